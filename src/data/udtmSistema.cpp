@@ -1,0 +1,616 @@
+#include "data/udtmSistema.h"
+
+#include "core/Abort.h"
+#include "core/Format.h"
+#include "dataset/ScriptRunner.h"
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "os/Process.h"
+#include "os/Shell.h"
+#include "ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QThread>
+
+TdtmSistema *dtmSistema = nullptr;
+
+namespace {
+
+const QString kSistemaIni = QStringLiteral("sistema.ini");
+
+// Counter rows are shared by every instance of every program of the suite: a clash with
+// another instance is retried, never answered with a value someone else also got.
+constexpr int kCounterAttempts = 50;
+
+bool isConflict(const db::Error &e)
+{
+    return e.code() == db::isc::deadlock || e.code() == db::isc::lock_conflict
+           || e.code() == db::isc::update_conflict || e.code() == db::isc::unique_key_violation
+           || e.code() == db::isc::no_dup;
+}
+
+// Runs one unit of work on the counters in a transaction of its own, committed before it
+// returns. Conflicts with other instances are retried quietly; any other failure reaches the
+// connection's error handler as every database error does.
+template <typename Work>
+auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<db::Transaction &>()))
+{
+    for (int attempt = 1;; ++attempt) {
+        auto handler = std::exchange(conn.onError, nullptr);
+        try {
+            db::Transaction tr(conn, db::Transaction::Isolation::ReadCommitted, true);
+            tr.start();
+            auto result = work(tr);
+            tr.commit();
+            conn.onError = std::move(handler);
+            return result;
+        } catch (const db::Error &e) {
+            conn.onError = std::move(handler);
+            if (!isConflict(e) || attempt >= kCounterAttempts)
+                conn.fail(e);
+            QThread::msleep(5 * attempt);
+        } catch (...) {
+            conn.onError = std::move(handler);
+            throw;
+        }
+    }
+}
+
+qint64 parseNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw core::ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    return n;
+}
+
+// The text read as a whole number, 0 when it is not one.
+qint64 lenientNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace
+
+QString FormatarNumeracao(qint64 numero)
+{
+    const QString digits = QString::number(numero < 0 ? -numero : numero).rightJustified(5, QLatin1Char('0'));
+    return numero < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+TdtmSistema::TdtmSistema(QObject *parent)
+    : TdtmSistema(Environment{QCoreApplication::applicationDirPath(), QCoreApplication::arguments().mid(1), {}}, parent)
+{
+}
+
+TdtmSistema::TdtmSistema(const Environment &environment, QObject *parent) : QObject(parent), m_env(environment)
+{
+    setObjectName(QStringLiteral("dtmSistema"));
+    dtmSistema = this;
+    IBODatabase = new db::Connection(this);
+    IBODatabase->setObjectName(QStringLiteral("IBODatabase"));
+    IBODatabase->afterConnect = [this] { IBODatabaseAfterConnect(); };
+    IBODatabase->onError = [this](const db::Error &e, bool &raise) { IBODatabaseError(e, raise); };
+    IB_Script = new ds::ScriptRunner(*IBODatabase);
+    IB_Script->onError = [](const db::Error &, const QString &) {};
+
+    qryConsulta = makeQuery(QStringLiteral("qryConsulta"), QString(), nullptr);
+    tblEmpresa = makeQuery(QStringLiteral("tblEmpresa"), QStringLiteral("SELECT * FROM SIS_EMPRESA"), &dtsEmpresa);
+    tblCodigos = makeQuery(QStringLiteral("tblCodigos"), QStringLiteral("SELECT * FROM SIS_CODIGOS"), &dtsCodigos);
+    tblUsuarios = makeQuery(QStringLiteral("tblUsuarios"), QStringLiteral("SELECT * FROM SIS_USUARIOS\nORDER BY TX_NOME"), &dtsUsuarios);
+    tblAcessos = makeQuery(QStringLiteral("tblAcessos"), QStringLiteral("SELECT * FROM SIS_ACESSOS"), &dtsAcessos);
+    tblGrupos = makeQuery(QStringLiteral("tblGrupos"), QStringLiteral("SELECT * FROM SIS_GRUPOS\nORDER BY TX_DESCRICAO"), &dtsGrupos);
+    tblGruposAcessos = makeQuery(QStringLiteral("tblGruposAcessos"),
+                                 QStringList{QStringLiteral("SELECT "), QStringLiteral("SIS_GRUPOS_ACESSOS.*,"),
+                                             QStringLiteral("SIS_ACESSOS.CD_ACESSO,"), QStringLiteral("SIS_ACESSOS.TX_DESCRICAO,"),
+                                             QStringLiteral("SIS_ACESSOS.ID_PARENT"), QStringLiteral("FROM "),
+                                             QStringLiteral("SIS_GRUPOS_ACESSOS,"), QStringLiteral("SIS_ACESSOS"),
+                                             QStringLiteral("WHERE "), QStringLiteral("ID_GRUPO = :ID_GRUPO"), QStringLiteral("AND"),
+                                             QStringLiteral("SIS_GRUPOS_ACESSOS.ID_ACESSO = SIS_ACESSOS.ID_ACESSO"),
+                                             QStringLiteral("ORDER BY SIS_ACESSOS.CD_ACESSO")}
+                                     .join(QLatin1Char('\n')),
+                                 &dtsGruposAcessos);
+    tblGruposAcessos->setUpdateTable(QStringLiteral("SIS_GRUPOS_ACESSOS"));
+    tblGruposAcessos->setKeyFields(QStringLiteral("SIS_GRUPOS_ACESSOS.ID_GRUPO;SIS_GRUPOS_ACESSOS.ID_ACESSO"));
+    tblGruposAcessos->setMasterSource(dtsGrupos);
+    tblGruposUsuarios = makeQuery(QStringLiteral("tblGruposUsuarios"),
+                                  QStringLiteral("SELECT * FROM SIS_USUARIOS\nWHERE ID_GRUPO = :ID_GRUPO\nORDER BY TX_NOME"),
+                                  &dtsGruposUsuarios);
+    tblGruposUsuarios->setMasterSource(dtsGrupos);
+    tblIdentificacaoISO = makeQuery(QStringLiteral("tblIdentificacaoISO"), QStringLiteral("SELECT * FROM ZDW_IDENTIFICACOES"), &dtsIdentificacaoISO);
+    tblVersao = makeQuery(QStringLiteral("tblVersao"), QStringLiteral("SELECT * FROM SIS_VERSAO"), &dtsVersao);
+    tblServerDateTime = makeQuery(QStringLiteral("tblServerDateTime"),
+                                  QStringLiteral("SELECT CURRENT_TIMESTAMP AS DT_SERVIDOR FROM RDB$DATABASE"), &dtsServerDateTime);
+    tblServerDateTime->setReadOnlyQuery(true);
+    tblNumeracao = makeQuery(QStringLiteral("tblNumeracao"), QStringLiteral("SELECT * FROM SIS_NUMERACAO\nORDER BY TX_DESCRICAO"), &dtsNumeracao);
+    tblRelatorios = makeQuery(QStringLiteral("tblRelatorios"), QStringLiteral("SELECT * FROM SIS_RELATORIOS\nORDER BY TX_RELATORIO"), &dtsRelatorios);
+    tblBackup = makeQuery(QStringLiteral("tblBackup"), QStringLiteral("SELECT * FROM SIS_BACKUP"), &dtsBackup);
+    tblInternet = makeQuery(QStringLiteral("tblInternet"), QStringLiteral("SELECT * FROM SIS_INTERNET"), &dtsInternet);
+    tblImpressoras = makeQuery(QStringLiteral("tblImpressoras"), QStringLiteral("SELECT * FROM SIS_IMPRESSORAS"), &dtsImpressoras);
+    tblMigracoes = makeQuery(QStringLiteral("tblMigracoes"), QStringLiteral("SELECT * FROM SIS_MIGRACOES"), &dtsMigracoes);
+
+    regOcultarNotas.setValueName(QStringLiteral("OcultarNotas"));
+    regOcultarNotas.setValueType(os::vtInteger);
+
+    declareFields();
+    bindRecordRules();
+    DataModuleCreate();
+}
+
+TdtmSistema::~TdtmSistema()
+{
+    if (dtmSistema == this)
+        dtmSistema = nullptr;
+    delete IB_Script;
+}
+
+ds::Query *TdtmSistema::makeQuery(const QString &name, const QString &sql, ds::DataSource **source)
+{
+    auto *q = new ds::Query(IBODatabase, this);
+    q->setObjectName(name);
+    q->setSql(sql);
+    if (source) {
+        *source = new ds::DataSource(q, this);
+        (*source)->setObjectName(QStringLiteral("dts") + name.mid(3));
+    }
+    return q;
+}
+
+void TdtmSistema::declareFields()
+{
+    tblEmpresa->declareField(QStringLiteral("ID_EMPRESA")).setRequired();
+    tblCodigos->declareField(QStringLiteral("TX_TABELA")).setRequired();
+    for (ds::Query *q : {tblUsuarios, tblGruposUsuarios}) {
+        q->declareField(QStringLiteral("ID_USUARIO")).setRequired();
+    }
+    tblUsuarios->addLookupField(QStringLiteral("TX_GRUPO"), ds::FieldType::String, 60, tblGrupos,
+                                QStringLiteral("ID_GRUPO"), QStringLiteral("ID_GRUPO"), QStringLiteral("TX_DESCRICAO"));
+    tblAcessos->declareField(QStringLiteral("ID_ACESSO")).setRequired();
+    tblGrupos->declareField(QStringLiteral("ID_GRUPO")).setRequired();
+    tblGrupos->declareField(QStringLiteral("ID_USUARIO")).setRequired();
+    for (const char *name : {"ID_GRUPO", "ID_USUARIO", "ID_ACESSO"})
+        tblGruposAcessos->declareField(QString::fromLatin1(name)).setRequired();
+    tblIdentificacaoISO->declareField(QStringLiteral("ID_IDENTIFICACAO")).setRequired();
+    tblVersao->declareField(QStringLiteral("CD_VERSAO"));
+    tblNumeracao->declareField(QStringLiteral("TX_TABELA")).setRequired();
+    tblRelatorios->declareField(QStringLiteral("ID_RELATORIO")).setRequired();
+    tblRelatorios->declareField(QStringLiteral("TX_RELATORIO")).setDisplayLabel(QStringLiteral("Modelos"));
+    tblRelatorios->declareField(QStringLiteral("DT_ATUALIZACAO")).setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    tblBackup->declareField(QStringLiteral("ID_BACKUP")).setRequired();
+    for (int i = 1; i <= 4; ++i)
+        tblBackup->declareField(QStringLiteral("HR_BACKUP_%1").arg(i)).setEditMask(QStringLiteral("##:##"));
+    tblInternet->declareField(QStringLiteral("ID_INTERNET")).setRequired();
+    tblImpressoras->declareField(QStringLiteral("TX_DESCRICAO")).setDisplayLabel(QStringLiteral("Descrição"));
+    tblImpressoras->declareField(QStringLiteral("TX_PORTA")).setDisplayLabel(QStringLiteral("Porta"));
+    tblImpressoras->declareField(QStringLiteral("ID_IMPRESSORA")).setRequired();
+    tblMigracoes->declareField(QStringLiteral("ID_MIGRACAO")).setRequired();
+}
+
+void TdtmSistema::bindRecordRules()
+{
+    auto idFrom = [this](const QString &keyField, const QString &counter) {
+        return [this, keyField, counter](ds::Dataset &ds) { ds[keyField].setAsInteger(ProximoCodigo(counter)); };
+    };
+    auto stamp = [this](ds::Dataset &ds) { Carimbar(ds); };
+    auto stampDate = [this](ds::Dataset &ds) { CarimbarData(ds); };
+
+    tblEmpresa->beforePost = stamp;
+
+    // tblUsuariosAfterInsert / tblGruposUsuariosAfterInsert: key and the current group.
+    auto newUser = [this](ds::Dataset &ds) {
+        ds[QStringLiteral("ID_USUARIO")].setAsInteger(ProximoCodigo(QStringLiteral("SIS_USUARIOS")));
+        ds[QStringLiteral("ID_GRUPO")].setValue(tblGrupos->active() ? tblGrupos->fieldByName(QStringLiteral("ID_GRUPO"))->value() : QVariant());
+    };
+    tblUsuarios->afterInsert = newUser;
+    tblUsuarios->beforePost = stampDate;
+    tblGruposUsuarios->afterInsert = newUser;
+    tblGruposUsuarios->beforePost = stampDate;
+
+    tblAcessos->afterInsert = idFrom(QStringLiteral("ID_ACESSO"), QStringLiteral("SIS_ACESSOS"));
+    tblGrupos->afterInsert = idFrom(QStringLiteral("ID_GRUPO"), QStringLiteral("SIS_GRUPOS"));
+    tblGrupos->beforePost = stamp;
+    tblGruposAcessos->beforePost = stamp;
+    tblIdentificacaoISO->afterInsert = idFrom(QStringLiteral("ID_IDENTIFICACAO"), QStringLiteral("SIS_IDENTIFICACAO"));
+    tblIdentificacaoISO->beforePost = stamp;
+    tblNumeracao->beforePost = [this](ds::Dataset &ds) { tblNumeracaoBeforePost(ds); };
+    tblRelatorios->afterInsert = idFrom(QStringLiteral("ID_RELATORIO"), QStringLiteral("SIS_RELATORIOS"));
+    tblRelatorios->beforePost = stamp;
+    tblImpressoras->afterInsert = idFrom(QStringLiteral("ID_IMPRESSORA"), QStringLiteral("SIS_IMPRESSORAS"));
+    tblImpressoras->beforePost = stamp;
+    tblMigracoes->beforePost = [](ds::Dataset &ds) { ds[QStringLiteral("DT_MIGRACAO")].setAsDateTime(os::Clock::now()); };
+}
+
+void TdtmSistema::Carimbar(ds::Dataset &dataset)
+{
+    dataset[QStringLiteral("ID_USUARIO")].setAsInteger(IdUsuario);
+    CarimbarData(dataset);
+}
+
+void TdtmSistema::CarimbarData(ds::Dataset &dataset)
+{
+    dataset[QStringLiteral("DT_ATUALIZACAO")].setAsDateTime(os::Clock::now());
+}
+
+void TdtmSistema::tblNumeracaoBeforePost(ds::Dataset &dataset)
+{
+    ds::Field &numero = dataset[QStringLiteral("CD_NUMERACAO")];
+    numero.setAsString(FormatarNumeracao(lenientNumber(numero.asString())));
+    Carimbar(dataset);
+}
+
+// ------------------------------------------------------------------ creation
+
+void TdtmSistema::DataModuleCreate()
+{
+    // 1. and 2.: closed connection, the program's number and date formats.
+    IBODatabase->disconnect();
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    // 3.
+    PastaSistema = m_env.programFolder;
+    if (!PastaSistema.endsWith(QLatin1Char('/')))
+        PastaSistema += QLatin1Char('/');
+    const os::IniFile ini(PastaSistema + kSistemaIni);
+
+    // 4.
+    if (ini.readString(QStringLiteral("Atualização"), QStringLiteral("Situação"), QStringLiteral("N")) == QLatin1String("S")) {
+        ui::dialogs().message(QStringLiteral("O Quelvora está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para tentar novamente."),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        os::processEnd();
+    }
+
+    // 5.
+    PastaProdutos = PastaSistema + QStringLiteral("produtos/");
+    PastaFuncionarios = PastaSistema + QStringLiteral("funcionarios/");
+    PastaCandidatos = PastaSistema + QStringLiteral("candidatos/");
+    PastaAlunos = PastaSistema + QStringLiteral("alunos/");
+    PastaPonto = PastaSistema + QStringLiteral("ponto/");
+
+    // 6.
+    const QString first = m_env.arguments.value(0);
+    if (first.startsWith(QLatin1String("BD="))) {
+        SeletorBanco = first.mid(3, 3);
+        CaminhoBanco = ini.readString(QStringLiteral("Bancos"), QStringLiteral("Dir") + SeletorBanco, QString());
+    } else {
+        CaminhoBanco = ini.readString(QStringLiteral("Dados"), QStringLiteral("Dir"), QString());
+    }
+
+    // 7.
+    if (CaminhoBanco.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o diretório do executável ou as propriedades do atalho."),
+                              ui::Dialogs::Error, ui::Dialogs::Ok);
+        os::processEnd();
+    }
+
+    // 8. A key present but empty leaves the temporary database empty on purpose.
+    BancoTemp = ini.readString(QStringLiteral("Temp"), QStringLiteral("Dir"), QString());
+    if (BancoTemp.isEmpty()) {
+        const int cut = qMax(CaminhoBanco.lastIndexOf(QLatin1Char('/')),
+                             qMax(CaminhoBanco.lastIndexOf(QLatin1Char('\\')), CaminhoBanco.lastIndexOf(QLatin1Char(':'))));
+        BancoTemp = ini.readString(QStringLiteral("Temp"), QStringLiteral("Dir"), CaminhoBanco.left(cut + 1) + QStringLiteral("temp.gdb"));
+    }
+
+    // 9.
+    AjustarDataHora = ini.readBool(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), true);
+
+    // 10. The database user's password is configuration of the installation.
+    IBODatabase->setDatabaseName(CaminhoBanco);
+    IBODatabase->setPassword(ini.readString(QStringLiteral("Dados"), QStringLiteral("Senha"), QStringLiteral("masterkey")));
+    os::atProcessEnd([conn = IBODatabase] {
+        try {
+            conn->disconnect();
+        } catch (...) {
+        }
+    });
+
+    // 11.
+    tmrConexaoTimer();
+
+    // 12.
+    TipoInstalacao = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("Tipo"), QString());
+
+    // 13.
+    readCounterPrinter();
+
+    // 14.
+    NotasVersao.clear();
+    regOcultarNotas.setPath(QStringLiteral("Software\\%1\\%2").arg(AppVerInfo.companyName(), AppVerInfo.originalFilename()));
+}
+
+void TdtmSistema::readCounterPrinter()
+{
+    // The suite keeps this file in a folder named after the company, machine-wide.
+    const QString file = !m_env.counterPrinterSettings.isEmpty()
+                             ? m_env.counterPrinterSettings
+                             : QStringLiteral("/etc/%1/sistema.ini").arg(AppVerInfo.companyName());
+    const os::IniFile ini(file);
+    const QString section = QStringLiteral("Impressora40");
+    Impressora40.Nome = ini.readString(section, QStringLiteral("Nome"), QStringLiteral("lpt1")).toUpper();
+    Impressora40.Avanco = ini.readInteger(section, QStringLiteral("Avanço"), 9);
+    Impressora40.Cortar = ini.readString(section, QStringLiteral("Cortar"), QStringLiteral("N")).toUpper();
+    Impressora40.Vias = ini.readInteger(section, QStringLiteral("Vias"), 1);
+    Impressora40.Tipo = ini.readString(section, QStringLiteral("Tipo"), QStringLiteral("M")).toUpper();
+    Impressora40.Impressao = ini.readString(section, QStringLiteral("Impressão"), QStringLiteral("P")).toUpper();
+}
+
+void TdtmSistema::tmrConexaoTimer()
+{
+    // 2. A failure to connect reaches IBODatabaseError, which ends the process.
+    IBODatabase->connect();
+
+    // 3.
+    if (AjustarDataHora)
+        os::Clock::setSystemClock(DataHoraServidor());
+
+    // 4.
+    tblAcessos->open();
+    tblGrupos->open();
+    if (tblGrupos->isEmpty()) {
+        tblGrupos->append();
+        (*tblGrupos)[QStringLiteral("TX_DESCRICAO")].setAsString(QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+        tblGrupos->post();
+    }
+
+    // 5.
+    tblUsuarios->open();
+    if (tblUsuarios->isEmpty()) {
+        tblUsuarios->append();
+        for (const char *name : {"TX_NOME", "TX_USUARIO", "TX_SENHA", "TX_SENHA2"})
+            (*tblUsuarios)[QString::fromLatin1(name)].setAsString(QStringLiteral("BREDUX"));
+        (*tblUsuarios)[QStringLiteral("TX_DESCRICAO")].setAsString(QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+        (*tblUsuarios)[QStringLiteral("ID_GRUPO")].setValue((*tblGrupos)[QStringLiteral("ID_GRUPO")].value());
+        tblUsuarios->post();
+    }
+
+    // 6.
+    tblGruposAcessos->open();
+
+    // 7.
+    tblEmpresa->open();
+    if (tblEmpresa->isEmpty()) {
+        tblEmpresa->append();
+        (*tblEmpresa)[QStringLiteral("ID_EMPRESA")].setAsInteger(1);
+        (*tblEmpresa)[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("NOME DA EMPRESA"));
+        tblEmpresa->post();
+    }
+    tblEmpresa->close();
+
+    // 8. The row is posted with no column set; the database gives CD_VERSAO its default.
+    tblVersao->open();
+    if (tblVersao->isEmpty()) {
+        tblVersao->append();
+        tblVersao->post();
+    }
+    tblVersao->close();
+
+    // 9.
+    tblInternet->open();
+    if (tblInternet->isEmpty()) {
+        tblEmpresa->open();
+        tblInternet->append();
+        (*tblInternet)[QStringLiteral("ID_INTERNET")].setAsInteger(1);
+        for (const char *name : {"TX_EMAIL_CONTA", "TX_EMAIL_USUARIO", "TX_EMAIL_SENHA", "TX_EMAIL_SMTP", "TX_EMAIL_POP"})
+            (*tblInternet)[QString::fromLatin1(name)].setValue((*tblEmpresa)[QString::fromLatin1(name)].value());
+        tblInternet->post();
+        tblEmpresa->close();
+    }
+    tblInternet->close();
+
+    // 10.
+    tblBackup->open();
+    if (tblBackup->isEmpty()) {
+        tblBackup->append();
+        (*tblBackup)[QStringLiteral("ID_BACKUP")].setAsInteger(1);
+        tblBackup->post();
+    }
+    tblBackup->close();
+}
+
+void TdtmSistema::IBODatabaseAfterConnect()
+{
+    tblVersao->open();
+    VersaoPrograma = AppVerInfo.fileVersion();
+    if (!VersaoPrograma.isEmpty()) {
+        tblVersao->first();
+        const QString v = tblVersao->isEmpty() ? QString() : (*tblVersao)[QStringLiteral("CD_VERSAO")].asString();
+        if (v != VersaoPrograma.left(v.size())) {
+            ui::dialogs().message(QStringLiteral("A versão do banco de dados (%1) é diferente da versão do programa (%2). Por favor atualize o seu sistema.")
+                                      .arg(v, VersaoPrograma),
+                                  ui::Dialogs::Error, ui::Dialogs::Ok);
+            os::processEnd();
+        }
+    }
+    tblVersao->close();
+}
+
+QDateTime TdtmSistema::DataHoraServidor()
+{
+    tblServerDateTime->close();
+    tblServerDateTime->open();
+    const QDateTime server = (*tblServerDateTime)[QStringLiteral("DT_SERVIDOR")].asDateTime();
+    tblServerDateTime->close();
+    return server.isValid() ? server : os::Clock::now();
+}
+
+void TdtmSistema::IniciarSistema()
+{
+    // The update check and the release notes are run here once they exist.
+}
+
+// ------------------------------------------------------------------ database errors
+
+void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
+{
+    raise = false;
+    struct Answer {
+        long code;
+        const char *text;
+        ui::Dialogs::Kind kind;
+        bool goOn;
+    };
+    static const Answer answers[] = {
+        {335544333, "O banco de dados parece estar inconsistente.\r\rPor favor, contacte o administrador do sistema.", ui::Dialogs::Error, false},
+        {335544335, "O banco de dados parece estar corrompido.\r\rPor favor, contacte o administrador do sistema.", ui::Dialogs::Error, false},
+        {335544336, "Este registro está em uso por outro usuário. Clique OK para continuar", ui::Dialogs::Warning, true},
+        {335544345, "Ocorreu uma atualização simultânea de registro.", ui::Dialogs::Warning, true},
+        {335544375, "Servidor de banco de dados Firebird não disponível.\rPor favor, contacte o administrador do sistema.", ui::Dialogs::Error, false},
+        {335544404, "O banco de dados está corrompido.\r\rPor favor, contacte o administrador do sistema.", ui::Dialogs::Error, false},
+        {335544466, "Houve uma violação de integridade no sistema. Não é possível realizar esta operação.", ui::Dialogs::Warning, true},
+        {335544665, "Não é possível confirmar um registro duplicado. Clique OK para continuar", ui::Dialogs::Warning, true},
+        {335544704, "O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede.", ui::Dialogs::Error, false},
+    };
+    for (const Answer &a : answers) {
+        if (a.code != error.code())
+            continue;
+        ui::dialogs().message(QString::fromUtf8(a.text), a.kind, ui::Dialogs::Ok);
+        if (!a.goOn)
+            os::processEnd();
+        return;
+    }
+    if (error.code() == 335544721) {
+        ui::dialogs().message(QStringLiteral("Não foi possível conectar ao banco:") + IBODatabase->databaseName()
+                                  + QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
+                              ui::Dialogs::Error, ui::Dialogs::Ok);
+        os::processEnd();
+    }
+    if (error.code() == 335544741) {
+        if (!ui::dialogs().ask(QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?")))
+            os::processEnd();
+        IBODatabase->disconnect();
+        IBODatabase->connect();
+        return;
+    }
+    ui::dialogs().message(QStringLiteral("Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do sistema."),
+                          ui::Dialogs::Error, ui::Dialogs::Ok);
+    os::processEnd();
+}
+
+// ------------------------------------------------------------------ record IDs and numbering
+
+int TdtmSistema::ProximoCodigo(const QString &tabela)
+{
+    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+        const QDateTime agora = os::Clock::now();
+        db::Statement up(*IBODatabase, &tr);
+        up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, DT_ATUALIZACAO = :AGORA "
+                                  "WHERE TX_TABELA = :TABELA"));
+        up.setParam(QStringLiteral("AGORA"), agora);
+        up.setParam(QStringLiteral("TABELA"), tabela);
+        up.execute();
+        if (up.rowsAffected() == 0) {
+            db::Statement::exec(*IBODatabase,
+                                QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO, DT_ATUALIZACAO) VALUES (:TABELA, 1, :AGORA)"),
+                                {{QStringLiteral("TABELA"), tabela}, {QStringLiteral("AGORA"), agora}}, &tr);
+            return 1;
+        }
+        return db::Statement::scalar(*IBODatabase, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"),
+                                     {{QStringLiteral("TABELA"), tabela}}, &tr)
+            .toInt();
+    });
+}
+
+namespace {
+
+struct Numeracao {
+    bool encontrada = false;
+    bool automatica = false;
+    QString numero;
+};
+
+Numeracao lerNumeracao(db::Connection &conn, db::Transaction &tr, const QString &tabela, bool travar)
+{
+    db::Statement st(conn, &tr);
+    st.prepare(QStringLiteral("SELECT CD_NUMERACAO, TP_AUTOMATICO FROM SIS_NUMERACAO WHERE TX_TABELA = :TABELA")
+               + (travar ? QStringLiteral(" WITH LOCK") : QString()));
+    st.setParam(QStringLiteral("TABELA"), tabela);
+    st.execute();
+    Numeracao n;
+    if (st.fetch()) {
+        n.encontrada = true;
+        n.numero = st.value(0).toString();
+        n.automatica = st.value(1).toString() == QLatin1String("S");
+    }
+    st.close();
+    return n;
+}
+
+} // namespace
+
+QString TdtmSistema::ProximaNumeracao(const QString &tabela)
+{
+    return onCounters(*IBODatabase, [&](db::Transaction &tr) -> QString {
+        const Numeracao atual = lerNumeracao(*IBODatabase, tr, tabela, true);
+        const QVariantMap carimbo{{QStringLiteral("TABELA"), tabela},
+                                  {QStringLiteral("USUARIO"), IdUsuario},
+                                  {QStringLiteral("AGORA"), os::Clock::now()}};
+        if (!atual.encontrada) {
+            QVariantMap params = carimbo;
+            params.insert(QStringLiteral("NUMERO"), FormatarNumeracao(1));
+            db::Statement::exec(*IBODatabase,
+                                QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, TP_AUTOMATICO, CD_NUMERACAO, ID_USUARIO, DT_ATUALIZACAO) "
+                                               "VALUES (:TABELA, 'S', :NUMERO, :USUARIO, :AGORA)"),
+                                params, &tr);
+            return FormatarNumeracao(1);
+        }
+        if (!atual.automatica)
+            return QString();
+        const QString proximo = FormatarNumeracao(parseNumber(atual.numero) + 1);
+        if (proximo.size() > 10)
+            throw core::ConversionError(QStringLiteral("A numeração de %1 chegou ao seu limite.").arg(tabela));
+        QVariantMap params = carimbo;
+        params.insert(QStringLiteral("NUMERO"), proximo);
+        db::Statement::exec(*IBODatabase,
+                            QStringLiteral("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = :NUMERO, ID_USUARIO = :USUARIO, "
+                                           "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA"),
+                            params, &tr);
+        return proximo;
+    });
+}
+
+bool TdtmSistema::NumeracaoConfere(const QString &tabela, const QString &numero)
+{
+    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+        const Numeracao atual = lerNumeracao(*IBODatabase, tr, tabela, false);
+        if (!atual.encontrada)
+            return false;
+        return !atual.automatica || atual.numero == numero;
+    });
+}
+
+bool TdtmSistema::DevolverNumeracao(const QString &tabela, const QString &numero)
+{
+    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+        const Numeracao atual = lerNumeracao(*IBODatabase, tr, tabela, true);
+        if (!atual.encontrada)
+            return false;
+        if (!atual.automatica)
+            return true;
+        if (atual.numero != numero)
+            return false;
+        db::Statement::exec(*IBODatabase,
+                            QStringLiteral("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = :NUMERO, ID_USUARIO = :USUARIO, "
+                                           "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA"),
+                            {{QStringLiteral("TABELA"), tabela},
+                             {QStringLiteral("NUMERO"), FormatarNumeracao(parseNumber(numero) - 1)},
+                             {QStringLiteral("USUARIO"), IdUsuario},
+                             {QStringLiteral("AGORA"), os::Clock::now()}},
+                            &tr);
+        return true;
+    });
+}
+
+bool TdtmSistema::NumeracaoAutomatica(const QString &tabela)
+{
+    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+        const Numeracao atual = lerNumeracao(*IBODatabase, tr, tabela, false);
+        return atual.encontrada && atual.automatica;
+    });
+}

@@ -1,0 +1,1018 @@
+#include "dataset/Dataset.h"
+
+#include "core/Money.h"
+#include "dataset/DataSource.h"
+#include "dataset/FilterExpression.h"
+
+#include <QDateTime>
+#include <atomic>
+
+namespace ds {
+
+namespace {
+
+// Any change of any dataset's rows makes the cached calculated values of every dataset
+// stale (a lookup field may read the changed rows); rows remember the generation they
+// were calculated in.
+std::atomic<quint64> g_generation{1};
+
+void bumpGeneration() { ++g_generation; }
+
+QString canonicalKey(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("\x01");
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(Qt::ISODateWithMs);
+    default:
+        if (v.metaType().id() == qMetaTypeId<core::Money>())
+            return QString::number(v.value<core::Money>().toDouble(), 'g', 17);
+        return v.toString();
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return canonicalKey(a) == canonicalKey(b);
+}
+
+// Restores a pointer member when leaving a scope (also by exception).
+template <typename T>
+struct Restore {
+    T &ref;
+    T saved;
+    explicit Restore(T &r) : ref(r), saved(r) {}
+    ~Restore() { ref = saved; }
+};
+
+} // namespace
+
+Dataset::Dataset(QObject *parent) : QObject(parent) {}
+
+Dataset::~Dataset()
+{
+    for (DataSource *source : std::as_const(m_dataSources))
+        source->m_dataset = nullptr;
+    qDeleteAll(m_fields);
+}
+
+// ---------------------------------------------------------------- fields
+
+Field *Dataset::findField(const QString &name) const
+{
+    const QString upper = name.trimmed().toUpper();
+    for (Field *f : m_fields)
+        if (f->m_name == upper)
+            return f;
+    return nullptr;
+}
+
+Field *Dataset::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    throw Error(QStringLiteral("%1: Campo '%2' não encontrado.").arg(objectName(), name));
+}
+
+int Dataset::fieldIndexOrThrow(const QString &name) const { return fieldByName(name)->m_index; }
+
+QList<Field *> Dataset::fieldList(const QString &names) const
+{
+    QList<Field *> list;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        list << fieldByName(n);
+    return list;
+}
+
+Field &Dataset::declareField(const QString &name, FieldType type, int size)
+{
+    Field *f = findField(name);
+    if (!f) {
+        f = new Field(this, name, type, FieldKind::Data);
+        f->m_index = int(m_fields.size());
+        m_fields << f;
+    } else if (type != FieldType::Unknown) {
+        f->m_type = type;
+    }
+    f->m_declared = true;
+    if (size > 0)
+        f->m_size = size;
+    return *f;
+}
+
+Field &Dataset::addCalculatedField(const QString &name, FieldType type, int size)
+{
+    if (active())
+        throw Error(QStringLiteral("%1: campos não podem ser criados com o conjunto de dados aberto.").arg(objectName()));
+    auto *f = new Field(this, name, type, FieldKind::Calculated);
+    f->m_size = size;
+    f->m_declared = true;
+    f->m_index = int(m_fields.size());
+    m_fields << f;
+    return *f;
+}
+
+Field &Dataset::addLookupField(const QString &name, FieldType type, int size, Dataset *lookupDataSet,
+                               const QString &keyFields, const QString &lookupKeyFields,
+                               const QString &lookupResultField)
+{
+    Field &f = addCalculatedField(name, type, size);
+    f.m_kind = FieldKind::Lookup;
+    f.lookupDataSet = lookupDataSet;
+    f.keyFields = keyFields;
+    f.lookupKeyFields = lookupKeyFields;
+    f.lookupResultField = lookupResultField;
+    return f;
+}
+
+QVariantList Dataset::fieldValues(const QString &names) const
+{
+    QVariantList values;
+    for (Field *f : fieldList(names))
+        values << f->value();
+    return values;
+}
+
+void Dataset::beginBinding()
+{
+    for (Field *f : std::as_const(m_fields))
+        if (f->isData())
+            f->m_bound = false;
+}
+
+Field *Dataset::bindDataField(const QString &name, FieldType type, int size, const QString &relation,
+                              const QString &column, bool readOnly)
+{
+    Field *f = findField(name);
+    if (!f) {
+        f = new Field(this, name, type, FieldKind::Data);
+        m_fields << f;
+    }
+    if (!f->m_declared || f->m_type == FieldType::Unknown)
+        f->m_type = type;
+    if (f->m_size == 0)
+        f->m_size = size;
+    f->m_relation = relation;
+    f->m_column = column;
+    if (readOnly)
+        f->m_readOnly = true;
+    f->m_bound = true;
+    // Keep the fields in result order: move it behind the other bound fields.
+    m_fields.removeOne(f);
+    int pos = 0;
+    while (pos < m_fields.size() && m_fields[pos]->isData() && m_fields[pos]->m_bound)
+        ++pos;
+    m_fields.insert(pos, f);
+    return f;
+}
+
+void Dataset::endBinding()
+{
+    QList<Field *> kept, dropped;
+    for (Field *f : std::as_const(m_fields)) {
+        if (f->isData() && !f->m_bound && !f->m_declared)
+            dropped << f;
+        else
+            kept << f;
+    }
+    // Calculated and lookup fields after the data fields.
+    std::stable_partition(kept.begin(), kept.end(), [](Field *f) { return f->isData(); });
+    m_fields = kept;
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fields[i]->m_index = i;
+    qDeleteAll(dropped);
+}
+
+Dataset::Row Dataset::newRow() const
+{
+    Row row;
+    row.id = const_cast<Dataset *>(this)->m_nextRowId++;
+    row.values.resize(m_fields.size());
+    return row;
+}
+
+// ---------------------------------------------------------------- values
+
+const Dataset::Row *Dataset::activeRow() const { return const_cast<Dataset *>(this)->activeRow(); }
+
+Dataset::Row *Dataset::activeRow()
+{
+    if (m_overrideRow)
+        return m_overrideRow;
+    if (editing())
+        return &m_buffer;
+    if (m_current >= 0 && m_current < m_view.size())
+        return &m_rows[m_view[m_current]];
+    return nullptr;
+}
+
+QVariant Dataset::readValue(const Field &field) const
+{
+    if (m_validating.first == &field)
+        return m_validating.second;
+    auto *self = const_cast<Dataset *>(this);
+    Row *row = self->activeRow();
+    if (!row || field.m_index < 0 || field.m_index >= row->values.size())
+        return {};
+    if (!field.isData() && m_state != DataSetState::CalcFields && row != &self->m_buffer)
+        self->ensureCalculated(*row);
+    return row->values[field.m_index];
+}
+
+QVariant Dataset::oldValue(const Field &field) const
+{
+    if (m_state == DataSetState::Edit)
+        return field.m_index < m_before.values.size() ? m_before.values[field.m_index] : QVariant();
+    if (m_state == DataSetState::Insert)
+        return {};
+    return readValue(field);
+}
+
+void Dataset::storeValue(Field &field, const QVariant &value)
+{
+    requireActive();
+    if (m_state == DataSetState::CalcFields) {
+        if (field.isData())
+            throw Error(QStringLiteral("O campo '%1' não pode ser modificado.").arg(field.displayLabel()));
+        m_overrideRow->values[field.m_index] = field.convert(value);
+        return;
+    }
+    if (field.m_readOnly)
+        throw Error(QStringLiteral("O campo '%1' não pode ser modificado.").arg(field.displayLabel()));
+    if (!editing())
+        throw Error(QStringLiteral("%1: o conjunto de dados não está em modo de edição ou inserção.").arg(objectName()));
+    const QVariant converted = field.convert(value);
+    if (field.onValidate) {
+        m_validating = {&field, converted};
+        try {
+            field.onValidate(field);
+        } catch (...) {
+            m_validating = {nullptr, {}};
+            throw;
+        }
+        m_validating = {nullptr, {}};
+    }
+    if (field.m_index >= m_buffer.values.size())
+        m_buffer.values.resize(m_fields.size());
+    m_buffer.values[field.m_index] = converted;
+    if (field.isData()) {
+        if (field.m_index >= m_assigned.size())
+            m_assigned.resize(m_fields.size());
+        m_assigned[field.m_index] = true;
+        m_modified = true;
+        calculateRow(m_buffer);
+    }
+    if (field.onChange)
+        field.onChange(field);
+    notifyRecordChanged(&field);
+}
+
+// ---------------------------------------------------------------- calculated and lookup fields
+
+void Dataset::ensureCalculated(Row &row)
+{
+    if (row.calculated != g_generation)
+        calculateRow(row);
+}
+
+void Dataset::calculateRow(Row &row)
+{
+    bool any = false;
+    for (Field *f : std::as_const(m_fields))
+        if (!f->isData()) {
+            any = true;
+            break;
+        }
+    if (!any) {
+        row.calculated = g_generation;
+        return;
+    }
+    if (row.values.size() < m_fields.size())
+        row.values.resize(m_fields.size());
+    Restore<Row *> restoreRow(m_overrideRow);
+    Restore<DataSetState> restoreState(m_state);
+    m_overrideRow = &row;
+    m_state = DataSetState::CalcFields;
+    for (Field *f : std::as_const(m_fields))
+        if (!f->isData())
+            row.values[f->m_index] = QVariant();
+    computeLookups(row);
+    run(onCalcFields);
+    row.calculated = g_generation;
+}
+
+void Dataset::computeLookups(Row &row)
+{
+    for (Field *f : std::as_const(m_fields)) {
+        if (f->m_kind != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
+            continue;
+        QVariantList keys;
+        bool anyNull = false;
+        for (Field *k : fieldList(f->keyFields)) {
+            keys << row.values.value(k->m_index);
+            anyNull = anyNull || !keys.last().isValid();
+        }
+        if (anyNull)
+            continue;
+        row.values[f->m_index] = f->convert(f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField));
+    }
+}
+
+void Dataset::withRow(int viewRow, const std::function<void()> &fn)
+{
+    if (viewRow < 0 || viewRow >= m_view.size())
+        return;
+    Row &row = m_rows[m_view[viewRow]];
+    ensureCalculated(row);
+    Restore<Row *> restore(m_overrideRow);
+    m_overrideRow = &row;
+    fn();
+}
+
+QVariant Dataset::rowValue(int viewRow, int fieldIndex)
+{
+    if (viewRow < 0 || viewRow >= m_view.size() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return {};
+    Row &row = m_rows[m_view[viewRow]];
+    if (!m_fields[fieldIndex]->isData())
+        ensureCalculated(row);
+    return row.values.value(fieldIndex);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void Dataset::run(const Event &event)
+{
+    if (event)
+        event(*this);
+}
+
+void Dataset::setState(DataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    stateChanged();
+    notifyStateChanged();
+}
+
+void Dataset::requireActive() const
+{
+    if (!active())
+        throw Error(QStringLiteral("%1: operação não permitida com o conjunto de dados fechado.").arg(objectName()));
+}
+
+void Dataset::requireBrowsable() const { requireActive(); }
+
+void Dataset::open()
+{
+    if (active())
+        return;
+    run(beforeOpen);
+    QList<Row> rows;
+    openData(rows);
+    m_rows = std::move(rows);
+    for (Row &r : m_rows) {
+        r.id = m_nextRowId++;
+        r.values.resize(m_fields.size());
+    }
+    m_modified = false;
+    m_state = DataSetState::Browse;
+    bumpGeneration();
+    invalidateIndexes();
+    rebuildView(false);
+    m_current = m_view.isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    stateChanged();
+    notifyActiveChanged();
+    run(afterOpen);
+    if (!isEmpty())
+        run(afterScroll);
+}
+
+void Dataset::close()
+{
+    if (!active())
+        return;
+    run(beforeClose);
+    m_state = DataSetState::Inactive;
+    m_rows.clear();
+    m_view.clear();
+    m_current = -1;
+    m_buffer = Row();
+    m_before = Row();
+    m_modified = false;
+    m_bof = m_eof = true;
+    invalidateIndexes();
+    bumpGeneration();
+    closeData();
+    stateChanged();
+    notifyActiveChanged();
+    run(afterClose);
+}
+
+void Dataset::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    run(beforeRefresh);
+    reload(true);
+    run(afterRefresh);
+}
+
+void Dataset::reload(bool keepPosition)
+{
+    QList<Field *> keyFieldsList;
+    QVariantList keyValues;
+    if (keepPosition && m_current >= 0) {
+        for (const QString &k : keyFieldNames()) {
+            Field *f = findField(k.section(QLatin1Char('.'), -1));
+            if (!f) {
+                keyFieldsList.clear();
+                break;
+            }
+            keyFieldsList << f;
+            keyValues << f->value();
+        }
+    }
+    const int oldPos = m_current;
+    QList<Row> rows = m_rows;
+    openData(rows);
+    m_rows = std::move(rows);
+    for (Row &r : m_rows) {
+        r.id = m_nextRowId++;
+        r.values.resize(m_fields.size());
+        r.calculated = 0;
+    }
+    bumpGeneration();
+    invalidateIndexes();
+    rebuildView(false);
+    int pos = -1;
+    if (!keyFieldsList.isEmpty()) {
+        for (int i = 0; i < m_view.size() && pos < 0; ++i)
+            if (rowMatches(m_rows[m_view[i]], keyFieldsList, keyValues, {}))
+                pos = i;
+    }
+    if (pos < 0)
+        pos = m_view.isEmpty() ? -1 : (keepPosition ? qBound(0, oldPos, int(m_view.size()) - 1) : 0);
+    m_current = pos;
+    m_bof = m_current <= 0;
+    m_eof = m_view.isEmpty();
+    notifyDataSetChanged();
+    if (!keepPosition && !isEmpty())
+        run(afterScroll);
+}
+
+// ---------------------------------------------------------------- filter and view
+
+void Dataset::invalidateIndexes() { m_indexes.clear(); }
+
+bool Dataset::passesFilter(int rowIndex)
+{
+    if (!m_filtered || (!m_filterExpr && !onFilterRecord))
+        return true;
+    Row &row = m_rows[rowIndex];
+    Restore<Row *> restore(m_overrideRow);
+    m_overrideRow = &row;
+    if (m_filterExpr) {
+        const bool ok = m_filterExpr->evaluate(
+            [&](const QString &name) -> QVariant {
+                Field *f = findField(name);
+                if (!f)
+                    return {};
+                if (!f->isData())
+                    ensureCalculated(row);
+                return row.values.value(f->m_index);
+            },
+            m_filterCaseInsensitive);
+        if (!ok)
+            return false;
+    }
+    return !onFilterRecord || onFilterRecord(*this);
+}
+
+void Dataset::rebuildView(bool keepCurrent)
+{
+    const quint64 currentId = (keepCurrent && m_current >= 0 && m_current < m_view.size()) ? m_rows[m_view[m_current]].id : 0;
+    m_view.clear();
+    m_view.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (passesFilter(i))
+            m_view << i;
+    invalidateIndexes();
+    if (!keepCurrent)
+        return;
+    m_current = m_view.isEmpty() ? -1 : 0;
+    if (currentId) {
+        for (int i = 0; i < m_view.size(); ++i)
+            if (m_rows[m_view[i]].id == currentId) {
+                m_current = i;
+                break;
+            }
+    }
+}
+
+void Dataset::setFilter(const QString &expression)
+{
+    if (expression == m_filterText)
+        return;
+    std::shared_ptr<FilterExpression> parsed;
+    if (!expression.trimmed().isEmpty()) {
+        parsed = std::make_shared<FilterExpression>(FilterExpression::parse(expression));
+        for (const QString &name : parsed->fieldNames())
+            fieldByName(name);  // refuse unknown fields now, not at every row
+    }
+    if (active() && m_filtered)
+        checkBrowseMode();
+    m_filterText = expression;
+    m_filterExpr = parsed;
+    if (active() && m_filtered) {
+        rebuildView(false);
+        m_current = m_view.isEmpty() ? -1 : 0;
+        m_bof = true;
+        m_eof = m_view.isEmpty();
+        notifyDataSetChanged();
+    }
+}
+
+void Dataset::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (active())
+        checkBrowseMode();
+    m_filtered = on;
+    if (active()) {
+        rebuildView(false);
+        m_current = m_view.isEmpty() ? -1 : 0;
+        m_bof = true;
+        m_eof = m_view.isEmpty();
+        notifyDataSetChanged();
+    }
+}
+
+void Dataset::setFilterCaseInsensitive(bool on)
+{
+    if (on == m_filterCaseInsensitive)
+        return;
+    m_filterCaseInsensitive = on;
+    if (active() && m_filtered) {
+        checkBrowseMode();
+        rebuildView(false);
+        m_current = m_view.isEmpty() ? -1 : 0;
+        m_bof = true;
+        m_eof = m_view.isEmpty();
+        notifyDataSetChanged();
+    }
+}
+
+// ---------------------------------------------------------------- navigation
+
+int Dataset::recNo() const
+{
+    if (m_state == DataSetState::Insert)
+        return m_insertAt + 1;
+    return m_current < 0 ? 0 : m_current + 1;
+}
+
+void Dataset::moveTo(int viewIndex, bool bofFlag, bool eofFlag)
+{
+    m_current = m_view.isEmpty() ? -1 : qBound(0, viewIndex, int(m_view.size()) - 1);
+    m_bof = bofFlag;
+    m_eof = eofFlag;
+}
+
+void Dataset::first()
+{
+    requireBrowsable();
+    checkBrowseMode();
+    run(beforeScroll);
+    moveTo(0, true, m_view.isEmpty());
+    notifyDataSetChanged();
+    run(afterScroll);
+}
+
+void Dataset::last()
+{
+    requireBrowsable();
+    checkBrowseMode();
+    run(beforeScroll);
+    moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
+    notifyDataSetChanged();
+    run(afterScroll);
+}
+
+int Dataset::moveBy(int distance)
+{
+    requireBrowsable();
+    checkBrowseMode();
+    if (distance == 0)
+        return 0;
+    run(beforeScroll);
+    int moved = 0;
+    if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
+        m_bof = m_eof = false;
+        const int target = m_current + distance;
+        if (m_view.isEmpty()) {
+            m_bof = m_eof = true;
+        } else if (target >= m_view.size()) {
+            moved = int(m_view.size()) - 1 - m_current;
+            m_current = int(m_view.size()) - 1;
+            m_eof = true;
+        } else if (target < 0) {
+            moved = -m_current;
+            m_current = 0;
+            m_bof = true;
+        } else {
+            moved = distance;
+            m_current = target;
+        }
+        if (moved != 0)
+            notifyDataSetChanged();
+        run(afterScroll);
+    }
+    return moved;
+}
+
+void Dataset::next() { moveBy(1); }
+void Dataset::prior() { moveBy(-1); }
+
+void Dataset::setRecNo(int recNo)
+{
+    requireBrowsable();
+    checkBrowseMode();
+    if (m_view.isEmpty() || recNo - 1 == m_current)
+        return;
+    run(beforeScroll);
+    moveTo(recNo - 1, false, false);
+    notifyDataSetChanged();
+    run(afterScroll);
+}
+
+void Dataset::scrollTo(int viewIndex)
+{
+    run(beforeScroll);
+    moveTo(viewIndex, false, false);
+    notifyDataSetChanged();
+    run(afterScroll);
+}
+
+bool Dataset::rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &values,
+                         LocateOptions options) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field *f = fields[i];
+        const QVariant have = row.values.value(f->m_index);
+        const QVariant want = values.value(i);
+        if (!want.isValid() || !have.isValid()) {
+            if (want.isValid() != have.isValid())
+                return false;
+            continue;
+        }
+        if (f->m_type == FieldType::String || f->m_type == FieldType::Memo) {
+            const QString h = have.toString();
+            const QString w = want.toString();
+            const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const bool ok = options.testFlag(LocateOption::PartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
+            if (!ok)
+                return false;
+            continue;
+        }
+        QVariant converted;
+        try {
+            converted = f->convert(want);
+        } catch (const Error &) {
+            return false;
+        }
+        if (!sameValue(have, converted))
+            return false;
+    }
+    return true;
+}
+
+bool Dataset::locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
+{
+    requireBrowsable();
+    checkBrowseMode();
+    const QList<Field *> fields = fieldList(fieldNames);
+    for (Field *f : fields)
+        if (!f->isData())
+            for (int i = 0; i < m_view.size(); ++i)
+                ensureCalculated(m_rows[m_view[i]]);
+    for (int i = 0; i < m_view.size(); ++i) {
+        if (rowMatches(m_rows[m_view[i]], fields, values, options)) {
+            scrollTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
+{
+    return locate(fieldName, QVariantList{value}, options);
+}
+
+QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultFields)
+{
+    if (!active())
+        return {};
+    const QList<Field *> keys = fieldList(keyFields);
+    const QString indexName = keyFields.toUpper();
+    auto it = m_indexes.find(indexName);
+    if (it == m_indexes.end()) {
+        QMultiHash<QString, int> index;
+        for (int i = int(m_view.size()) - 1; i >= 0; --i) {
+            const Row &row = m_rows[m_view[i]];
+            QStringList parts;
+            for (Field *k : keys)
+                parts << canonicalKey(row.values.value(k->m_index));
+            index.replace(parts.join(QChar(0x1F)), i);
+        }
+        it = m_indexes.insert(indexName, index);
+    }
+    QStringList parts;
+    for (int i = 0; i < keys.size(); ++i) {
+        QVariant v = keyValues.value(i);
+        try {
+            v = keys[i]->convert(v);
+        } catch (const Error &) {
+            return {};
+        }
+        parts << canonicalKey(v);
+    }
+    const auto found = it->constFind(parts.join(QChar(0x1F)));
+    if (found == it->constEnd())
+        return {};
+    const QList<Field *> results = fieldList(resultFields);
+    QVariantList out;
+    for (Field *r : results)
+        out << rowValue(*found, r->m_index);
+    return results.size() == 1 ? out.first() : QVariant(out);
+}
+
+Bookmark Dataset::bookmark() const
+{
+    if (m_current < 0 || m_current >= m_view.size())
+        return {};
+    return Bookmark{m_rows[m_view[m_current]].id};
+}
+
+bool Dataset::bookmarkValid(const Bookmark &bookmark) const
+{
+    if (!bookmark.valid())
+        return false;
+    for (int index : m_view)
+        if (m_rows[index].id == bookmark.id)
+            return true;
+    return false;
+}
+
+void Dataset::gotoBookmark(const Bookmark &bookmark)
+{
+    requireBrowsable();
+    checkBrowseMode();
+    for (int i = 0; i < m_view.size(); ++i)
+        if (m_rows[m_view[i]].id == bookmark.id) {
+            scrollTo(i);
+            return;
+        }
+    throw Error(QStringLiteral("%1: registro não encontrado.").arg(objectName()));
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::checkBrowseMode()
+{
+    requireActive();
+    if (!editing())
+        return;
+    notifyUpdateData();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Dataset::beginInsertAppend(bool append)
+{
+    requireActive();
+    checkBrowseMode();
+    run(beforeInsert);
+    run(beforeScroll);
+    m_buffer = newRow();
+    m_before = Row();
+    m_assigned = QVector<bool>(m_fields.size(), false);
+    m_insertAt = append ? int(m_view.size()) : qMax(m_current, 0);
+    m_state = DataSetState::Insert;
+    stateChanged();
+    try {
+        initNewRow();
+        run(onNewRecord);
+    } catch (...) {
+        m_buffer = Row();
+        m_state = DataSetState::Browse;
+        stateChanged();
+        throw;
+    }
+    m_modified = false;
+    calculateRow(m_buffer);
+    m_eof = append;
+    m_bof = !append && m_insertAt == 0;
+    notifyStateChanged();
+    notifyDataSetChanged();
+    run(afterInsert);
+    run(afterScroll);
+}
+
+void Dataset::append() { beginInsertAppend(true); }
+void Dataset::insert() { beginInsertAppend(false); }
+
+void Dataset::edit()
+{
+    requireActive();
+    if (editing())
+        return;
+    if (m_view.isEmpty()) {
+        insert();
+        return;
+    }
+    run(beforeEdit);
+    m_before = m_rows[m_view[m_current]];
+    m_buffer = m_before;
+    m_assigned = QVector<bool>(m_fields.size(), false);
+    m_modified = false;
+    setState(DataSetState::Edit);
+    run(afterEdit);
+}
+
+void Dataset::post()
+{
+    requireActive();
+    if (!editing())
+        return;
+    notifyUpdateData();
+    run(beforePost);
+    if (!editing())  // the handler may have cancelled
+        return;
+    for (Field *f : std::as_const(m_fields)) {
+        if (f->isData() && f->m_bound && f->m_required && !m_buffer.values.value(f->m_index).isValid())
+            throw Error(QStringLiteral("O campo '%1' deve ser preenchido.").arg(f->displayLabel()));
+    }
+    m_assigned.resize(m_fields.size());
+    if (m_state == DataSetState::Insert) {
+        insertData(m_buffer, m_assigned);
+        m_buffer.calculated = 0;
+        m_rows.append(m_buffer);
+        const int at = qBound(0, m_insertAt, int(m_view.size()));
+        m_view.insert(at, int(m_rows.size()) - 1);
+        m_current = at;
+    } else {
+        updateData(m_before, m_buffer, m_assigned);
+        m_buffer.calculated = 0;
+        m_rows[m_view[m_current]] = m_buffer;
+    }
+    m_buffer = Row();
+    m_before = Row();
+    m_modified = false;
+    m_bof = m_eof = false;
+    bumpGeneration();
+    invalidateIndexes();
+    setState(DataSetState::Browse);
+    notifyDataSetChanged();
+    run(afterPost);
+}
+
+void Dataset::cancel()
+{
+    requireActive();
+    if (!editing())
+        return;
+    run(beforeCancel);
+    const bool wasInsert = m_state == DataSetState::Insert;
+    m_buffer = Row();
+    m_before = Row();
+    m_modified = false;
+    if (wasInsert) {
+        m_bof = m_current <= 0;
+        m_eof = m_view.isEmpty();
+    }
+    setState(DataSetState::Browse);
+    notifyDataSetChanged();
+    run(afterCancel);
+}
+
+void Dataset::remove()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_view.isEmpty())
+        throw Error(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio."));
+    run(beforeDelete);
+    run(beforeScroll);
+    const int rowIndex = m_view[m_current];
+    deleteData(m_rows[rowIndex]);
+    m_rows.removeAt(rowIndex);
+    m_view.removeAt(m_current);
+    for (int &v : m_view)
+        if (v > rowIndex)
+            --v;
+    m_buffer = Row();
+    m_before = Row();
+    m_modified = false;
+    if (m_current >= m_view.size())
+        m_current = int(m_view.size()) - 1;
+    m_bof = m_current <= 0;
+    m_eof = m_view.isEmpty();
+    bumpGeneration();
+    invalidateIndexes();
+    setState(DataSetState::Browse);
+    notifyDataSetChanged();
+    run(afterDelete);
+    run(afterScroll);
+}
+
+// ---------------------------------------------------------------- controls and notifications
+
+void Dataset::disableControls()
+{
+    if (m_disableCount++ == 0) {
+        m_stateAtDisable = m_state;
+        m_pendingDataSetChange = false;
+    }
+}
+
+void Dataset::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    if (m_state != m_stateAtDisable)
+        notifyStateChanged();
+    notifyDataSetChanged();
+}
+
+void Dataset::notifyActiveChanged()
+{
+    if (controlsDisabled()) {
+        m_pendingDataSetChange = true;
+        return;
+    }
+    const auto sources = m_dataSources;
+    for (DataSource *s : sources)
+        s->activeChanged();
+}
+
+void Dataset::notifyDataSetChanged()
+{
+    if (controlsDisabled()) {
+        m_pendingDataSetChange = true;
+        return;
+    }
+    const auto sources = m_dataSources;
+    for (DataSource *s : sources)
+        s->dataSetChanged();
+}
+
+void Dataset::notifyRecordChanged(Field *field)
+{
+    if (controlsDisabled())
+        return;
+    const auto sources = m_dataSources;
+    for (DataSource *s : sources)
+        s->recordChanged(field);
+}
+
+void Dataset::notifyStateChanged()
+{
+    if (controlsDisabled())
+        return;
+    const auto sources = m_dataSources;
+    for (DataSource *s : sources)
+        s->stateChangedEvent();
+}
+
+void Dataset::notifyUpdateData()
+{
+    if (controlsDisabled())
+        return;
+    const auto sources = m_dataSources;
+    for (DataSource *s : sources)
+        s->updateData();
+}
+
+} // namespace ds

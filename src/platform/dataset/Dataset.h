@@ -1,0 +1,208 @@
+#pragma once
+#include "dataset/Field.h"
+#include "dataset/Types.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+namespace ds {
+
+class DataSource;
+class FilterExpression;
+
+// A set of rows with a current row, the states browse/edit/insert, typed fields and the
+// classic order of events. Storage (a query, a table in memory) is supplied by subclasses.
+//
+// Leaving a row (navigation, a filter change, refresh, starting an insert) first posts a
+// modified row in edit or insert state and cancels an unmodified one. An exception thrown
+// by a Before event (the silent core::Abort or any other) abandons the operation and leaves
+// the state as it was; a failed post or delete runs no After event and keeps the row.
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    using Event = std::function<void(Dataset &)>;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // ---- fields
+    const QList<Field *> &fields() const { return m_fields; }
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const;  // throws ds::Error when missing
+    Field &operator[](const QString &name) const { return *fieldByName(name); }
+    // Declares a field before opening: a data field keeps these settings when the result
+    // brings a column of that name; the type, when given, overrides the column's.
+    Field &declareField(const QString &name, FieldType type = FieldType::Unknown, int size = 0);
+    Field &addCalculatedField(const QString &name, FieldType type, int size = 0);
+    Field &addLookupField(const QString &name, FieldType type, int size, Dataset *lookupDataSet,
+                          const QString &keyFields, const QString &lookupKeyFields,
+                          const QString &lookupResultField);
+    // Values of several fields ("A;B") of the active row.
+    QVariantList fieldValues(const QString &names) const;
+
+    // ---- lifecycle
+    void open();
+    void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    // Reads the rows again, keeping the current row (by key, else by position).
+    void refresh();
+    DataSetState state() const { return m_state; }
+    bool editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    bool modified() const { return m_modified; }
+
+    // ---- navigation (over the rows that pass the filter)
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return m_view.isEmpty(); }
+    int recordCount() const { return int(m_view.size()); }
+    int recNo() const;            // 1-based; 0 when empty
+    void setRecNo(int recNo);
+    bool locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &fieldName, const QVariant &value, LocateOptions options = {});
+    // Value(s) of resultFields in the first row whose keyFields equal keyValues, without moving.
+    QVariant lookup(const QString &keyFields, const QVariantList &keyValues, const QString &resultFields);
+    Bookmark bookmark() const;
+    bool bookmarkValid(const Bookmark &bookmark) const;
+    void gotoBookmark(const Bookmark &bookmark);
+
+    // ---- editing
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();  // delete the current row
+    void checkBrowseMode();
+
+    // ---- in-memory filter
+    void setFilter(const QString &expression);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+    void setFilterCaseInsensitive(bool on);
+    std::function<bool(Dataset &)> onFilterRecord;  // extra filter; the active row is the candidate
+
+    // ---- controls
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+    const QList<DataSource *> &dataSources() const { return m_dataSources; }
+
+    // ---- row access for views (grids): the value of a field in any visible row.
+    QVariant rowValue(int viewRow, int fieldIndex);
+    // Runs fn with the active row switched to viewRow, as for calculated fields.
+    void withRow(int viewRow, const std::function<void()> &fn);
+
+    // ---- events
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost;
+    Event beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+    Event beforeRefresh, afterRefresh;
+    Event onCalcFields;
+
+protected:
+    struct Row {
+        quint64 id = 0;
+        QVector<QVariant> values;  // one per field, by index
+        quint64 calculated = 0;    // generation of the calculated values; 0 = never
+    };
+
+    // Storage. openData replaces the data fields' binding and fills rows; the others write
+    // a row's change to the store and may update the row (e.g. values the store assigned).
+    virtual void openData(QList<Row> &rows) = 0;
+    virtual void closeData() {}
+    virtual void insertData(Row &row, const QVector<bool> &assigned) = 0;
+    virtual void updateData(const Row &before, Row &row, const QVector<bool> &assigned) = 0;
+    virtual void deleteData(const Row &row) = 0;
+    // Fields identifying a row for refresh (empty: keep the position).
+    virtual QStringList keyFieldNames() const { return {}; }
+    // Hooks for subclasses: a new row was started (link columns of a detail ...).
+    virtual void initNewRow() {}
+    virtual void stateChanged() {}
+
+    // Reads the rows again without the open/close events: keeping the current row (by key,
+    // else by position), or at the first row with AfterScroll.
+    void reload(bool keepPosition);
+    // For subclasses: bind a data field from the store (creating it when undeclared).
+    Field *bindDataField(const QString &name, FieldType type, int size, const QString &relation,
+                         const QString &column, bool readOnly);
+    void beginBinding();  // marks every data field unbound before a new binding
+    void endBinding();    // drops undeclared data fields that did not come back
+    Row newRow() const;
+    const Row *activeRow() const;
+    Row *activeRow();
+    void storeValue(Field &field, const QVariant &value);  // writes into the active row
+    QVariant readValue(const Field &field) const;
+    QVariant oldValue(const Field &field) const;
+
+    // Notifications to data sources.
+    void notifyDataSetChanged();
+    void notifyRecordChanged(Field *field);
+    void notifyStateChanged();
+    void notifyUpdateData();
+    void notifyActiveChanged();
+
+private:
+    friend class Field;
+    friend class DataSource;
+
+    void setState(DataSetState state);
+    void run(const Event &event);
+    void rebuildView(bool keepCurrent);
+    bool passesFilter(int rowIndex);
+    void calculateRow(Row &row);
+    void computeLookups(Row &row);
+    void beginInsertAppend(bool append);
+    void scrollTo(int viewIndex);
+    void moveTo(int viewIndex, bool bofFlag, bool eofFlag);
+    void requireActive() const;
+    void requireBrowsable() const;
+    int fieldIndexOrThrow(const QString &name) const;
+    QList<Field *> fieldList(const QString &names) const;
+    bool rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &values,
+                    LocateOptions options) const;
+    void invalidateIndexes();
+    void ensureCalculated(Row &row);
+
+    QList<Field *> m_fields;
+    QList<Row> m_rows;
+    QVector<int> m_view;         // indices into m_rows of the rows that pass the filter
+    int m_current = -1;          // index into m_view
+    Row m_buffer;                // the row being edited or inserted
+    Row m_before;                // the row as it was when the edit started
+    QVector<bool> m_assigned;    // fields assigned in the buffer
+    int m_insertAt = -1;         // view position of a row being inserted
+    Row *m_overrideRow = nullptr; // row read instead of the current one (calculation, filter, views)
+    std::pair<const Field *, QVariant> m_validating{nullptr, {}};  // value being validated
+    DataSetState m_state = DataSetState::Inactive;
+    DataSetState m_stateAtDisable = DataSetState::Inactive;
+    bool m_modified = false;
+    bool m_bof = true;
+    bool m_eof = true;
+    quint64 m_nextRowId = 1;
+    QString m_filterText;
+    bool m_filtered = false;
+    bool m_filterCaseInsensitive = false;
+    std::shared_ptr<FilterExpression> m_filterExpr;
+    int m_disableCount = 0;
+    bool m_pendingDataSetChange = false;
+    QList<DataSource *> m_dataSources;
+    QHash<QString, QMultiHash<QString, int>> m_indexes;  // lookup indexes by key field list
+};
+
+} // namespace ds

@@ -1,0 +1,300 @@
+#include "dataset/Field.h"
+
+#include "core/Format.h"
+#include "core/Money.h"
+#include "dataset/Dataset.h"
+
+namespace ds {
+
+namespace {
+
+bool isNumeric(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Money:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void conversionError(const Field &field, const QVariant &value)
+{
+    throw Error(QStringLiteral("'%1' não é um valor válido para o campo '%2'.")
+                    .arg(value.toString(), field.displayLabel()));
+}
+
+} // namespace
+
+QString fieldTypeName(FieldType type)
+{
+    switch (type) {
+    case FieldType::Unknown: return QStringLiteral("Unknown");
+    case FieldType::SmallInt: return QStringLiteral("SmallInt");
+    case FieldType::Integer: return QStringLiteral("Integer");
+    case FieldType::LargeInt: return QStringLiteral("LargeInt");
+    case FieldType::Float: return QStringLiteral("Float");
+    case FieldType::Money: return QStringLiteral("Money");
+    case FieldType::String: return QStringLiteral("String");
+    case FieldType::Memo: return QStringLiteral("Memo");
+    case FieldType::DateTime: return QStringLiteral("DateTime");
+    case FieldType::Blob: return QStringLiteral("Blob");
+    case FieldType::Boolean: return QStringLiteral("Boolean");
+    }
+    return {};
+}
+
+Field::Field(Dataset *dataset, const QString &name, FieldType type, FieldKind kind)
+    : m_dataset(dataset), m_name(name.toUpper()), m_type(type), m_kind(kind)
+{
+}
+
+QVariant Field::value() const { return m_dataset->readValue(*this); }
+
+QVariant Field::oldValue() const { return m_dataset->oldValue(*this); }
+
+void Field::setValue(const QVariant &value) { m_dataset->storeValue(*this, value); }
+
+QVariant Field::convert(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const auto mt = value.metaType().id();
+    const bool isText = mt == QMetaType::QString;
+    const QString text = isText ? value.toString() : QString();
+    switch (m_type) {
+    case FieldType::Unknown:
+        return value;
+    case FieldType::String:
+    case FieldType::Memo: {
+        QString s;
+        if (isText)
+            s = text;
+        else if (mt == QMetaType::QDateTime || mt == QMetaType::QDate)
+            s = core::dateTimeToStr(value.toDateTime());
+        else if (mt == QMetaType::Double)
+            s = core::formatFloat(QString(), value.toDouble());
+        else if (value.canConvert<core::Money>() && mt == qMetaTypeId<core::Money>())
+            s = core::formatFloat(QString(), value.value<core::Money>().toDouble());
+        else if (mt == QMetaType::QByteArray)
+            s = QString::fromLatin1(value.toByteArray());
+        else
+            s = value.toString();
+        if (m_type == FieldType::String && m_size > 0 && s.size() > m_size)
+            s.truncate(m_size);
+        return s;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        qint64 n = 0;
+        if (isText) {
+            const QString t = text.trimmed();
+            if (t.isEmpty())
+                return {};
+            bool ok = false;
+            n = t.toLongLong(&ok);
+            if (!ok)
+                throw Error(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text));
+        } else if (mt == qMetaTypeId<core::Money>()) {
+            n = qRound64(value.value<core::Money>().toDouble());
+        } else if (mt == QMetaType::Double || mt == QMetaType::Float) {
+            n = qRound64(value.toDouble());
+        } else if (mt == QMetaType::Bool) {
+            n = value.toBool() ? 1 : 0;
+        } else {
+            bool ok = false;
+            n = value.toLongLong(&ok);
+            if (!ok)
+                conversionError(*this, value);
+        }
+        if (m_type == FieldType::LargeInt)
+            return QVariant::fromValue<qlonglong>(n);
+        if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            throw Error(QStringLiteral("O valor %1 está fora do intervalo do campo '%2'.").arg(n).arg(displayLabel()));
+        return QVariant::fromValue<int>(int(n));
+    }
+    case FieldType::Float: {
+        if (isText) {
+            if (text.trimmed().isEmpty())
+                return {};
+            return core::strToFloat(text);
+        }
+        if (mt == qMetaTypeId<core::Money>())
+            return value.value<core::Money>().toDouble();
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok)
+            conversionError(*this, value);
+        return d;
+    }
+    case FieldType::Money: {
+        if (isText && text.trimmed().isEmpty())
+            return {};
+        return QVariant::fromValue(core::moneyFromVariant(value));
+    }
+    case FieldType::DateTime: {
+        if (mt == QMetaType::QDateTime)
+            return value;
+        if (mt == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (isText) {
+            if (text.trimmed().isEmpty())
+                return {};
+            return core::strToDateTime(text);
+        }
+        conversionError(*this, value);
+    }
+    case FieldType::Blob:
+        if (mt == QMetaType::QByteArray)
+            return value;
+        if (isText)
+            return text.toLatin1();
+        conversionError(*this, value);
+    case FieldType::Boolean:
+        if (isText) {
+            const QString t = text.trimmed().toUpper();
+            if (t == QLatin1String("S") || t == QLatin1String("TRUE") || t == QLatin1String("1"))
+                return true;
+            if (t == QLatin1String("N") || t == QLatin1String("FALSE") || t == QLatin1String("0"))
+                return false;
+            conversionError(*this, value);
+        }
+        return value.toBool();
+    }
+    return value;
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    switch (m_type) {
+    case FieldType::Float:
+        return core::formatFloat(QString(), v.toDouble());
+    case FieldType::Money:
+        return core::formatFloat(QString(), v.value<core::Money>().toDouble());
+    case FieldType::DateTime:
+        return core::dateTimeToStr(v.toDateTime());
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+void Field::setAsString(const QString &text)
+{
+    if (onSetText) {
+        onSetText(*this, text);
+        return;
+    }
+    setValue(text);
+}
+
+int Field::asInteger() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    if (m_type == FieldType::Money)
+        return int(qRound64(v.value<core::Money>().toDouble()));
+    if (m_type == FieldType::Float)
+        return int(qRound64(v.toDouble()));
+    if (v.metaType().id() == QMetaType::QString)
+        return convert(v).toInt();
+    return v.toInt();
+}
+
+qint64 Field::asLargeInt() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    if (m_type == FieldType::Money)
+        return qRound64(v.value<core::Money>().toDouble());
+    if (m_type == FieldType::Float)
+        return qRound64(v.toDouble());
+    return v.toLongLong();
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return 0;
+    if (m_type == FieldType::Money)
+        return v.value<core::Money>().toDouble();
+    if (m_type == FieldType::String || m_type == FieldType::Memo)
+        return core::strToFloat(v.toString());
+    return v.toDouble();
+}
+
+core::Money Field::asMoney() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    return core::moneyFromVariant(v);
+}
+
+void Field::setAsMoney(const core::Money &v) { setValue(QVariant::fromValue(v)); }
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    if (m_type == FieldType::String)
+        return core::strToDateTime(v.toString());
+    return v.toDateTime();
+}
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (!v.isValid())
+        return false;
+    if (m_type == FieldType::String) {
+        const QString t = v.toString().trimmed().toUpper();
+        return t == QLatin1String("S") || t == QLatin1String("TRUE");
+    }
+    return v.toBool();
+}
+
+QByteArray Field::asBytes() const
+{
+    const QVariant v = value();
+    if (v.metaType().id() == QMetaType::QString)
+        return v.toString().toLatin1();
+    return v.toByteArray();
+}
+
+QString Field::displayText() const
+{
+    if (onGetText)
+        return onGetText(*this);
+    const QVariant v = value();
+    if (!v.isValid())
+        return {};
+    if (!m_displayFormat.isEmpty()) {
+        if (m_type == FieldType::Money)
+            return core::formatMoney(v.value<core::Money>(), m_displayFormat);
+        if (isNumeric(m_type))
+            return core::formatFloat(m_displayFormat, v.toDouble());
+        if (m_type == FieldType::DateTime)
+            return core::formatDateTime(m_displayFormat, v.toDateTime());
+    }
+    if (m_type == FieldType::Money)
+        return core::formatMoney(v.value<core::Money>(), QStringLiteral("#,##0.00"));
+    return asString();
+}
+
+} // namespace ds

@@ -1,0 +1,449 @@
+#include "dataset/Query.h"
+
+#include "core/Money.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace ds {
+
+namespace {
+
+QList<Query *> &openRegistry()
+{
+    static QList<Query *> list;
+    return list;
+}
+
+FieldType naturalType(const db::Column &c)
+{
+    const bool money = c.name.startsWith(QLatin1String("VL_"), Qt::CaseInsensitive);
+    switch (c.type) {
+    case db::ColumnType::SmallInt:
+    case db::ColumnType::Integer:
+        if (c.scale < 0)
+            return money ? FieldType::Money : FieldType::Float;
+        return FieldType::Integer;
+    case db::ColumnType::BigInt:
+        if (c.scale < 0)
+            return money ? FieldType::Money : FieldType::Float;
+        return FieldType::LargeInt;
+    case db::ColumnType::Float:
+    case db::ColumnType::Double:
+        return money ? FieldType::Money : FieldType::Float;
+    case db::ColumnType::Text:
+        return FieldType::String;
+    case db::ColumnType::Timestamp:
+    case db::ColumnType::Date:
+    case db::ColumnType::Time:
+        return FieldType::DateTime;
+    case db::ColumnType::Blob:
+        return FieldType::Blob;
+    case db::ColumnType::TextBlob:
+        return FieldType::Memo;
+    case db::ColumnType::Boolean:
+        return FieldType::Boolean;
+    case db::ColumnType::Unknown:
+        break;
+    }
+    return FieldType::Unknown;
+}
+
+// The value as the database layer wants it bound.
+QVariant bindable(const QVariant &v)
+{
+    if (v.isValid() && v.metaType().id() == qMetaTypeId<core::Money>())
+        return v.value<core::Money>().toDouble();
+    return v;
+}
+
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    if (!a.isValid())
+        return true;
+    if (a.metaType().id() == qMetaTypeId<core::Money>() && b.metaType().id() == qMetaTypeId<core::Money>())
+        return a.value<core::Money>() == b.value<core::Money>();
+    return a == b;
+}
+
+} // namespace
+
+class Query::MasterLink : public DataLink {
+public:
+    explicit MasterLink(Query *q) : m_query(q) {}
+    void activeChanged() override { m_query->masterChanged(); }
+    void dataSetChanged() override { m_query->masterChanged(); }
+    void recordChanged(Field *field) override
+    {
+        if (field)
+            m_query->masterChanged();
+    }
+
+private:
+    Query *m_query;
+};
+
+Query::Query(db::Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection) {}
+
+Query::~Query()
+{
+    openRegistry().removeOne(this);
+}
+
+QList<Query *> Query::openQueries(db::Connection *connection)
+{
+    QList<Query *> list;
+    for (Query *q : std::as_const(openRegistry()))
+        if (q->m_connection == connection && q->active())
+            list << q;
+    return list;
+}
+
+void Query::setSql(const QString &sql)
+{
+    if (active()) {
+        checkBrowseMode();
+        close();
+    }
+    m_sql = sql;
+    m_paramsParsed = false;
+    m_resolvedTable.clear();
+}
+
+QStringList Query::paramNames() const
+{
+    if (!m_paramsParsed) {
+        db::Statement st(*m_connection, m_transaction);
+        st.prepare(m_sql);
+        m_paramNames = st.paramNames();
+        m_paramsParsed = true;
+    }
+    return m_paramNames;
+}
+
+void Query::setParam(const QString &name, const QVariant &value) { m_params.insert(name.toUpper(), value); }
+
+QVariant Query::param(const QString &name) const { return m_params.value(name.toUpper()); }
+
+void Query::setKeyFields(const QString &fields)
+{
+    m_keyFields.clear();
+    for (const QString &f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        m_keyFields << f.trimmed().toUpper();
+}
+
+QString Query::updateTable() const
+{
+    return m_updateTable.isEmpty() ? m_resolvedTable : m_updateTable;
+}
+
+QStringList Query::primaryKey(const QString &table) const
+{
+    static QHash<QString, QStringList> cache;
+    const QString cacheKey = QString::number(quintptr(m_connection)) + QLatin1Char('/') + m_connection->databaseName()
+                             + QLatin1Char('/') + table;
+    auto it = cache.constFind(cacheKey);
+    if (it != cache.constEnd())
+        return *it;
+    db::Statement st(*m_connection, m_transaction);
+    st.prepare(QStringLiteral(
+        "SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+        "WHERE C.RDB$RELATION_NAME = :TABELA AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+        "ORDER BY S.RDB$FIELD_POSITION"));
+    st.setParam(QStringLiteral("TABELA"), table);
+    st.execute();
+    QStringList keys;
+    while (st.fetch())
+        keys << st.value(0).toString().trimmed();
+    cache.insert(cacheKey, keys);
+    return keys;
+}
+
+QStringList Query::keyFields() const
+{
+    QStringList keys;
+    const QStringList declared = m_keyFields.isEmpty() && !updateTable().isEmpty() ? primaryKey(updateTable()) : m_keyFields;
+    for (const QString &k : declared)
+        keys << k.section(QLatin1Char('.'), -1);
+    return keys;
+}
+
+bool Query::ownColumn(const Field *field) const
+{
+    return field->isData() && field->bound() && !field->originColumn().isEmpty()
+           && field->originRelation().compare(updateTable(), Qt::CaseInsensitive) == 0;
+}
+
+QVariantMap Query::masterValues() const
+{
+    QVariantMap values;
+    DataSource *master = masterSource();
+    if (!master)
+        return values;
+    Dataset *md = master->dataSet();
+    const QStringList names = paramNames();
+    for (const QString &name : names) {
+        if (!md) {
+            values.insert(name.toUpper(), QVariant());
+            continue;
+        }
+        if (Field *f = md->findField(name))
+            values.insert(name.toUpper(), md->active() ? f->value() : QVariant());
+    }
+    return values;
+}
+
+QVariantMap Query::paramValues() const
+{
+    QVariantMap values = m_params;
+    const QVariantMap fromMaster = masterValues();
+    for (auto it = fromMaster.constBegin(); it != fromMaster.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
+}
+
+DataSource *Query::masterSource() const { return m_masterLink ? m_masterLink->dataSource() : nullptr; }
+
+void Query::setMasterSource(DataSource *master)
+{
+    if (!master) {
+        m_masterLink.reset();
+        return;
+    }
+    if (!m_masterLink)
+        m_masterLink = std::make_unique<MasterLink>(this);
+    m_masterLink->setDataSource(master);
+}
+
+void Query::masterChanged()
+{
+    if (!active())
+        return;
+    const QVariantMap values = masterValues();
+    bool same = values.size() == m_lastMasterValues.size();
+    for (auto it = values.constBegin(); same && it != values.constEnd(); ++it)
+        same = sameStored(it.value(), m_lastMasterValues.value(it.key()))
+               && it.value().isValid() == m_lastMasterValues.value(it.key()).isValid();
+    if (same)
+        return;
+    checkBrowseMode();
+    reload(false);
+}
+
+void Query::openData(QList<Row> &rows)
+{
+    if (m_sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("%1: o texto SQL está vazio.").arg(objectName()));
+    db::Statement st(*m_connection, m_transaction);
+    st.prepare(m_sql);
+    if (!m_paramsParsed) {
+        m_paramNames = st.paramNames();
+        m_paramsParsed = true;
+    }
+    const QVariantMap values = paramValues();
+    if (masterSource())
+        m_lastMasterValues = masterValues();
+    for (const QString &name : st.paramNames())
+        st.setParam(name, bindable(values.value(name.toUpper())));
+    st.execute();
+
+    const QList<db::Column> columns = st.columns();
+    m_resolvedTable.clear();
+    for (const db::Column &c : columns)
+        if (!c.relation.isEmpty()) {
+            m_resolvedTable = c.relation;
+            break;
+        }
+    const QString table = updateTable();
+
+    beginBinding();
+    QSet<QString> used;
+    QVector<Field *> columnFields;
+    for (const db::Column &c : columns) {
+        QString name = c.name.toUpper();
+        if (used.contains(name)) {
+            int n = 1;
+            while (used.contains(name + QLatin1Char('_') + QString::number(n)))
+                ++n;
+            name += QLatin1Char('_') + QString::number(n);
+        }
+        used.insert(name);
+        const bool own = !c.relation.isEmpty() && !c.field.isEmpty()
+                         && c.relation.compare(table, Qt::CaseInsensitive) == 0;
+        columnFields << bindDataField(name, naturalType(c), c.type == db::ColumnType::Text ? c.length : 0,
+                                      c.relation, c.field, !own);
+    }
+    endBinding();
+
+    QVector<bool> natural(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        natural[i] = columnFields[i]->dataType() == naturalType(columns[i])
+                     && columnFields[i]->dataType() != FieldType::Money;
+    rows.clear();
+    const int fieldCount = int(fields().size());
+    while (st.fetch()) {
+        Row row;
+        row.values.resize(fieldCount);
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = st.value(i);
+            row.values[columnFields[i]->index()] = natural[i] || !v.isValid() ? v : columnFields[i]->convert(v);
+        }
+        rows << std::move(row);
+    }
+}
+
+void Query::initNewRow()
+{
+    if (!masterSource())
+        return;
+    const QVariantMap values = masterValues();
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        if (Field *f = findField(it.key()); f && ownColumn(f) && it.value().isValid())
+            f->setValue(it.value());
+}
+
+void Query::insertData(Row &row, const QVector<bool> &assigned)
+{
+    if (m_readOnly || updateTable().isEmpty())
+        throw Error(QStringLiteral("%1: não é possível incluir registros neste conjunto de dados.").arg(objectName()));
+    QStringList columns, placeholders;
+    QVariantMap params;
+    for (Field *f : fields()) {
+        if (!ownColumn(f) || !assigned.value(f->index()))
+            continue;
+        const QString p = QStringLiteral("P%1").arg(params.size());
+        columns << f->originColumn();
+        placeholders << QLatin1Char(':') + p;
+        params.insert(p, bindable(row.values.value(f->index())));
+    }
+    const QString sql = columns.isEmpty()
+                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable())
+                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                  .arg(updateTable(), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
+    db::Statement::exec(*m_connection, sql, params, m_transaction);
+
+    // Read the row back: the database may have filled defaults.
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        return;
+    QStringList where;
+    QVariantMap keyParams;
+    for (const QString &k : keys) {
+        Field *f = findField(k);
+        if (!f || !row.values.value(f->index()).isValid())
+            return;
+        const QString p = QStringLiteral("K%1").arg(keyParams.size());
+        where << QStringLiteral("%1 = :%2").arg(f->originColumn().isEmpty() ? k : f->originColumn(), p);
+        keyParams.insert(p, bindable(row.values.value(f->index())));
+    }
+    QList<Field *> own;
+    QStringList select;
+    for (Field *f : fields())
+        if (ownColumn(f) && f->dataType() != FieldType::Blob && f->dataType() != FieldType::Memo) {
+            own << f;
+            select << f->originColumn();
+        }
+    if (select.isEmpty())
+        return;
+    db::Statement st(*m_connection, m_transaction);
+    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                   .arg(select.join(QStringLiteral(", ")), updateTable(), where.join(QStringLiteral(" AND "))));
+    for (auto it = keyParams.constBegin(); it != keyParams.constEnd(); ++it)
+        st.setParam(it.key(), it.value());
+    st.execute();
+    if (st.fetch()) {
+        for (int i = 0; i < own.size(); ++i) {
+            const QVariant v = st.value(i);
+            row.values[own[i]->index()] = v.isValid() ? own[i]->convert(v) : QVariant();
+        }
+    }
+    st.close();
+}
+
+void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigned)
+{
+    if (m_readOnly || updateTable().isEmpty())
+        throw Error(QStringLiteral("%1: não é possível alterar registros neste conjunto de dados.").arg(objectName()));
+    QStringList sets;
+    QVariantMap params;
+    for (Field *f : fields()) {
+        if (!ownColumn(f) || !assigned.value(f->index()))
+            continue;
+        const QVariant now = row.values.value(f->index());
+        if (sameStored(now, before.values.value(f->index())))
+            continue;
+        const QString p = QStringLiteral("P%1").arg(params.size());
+        sets << QStringLiteral("%1 = :%2").arg(f->originColumn(), p);
+        params.insert(p, bindable(now));
+    }
+    if (sets.isEmpty())
+        return;
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        throw Error(QStringLiteral("%1: a tabela %2 não tem chave; o registro não pode ser alterado.").arg(objectName(), updateTable()));
+    QStringList where;
+    for (const QString &k : keys) {
+        Field *f = fieldByName(k);
+        const QString p = QStringLiteral("K%1").arg(where.size());
+        where << QStringLiteral("%1 = :%2").arg(f->originColumn().isEmpty() ? k : f->originColumn(), p);
+        params.insert(p, bindable(before.values.value(f->index())));
+    }
+    db::Statement st(*m_connection, m_transaction);
+    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                   .arg(updateTable(), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))));
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        st.setParam(it.key(), it.value());
+    st.execute();
+    if (st.rowsAffected() == 0)
+        throw Error(QStringLiteral("O registro não foi encontrado: pode ter sido apagado por outro usuário."));
+}
+
+void Query::deleteData(const Row &row)
+{
+    if (m_readOnly || updateTable().isEmpty())
+        throw Error(QStringLiteral("%1: não é possível apagar registros neste conjunto de dados.").arg(objectName()));
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        throw Error(QStringLiteral("%1: a tabela %2 não tem chave; o registro não pode ser apagado.").arg(objectName(), updateTable()));
+    QStringList where;
+    QVariantMap params;
+    for (const QString &k : keys) {
+        Field *f = fieldByName(k);
+        const QString p = QStringLiteral("K%1").arg(where.size());
+        where << QStringLiteral("%1 = :%2").arg(f->originColumn().isEmpty() ? k : f->originColumn(), p);
+        params.insert(p, bindable(row.values.value(f->index())));
+    }
+    db::Statement::exec(*m_connection,
+                        QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where.join(QStringLiteral(" AND "))),
+                        params, m_transaction);
+}
+
+void Query::stateChanged()
+{
+    auto &registry = openRegistry();
+    if (active()) {
+        if (!registry.contains(this))
+            registry << this;
+    } else {
+        registry.removeOne(this);
+    }
+}
+
+void commitAndRefresh(db::Connection *connection)
+{
+    if (connection->defaultTransaction().active())
+        connection->defaultTransaction().commit();
+    const QList<Query *> queries = Query::openQueries(connection);
+    for (const QPointer<Query> q : queries) {
+        if (q && q->state() == DataSetState::Browse)
+            q->refresh();
+    }
+}
+
+} // namespace ds

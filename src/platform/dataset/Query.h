@@ -1,0 +1,87 @@
+#pragma once
+#include "dataset/DataSource.h"
+#include "dataset/Dataset.h"
+
+#include <QVariantMap>
+#include <memory>
+
+namespace db { class Connection; class Transaction; }
+
+namespace ds {
+
+// A live SQL query: opening runs the SQL text and reads every row; edits are written back
+// to the query's own table (the table of its first column, unless set) by its key columns
+// (the table's primary key, unless set). Columns of other tables and expressions are
+// read-only. Only assigned or changed columns are written.
+//
+// With a master data source, parameters named like fields of the master take their values
+// from it; the query reopens when those values change, and a new row gets them in its
+// columns of the same names.
+class Query : public Dataset {
+    Q_OBJECT
+public:
+    explicit Query(db::Connection *connection, QObject *parent = nullptr);
+    ~Query() override;
+
+    db::Connection *connection() const { return m_connection; }
+    void setTransaction(db::Transaction *transaction) { m_transaction = transaction; }
+
+    QString sql() const { return m_sql; }
+    void setSql(const QString &sql);  // closes the query when open, then replaces the text
+    void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
+
+    QStringList paramNames() const;
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    void clearParams() { m_params.clear(); }
+
+    QString updateTable() const;
+    void setUpdateTable(const QString &table) { m_updateTable = table.toUpper(); }
+    QStringList keyFields() const;
+    void setKeyFields(const QString &fields);  // "A;B"; may name TABLE.COLUMN
+    bool readOnlyQuery() const { return m_readOnly; }
+    void setReadOnlyQuery(bool on) { m_readOnly = on; }
+
+    DataSource *masterSource() const;
+    void setMasterSource(DataSource *master);
+
+    // Every open query of the connection, for "commit and refresh".
+    static QList<Query *> openQueries(db::Connection *connection);
+
+protected:
+    void openData(QList<Row> &rows) override;
+    void insertData(Row &row, const QVector<bool> &assigned) override;
+    void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
+    void deleteData(const Row &row) override;
+    QStringList keyFieldNames() const override { return keyFields(); }
+    void initNewRow() override;
+    void stateChanged() override;
+
+private:
+    class MasterLink;
+    friend class MasterLink;
+    void masterChanged();
+    QVariantMap masterValues() const;
+    bool ownColumn(const Field *field) const;
+    QVariantMap paramValues() const;
+    QStringList primaryKey(const QString &table) const;
+
+    db::Connection *m_connection;
+    db::Transaction *m_transaction = nullptr;
+    QString m_sql;
+    mutable QStringList m_paramNames;
+    mutable bool m_paramsParsed = false;
+    QVariantMap m_params;  // by upper-case name
+    QString m_updateTable;
+    QString m_resolvedTable;
+    QStringList m_keyFields;
+    bool m_readOnly = false;
+    std::unique_ptr<MasterLink> m_masterLink;
+    QVariantMap m_lastMasterValues;
+};
+
+// Commits the connection's default transaction and refreshes its open queries that are
+// browsing; a query in edit or insert is left untouched.
+void commitAndRefresh(db::Connection *connection);
+
+} // namespace ds

@@ -1,0 +1,81 @@
+#include "dataset/ScriptRunner.h"
+
+#include "db/Connection.h"
+#include "db/SqlText.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <QRegularExpression>
+#include <utility>
+
+namespace ds {
+
+ScriptRunner::ScriptRunner(db::Connection &connection)
+    : m_connection(connection)
+{
+}
+
+QStringList ScriptRunner::split(const QString &sql)
+{
+    static const QRegularExpression setTerm(QStringLiteral(R"(^\s*SET\s+TERM\s+(\S+)\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList statements;
+    QString terminator = QStringLiteral(";");
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        const QString text = sql.mid(start, end - start).trimmed();
+        const QString bare = db::sqltext::withoutComments(text).trimmed();
+        if (bare.isEmpty())
+            return;
+        const auto m = setTerm.match(bare);
+        if (m.hasMatch())
+            terminator = m.captured(1);
+        else
+            statements << text;
+    };
+    for (qsizetype i = 0; i < sql.size();) {
+        const qsizetype skipped = db::sqltext::skipQuotedOrComment(sql, i);
+        if (skipped != i) {
+            i = skipped;
+        } else if (QStringView(sql).mid(i, terminator.size()).compare(terminator, Qt::CaseInsensitive) == 0) {
+            take(i);
+            i += terminator.size();
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    take(sql.size());
+    return statements;
+}
+
+bool ScriptRunner::run()
+{
+    // A script's failures are its own business: the connection's handler (which
+    // may end the program) hears nothing while the script runs.
+    struct QuietConnection {
+        db::Connection &connection;
+        decltype(db::Connection::onError) saved;
+        explicit QuietConnection(db::Connection &c) : connection(c), saved(std::exchange(c.onError, nullptr)) {}
+        ~QuietConnection() { connection.onError = std::move(saved); }
+    } quiet(m_connection);
+
+    bool allDone = true;
+    for (const QString &statement : split(m_sql)) {
+        try {
+            db::Transaction transaction(m_connection);
+            db::Statement query(m_connection, &transaction);
+            query.prepare(statement);
+            query.execute();
+            query.close();
+            transaction.commit();
+        } catch (const db::Error &error) {
+            allDone = false;
+            if (onError)
+                onError(error, statement);
+        }
+    }
+    return allDone;
+}
+
+} // namespace ds

@@ -1,0 +1,35 @@
+#pragma once
+#include <QFlags>
+#include <QString>
+#include <stdexcept>
+
+namespace ds {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
+
+enum class FieldType { Unknown, SmallInt, Integer, LargeInt, Float, Money, String, Memo, DateTime, Blob, Boolean };
+enum class FieldKind { Data, Calculated, Lookup };
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+// A misuse of a dataset or a refused value (field not found, not in edit mode,
+// required field empty ...). The message is shown to the user as it is.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Stable identity of a row while the dataset stays open.
+struct Bookmark {
+    quint64 id = 0;
+    bool valid() const { return id != 0; }
+    bool operator==(const Bookmark &) const = default;
+};
+
+} // namespace ds

@@ -1,0 +1,110 @@
+#include "db/Connection.h"
+#include "db/Fb.h"
+#include "db/Transaction.h"
+
+#include "core/Abort.h"
+#include "core/Cp1252.h"
+
+#include <QFile>
+#include <ibase.h>
+
+namespace db {
+
+Connection::Connection(QObject *parent)
+    : QObject(parent)
+{
+    m_default = std::make_unique<Transaction>(*this, Transaction::Isolation::ReadCommitted, false);
+    m_default->setAutoCommit(true);
+}
+
+Connection::~Connection()
+{
+    // Nobody is left to hear about a failure now: commit what the default
+    // transaction holds and let go, quietly.
+    if (m_attachment) {
+        m_default->tryEnd(true);
+        dropAttachment();
+    }
+    m_default.reset();
+}
+
+Transaction &Connection::defaultTransaction()
+{
+    return *m_default;
+}
+
+void Connection::connect()
+{
+    if (m_attachment)
+        return;
+    try {
+        fb::Status st;
+        Firebird::IXpbBuilder *dpb = fb::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        struct Dispose {
+            Firebird::IXpbBuilder *b;
+            ~Dispose() { b->dispose(); }
+        } disposeDpb{dpb};
+        dpb->insertString(&st, isc_dpb_user_name, cp1252::encode(m_user).constData());
+        dpb->insertString(&st, isc_dpb_password, cp1252::encode(m_password).constData());
+        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+        Firebird::IProvider *provider = fb::master()->getDispatcher();
+        struct Release {
+            Firebird::IProvider *p;
+            ~Release() { p->release(); }
+        } releaseProvider{provider};
+        const QByteArray name = QFile::encodeName(m_databaseName);
+        m_attachment = provider->attachDatabase(&st, name.constData(), dpb->getBufferLength(&st),
+                                                dpb->getBuffer(&st));
+    } catch (const Firebird::FbException &e) {
+        fail(fb::toError(e));
+    }
+    if (afterConnect)
+        afterConnect();
+}
+
+void Connection::disconnect()
+{
+    if (!m_attachment)
+        return;
+    // Units of work their owners left open are not half-committed by going away.
+    for (Transaction *t : std::as_const(m_transactions))
+        if (t != m_default.get() && t->active())
+            t->tryEnd(false);
+    if (auto failure = m_default->tryEnd(true)) {
+        if (!fb::isLostConnection(failure->code()))
+            fail(*failure);
+    }
+    try {
+        fb::Status st;
+        m_attachment->detach(&st);
+        m_attachment = nullptr;  // a successful detach releases the interface
+    } catch (const Firebird::FbException &e) {
+        Error error = fb::toError(e);
+        if (!fb::isLostConnection(error.code()))
+            fail(error);
+        dropAttachment();  // the server is gone: nothing more to tell it
+    }
+    dropAttachment();
+}
+
+void Connection::dropAttachment()
+{
+    for (Transaction *t : std::as_const(m_transactions))
+        t->detach();
+    if (m_attachment)
+        m_attachment->release();
+    m_attachment = nullptr;
+}
+
+void Connection::fail(const Error &error)
+{
+    bool raise = true;
+    if (onError)
+        onError(error, raise);
+    if (raise)
+        throw error;
+    throw core::Abort();
+}
+
+} // namespace db

@@ -1,0 +1,65 @@
+#pragma once
+#include "db/Error.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace Firebird { class IAttachment; }
+
+namespace db {
+
+class Transaction;
+
+// One attachment to a Firebird database in SQL dialect 1, character set WIN1252.
+// A local path opens the file in-process through the embedded engine; "host:path"
+// goes to a server. Every statement that names no transaction runs in the default
+// transaction: read committed, committed after each statement (auto-commit).
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QObject *parent = nullptr);
+    ~Connection() override;
+
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+    QString databaseName() const { return m_databaseName; }
+    void setUserName(const QString &user) { m_user = user; }
+    QString userName() const { return m_user; }
+    void setPassword(const QString &password) { m_password = password; }
+
+    // Attaches; runs afterConnect on success. A failure goes through fail().
+    void connect();
+    // Detaches; an active default transaction is committed first.
+    void disconnect();
+    bool connected() const { return m_attachment != nullptr; }
+
+    Transaction &defaultTransaction();
+
+    // OnError: sees every database error of this connection before it is thrown.
+    // Leaving raise true throws the db::Error; setting it false throws core::Abort,
+    // so the failed operation is abandoned silently. A failure never passes as success.
+    std::function<void(const Error &error, bool &raise)> onError;
+    std::function<void()> afterConnect;
+
+    // Routes a database error through onError, then throws (never returns).
+    [[noreturn]] void fail(const Error &error);
+
+    Firebird::IAttachment *attachment() const { return m_attachment; }
+
+private:
+    friend class Transaction;  // keeps m_transactions
+    // Ends whatever is still open on the attachment without a word to anyone:
+    // used when the attachment is gone or the connection is being destroyed.
+    void dropAttachment();
+
+    QString m_databaseName;
+    QString m_user = QStringLiteral("SYSDBA");
+    QString m_password = QStringLiteral("masterkey");
+    Firebird::IAttachment *m_attachment = nullptr;
+    QList<Transaction *> m_transactions;  // every live transaction of this connection
+    std::unique_ptr<Transaction> m_default;
+};
+
+} // namespace db

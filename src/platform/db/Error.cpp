@@ -1,0 +1,63 @@
+#include "db/Error.h"
+#include "db/Fb.h"
+
+#include "core/Cp1252.h"
+
+#include <ibase.h>
+
+namespace db {
+
+Error::Error(long code, int sqlCode, QStringList lines)
+    : std::runtime_error(lines.join(QLatin1Char('\n')).toStdString()),
+      m_code(code), m_sqlCode(sqlCode), m_lines(std::move(lines))
+{
+}
+
+namespace fb {
+
+Firebird::IMaster *master()
+{
+    static Firebird::IMaster *const m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+Firebird::IUtil *util()
+{
+    static Firebird::IUtil *const u = master()->getUtilInterface();
+    return u;
+}
+
+Error toError(const Firebird::IStatus *status)
+{
+    const ISC_STATUS *vector = status->getErrors();
+    const long code = vector[0] == isc_arg_gds ? long(vector[1]) : 0;
+    const int sqlCode = int(isc_sqlcode(vector));
+    // The server's texts come in the attachment's character set.
+    QStringList lines;
+    char buffer[1024];
+    const ISC_STATUS *cursor = vector;
+    while (fb_interpret(buffer, sizeof buffer, &cursor))
+        lines << cp1252::decode(buffer, qsizetype(qstrlen(buffer)));
+    return Error(code, sqlCode, lines);
+}
+
+bool isLostConnection(long code)
+{
+    switch (code) {
+    case isc::network_error:
+    case isc::conn_lost:
+    case isc::shutdown:
+    case isc::io_error:
+    case 335544648: // isc_conn_lost (remote)
+    case 335544726: // isc_net_read_err
+    case 335544727: // isc_net_write_err
+    case 335544856: // isc_att_shutdown
+    case 335544324: // isc_bad_db_handle
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace fb
+} // namespace db

@@ -1,0 +1,932 @@
+#include "db/Statement.h"
+#include "db/Connection.h"
+#include "db/Fb.h"
+#include "db/SqlText.h"
+#include "db/Transaction.h"
+
+#include "core/Cp1252.h"
+#include "core/Money.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstring>
+#include <ibase.h>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace db {
+
+namespace {
+
+constexpr unsigned charsetOctets = 1;
+constexpr unsigned charsetWin1252 = 53;
+constexpr unsigned blobSegment = 32768;
+
+// ---------------------------------------------------------------- values
+
+bool isIntegral(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isMoney(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<core::Money>();
+}
+
+bool isNull(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    default:
+        return false;
+    }
+}
+
+// v * 10^-scale, rounded half away from zero. The double is read as the decimal
+// of 15 significant digits it stands for, so 1.005 at two places gives 101 and
+// not the 100 its binary neighbour 1.00499999... would.
+std::optional<qint64> scaledInteger(double v, int scale)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    if (v == 0)
+        return 0;
+    const QString e = QString::number(std::fabs(v), 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype ePos = e.indexOf(u'e');
+    QString digits = e.left(ePos);
+    digits.remove(u'.');
+    const int shift = e.mid(ePos + 1).toInt() - 14 - scale;  // value = digits * 10^shift
+    qint64 r = 0;
+    if (shift >= 0) {
+        r = digits.toLongLong();
+        for (int k = 0; k < shift; ++k) {
+            if (r > std::numeric_limits<qint64>::max() / 10)
+                return std::nullopt;
+            r *= 10;
+        }
+    } else {
+        const qsizetype keep = digits.size() + shift;
+        if (keep > 0)
+            r = digits.left(keep).toLongLong();
+        if (keep >= 0 && keep < digits.size() && digits.at(keep) >= u'5')
+            ++r;
+    }
+    return v < 0 ? -r : r;
+}
+
+// An exact number of 10^fromScale units (an integer: 0; Money: -4) in units of
+// 10^toScale, halves away from zero.
+std::optional<qint64> rescaled(qint64 v, int fromScale, int toScale)
+{
+    for (int k = toScale; k < fromScale; ++k) {
+        if (v > std::numeric_limits<qint64>::max() / 10 || v < std::numeric_limits<qint64>::min() / 10)
+            return std::nullopt;
+        v *= 10;
+    }
+    if (toScale > fromScale) {
+        if (toScale - fromScale > 18)
+            return 0;
+        qint64 unit = 1;
+        for (int k = fromScale; k < toScale; ++k)
+            unit *= 10;
+        const qint64 rest = v % unit;
+        v /= unit;
+        if (2 * rest >= unit)
+            ++v;
+        else if (2 * rest <= -unit)
+            --v;
+    }
+    return v;
+}
+
+// A date typed the program's way, "dd/mm/yyyy [hh:mm[:ss]]". The server would
+// read such a text month first, so it never gets it as text.
+struct DateText {
+    bool matched = false;
+    QDateTime value;  // invalid when matched but no such date or time
+};
+
+DateText parseDateText(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
+    const auto m = re.match(text);
+    DateText out;
+    if (!m.hasMatch())
+        return out;
+    out.matched = true;
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                                           : QTime(0, 0);
+    if (date.isValid() && time.isValid())
+        out.value = QDateTime(date, time);
+    return out;
+}
+
+ISC_DATE encodeDate(QDate d)
+{
+    return fb::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+ISC_TIME encodeTime(QTime t)
+{
+    return fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                  unsigned(t.msec()) * 10);
+}
+
+QDate decodeDate(ISC_DATE d)
+{
+    unsigned y = 0, m = 0, day = 0;
+    fb::util()->decodeDate(d, &y, &m, &day);
+    return QDate(int(y), int(m), int(day));
+}
+
+QTime decodeTime(ISC_TIME t)
+{
+    unsigned h = 0, m = 0, s = 0, frac = 0;
+    fb::util()->decodeTime(t, &h, &m, &s, &frac);
+    return QTime(int(h), int(m), int(s), int(frac / 10));
+}
+
+template <class T>
+QByteArray rawBytes(const T &value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+template <class T>
+T readAt(const char *p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+double powerOfTen(int n)
+{
+    double r = 1;
+    for (int k = 0; k < n; ++k)
+        r *= 10;
+    return r;
+}
+
+ColumnType columnType(unsigned type, int subType)
+{
+    switch (type) {
+    case SQL_SHORT: return ColumnType::SmallInt;
+    case SQL_LONG: return ColumnType::Integer;
+    case SQL_INT64: return ColumnType::BigInt;
+    case SQL_FLOAT: return ColumnType::Float;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return ColumnType::Double;
+    case SQL_TEXT:
+    case SQL_VARYING: return ColumnType::Text;
+    case SQL_TIMESTAMP: return ColumnType::Timestamp;
+    case SQL_TYPE_DATE: return ColumnType::Date;
+    case SQL_TYPE_TIME: return ColumnType::Time;
+    case SQL_BLOB: return subType == 1 ? ColumnType::TextBlob : ColumnType::Blob;
+    case SQL_BOOLEAN: return ColumnType::Boolean;
+    default: return ColumnType::Unknown;
+    }
+}
+
+int bytesPerChar(unsigned charSet)
+{
+    switch (charSet) {
+    case 3: return 3;  // UNICODE_FSS
+    case 4: return 4;  // UTF8
+    default: return 1;
+    }
+}
+
+// One input parameter as it goes to the server: its type and its bytes.
+struct Slot {
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    unsigned length = 0;
+    bool null = true;
+    QByteArray data;  // for VARCHAR the 2-byte length comes first
+};
+
+// Where a result column lies in the output message.
+struct OutField {
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned charSet = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- the statement
+
+struct Statement::Impl {
+    Connection &connection;
+    Transaction *explicitTransaction;
+
+    QString sql;
+    QStringList positions;
+    QStringList names;
+    QHash<QString, QVariant> params;
+
+    Firebird::IAttachment *preparedOn = nullptr;
+    Firebird::IStatement *statement = nullptr;
+    Firebird::IMessageMetadata *inMeta = nullptr;
+    Firebird::IMessageMetadata *outMeta = nullptr;
+    unsigned type = 0;
+
+    QList<Column> columns;
+    QList<OutField> outFields;
+    QByteArray outBuffer;
+    QList<QVariant> row;
+
+    Firebird::IResultSet *cursor = nullptr;
+    Transaction *cursorTransaction = nullptr;
+    int affected = -1;
+
+    Impl(Connection &c, Transaction *t) : connection(c), explicitTransaction(t) {}
+
+    Transaction &transaction() { return explicitTransaction ? *explicitTransaction : connection.defaultTransaction(); }
+    bool isSelect() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
+
+    // Worded as the server words the text it cannot convert, so that both read alike.
+    [[noreturn]] void conversionError(const QVariant &v)
+    {
+        connection.fail(Error(isc_dsql_error, -303,
+                              {QStringLiteral("Dynamic SQL Error"), QStringLiteral("SQL error code = -303"),
+                               QStringLiteral("conversion error from string \"%1\"").arg(v.toString())}));
+    }
+
+    void freeStatement()
+    {
+        if (inMeta)
+            inMeta->release();
+        if (outMeta)
+            outMeta->release();
+        if (statement)
+            statement->release();
+        inMeta = outMeta = nullptr;
+        statement = nullptr;
+        preparedOn = nullptr;
+        columns.clear();
+        outFields.clear();
+        row.clear();
+        type = 0;
+    }
+
+    void prepareText()
+    {
+        Firebird::IAttachment *att = connection.attachment();
+        if (!att)
+            throw std::logic_error("database not connected");
+        QStringList names;
+        const QByteArray text = cp1252::encode(sqltext::replaceNamedParams(sql, &names));
+        // The server reads the metadata under a transaction; one started only for
+        // this is not left open.
+        Transaction &t = transaction();
+        const bool startedHere = !t.active();
+        Firebird::ITransaction *tra = t.handle();
+        fb::call(connection, [&](fb::Status *st) {
+            statement = att->prepare(st, tra, unsigned(text.size()), text.constData(), 1,
+                                     Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            preparedOn = att;
+            type = statement->getType(st);
+            inMeta = statement->getInputMetadata(st);
+            outMeta = statement->getOutputMetadata(st);
+            const unsigned count = outMeta->getCount(st);
+            for (unsigned i = 0; i < count; ++i) {
+                OutField f;
+                f.type = outMeta->getType(st, i) & ~1u;
+                f.subType = outMeta->getSubType(st, i);
+                f.scale = outMeta->getScale(st, i);
+                f.charSet = outMeta->getCharSet(st, i);
+                f.length = outMeta->getLength(st, i);
+                f.offset = outMeta->getOffset(st, i);
+                f.nullOffset = outMeta->getNullOffset(st, i);
+                outFields << f;
+                Column c;
+                c.name = cp1252::decode(QByteArray(outMeta->getAlias(st, i)));
+                c.field = cp1252::decode(QByteArray(outMeta->getField(st, i)));
+                c.relation = cp1252::decode(QByteArray(outMeta->getRelation(st, i)));
+                c.type = columnType(f.type, f.subType);
+                const bool text = f.type == SQL_TEXT || f.type == SQL_VARYING;
+                c.length = text ? int(f.length) / bytesPerChar(f.charSet) : int(f.length);
+                c.scale = f.scale;
+                c.charSet = int(f.charSet);
+                c.nullable = outMeta->isNullable(st, i);
+                columns << c;
+            }
+            outBuffer = QByteArray(int(outMeta->getMessageLength(st)), '\0');
+        });
+        positions = names;
+        row = QList<QVariant>(columns.size());
+        if (startedHere)
+            t.statementDone();
+    }
+
+    // ------------------------------------------------ binding
+
+    Slot textSlot(const QVariant &v, unsigned charSet)
+    {
+        Slot s;
+        s.null = false;
+        s.type = SQL_VARYING;
+        s.charSet = charSet == charsetOctets ? charsetOctets : charsetWin1252;
+        const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : cp1252::encode(v.toString());
+        // Nothing is cut here: a text too long for its column is the server's to refuse.
+        s.length = unsigned(qMax<qsizetype>(bytes.size(), 1));
+        s.data = rawBytes(quint16(bytes.size())) + bytes;
+        return s;
+    }
+
+    Slot numberSlot(const QVariant &v, int scale)
+    {
+        Slot s;
+        s.null = false;
+        std::optional<qint64> n;
+        bool ok = true;
+        double d = 0;
+        if (isMoney(v)) {
+            n = rescaled(v.value<core::Money>().scaled(), -4, scale);
+            d = v.value<core::Money>().toDouble();
+        } else if (isIntegral(v)) {
+            n = rescaled(v.toLongLong(), 0, scale);
+            d = v.toDouble();
+        } else {
+            d = v.toDouble(&ok);
+            if (!ok)
+                return textSlot(v, 0);  // the server says what is wrong with it
+            n = scaledInteger(d, scale);
+        }
+        if (n) {
+            // Always as BIGINT of the column's scale: the server checks the range.
+            s.type = SQL_INT64;
+            s.scale = scale;
+            s.length = 8;
+            s.data = rawBytes(*n);
+        } else {
+            s.type = SQL_DOUBLE;
+            s.length = 8;
+            s.data = rawBytes(d);
+        }
+        return s;
+    }
+
+    Slot doubleSlot(const QVariant &v)
+    {
+        bool ok = true;
+        const double d = isMoney(v) ? v.value<core::Money>().toDouble() : v.toDouble(&ok);
+        if (!ok)
+            return textSlot(v, 0);
+        Slot s;
+        s.null = false;
+        s.type = SQL_DOUBLE;
+        s.length = 8;
+        s.data = rawBytes(d);
+        return s;
+    }
+
+    Slot dateSlot(const QVariant &v, unsigned type)
+    {
+        QDate date;
+        QTime time;
+        switch (v.typeId()) {
+        case QMetaType::QDateTime:
+            date = v.toDateTime().date();
+            time = v.toDateTime().time();
+            break;
+        case QMetaType::QDate:
+            date = v.toDate();
+            time = QTime(0, 0);
+            break;
+        case QMetaType::QTime:
+            time = v.toTime();
+            break;
+        case QMetaType::QString: {
+            const DateText parsed = parseDateText(v.toString());
+            if (!parsed.matched)
+                return textSlot(v, 0);  // 'NOW', 'TODAY', ISO dates: the server reads them
+            if (!parsed.value.isValid())
+                conversionError(v);
+            date = parsed.value.date();
+            time = parsed.value.time();
+            break;
+        }
+        default:
+            return textSlot(v, 0);
+        }
+        if ((type != SQL_TYPE_TIME && !date.isValid()) || (type == SQL_TYPE_TIME && !time.isValid()))
+            conversionError(v);
+        Slot s;
+        s.null = false;
+        s.type = type;
+        if (type == SQL_TIMESTAMP) {
+            ISC_TIMESTAMP ts;
+            ts.timestamp_date = encodeDate(date);
+            ts.timestamp_time = encodeTime(time);
+            s.data = rawBytes(ts);
+        } else if (type == SQL_TYPE_DATE) {
+            s.data = rawBytes(encodeDate(date));
+        } else {
+            s.data = rawBytes(encodeTime(time));
+        }
+        s.length = unsigned(s.data.size());
+        return s;
+    }
+
+    Slot blobSlot(const QVariant &v, int subType, Firebird::ITransaction *tra)
+    {
+        const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : cp1252::encode(v.toString());
+        ISC_QUAD id{};
+        fb::call(connection, [&](fb::Status *st) {
+            Firebird::IBlob *blob = connection.attachment()->createBlob(st, tra, &id, 0, nullptr);
+            try {
+                for (qsizetype pos = 0; pos < bytes.size(); pos += blobSegment) {
+                    const qsizetype n = qMin<qsizetype>(blobSegment, bytes.size() - pos);
+                    blob->putSegment(st, unsigned(n), bytes.constData() + pos);
+                }
+                blob->close(st);  // releases the interface
+            } catch (...) {
+                blob->release();
+                throw;
+            }
+        });
+        Slot s;
+        s.null = false;
+        s.type = SQL_BLOB;
+        s.subType = subType;
+        s.length = 8;
+        s.data = rawBytes(id);
+        return s;
+    }
+
+    Slot slotFor(const QVariant &v, unsigned type, int subType, int scale, unsigned charSet, unsigned length,
+                 Firebird::ITransaction *tra)
+    {
+        if (isNull(v)) {
+            Slot s;
+            s.type = type;
+            s.subType = subType;
+            s.scale = scale;
+            s.charSet = charSet;
+            s.length = length;
+            s.null = true;
+            return s;
+        }
+        switch (type) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            return textSlot(v, charSet);
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+            return numberSlot(v, scale);
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return doubleSlot(v);
+        case SQL_TIMESTAMP:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+            return dateSlot(v, type);
+        case SQL_BLOB:
+            return blobSlot(v, subType, tra);
+        case SQL_BOOLEAN: {
+            Slot s;
+            s.null = false;
+            s.type = SQL_BOOLEAN;
+            s.length = 1;
+            s.data = rawBytes(FB_BOOLEAN(v.toBool() ? FB_TRUE : FB_FALSE));
+            return s;
+        }
+        case SQL_NULL: {  // "? IS NULL": only the null flag matters
+            Slot s;
+            s.type = SQL_NULL;
+            s.null = false;
+            return s;
+        }
+        default:
+            return textSlot(v, 0);
+        }
+    }
+
+    // Builds the input message: its own metadata (a text's length is the text's)
+    // and the buffer. Returns nullptr when the statement takes no parameter.
+    Firebird::IMessageMetadata *bind(Firebird::ITransaction *tra, QByteArray &buffer)
+    {
+        const unsigned count = fb::call(connection, [&](fb::Status *st) { return inMeta->getCount(st); });
+        if (count == 0)
+            return nullptr;
+        QList<Slot> inputs;
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned type = 0, charSet = 0, length = 0;
+            int subType = 0, scale = 0;
+            fb::call(connection, [&](fb::Status *st) {
+                type = inMeta->getType(st, i) & ~1u;
+                subType = inMeta->getSubType(st, i);
+                scale = inMeta->getScale(st, i);
+                charSet = inMeta->getCharSet(st, i);
+                length = inMeta->getLength(st, i);
+            });
+            inputs << slotFor(params.value(positions.value(int(i))), type, subType, scale, charSet, length, tra);
+        }
+        return fb::call(connection, [&](fb::Status *st) {
+            Firebird::IMetadataBuilder *builder = inMeta->getBuilder(st);
+            Firebird::IMessageMetadata *meta = nullptr;
+            try {
+                for (unsigned i = 0; i < count; ++i) {
+                    const Slot &s = inputs.at(int(i));
+                    builder->setType(st, i, s.type | 1u);
+                    builder->setSubType(st, i, s.subType);
+                    builder->setScale(st, i, s.scale);
+                    builder->setCharSet(st, i, s.charSet);
+                    builder->setLength(st, i, s.length);
+                }
+                meta = builder->getMetadata(st);
+            } catch (...) {
+                builder->release();
+                throw;
+            }
+            builder->release();
+            try {
+                buffer = QByteArray(int(meta->getMessageLength(st)), '\0');
+                for (unsigned i = 0; i < count; ++i) {
+                    const Slot &s = inputs.at(int(i));
+                    const qint16 nullFlag = s.null ? -1 : 0;
+                    std::memcpy(buffer.data() + meta->getNullOffset(st, i), &nullFlag, sizeof nullFlag);
+                    if (!s.null && !s.data.isEmpty())
+                        std::memcpy(buffer.data() + meta->getOffset(st, i), s.data.constData(), size_t(s.data.size()));
+                }
+            } catch (...) {
+                meta->release();
+                throw;
+            }
+            return meta;
+        });
+    }
+
+    // ------------------------------------------------ reading
+
+    QByteArray readBlob(ISC_QUAD id, Firebird::ITransaction *tra)
+    {
+        QByteArray out;
+        fb::call(connection, [&](fb::Status *st) {
+            Firebird::IBlob *blob = connection.attachment()->openBlob(st, tra, &id, 0, nullptr);
+            try {
+                char chunk[blobSegment];
+                for (;;) {
+                    unsigned got = 0;
+                    const int r = blob->getSegment(st, sizeof chunk, chunk, &got);
+                    if (r == Firebird::IStatus::RESULT_NO_DATA)
+                        break;
+                    out.append(chunk, got);
+                }
+                blob->close(st);
+            } catch (...) {
+                blob->release();
+                throw;
+            }
+        });
+        return out;
+    }
+
+    QVariant decode(int index, Firebird::ITransaction *tra)
+    {
+        const OutField &f = outFields.at(index);
+        const char *base = outBuffer.constData();
+        if (readAt<qint16>(base + f.nullOffset))
+            return QVariant();
+        const char *p = base + f.offset;
+        const auto scaled = [&](qint64 n) -> QVariant {
+            if (f.scale < 0)
+                return double(n) / powerOfTen(-f.scale);
+            return n;
+        };
+        switch (f.type) {
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            QByteArray bytes = f.type == SQL_VARYING ? QByteArray(p + 2, readAt<quint16>(p))
+                                                     : QByteArray(p, int(f.length));
+            if (f.charSet == charsetOctets)
+                return bytes;
+            QString text = cp1252::decode(bytes);
+            if (f.type == SQL_TEXT) {  // CHAR columns come padded with blanks
+                qsizetype n = text.size();
+                while (n > 0 && text.at(n - 1) == u' ')
+                    --n;
+                text.truncate(n);
+            }
+            return text;
+        }
+        case SQL_SHORT: {
+            const qint16 n = readAt<qint16>(p);
+            return f.scale < 0 ? scaled(n) : QVariant(int(n));
+        }
+        case SQL_LONG: {
+            const qint32 n = readAt<qint32>(p);
+            return f.scale < 0 ? scaled(n) : QVariant(int(n));
+        }
+        case SQL_INT64:
+            return scaled(readAt<qint64>(p));
+        case SQL_FLOAT:
+            return double(readAt<float>(p));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return readAt<double>(p);
+        case SQL_TIMESTAMP: {
+            const auto ts = readAt<ISC_TIMESTAMP>(p);
+            return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+        }
+        case SQL_TYPE_DATE:
+            return decodeDate(readAt<ISC_DATE>(p));
+        case SQL_TYPE_TIME:
+            return decodeTime(readAt<ISC_TIME>(p));
+        case SQL_BOOLEAN:
+            return readAt<FB_BOOLEAN>(p) != FB_FALSE;
+        case SQL_BLOB: {
+            const QByteArray bytes = readBlob(readAt<ISC_QUAD>(p), tra);
+            if (f.subType == 1 && f.charSet != charsetOctets)
+                return cp1252::decode(bytes);
+            return bytes;
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    void readRow(Firebird::ITransaction *tra)
+    {
+        for (int i = 0; i < outFields.size(); ++i)
+            row[i] = decode(i, tra);
+    }
+
+    void clearRow()
+    {
+        for (QVariant &v : row)
+            v = QVariant();
+    }
+
+    // ------------------------------------------------ cursor
+
+    void closeCursor()
+    {
+        if (!cursor)
+            return;
+        std::optional<Error> failure;
+        try {
+            fb::Status st;
+            cursor->close(&st);  // releases the interface
+        } catch (const Firebird::FbException &e) {
+            failure = fb::toError(e);
+            cursor->release();
+        }
+        cursor = nullptr;
+        Transaction *t = cursorTransaction;
+        cursorTransaction = nullptr;
+        t->cursorClosed();
+        if (failure && !fb::isLostConnection(failure->code()))
+            connection.fail(*failure);
+        t->statementDone();
+    }
+};
+
+Statement::Statement(Connection &connection, Transaction *transaction)
+    : d(std::make_unique<Impl>(connection, transaction))
+{
+}
+
+Statement::~Statement()
+{
+    try {
+        d->closeCursor();
+    } catch (...) {
+        // Already routed through the connection's error handler; a destructor can do no more.
+    }
+    d->freeStatement();
+}
+
+void Statement::prepare(const QString &sql)
+{
+    close();
+    d->freeStatement();
+    d->sql = sql;
+    d->params.clear();
+    d->positions.clear();
+    d->names.clear();
+    d->affected = -1;
+    d->prepareText();
+    for (const QString &name : std::as_const(d->positions))
+        if (!d->names.contains(name))
+            d->names << name;
+}
+
+QString Statement::sql() const
+{
+    return d->sql;
+}
+
+bool Statement::prepared() const
+{
+    return d->statement != nullptr;
+}
+
+bool Statement::isSelect() const
+{
+    return d->isSelect();
+}
+
+QStringList Statement::paramNames() const
+{
+    return d->names;
+}
+
+bool Statement::hasParam(const QString &name) const
+{
+    return d->names.contains(name.toUpper());
+}
+
+void Statement::setParam(const QString &name, const QVariant &value)
+{
+    const QString key = name.toUpper();
+    if (!d->names.contains(key))
+        throw std::invalid_argument("no parameter named " + name.toStdString());
+    d->params.insert(key, value);
+}
+
+void Statement::clearParams()
+{
+    d->params.clear();
+}
+
+void Statement::execute()
+{
+    if (!d->statement)
+        throw std::logic_error("statement not prepared");
+    close();
+    // After a reconnection the old handle belongs to an attachment that is gone.
+    if (d->preparedOn != d->connection.attachment()) {
+        d->freeStatement();
+        d->prepareText();
+    }
+    Transaction &t = d->transaction();
+    d->affected = -1;
+    d->clearRow();
+
+    // COMMIT and ROLLBACK end our transaction object, not one behind its back.
+    if (d->type == isc_info_sql_stmt_commit) {
+        t.commit();
+        return;
+    }
+    if (d->type == isc_info_sql_stmt_rollback) {
+        t.rollback();
+        return;
+    }
+
+    Firebird::ITransaction *tra = t.handle();
+    QByteArray inBuffer;
+    Firebird::IMessageMetadata *inMeta = d->bind(tra, inBuffer);
+    struct ReleaseMeta {
+        Firebird::IMessageMetadata *m;
+        ~ReleaseMeta() { if (m) m->release(); }
+    } releaseIn{inMeta};
+    void *inData = inMeta ? inBuffer.data() : nullptr;
+
+    if (d->isSelect()) {
+        d->cursor = fb::call(d->connection, [&](fb::Status *st) {
+            return d->statement->openCursor(st, tra, inMeta, inData, d->outMeta, 0);
+        });
+        d->cursorTransaction = &t;
+        t.cursorOpened();
+        return;
+    }
+    const bool hasOutput = !d->outFields.isEmpty();
+    fb::call(d->connection, [&](fb::Status *st) {
+        d->statement->execute(st, tra, inMeta, inData, hasOutput ? d->outMeta : nullptr,
+                              hasOutput ? d->outBuffer.data() : nullptr);
+        d->affected = int(d->statement->getAffectedRecords(st));
+    });
+    if (hasOutput)
+        d->readRow(tra);
+    t.statementDone();
+}
+
+bool Statement::fetch()
+{
+    if (!d->cursor)
+        return false;
+    // A cursor outlives nothing: once its transaction ended the fetch below fails.
+    Firebird::ITransaction *tra = d->cursorTransaction->active() ? d->cursorTransaction->handle() : nullptr;
+    const int r = fb::call(d->connection, [&](fb::Status *st) {
+        return d->cursor->fetchNext(st, d->outBuffer.data());
+    });
+    if (r != Firebird::IStatus::RESULT_OK) {
+        d->clearRow();
+        d->closeCursor();
+        return false;
+    }
+    d->readRow(tra);
+    return true;
+}
+
+void Statement::close()
+{
+    d->closeCursor();
+}
+
+int Statement::columnCount() const
+{
+    return int(d->columns.size());
+}
+
+const Column &Statement::column(int index) const
+{
+    return d->columns.at(index);
+}
+
+QList<Column> Statement::columns() const
+{
+    return d->columns;
+}
+
+QVariant Statement::value(int index) const
+{
+    return d->row.value(index);
+}
+
+QVariant Statement::value(const QString &name) const
+{
+    for (int i = 0; i < d->columns.size(); ++i)
+        if (d->columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return d->row.value(i);
+    throw std::invalid_argument("no column named " + name.toStdString());
+}
+
+int Statement::rowsAffected() const
+{
+    return d->affected;
+}
+
+void Statement::exec(Connection &connection, const QString &sql, const QVariantMap &params, Transaction *transaction)
+{
+    Statement s(connection, transaction);
+    s.prepare(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        s.setParam(it.key(), it.value());
+    s.execute();
+}
+
+QVariant Statement::scalar(Connection &connection, const QString &sql, const QVariantMap &params,
+                           Transaction *transaction)
+{
+    Statement s(connection, transaction);
+    s.prepare(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        s.setParam(it.key(), it.value());
+    s.execute();
+    if (!s.isSelect())
+        return s.value(0);
+    const QVariant v = s.fetch() ? s.value(0) : QVariant();
+    s.close();
+    return v;
+}
+
+QString quoted(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+} // namespace db

@@ -1,0 +1,79 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace db {
+
+class Connection;
+class Transaction;
+
+enum class ColumnType { Unknown, SmallInt, Integer, BigInt, Float, Double, Text, Timestamp, Date, Time, Blob, TextBlob, Boolean };
+
+// What the server says of one result column.
+struct Column {
+    QString name;      // the name in the result (alias)
+    QString field;     // the column of the table it comes from; empty for expressions
+    QString relation;  // the table it comes from; empty for expressions
+    ColumnType type = ColumnType::Unknown;
+    int length = 0;    // characters for text, bytes otherwise
+    int scale = 0;     // negative for scaled numbers (NUMERIC(9,2): -2)
+    int charSet = 0;   // 53 = WIN1252
+    bool nullable = true;
+};
+
+// A prepared SQL statement with :NAME parameters. A name may appear several
+// times; names inside quotes and comments are not parameters. Values:
+// an invalid QVariant is NULL; integers, doubles (also core::Money), strings,
+// QDate/QDateTime, QByteArray (blobs) are converted to what the server expects.
+// Result values: qint32/qint64, double (scaled numbers too), QString, QDateTime,
+// QByteArray for binary blobs, QString for text blobs; NULL is an invalid QVariant.
+class Statement {
+public:
+    // With no transaction the connection's default (auto-commit) transaction is used.
+    explicit Statement(Connection &connection, Transaction *transaction = nullptr);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void prepare(const QString &sql);
+    QString sql() const;
+    bool prepared() const;
+    bool isSelect() const;
+
+    QStringList paramNames() const;            // distinct names, in order of first appearance
+    bool hasParam(const QString &name) const;  // case-insensitive
+    void setParam(const QString &name, const QVariant &value);
+    void clearParams();
+
+    // Runs the statement; for a select, opens the cursor.
+    void execute();
+    // Next row of an open cursor; false at the end (the cursor is then closed).
+    bool fetch();
+    void close();
+
+    int columnCount() const;
+    const Column &column(int index) const;
+    QList<Column> columns() const;
+    QVariant value(int index) const;
+    QVariant value(const QString &name) const;
+    int rowsAffected() const;
+
+    // Shorthands: prepare + bind + execute; the first column of the first row.
+    static void exec(Connection &connection, const QString &sql, const QVariantMap &params = {},
+                     Transaction *transaction = nullptr);
+    static QVariant scalar(Connection &connection, const QString &sql, const QVariantMap &params = {},
+                           Transaction *transaction = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// Quotes a text for SQL built as text: single quotes, inner quotes doubled.
+QString quoted(const QString &text);
+
+} // namespace db

@@ -1,0 +1,143 @@
+#include "db/Transaction.h"
+#include "db/Connection.h"
+#include "db/Fb.h"
+
+#include <ibase.h>
+
+namespace db {
+
+namespace {
+
+// How long a waiting transaction waits for a locked row before it reports the
+// conflict, in seconds: long enough for another user's quick post to finish.
+constexpr int lockTimeoutSeconds = 5;
+
+} // namespace
+
+Transaction::Transaction(Connection &connection, Isolation isolation, bool wait)
+    : m_connection(connection), m_isolation(isolation), m_wait(wait)
+{
+    m_connection.m_transactions.append(this);
+}
+
+Transaction::~Transaction()
+{
+    if (m_handle)
+        tryEnd(false);
+    if (m_handle)  // the server would not roll it back: let go of it anyway
+        detach();
+    m_connection.m_transactions.removeOne(this);
+}
+
+Firebird::ITransaction *Transaction::handle()
+{
+    start();
+    return m_handle;
+}
+
+void Transaction::start()
+{
+    if (m_handle)
+        return;
+    if (!m_connection.attachment())
+        throw std::logic_error("database not connected");
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(isc_tpb_write);
+    if (m_isolation == Isolation::ReadCommitted) {
+        tpb += char(isc_tpb_read_committed);
+        tpb += char(isc_tpb_rec_version);
+    } else {
+        tpb += char(isc_tpb_concurrency);
+    }
+    if (m_wait) {
+        tpb += char(isc_tpb_wait);
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(4);
+        for (int i = 0; i < 4; ++i)  // little-endian, as the server reads clumplet numbers
+            tpb += char((lockTimeoutSeconds >> (8 * i)) & 0xFF);
+    } else {
+        tpb += char(isc_tpb_nowait);
+    }
+    m_handle = fb::call(m_connection, [&](fb::Status *st) {
+        return m_connection.attachment()->startTransaction(
+            st, unsigned(tpb.size()), reinterpret_cast<const unsigned char *>(tpb.constData()));
+    });
+    m_openCursors = 0;
+}
+
+std::optional<Error> Transaction::tryEnd(bool commit)
+{
+    if (!m_handle)
+        return std::nullopt;
+    try {
+        fb::Status st;
+        if (commit)
+            m_handle->commit(&st);
+        else
+            m_handle->rollback(&st);
+        m_handle = nullptr;  // a successful end releases the interface
+        m_openCursors = 0;
+        return std::nullopt;
+    } catch (const Firebird::FbException &e) {
+        Error error = fb::toError(e);
+        if (fb::isLostConnection(error.code()))
+            detach();
+        return error;
+    }
+}
+
+void Transaction::commit()
+{
+    if (auto failure = tryEnd(true)) {
+        // Work of an auto-committed statement whose commit failed must not slip
+        // into the database with the next statement's commit.
+        if (m_autoCommit && m_handle) {
+            tryEnd(false);
+            if (m_handle)
+                detach();
+        }
+        m_connection.fail(*failure);
+    }
+}
+
+void Transaction::rollback()
+{
+    if (auto failure = tryEnd(false))
+        m_connection.fail(*failure);
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_handle)
+        return;
+    try {
+        fb::Status st;
+        m_handle->commitRetaining(&st);
+    } catch (const Firebird::FbException &e) {
+        Error error = fb::toError(e);
+        if (fb::isLostConnection(error.code()))
+            detach();
+        m_connection.fail(error);
+    }
+}
+
+void Transaction::statementDone()
+{
+    if (!m_autoCommit || !m_handle)
+        return;
+    if (m_openCursors == 0)
+        commit();
+    else
+        commitRetaining();
+}
+
+void Transaction::detach()
+{
+    if (m_handle)
+        m_handle->release();
+    m_handle = nullptr;
+    m_openCursors = 0;
+}
+
+} // namespace db

@@ -1,0 +1,52 @@
+#include "os/Clock.h"
+
+#include <ctime>
+
+namespace os {
+namespace {
+
+std::function<QDateTime()> &source()
+{
+    static std::function<QDateTime()> f;
+    return f;
+}
+
+std::function<void(const QDateTime &)> &setter()
+{
+    static std::function<void(const QDateTime &)> f;
+    return f;
+}
+
+} // namespace
+
+QDateTime Clock::now()
+{
+    return source() ? source()() : QDateTime::currentDateTime();
+}
+
+void Clock::setSystemClock(const QDateTime &dateTime)
+{
+    if (setter()) {
+        setter()(dateTime);
+        return;
+    }
+    if (!dateTime.isValid())
+        return;
+    const qint64 msecs = dateTime.toMSecsSinceEpoch();
+    timespec ts{};
+    ts.tv_sec = time_t(msecs / 1000);
+    ts.tv_nsec = long(msecs % 1000) * 1000000L;
+    (void)clock_settime(CLOCK_REALTIME, &ts);  // EPERM for an ordinary user: ignored on purpose
+}
+
+void Clock::setNow(std::function<QDateTime()> f) { source() = std::move(f); }
+
+void Clock::setSystemClockHandler(std::function<void(const QDateTime &)> handler) { setter() = std::move(handler); }
+
+void Clock::reset()
+{
+    source() = nullptr;
+    setter() = nullptr;
+}
+
+} // namespace os

@@ -1,0 +1,26 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <functional>
+
+namespace os {
+
+// The one clock of the program: "now" and "today" come from here, and so does
+// setting the PC clock. Tests fix the time and watch the setting; no test may
+// touch the real clock.
+class Clock {
+public:
+    static QDateTime now();
+    static QDate today() { return now().date(); }
+
+    // Sets the computer's clock (local time). Without the right to do it nothing
+    // happens and nothing is reported.
+    static void setSystemClock(const QDateTime &dateTime);
+
+    static void setNow(std::function<QDateTime()> source);
+    static void setSystemClockHandler(std::function<void(const QDateTime &)> handler);
+    // The real clock and the real setting again.
+    static void reset();
+};
+
+} // namespace os

@@ -1,0 +1,418 @@
+#include "core/Format.h"
+#include "data/udtmSistema.h"
+#include "db/Connection.h"
+#include "db/EmbeddedEngine.h"
+#include "db/Statement.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "os/Process.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::ScriptedDialogs;
+using testsupport::TestDatabase;
+
+namespace {
+
+// A program folder with its sistema.ini, pointing at a fresh database.
+struct Installation {
+    TestDatabase database;
+    QTemporaryDir folder;
+    QString ini() const { return folder.filePath(QStringLiteral("sistema.ini")); }
+
+    Installation()
+    {
+        os::IniFile file(ini());
+        file.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), database.path());
+        file.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
+    }
+    TdtmSistema::Environment environment(const QStringList &args = {}) const
+    {
+        return {folder.path(), args, folder.filePath(QStringLiteral("impressora.ini"))};
+    }
+    QVariant scalar(const QString &sql) const
+    {
+        db::Connection conn;
+        conn.setDatabaseName(database.path());
+        conn.connect();
+        return db::Statement::scalar(conn, sql);
+    }
+    void exec(const QString &sql) const
+    {
+        db::Connection conn;
+        conn.setDatabaseName(database.path());
+        conn.connect();
+        db::Statement::exec(conn, sql);
+    }
+};
+
+// Builds the data module and reports whether it ended the process.
+bool endsTheProcess(const TdtmSistema::Environment &env)
+{
+    os::ProcessEndTrap trap;
+    try {
+        TdtmSistema sistema(env);
+    } catch (const os::ProcessEnded &) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestSistema : public QObject {
+    Q_OBJECT
+private slots:
+    void seedsANewDatabaseOnce();
+    void seedingKeepsExistingGroupsAndUsers();
+    void refusesToStart_data();
+    void refusesToStart();
+    void databaseSelector_data();
+    void databaseSelector();
+    void temporaryDatabase_data();
+    void temporaryDatabase();
+    void counterPrinterSettings();
+    void recordIds();
+    void numbering();
+    void numberingRecordRule_data();
+    void numberingRecordRule();
+    void concurrentProgramsNeverShareAValue();
+    void unreachableDatabaseEndsTheProcess();
+};
+
+void TestSistema::seedsANewDatabaseOnce()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    {
+        TdtmSistema sistema(inst.environment());
+        QCOMPARE(sistema.CaminhoBanco, inst.database.path());
+        QVERIFY(sistema.IBODatabase->connected());
+        QCOMPARE(sistema.regOcultarNotas.path(), QStringLiteral("Software\\Quelvora\\Plimo"));
+    }
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            TdtmSistema again(inst.environment());
+        QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_GRUPOS").toInt(), 1);
+        QCOMPARE(inst.scalar("SELECT TX_DESCRICAO FROM SIS_GRUPOS").toString(), QStringLiteral("ADMINISTRADOR DO SISTEMA"));
+        QCOMPARE(inst.scalar("SELECT ID_USUARIO FROM SIS_GRUPOS").toInt(), 0);
+        QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_USUARIOS").toInt(), 1);
+        QCOMPARE(inst.scalar("SELECT TX_USUARIO || '/' || TX_SENHA || '/' || TX_SENHA2 || '/' || TX_NOME FROM SIS_USUARIOS").toString(),
+                 QStringLiteral("BREDUX/BREDUX/BREDUX/BREDUX"));
+        QCOMPARE(inst.scalar("SELECT U.ID_GRUPO - G.ID_GRUPO FROM SIS_USUARIOS U, SIS_GRUPOS G").toInt(), 0);
+        QVERIFY(!inst.scalar("SELECT TP_BLOQUEADA FROM SIS_USUARIOS").isValid());
+        QCOMPARE(inst.scalar("SELECT TX_NOME FROM SIS_EMPRESA WHERE ID_EMPRESA = 1").toString(), QStringLiteral("NOME DA EMPRESA"));
+        QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_VERSAO").toInt(), 1);
+        QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_INTERNET WHERE ID_INTERNET = 1").toInt(), 1);
+        QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_BACKUP WHERE ID_BACKUP = 1").toInt(), 1);
+        QCOMPARE(inst.scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'SIS_USUARIOS'").toInt(), 1);
+    }
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void TestSistema::seedingKeepsExistingGroupsAndUsers()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    inst.exec("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO, ID_USUARIO) VALUES (7, 'VENDAS', 0)");
+    inst.exec("INSERT INTO SIS_GRUPOS (ID_GRUPO, TX_DESCRICAO, ID_USUARIO) VALUES (8, 'ALMOXARIFADO', 0)");
+    inst.exec("UPDATE SIS_EMPRESA SET TX_NOME = 'X'");  // no company row yet: nothing changes
+    {
+        TdtmSistema sistema(inst.environment());
+    }
+    QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_GRUPOS").toInt(), 2);
+    // The administrator goes into the first group by description.
+    QCOMPARE(inst.scalar("SELECT ID_GRUPO FROM SIS_USUARIOS WHERE TX_USUARIO = 'BREDUX'").toInt(), 8);
+}
+
+void TestSistema::refusesToStart_data()
+{
+    QTest::addColumn<QString>("iniText");
+    QTest::addColumn<QString>("versao");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ends");
+    const QString dir = QStringLiteral("[Dados]\r\nDir=%1\r\n[Sistema]\r\nAjustarDataHora=0\r\n");
+    QTest::newRow("updating") << dir + QStringLiteral("[Atualização]\r\nSituação=S\r\n") << QString()
+                              << QStringLiteral("O Quelvora está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para tentar novamente.") << true;
+    QTest::newRow("no path") << QStringLiteral("[Dados]\r\nDir=\r\n") << QString()
+                             << QStringLiteral("Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o diretório do executável ou as propriedades do atalho.") << true;
+    QTest::newRow("no file") << QString() << QString()
+                             << QStringLiteral("Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o diretório do executável ou as propriedades do atalho.") << true;
+    QTest::newRow("other version") << dir << QStringLiteral("0.2")
+                                   << QStringLiteral("A versão do banco de dados (0.2) é diferente da versão do programa (0.1.0.0). Por favor atualize o seu sistema.") << true;
+    QTest::newRow("longer version") << dir << QStringLiteral("0.1.0.0.1")
+                                    << QStringLiteral("A versão do banco de dados (0.1.0.0.1) é diferente da versão do programa (0.1.0.0). Por favor atualize o seu sistema.") << true;
+    QTest::newRow("version prefix") << dir << QStringLiteral("0.1") << QString() << false;
+    QTest::newRow("character prefix") << dir << QStringLiteral("0.1.0.") << QString() << false;
+}
+
+void TestSistema::refusesToStart()
+{
+    QFETCH(QString, iniText);
+    QFETCH(QString, versao);
+    QFETCH(QString, message);
+    QFETCH(bool, ends);
+    Installation inst;
+    QFile::remove(inst.ini());
+    if (!iniText.isEmpty()) {
+        QFile f(inst.ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QString(iniText).replace(QLatin1String("%1"), inst.database.path()).toLatin1());
+    }
+    if (!versao.isEmpty())
+        inst.exec(QStringLiteral("INSERT INTO SIS_VERSAO (CD_VERSAO) VALUES ('%1')").arg(versao));
+    ScriptedDialogs dialogs;
+    QCOMPARE(endsTheProcess(inst.environment()), ends);
+    QCOMPARE(dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (ends)  // nothing written
+        QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_GRUPOS").toInt(), 0);
+}
+
+void TestSistema::databaseSelector_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("selector");
+    QTest::newRow("none") << QStringList() << QStringLiteral("main") << QString();
+    QTest::newRow("BD=ABC") << QStringList{"BD=ABC"} << QStringLiteral("abc") << QStringLiteral("ABC");
+    QTest::newRow("BD=AB") << QStringList{"BD=AB"} << QStringLiteral("ab") << QStringLiteral("AB");
+    QTest::newRow("BD=ABCD") << QStringList{"BD=ABCD"} << QStringLiteral("abc") << QStringLiteral("ABC");
+    QTest::newRow("lower case") << QStringList{"bd=ABC"} << QStringLiteral("main") << QString();
+}
+
+void TestSistema::databaseSelector()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, chosen);
+    QFETCH(QString, selector);
+    Installation inst;
+    os::IniFile ini(inst.ini());
+    // Only the chosen key points at the real database; the others at files that do not exist.
+    const QString missing = inst.folder.filePath(QStringLiteral("nao-existe.fdb"));
+    ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), chosen == QLatin1String("main") ? inst.database.path() : missing);
+    ini.writeString(QStringLiteral("Bancos"), QStringLiteral("DirABC"), chosen == QLatin1String("abc") ? inst.database.path() : missing);
+    ini.writeString(QStringLiteral("Bancos"), QStringLiteral("DirAB"), chosen == QLatin1String("ab") ? inst.database.path() : missing);
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment(args));
+    QCOMPARE(sistema.CaminhoBanco, inst.database.path());
+    QCOMPARE(sistema.SeletorBanco, selector);
+}
+
+void TestSistema::temporaryDatabase_data()
+{
+    QTest::addColumn<bool>("keyPresent");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");  // %1 = folder of the database, with "/"
+    QTest::newRow("missing key") << false << QString() << QStringLiteral("%1temp.gdb");
+    QTest::newRow("empty key") << true << QString() << QString();
+    QTest::newRow("given") << true << QStringLiteral("srv:/dados/t.gdb") << QStringLiteral("srv:/dados/t.gdb");
+}
+
+void TestSistema::temporaryDatabase()
+{
+    QFETCH(bool, keyPresent);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    Installation inst;
+    if (keyPresent)
+        os::IniFile(inst.ini()).writeString(QStringLiteral("Temp"), QStringLiteral("Dir"), value);
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    const QString folder = inst.database.path().left(inst.database.path().lastIndexOf(QLatin1Char('/')) + 1);
+    QCOMPARE(sistema.BancoTemp, expected.contains(QLatin1String("%1")) ? expected.arg(folder) : expected);
+}
+
+void TestSistema::counterPrinterSettings()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    {
+        TdtmSistema sistema(inst.environment());
+        QCOMPARE(sistema.Impressora40.Nome, QStringLiteral("LPT1"));
+        QCOMPARE(sistema.Impressora40.Avanco, 9);
+        QCOMPARE(sistema.Impressora40.Vias, 1);
+        QCOMPARE(sistema.Impressora40.Impressao, QStringLiteral("P"));
+    }
+    os::IniFile printer(inst.environment().counterPrinterSettings);
+    printer.writeString(QStringLiteral("Impressora40"), QStringLiteral("Nome"), QStringLiteral("/dev/usb/lp0x"));
+    printer.writeString(QStringLiteral("Impressora40"), QStringLiteral("Avanço"), QStringLiteral("4"));
+    printer.writeString(QStringLiteral("Impressora40"), QStringLiteral("Impressão"), QStringLiteral("w"));
+    TdtmSistema sistema(inst.environment());
+    QCOMPARE(sistema.Impressora40.Nome, QStringLiteral("/DEV/USB/LP0X"));
+    QCOMPARE(sistema.Impressora40.Avanco, 4);
+    QCOMPARE(sistema.Impressora40.Impressao, QStringLiteral("W"));
+}
+
+void TestSistema::recordIds()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    QCOMPARE(sistema.ProximoCodigo("DWQ_TESTE"), 1);
+    QCOMPARE(sistema.ProximoCodigo("DWQ_TESTE"), 2);
+    QCOMPARE(sistema.ProximoCodigo("dwq_teste"), 1);  // names are exact
+    inst.exec("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('NULO', NULL)");
+    QCOMPARE(sistema.ProximoCodigo("NULO"), 1);
+    QCOMPARE(inst.scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_TESTE'").toInt(), 2);
+}
+
+void TestSistema::numbering()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    sistema.IdUsuario = 5;
+    const QDateTime fixed(QDate(2026, 3, 5), QTime(10, 0));
+    os::Clock::setNow([=] { return fixed; });
+
+    // A table met for the first time starts automatic.
+    QCOMPARE(sistema.ProximaNumeracao("DWQ_ENTRADAS"), QStringLiteral("00001"));
+    QCOMPARE(sistema.ProximaNumeracao("DWQ_ENTRADAS"), QStringLiteral("00002"));
+    QCOMPARE(inst.scalar("SELECT TP_AUTOMATICO || CD_NUMERACAO || ID_USUARIO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(),
+             QStringLiteral("S000025"));
+    QVERIFY(!inst.scalar("SELECT TX_DESCRICAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").isValid());
+    QVERIFY(sistema.NumeracaoAutomatica("DWQ_ENTRADAS"));
+
+    // Hand-back of the last number only.
+    inst.exec("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = '00042' WHERE TX_TABELA = 'DWQ_ENTRADAS'");
+    QVERIFY(sistema.NumeracaoConfere("DWQ_ENTRADAS", "00042"));
+    QVERIFY(!sistema.NumeracaoConfere("DWQ_ENTRADAS", "00041"));
+    QVERIFY(!sistema.NumeracaoConfere("DWQ_ENTRADAS", "42"));
+    QVERIFY(!sistema.DevolverNumeracao("DWQ_ENTRADAS", "00041"));
+    QVERIFY(sistema.DevolverNumeracao("DWQ_ENTRADAS", "00042"));
+    QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00041"));
+    QCOMPARE(sistema.ProximaNumeracao("DWQ_ENTRADAS"), QStringLiteral("00042"));
+
+    // Past five digits.
+    inst.exec("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = '99999' WHERE TX_TABELA = 'DWQ_ENTRADAS'");
+    QCOMPARE(sistema.ProximaNumeracao("DWQ_ENTRADAS"), QStringLiteral("100000"));
+
+    // Manual numbering.
+    inst.exec("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) VALUES ('DWQ_SAIDAS', '00007', 'N')");
+    QCOMPARE(sistema.ProximaNumeracao("DWQ_SAIDAS"), QString());
+    QVERIFY(sistema.NumeracaoConfere("DWQ_SAIDAS", "123"));
+    QVERIFY(sistema.DevolverNumeracao("DWQ_SAIDAS", "123"));
+    QVERIFY(!sistema.NumeracaoAutomatica("DWQ_SAIDAS"));
+    QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_SAIDAS'").toString(), QStringLiteral("00007"));
+
+    // No row: nothing is created by the questions.
+    QVERIFY(!sistema.NumeracaoConfere("DWQ_NADA", "00001"));
+    QVERIFY(!sistema.DevolverNumeracao("DWQ_NADA", "00001"));
+    QVERIFY(!sistema.NumeracaoAutomatica("DWQ_NADA"));
+    QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_NADA'").toInt(), 0);
+
+    // A number that is not a number fails before anything is written.
+    inst.exec("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = 'ABC' WHERE TX_TABELA = 'DWQ_ENTRADAS'");
+    QVERIFY_THROWS_EXCEPTION(core::ConversionError, sistema.ProximaNumeracao("DWQ_ENTRADAS"));
+    QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("ABC"));
+    os::Clock::reset();
+}
+
+void TestSistema::numberingRecordRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("short") << "7" << "00007";
+    QTest::newRow("not a number") << "ABC" << "00000";
+    QTest::newRow("empty") << "" << "00000";
+    QTest::newRow("long") << "1234567" << "1234567";
+    QTest::newRow("negative") << "-3" << "-00003";
+}
+
+void TestSistema::numberingRecordRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    sistema.IdUsuario = 9;
+    sistema.tblNumeracao->open();
+    sistema.tblNumeracao->append();
+    (*sistema.tblNumeracao)["TX_TABELA"].setAsString("DWQ_X");
+    (*sistema.tblNumeracao)["CD_NUMERACAO"].setAsString(typed);
+    sistema.tblNumeracao->post();
+    sistema.tblNumeracao->close();
+    QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_X'").toString(), saved);
+    QCOMPARE(inst.scalar("SELECT ID_USUARIO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_X'").toInt(), 9);
+    QVERIFY(inst.scalar("SELECT DT_ATUALIZACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_X'").isValid());
+}
+
+// Two programs on one machine take IDs and numbers of the same tables at the same moment.
+void TestSistema::concurrentProgramsNeverShareAValue()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    { TdtmSistema seeded(inst.environment()); }
+    const int perWorker = 150;
+    QList<QProcess *> workers;
+    for (int i = 0; i < 3; ++i) {
+        auto *p = new QProcess(this);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PLIMO_COUNTER_WORKER"), inst.folder.path());
+        env.insert(QStringLiteral("PLIMO_COUNTER_CALLS"), QString::number(perWorker));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        workers << p;
+    }
+    QSet<int> ids;
+    QSet<QString> numbers;
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(180000));
+        QCOMPARE(p->exitCode(), 0);
+        const QStringList lines = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), perWorker);
+        for (const QString &line : lines) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            QVERIFY2(!ids.contains(parts[0].toInt()), qPrintable(QStringLiteral("ID repetido: ") + parts[0]));
+            QVERIFY2(!numbers.contains(parts[1]), qPrintable(QStringLiteral("número repetido: ") + parts[1]));
+            ids.insert(parts[0].toInt());
+            numbers.insert(parts[1]);
+        }
+    }
+    QCOMPARE(ids.size(), 3 * perWorker);
+    QCOMPARE(inst.scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_CORRIDA'").toInt(), 3 * perWorker);
+    QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_CORRIDA'").toString(),
+             FormatarNumeracao(3 * perWorker));
+}
+
+void TestSistema::unreachableDatabaseEndsTheProcess()
+{
+    Installation inst;
+    os::IniFile(inst.ini()).writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), inst.folder.filePath("nao-existe.fdb"));
+    ScriptedDialogs dialogs;
+    QVERIFY(endsTheProcess(inst.environment()));
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
+}
+
+// Worker mode: one of the "programs" of the concurrency test.
+static int counterWorker(const QString &folder, int calls)
+{
+    TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
+    QTextStream out(stdout);
+    for (int i = 0; i < calls; ++i)
+        out << sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA")) << ' ' << sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA")) << '\n';
+    out.flush();
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString workerFolder = qEnvironmentVariable("PLIMO_COUNTER_WORKER");
+    if (!workerFolder.isEmpty()) {
+        db::prepareEmbeddedEngine();
+        return counterWorker(workerFolder, qEnvironmentVariableIntValue("PLIMO_COUNTER_CALLS"));
+    }
+    TestSistema test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sistema.moc"

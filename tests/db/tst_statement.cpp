@@ -1,0 +1,232 @@
+#include "db/Connection.h"
+#include "db/SqlText.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "support/TestDatabase.h"
+
+#include "core/Money.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+using db::Statement;
+
+class TestStatement : public QObject {
+    Q_OBJECT
+
+    testsupport::TestDatabase m_db;
+    db::Connection m_conn;
+
+private slots:
+    void initTestCase()
+    {
+        m_conn.setDatabaseName(m_db.path());
+        m_conn.connect();
+        Statement::exec(m_conn, QStringLiteral(
+            "CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, N92 NUMERIC(9,2),"
+            " N41 NUMERIC(4,1), N152 NUMERIC(15,2), D DOUBLE PRECISION, V VARCHAR(40), C CHAR(10),"
+            " TS DATE, BB BLOB SUB_TYPE 0, BT BLOB SUB_TYPE 1)"));
+    }
+
+    void namedParams_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("repeated, any case") << "A = :id OR B = :Id" << "A = ? OR B = ?" << QStringList{"ID", "ID"};
+        QTest::newRow("name characters") << "X = :a_1$b+1" << "X = ?+1" << QStringList{"A_1$B"};
+        QTest::newRow("in quotes") << "X = ':a' AND Y = 'it''s :b' AND Z = :c" << "X = ':a' AND Y = 'it''s :b' AND Z = ?"
+                                   << QStringList{"C"};
+        QTest::newRow("in a quoted name") << "SELECT \"A:B\" FROM T WHERE K=:k" << "SELECT \"A:B\" FROM T WHERE K=?"
+                                          << QStringList{"K"};
+        QTest::newRow("in comments") << "X = 1 -- :a\nAND /* :b */ Y = :c" << "X = 1 -- :a\nAND /* :b */ Y = ?"
+                                     << QStringList{"C"};
+        QTest::newRow("colon in a string") << "H = '10:30' AND K = :k" << "H = '10:30' AND K = ?" << QStringList{"K"};
+        QTest::newRow("double colon") << "X::Y = :k" << "X::Y = ?" << QStringList{"K"};
+        QTest::newRow("lone colon") << "X = : Y" << "X = : Y" << QStringList{};
+        QTest::newRow("procedure body") << "CREATE PROCEDURE P AS DECLARE V INT; BEGIN SELECT 1 FROM T INTO :V; END"
+                                        << "CREATE PROCEDURE P AS DECLARE V INT; BEGIN SELECT 1 FROM T INTO :V; END"
+                                        << QStringList{};
+        QTest::newRow("execute block after a comment") << "/* x */ execute block as declare v int; begin v = :v; end"
+                                                       << "/* x */ execute block as declare v int; begin v = :v; end"
+                                                       << QStringList{};
+    }
+
+    void namedParams()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, sent);
+        QFETCH(QStringList, names);
+        QStringList found;
+        QCOMPARE(db::sqltext::replaceNamedParams(sql, &found), sent);
+        QCOMPARE(found, names);
+    }
+
+    void repeatedParamTakesOneValue()
+    {
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("SELECT CAST(:n AS INTEGER) + CAST(:N AS INTEGER) AS TOTAL, ':n' AS LITERAL"
+                                 " FROM RDB$DATABASE /* :other */"));
+        QCOMPARE(s.paramNames(), QStringList{"N"});
+        QVERIFY(s.hasParam(QStringLiteral("n")));
+        s.setParam(QStringLiteral("n"), 21);
+        s.execute();
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(QStringLiteral("total")), QVariant(42));
+        QCOMPARE(s.value(QStringLiteral("LITERAL")), QVariant(QStringLiteral(":n")));
+        QVERIFY(!s.fetch());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("in");
+        QTest::addColumn<QVariant>("out");
+
+        const QString accents = QStringLiteral("Avanço ãéíõúç €");
+        QByteArray binary;
+        for (int i = 0; i < 70000; ++i)  // more than one segment, every byte value
+            binary += char(i * 7);
+        QString longText;
+        for (int i = 0; i < 3000; ++i)
+            longText += accents + QString::number(i);
+
+        QTest::newRow("integer") << "I" << QVariant(123456) << QVariant(123456);
+        QTest::newRow("integer from text") << "I" << QVariant(QStringLiteral("-42")) << QVariant(-42);
+        QTest::newRow("smallint") << "S" << QVariant(-7) << QVariant(-7);
+        QTest::newRow("numeric(9,2) half up") << "N92" << QVariant(1.005) << QVariant(1.01);
+        QTest::newRow("numeric(9,2) negative half") << "N92" << QVariant(-2.345) << QVariant(-2.35);
+        QTest::newRow("numeric(9,2) from integer") << "N92" << QVariant(7) << QVariant(7.0);
+        QTest::newRow("numeric(9,2) from money") << "N92" << QVariant::fromValue(core::Money::fromScaled(12345))
+                                                 << QVariant(1.23);
+        QTest::newRow("numeric(4,1)") << "N41" << QVariant(12.34) << QVariant(12.3);
+        QTest::newRow("numeric(15,2)") << "N152" << QVariant(1234567.25) << QVariant(1234567.25);
+        QTest::newRow("double") << "D" << QVariant(3.14159) << QVariant(3.14159);
+        QTest::newRow("varchar WIN1252") << "V" << QVariant(accents) << QVariant(accents);
+        QTest::newRow("varchar empty is not null") << "V" << QVariant(QString(u""_qs)) << QVariant(QString(u""_qs));
+        QTest::newRow("char trimmed") << "C" << QVariant(QStringLiteral(" ab")) << QVariant(QStringLiteral(" ab"));
+        QTest::newRow("timestamp") << "TS" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120)))
+                                   << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120)));
+        QTest::newRow("date") << "TS" << QVariant(QDate(2024, 1, 2)) << QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
+        QTest::newRow("date text dd/mm/yyyy") << "TS" << QVariant(QStringLiteral("03/04/2024"))
+                                              << QVariant(QDateTime(QDate(2024, 4, 3), QTime(0, 0)));
+        QTest::newRow("date text with time") << "TS" << QVariant(QStringLiteral("31/12/2023 23:59"))
+                                             << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
+        QTest::newRow("blob binary") << "BB" << QVariant(binary) << QVariant(binary);
+        QTest::newRow("blob text") << "BT" << QVariant(longText) << QVariant(longText);
+        QTest::newRow("null integer") << "I" << QVariant() << QVariant();
+        QTest::newRow("null text") << "V" << QVariant() << QVariant();
+        QTest::newRow("null blob") << "BB" << QVariant() << QVariant();
+        QTest::newRow("invalid date is null") << "TS" << QVariant(QDate()) << QVariant();
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, in);
+        QFETCH(QVariant, out);
+        static int id = 0;
+        ++id;
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO TIPOS (ID, %1) VALUES (:ID, :VALOR)").arg(column),
+                        {{"ID", id}, {"VALOR", in}});
+        const QVariant read = Statement::scalar(m_conn, QStringLiteral("SELECT %1 FROM TIPOS WHERE ID = :ID").arg(column),
+                                                {{"ID", id}});
+        QCOMPARE(read.typeId(), out.typeId());
+        QCOMPARE(read, out);
+    }
+
+    // Nothing is cut or guessed on our side: the server refuses, in its words.
+    void badValues_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("in");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("text longer than the column") << "V" << QVariant(QString(41, u'x')) << "string right truncation";
+        QTest::newRow("not a number") << "I" << QVariant(QStringLiteral("12abc"))
+                                      << "conversion error from string \"12abc\"";
+        QTest::newRow("numeric overflow") << "N92" << QVariant(1e10) << "numeric value is out of range";
+        QTest::newRow("no such day") << "TS" << QVariant(QStringLiteral("31/02/2024"))
+                                     << "conversion error from string \"31/02/2024\"";
+        QTest::newRow("month 13 is no date") << "TS" << QVariant(QStringLiteral("01/13/2024"))
+                                             << "conversion error from string \"01/13/2024\"";
+    }
+
+    void badValues()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, in);
+        QFETCH(QString, line);
+        QList<long> seen;
+        m_conn.onError = [&](const db::Error &e, bool &) { seen << e.code(); };
+        try {
+            Statement::exec(m_conn, QStringLiteral("INSERT INTO TIPOS (ID, %1) VALUES (-1, :VALOR)").arg(column),
+                            {{"VALOR", in}});
+            QFAIL("no error");
+        } catch (const db::Error &e) {
+            QCOMPARE(e.code(), 335544569L);  // Dynamic SQL Error
+            QCOMPARE(e.sqlCode(), -303);
+            QVERIFY2(e.lines().contains(line), qPrintable(e.message()));
+        }
+        m_conn.onError = nullptr;
+        QCOMPARE(seen, QList<long>{335544569L});
+        QCOMPARE(Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM TIPOS WHERE ID = -1")), QVariant(0));
+    }
+
+    void columnsOfAJoin()
+    {
+        Statement::exec(m_conn, QStringLiteral("CREATE TABLE PRECOS (TX_TABELA VARCHAR(60), VL_PRECO NUMERIC(9,2))"));
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('Avanço', 1)"));
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO PRECOS VALUES ('Avanço', 9.99)"));
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("SELECT C.TX_TABELA, C.ID_CODIGO AS CODIGO, P.VL_PRECO, C.ID_CODIGO + 1 AS PROXIMO"
+                                 " FROM SIS_CODIGOS C JOIN PRECOS P ON P.TX_TABELA = C.TX_TABELA"));
+        QVERIFY(s.isSelect());
+        QCOMPARE(s.columnCount(), 4);
+        const auto check = [&](int i, const char *name, const char *field, const char *relation, db::ColumnType type) {
+            QCOMPARE(s.column(i).name, QString::fromLatin1(name));
+            QCOMPARE(s.column(i).field, QString::fromLatin1(field));
+            QCOMPARE(s.column(i).relation, QString::fromLatin1(relation));
+            QCOMPARE(s.column(i).type, type);
+        };
+        check(0, "TX_TABELA", "TX_TABELA", "SIS_CODIGOS", db::ColumnType::Text);
+        check(1, "CODIGO", "ID_CODIGO", "SIS_CODIGOS", db::ColumnType::Integer);
+        check(2, "VL_PRECO", "VL_PRECO", "PRECOS", db::ColumnType::Integer);
+        QCOMPARE(s.column(3).name, QStringLiteral("PROXIMO"));
+        QCOMPARE(s.column(3).relation, QString());
+        QCOMPARE(s.column(0).length, 60);
+        QCOMPARE(s.column(0).charSet, 53);
+        QCOMPARE(s.column(2).scale, -2);
+        s.execute();
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(0), QVariant(QStringLiteral("Avanço")));
+        QCOMPARE(s.value(QStringLiteral("vl_preco")), QVariant(9.99));
+        QCOMPARE(s.value(3), QVariant(2));
+        QVERIFY(!s.fetch());
+    }
+
+    void rowsAffectedAndReturning()
+    {
+        Statement::exec(m_conn, QStringLiteral("CREATE TABLE CONTA (ID INTEGER, X INTEGER)"));
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO CONTA VALUES (1, 0)"));
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO CONTA VALUES (2, 0)"));
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("UPDATE CONTA SET X = X + 1"));
+        s.execute();
+        QCOMPARE(s.rowsAffected(), 2);
+        s.prepare(QStringLiteral("UPDATE CONTA SET X = 10 WHERE ID = :ID RETURNING X - 1"));
+        s.setParam(QStringLiteral("ID"), 2);
+        s.execute();
+        QCOMPARE(s.value(0), QVariant(9));
+    }
+
+    void quoting()
+    {
+        QCOMPARE(db::quoted(QStringLiteral("D'Ávila")), QStringLiteral("'D''Ávila'"));
+        const QString back = Statement::scalar(m_conn, QStringLiteral("SELECT CAST(%1 AS VARCHAR(20)) FROM RDB$DATABASE")
+                                                           .arg(db::quoted(QStringLiteral("D'Ávila")))).toString();
+        QCOMPARE(back, QStringLiteral("D'Ávila"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatement)
+#include "tst_statement.moc"

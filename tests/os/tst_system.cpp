@@ -1,0 +1,134 @@
+#include "os/Clock.h"
+#include "os/Process.h"
+#include "os/Shell.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestSystem : public QObject {
+    Q_OBJECT
+
+private slots:
+    void trappedProcessEndStopsTheCaller()
+    {
+        os::ProcessEndTrap trap;
+        bool after = false;
+        try {
+            os::processEnd(3);
+            after = true;
+        } catch (const os::ProcessEnded &ended) {
+            QCOMPARE(ended.exitCode, 3);
+        }
+        QVERIFY(!after);
+    }
+
+    void realProcessEndRunsCleanupsLatestFirstAndExits()
+    {
+        QTemporaryDir dir;
+        const QByteArray log = QFile::encodeName(dir.filePath(QStringLiteral("log")));
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const auto note = [log](const char *what) {
+                if (FILE *f = std::fopen(log.constData(), "a")) {
+                    std::fputs(what, f);
+                    std::fclose(f);
+                }
+            };
+            os::atProcessEnd([note] { note("a"); });
+            os::atProcessEnd([] { throw std::runtime_error("detach failed"); });
+            const int cancelled = os::atProcessEnd([note] { note("x"); });
+            os::atProcessEnd([note] { note("b"); });
+            os::cancelAtProcessEnd(cancelled);
+            os::processEnd(5);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 5);
+        QFile file(QFile::decodeName(log));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("ba"));
+    }
+
+    void programEndLeavesNestedLoops()
+    {
+        {
+            os::ProcessEndTrap trap;
+            QEventLoop outer;
+            int innerResult = -2;
+            QTimer::singleShot(0, [&] {
+                QEventLoop inner;
+                QTimer::singleShot(0, [] { os::programEnd(); });
+                innerResult = inner.exec();
+            });
+            QCOMPARE(outer.exec(), 0);
+            QCOMPARE(innerResult, 0);
+            QVERIFY(os::programEnding());
+        }
+        // Gone with the trap: the flag, and whatever would stop the next loop.
+        QVERIFY(!os::programEnding());
+        QEventLoop next;
+        QTimer::singleShot(0, [&] { next.exit(7); });
+        QCOMPARE(next.exec(), 7);
+    }
+
+    void programEndBeforeAnyLoopOnlyRaisesTheFlag()
+    {
+        os::ProcessEndTrap trap;
+        os::programEnd();
+        QVERIFY(os::programEnding());
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] { loop.exit(7); });
+        QCOMPARE(loop.exec(), 7);
+    }
+
+    void clockIsReplaceable()
+    {
+        const QDateTime fixed(QDate(2024, 2, 29), QTime(23, 59, 59));
+        os::Clock::setNow([fixed] { return fixed; });
+        QDateTime asked;
+        os::Clock::setSystemClockHandler([&](const QDateTime &value) { asked = value; });
+        QCOMPARE(os::Clock::now(), fixed);
+        QCOMPARE(os::Clock::today(), QDate(2024, 2, 29));
+        os::Clock::setSystemClock(fixed.addDays(1));
+        QCOMPARE(asked, fixed.addDays(1));
+        os::Clock::reset();
+        QVERIFY(qAbs(os::Clock::now().secsTo(QDateTime::currentDateTime())) < 60);
+    }
+
+    void startProgramFindsBareNamesOnPath()
+    {
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("plimo-teste-marca"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch \"$1\"\n");
+        file.close();
+        QFile::copy(script, dir.filePath(QStringLiteral("plimo-teste-sem-permissao")));
+        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
+        const QString marker = dir.filePath(QStringLiteral("marca"));
+        const bool started = os::startProgram(QStringLiteral("plimo-teste-marca"), {marker});
+        const bool missing = os::startProgram(QStringLiteral("plimo-teste-inexistente"));
+        const bool notExecutable = os::startProgram(QStringLiteral("plimo-teste-sem-permissao"));
+        qputenv("PATH", oldPath);
+
+        QVERIFY(started);
+        QVERIFY(!missing);
+        QVERIFY(!notExecutable);
+        QTRY_VERIFY(QFile::exists(marker));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSystem)
+#include "tst_system.moc"
