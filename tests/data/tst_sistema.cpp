@@ -84,6 +84,10 @@ private slots:
     void numberingRecordRule();
     void concurrentProgramsNeverShareAValue();
     void unreachableDatabaseEndsTheProcess();
+    void recordRules_data();
+    void recordRules();
+    void clockFromTheServer_data();
+    void clockFromTheServer();
 };
 
 void TestSistema::seedsANewDatabaseOnce()
@@ -390,6 +394,90 @@ void TestSistema::unreachableDatabaseEndsTheProcess()
     QVERIFY(endsTheProcess(inst.environment()));
     QCOMPARE(dialogs.calls().size(), 1);
     QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
+}
+
+void TestSistema::recordRules_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QString>("key");      // filled from the counter, or empty
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("text");     // a text column to fill
+    QTest::addColumn<bool>("stampsUser");
+    QTest::newRow("grupos") << "tblGrupos" << "ID_GRUPO" << "SIS_GRUPOS" << "TX_DESCRICAO" << true;
+    QTest::newRow("acessos") << "tblAcessos" << "ID_ACESSO" << "SIS_ACESSOS" << "CD_ACESSO" << false;
+    QTest::newRow("usuarios") << "tblUsuarios" << "ID_USUARIO" << "SIS_USUARIOS" << "TX_NOME" << false;
+    QTest::newRow("grupos usuarios") << "tblGruposUsuarios" << "ID_USUARIO" << "SIS_USUARIOS" << "TX_NOME" << false;
+    QTest::newRow("identificacao") << "tblIdentificacaoISO" << "ID_IDENTIFICACAO" << "SIS_IDENTIFICACAO" << "TX_FORMULARIO" << true;
+    QTest::newRow("relatorios") << "tblRelatorios" << "ID_RELATORIO" << "SIS_RELATORIOS" << "TX_RELATORIO" << true;
+    QTest::newRow("impressoras") << "tblImpressoras" << "ID_IMPRESSORA" << "SIS_IMPRESSORAS" << "TX_DESCRICAO" << true;
+}
+
+void TestSistema::recordRules()
+{
+    QFETCH(QString, dataset);
+    QFETCH(QString, key);
+    QFETCH(QString, counter);
+    QFETCH(QString, text);
+    QFETCH(bool, stampsUser);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    sistema.IdUsuario = 3;
+    const QDateTime fixed(QDate(2026, 4, 1), QTime(8, 30));
+    os::Clock::setNow([=] { return fixed; });
+    auto *q = sistema.findChild<ds::Query *>(dataset);
+    QVERIFY(q);
+    sistema.tblGrupos->open();
+    sistema.tblGrupos->first();
+    const int firstCounter = inst.scalar(QStringLiteral("SELECT COALESCE(MAX(ID_CODIGO), 0) FROM SIS_CODIGOS WHERE TX_TABELA = '%1'").arg(counter)).toInt();
+    q->open();
+    q->append();
+    QCOMPARE((*q)[key].asInteger(), firstCounter + 1);
+    (*q)[text].setAsString(QStringLiteral("R%1").arg(firstCounter));
+    q->post();
+    const QString where = QStringLiteral(" FROM %1 WHERE %2 = %3").arg(q->updateTable(), key).arg(firstCounter + 1);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT %1").arg(text) + where).toString(), QStringLiteral("R%1").arg(firstCounter));
+    if (q->findField(QStringLiteral("DT_ATUALIZACAO")))
+        QCOMPARE(inst.scalar(QStringLiteral("SELECT DT_ATUALIZACAO") + where).toDateTime(), fixed);
+    if (stampsUser)
+        QCOMPARE(inst.scalar(QStringLiteral("SELECT ID_USUARIO") + where).toInt(), 3);
+    if (dataset.contains(QLatin1String("Usuarios")))  // a new user joins the current group
+        QCOMPARE(inst.scalar(QStringLiteral("SELECT ID_GRUPO") + where).toInt(), (*sistema.tblGrupos)["ID_GRUPO"].asInteger());
+    os::Clock::reset();
+}
+
+void TestSistema::clockFromTheServer_data()
+{
+    QTest::addColumn<QString>("value");  // "-" = key missing
+    QTest::addColumn<bool>("sets");
+    QTest::newRow("off") << "0" << false;
+    QTest::newRow("missing") << "-" << true;
+    QTest::newRow("on") << "1" << true;
+    QTest::newRow("other number") << "7" << true;
+    QTest::newRow("not a number") << "sim" << true;
+}
+
+void TestSistema::clockFromTheServer()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, sets);
+    Installation inst;
+    os::IniFile ini(inst.ini());
+    if (value == QLatin1String("-"))
+        ini.deleteKey(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"));
+    else
+        ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), value);
+    QList<QDateTime> asked;
+    os::Clock::setSystemClockHandler([&](const QDateTime &dt) { asked << dt; });
+    ScriptedDialogs dialogs;
+    {
+        TdtmSistema sistema(inst.environment());
+        const QDateTime server = sistema.DataHoraServidor();
+        QVERIFY(server.isValid());
+        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+    os::Clock::reset();
+    QCOMPARE(asked.size(), sets ? 1 : 0);
 }
 
 // Worker mode: one of the "programs" of the concurrency test.

@@ -28,6 +28,7 @@ public:
     void setUserName(const QString &user) { m_user = user; }
     QString userName() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
+    QString password() const { return m_password; }
 
     // Attaches; runs afterConnect on success. A failure goes through fail().
     void connect();

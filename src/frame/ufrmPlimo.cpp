@@ -1,0 +1,285 @@
+#include "frame/ufrmPlimo.h"
+
+#include "data/udtmSistema.h"
+#include "db/Connection.h"
+#include "frame/Application.h"
+#include "frame/CenteredImage.h"
+#include "frame/Programs.h"
+#include "frame/ufrmSplash.h"
+#include "os/Process.h"
+#include "os/Shell.h"
+#include "ui/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+TfrmPlimo *frmPlimo = nullptr;
+
+TfrmPlimo::TfrmPlimo(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmPlimo"));
+    createMenu();
+    createToolbar();
+
+    imgFundo = new frame::CenteredImage(this);
+    imgFundo->setObjectName(QStringLiteral("imgFundo"));
+    QPalette white = imgFundo->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    imgFundo->setPalette(white);
+    imgFundo->setAutoFillBackground(true);
+    setCentralWidget(imgFundo);
+
+    createStatusBar();
+
+    tmrLogin = new QTimer(this);
+    tmrLogin->setObjectName(QStringLiteral("tmrLogin"));
+    tmrLogin->setInterval(1);
+    tmrLogin->setSingleShot(true);
+    connect(tmrLogin, &QTimer::timeout, this, [this] { frame::guarded([this] { tmrLoginTimer(); }); });
+
+    FormCreate();
+}
+
+void TfrmPlimo::bind(QAction *action, Handler handler)
+{
+    connect(action, &QAction::triggered, this, [this, handler] { frame::guarded([this, handler] { (this->*handler)(); }); });
+}
+
+QMenu *TfrmPlimo::addMenu(const char *name, const QString &title)
+{
+    QMenu *menu = menuBar()->addMenu(title);
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction *TfrmPlimo::addItem(QMenu *menu, const char *name, const QString &caption, Handler handler)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    bind(action, handler);
+    return action;
+}
+
+// A command opens a form of the inventory; it stays disabled until that form is part of
+// the program.
+QAction *TfrmPlimo::addCommand(QMenu *menu, const char *name, const QString &caption, Handler handler)
+{
+    QAction *action = addItem(menu, name, caption, handler);
+    action->setEnabled(false);
+    return action;
+}
+
+QAction *TfrmPlimo::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon, Handler handler)
+{
+    QAction *action = Toolbar97->addAction(style()->standardIcon(icon), caption);
+    action->setObjectName(QLatin1String(name));
+    bind(action, handler);
+    action->setEnabled(false);
+    return action;
+}
+
+void TfrmPlimo::createMenu()
+{
+    mnuCadastro = addMenu("mnuCadastro", QStringLiteral("&Cadastro"));
+    mnuCadFabricantes = addCommand(mnuCadastro, "mnuCadFabricantes", QStringLiteral("Fabr&icantes"), &TfrmPlimo::mnuCadFabricantesClick);
+    mnuCadEstoques = addCommand(mnuCadastro, "mnuCadEstoques", QStringLiteral("&Estoques"), &TfrmPlimo::mnuCadEstoquesClick);
+    mnuCadClasses = addCommand(mnuCadastro, "mnuCadClasses", QStringLiteral("Classes e &Grupos"), &TfrmPlimo::mnuCadClassesClick);
+    mnuCadProdutos = addCommand(mnuCadastro, "mnuCadProdutos", QStringLiteral("&Produtos"), &TfrmPlimo::mnuCadProdutosClick);
+    mnuCadHistorico = addCommand(mnuCadastro, "mnuCadHistorico", QStringLiteral("Histórico"), &TfrmPlimo::mnuCadHistoricoClick);
+    mnuCadastro->addSeparator();
+    mnuCadConfiguracao = addCommand(mnuCadastro, "mnuCadConfiguracao", QStringLiteral("Co&nfiguração"), &TfrmPlimo::mnuCadConfiguracaoClick);
+    // Shown only to a group whose rights allow it.
+    mnuCadConfiguracao->setVisible(false);
+    mnuCadastro->addSeparator();
+    mnuEfetuarLogoff = addItem(mnuCadastro, "mnuEfetuarLogoff", QStringLiteral("Efetuar &Logoff"), &TfrmPlimo::mnuEfetuarLogoffClick);
+    mnuCadastro->addSeparator();
+    mnuSair = addItem(mnuCadastro, "mnuSair", QStringLiteral("&Sair"), &TfrmPlimo::mnuSairClick);
+    mnuSair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    mnuMovimento = addMenu("mnuMovimento", QStringLiteral("&Movimento"));
+    mnuMovInventarios = addCommand(mnuMovimento, "mnuMovInventarios", QStringLiteral("Inventários"), &TfrmPlimo::mnuMovInventariosClick);
+    mnuMovTransferencias = addCommand(mnuMovimento, "mnuMovTransferencias", QStringLiteral("&Transferências"), &TfrmPlimo::mnuMovTransferenciasClick);
+    mnuMovEntradas = addCommand(mnuMovimento, "mnuMovEntradas", QStringLiteral("Entradas"), &TfrmPlimo::mnuMovEntradasClick);
+    mnuMovSaidas = addCommand(mnuMovimento, "mnuMovSaidas", QStringLiteral("Saídas"), &TfrmPlimo::mnuMovSaidasClick);
+
+    mnuConsulta = addMenu("mnuConsulta", QStringLiteral("Consulta"));
+    mnuConMovimentoEstoque = addCommand(mnuConsulta, "mnuConMovimentoEstoque", QStringLiteral("Movimento de Estoque"), &TfrmPlimo::mnuConMovimentoEstoqueClick);
+
+    mnuRelatorios = addMenu("mnuRelatorios", QStringLiteral("&Relatórios"));
+    mnuRelProdutos = addCommand(mnuRelatorios, "mnuRelProdutos", QStringLiteral("&Produtos"), &TfrmPlimo::mnuRelProdutosClick);
+    mnuRelEstoque = addCommand(mnuRelatorios, "mnuRelEstoque", QStringLiteral("&Estoque"), &TfrmPlimo::mnuRelEstoqueClick);
+    mnuRelatorios->addSeparator();
+    EntradasdeProdutos1 = addCommand(mnuRelatorios, "EntradasdeProdutos1", QStringLiteral("Entradas"), &TfrmPlimo::EntradasdeProdutos1Click);
+    SadasdeProdutos1 = addCommand(mnuRelatorios, "SadasdeProdutos1", QStringLiteral("Saídas"), &TfrmPlimo::SadasdeProdutos1Click);
+    ransferncias1 = addCommand(mnuRelatorios, "ransferncias1", QStringLiteral("Transferências"), &TfrmPlimo::ransferncias1Click);
+    MovimentaodeProdutos1 = addCommand(mnuRelatorios, "MovimentaodeProdutos1", QStringLiteral("Movimentação de Produtos"), &TfrmPlimo::MovimentaodeProdutos1Click);
+
+    mnuImpressao = addMenu("mnuImpressao", QStringLiteral("&Impressão"));
+    mnuImpEtiquetasProdutos = addCommand(mnuImpressao, "mnuImpEtiquetasProdutos", QStringLiteral("Etiquetas de Produtos"), &TfrmPlimo::mnuImpEtiquetasProdutosClick);
+
+    mnuManutencao = addMenu("mnuManutencao", QStringLiteral("Manutenção"));
+    ManutenodeProdutossemEstoque1 = addCommand(mnuManutencao, "ManutenodeProdutossemEstoque1", QStringLiteral("Produtos sem Estoque"), &TfrmPlimo::ManutenodeProdutossemEstoque1Click);
+
+    mnuAjuda = addMenu("mnuAjuda", QStringLiteral("&Ajuda"));
+    NotasdasVerses1 = addItem(mnuAjuda, "NotasdasVerses1", QStringLiteral("Manual do Usuário"), &TfrmPlimo::NotasdasVerses1Click);
+    reinamentoOnline1 = addItem(mnuAjuda, "reinamentoOnline1", QStringLiteral("Treinamento Online"), &TfrmPlimo::reinamentoOnline1Click);
+    mnuAjuda->addSeparator();
+    mnuSobre = addItem(mnuAjuda, "mnuSobre", QStringLiteral("&Sobre"), &TfrmPlimo::mnuSobreClick);
+}
+
+void TfrmPlimo::createToolbar()
+{
+    Toolbar97 = addToolBar(QStringLiteral("Toolbar97"));
+    Toolbar97->setObjectName(QStringLiteral("Toolbar97"));
+    Toolbar97->setMovable(false);
+    Toolbar97->setFloatable(false);
+    Toolbar97->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Toolbar97->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    ToolbarButton971 = addButton("ToolbarButton971", QStringLiteral("Estoque"), QStyle::SP_FileDialogContentsView, &TfrmPlimo::mnuConMovimentoEstoqueClick);
+    ToolbarButton972 = addButton("ToolbarButton972", QStringLiteral("&Saídas"), QStyle::SP_ArrowRight, &TfrmPlimo::mnuMovSaidasClick);
+    btnCadProdutos = addButton("btnCadProdutos", QStringLiteral("&Produtos"), QStyle::SP_FileDialogDetailedView, &TfrmPlimo::mnuCadProdutosClick);
+    btnCadProdutos->setToolTip(QStringLiteral("Cadastro de Produtos"));
+    ToolbarButton974 = addButton("ToolbarButton974", QStringLiteral("&Entradas"), QStyle::SP_ArrowLeft, &TfrmPlimo::mnuMovEntradasClick);
+    btnMovInventarios = addButton("btnMovInventarios", QStringLiteral("&Inventários"), QStyle::SP_FileDialogListView, &TfrmPlimo::mnuMovInventariosClick);
+    ToolbarButton976 = addButton("ToolbarButton976", QStringLiteral("&Transferências"), QStyle::SP_BrowserReload, &TfrmPlimo::RxSpeedButton6Click);
+}
+
+void TfrmPlimo::createStatusBar()
+{
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    for (std::size_t i = 0; i < StatusBarPanels.size(); ++i) {
+        auto *panel = new QLabel(StatusBar);
+        panel->setObjectName(QStringLiteral("StatusBarPanel%1").arg(i));
+        // The last panel takes the rest of the bar.
+        const bool last = i + 1 == StatusBarPanels.size();
+        if (last)
+            panel->setMinimumWidth(300);
+        else
+            panel->setFixedWidth(300);
+        StatusBar->addWidget(panel, last ? 1 : 0);
+        StatusBarPanels[i] = panel;
+    }
+}
+
+void TfrmPlimo::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Only a show asked for by the program: not the window system giving the window back
+    // after it was minimized.
+    if (!event->spontaneous())
+        frame::guarded([this] { FormShow(); });
+}
+
+void TfrmPlimo::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    frame::guarded([this] { FormClose(); });
+}
+
+void TfrmPlimo::FormCreate()
+{
+    dtmSistema->Modulo = QStringLiteral("PLIMO");
+}
+
+void TfrmPlimo::FormShow()
+{
+    // A version row or a logo that cannot be shown must not leave the window usable
+    // without a login.
+    const auto startLogin = qScopeGuard([this] { tmrLogin->start(); });
+
+    ds::Query &versao = *dtmSistema->tblVersao;
+    versao.open();
+    StatusBarPanels[1]->setText(QStringLiteral("Dados: %1 (%2)")
+                                    .arg(dtmSistema->IBODatabase->databaseName(), versao[QStringLiteral("CD_VERSAO")].asString()));
+    versao.close();
+
+    ds::Query &empresa = *dtmSistema->tblEmpresa;
+    empresa.open();
+    setWindowTitle(QStringLiteral("%1 - %2").arg(QGuiApplication::applicationDisplayName(),
+                                                  empresa[QStringLiteral("TX_NOME")].asString()));
+    // Whatever is stored that is no picture (a damaged blob, a format nobody reads)
+    // leaves the background empty.
+    imgFundo->loadFromData(empresa[QStringLiteral("BL_LOGOMARCA")].asBytes());
+    empresa.close();
+}
+
+void TfrmPlimo::tmrLoginTimer()
+{
+    tmrLogin->stop();
+    dtmSistema->IniciarSistema();
+    if (os::programEnding())
+        return;
+    ds::Query &usuarios = *dtmSistema->tblUsuarios;
+    usuarios.open();
+    // Nobody to log in: the menus stay as they are.
+    if (usuarios.isEmpty())
+        return;
+    // The login of the user and the menus the rights of the group allow come here.
+}
+
+void TfrmPlimo::mnuEfetuarLogoffClick()
+{
+    tmrLogin->start();
+}
+
+void TfrmPlimo::mnuSairClick()
+{
+    close();
+}
+
+void TfrmPlimo::FormClose()
+{
+    if (dtmSistema->AvisoBackup == QLatin1String("S")
+        && ui::dialogs().ask(QStringLiteral("Deseja realizar o BACKUP agora?")))
+        os::startProgram(QString::fromUtf8(programs::Backup), {QStringLiteral("manual")});
+    os::programEnd();
+}
+
+void TfrmPlimo::NotasdasVerses1Click()
+{
+    os::shellOpen(dtmSistema->PastaSistema + QStringLiteral("plimo.chm"));
+}
+
+void TfrmPlimo::reinamentoOnline1Click()
+{
+    os::startProgram(QString::fromUtf8(programs::Treinamento), {QStringLiteral("plimo")});
+}
+
+void TfrmPlimo::mnuSobreClick()
+{
+    TfrmSplash about(this);
+    about.tmrClose->start();
+    about.exec();
+}
+
+void TfrmPlimo::mnuCadProdutosClick() {}
+void TfrmPlimo::mnuCadFabricantesClick() {}
+void TfrmPlimo::mnuCadEstoquesClick() {}
+void TfrmPlimo::mnuCadClassesClick() {}
+void TfrmPlimo::mnuCadHistoricoClick() {}
+void TfrmPlimo::mnuCadConfiguracaoClick() {}
+void TfrmPlimo::mnuMovInventariosClick() {}
+void TfrmPlimo::mnuMovEntradasClick() {}
+void TfrmPlimo::mnuMovSaidasClick() {}
+void TfrmPlimo::mnuMovTransferenciasClick() {}
+void TfrmPlimo::RxSpeedButton6Click() {}
+void TfrmPlimo::mnuConMovimentoEstoqueClick() {}
+void TfrmPlimo::mnuRelProdutosClick() {}
+void TfrmPlimo::mnuRelEstoqueClick() {}
+void TfrmPlimo::EntradasdeProdutos1Click() {}
+void TfrmPlimo::SadasdeProdutos1Click() {}
+void TfrmPlimo::ransferncias1Click() {}
+void TfrmPlimo::MovimentaodeProdutos1Click() {}
+void TfrmPlimo::mnuImpEtiquetasProdutosClick() {}
+void TfrmPlimo::ManutenodeProdutossemEstoque1Click() {}
