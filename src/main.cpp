@@ -1,7 +1,6 @@
-#include <QApplication>
+#include "frame/Startup.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    return runPlimo(argc, argv);
 }

@@ -1,7 +1,5 @@
 #include "frame/ufrmSplash.h"
 
-#include "Version.h"
-
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -34,8 +32,8 @@ TfrmSplash::TfrmSplash(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
 
 void TfrmSplash::showEvent(QShowEvent *event)
 {
-    lblDescricao->setText(QString::fromUtf8(version::FileDescription));
-    txtVersao->setText(QStringLiteral("Versão %1").arg(QString::fromUtf8(version::FileVersion)));
+    lblDescricao->setText(AppVerInfo.fileDescription());
+    txtVersao->setText(QStringLiteral("Versão %1").arg(AppVerInfo.fileVersion()));
     QDialog::showEvent(event);
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "os/AppVerInfo.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -13,6 +15,7 @@ public:
     QLabel *lblDescricao = nullptr;
     QLabel *txtVersao = nullptr;
     QTimer *tmrClose = nullptr;
+    os::TAppVerInfo AppVerInfo;
 
 protected:
     void showEvent(QShowEvent *event) override;

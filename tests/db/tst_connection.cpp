@@ -64,14 +64,21 @@ private slots:
         Statement::exec(c, QStringLiteral("INSERT INTO T VALUES (1)"));
         db::Transaction pending(c);
         Statement::exec(c, QStringLiteral("INSERT INTO T VALUES (2)"), {}, &pending);
+        Statement reader(c);
+        reader.prepare(QStringLiteral("SELECT ID FROM T"));
+        reader.execute();  // a cursor left open
         c.disconnect();
         QVERIFY(!c.connected());
         QVERIFY(!pending.active());  // left open by its owner: rolled back, not committed
+        QVERIFY(!reader.fetch());
 
         c.afterConnect = [] { throw std::runtime_error("version check"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, c.connect());
         QVERIFY(c.connected());  // the attachment stays; its owner decides
-        QCOMPARE(count(c, QStringLiteral("T")), 1);
+        reader.execute();          // prepared again on the new attachment
+        QVERIFY(reader.fetch());
+        QCOMPARE(reader.value(0), QVariant(1));
+        QVERIFY(!reader.fetch());
     }
 
     void attachFailureGoesThroughOnError()
@@ -179,6 +186,27 @@ private slots:
         QCOMPARE(count(b, QStringLiteral("SIS_CODIGOS")), 0);
     }
 
+    void cursorEndsWithItsTransaction()
+    {
+        testsupport::TestDatabase db;
+        db::Connection c;
+        open(c, db.path());
+        QList<long> seen;
+        c.onError = [&](const db::Error &e, bool &) { seen << e.code(); };
+        auto t = std::make_unique<db::Transaction>(c);
+        Statement cursor(c, t.get());
+        cursor.prepare(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"));
+        cursor.execute();
+        QVERIFY(cursor.fetch());
+        t->commit();
+        // Rows were left: that is an error, never the quiet end of the rows.
+        QVERIFY_THROWS_EXCEPTION(db::Error, cursor.fetch());
+        QCOMPARE(seen.size(), 1);
+        t.reset();
+        cursor.close();  // nothing more to say
+        QCOMPARE(seen.size(), 1);
+    }
+
     void lockConflict_data()
     {
         QTest::addColumn<bool>("snapshot");
@@ -207,7 +235,7 @@ private slots:
             Statement::exec(b, update, {{"I", 3}}, &mine);
             QFAIL("no conflict");
         } catch (const db::Error &e) {
-            QCOMPARE(e.code(), db::isc::lock_conflict);
+            QCOMPARE(e.code(), db::isc::deadlock);
             QVERIFY2(!e.lines().isEmpty(), qPrintable(e.message()));
         }
     }

@@ -25,7 +25,7 @@ private slots:
         Statement::exec(m_conn, QStringLiteral(
             "CREATE TABLE TIPOS (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, N92 NUMERIC(9,2),"
             " N41 NUMERIC(4,1), N152 NUMERIC(15,2), D DOUBLE PRECISION, V VARCHAR(40), C CHAR(10),"
-            " TS DATE, BB BLOB SUB_TYPE 0, BT BLOB SUB_TYPE 1)"));
+            " TS DATE, BB BLOB SUB_TYPE 0, BT BLOB SUB_TYPE 1, L BOOLEAN)"));
     }
 
     void namedParams_data()
@@ -114,6 +114,7 @@ private slots:
                                              << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
         QTest::newRow("blob binary") << "BB" << QVariant(binary) << QVariant(binary);
         QTest::newRow("blob text") << "BT" << QVariant(longText) << QVariant(longText);
+        QTest::newRow("boolean") << "L" << QVariant(true) << QVariant(true);
         QTest::newRow("null integer") << "I" << QVariant() << QVariant();
         QTest::newRow("null text") << "V" << QVariant() << QVariant();
         QTest::newRow("null blob") << "BB" << QVariant() << QVariant();
@@ -136,6 +137,20 @@ private slots:
     }
 
     // Nothing is cut or guessed on our side: the server refuses, in its words.
+    // The server itself must see the characters, not bytes it would carry blindly.
+    void textIsWin1252OnTheServer()
+    {
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("SELECT UPPER(CAST(:T AS VARCHAR(20))) AS UP,"
+                                 " OCTET_LENGTH(CAST(CAST(:T AS VARCHAR(20)) AS VARCHAR(20) CHARACTER SET UTF8)) AS BYTES"
+                                 " FROM RDB$DATABASE"));
+        s.setParam(QStringLiteral("T"), QStringLiteral("ação €"));
+        s.execute();
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(QStringLiteral("UP")), QVariant(QStringLiteral("AÇÃO €")));
+        QCOMPARE(s.value(QStringLiteral("BYTES")), QVariant(10));
+    }
+
     void badValues_data()
     {
         QTest::addColumn<QString>("column");

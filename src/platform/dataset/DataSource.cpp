@@ -42,7 +42,7 @@ void DataSource::setDataSet(Dataset *dataset)
     m_dataset = dataset;
     if (m_dataset)
         m_dataset->m_dataSources.append(this);
-    activeChanged();
+    announceActive();
 }
 
 void DataSource::setEnabled(bool on)
@@ -50,7 +50,7 @@ void DataSource::setEnabled(bool on)
     if (on == m_enabled)
         return;
     m_enabled = on;
-    activeChanged();
+    announceActive();
 }
 
 DataSetState DataSource::state() const
@@ -84,12 +84,24 @@ void DataSource::removeLink(DataLink *link)
 
 void DataSource::activeChanged()
 {
+    if (m_enabled)
+        announceActive();
+}
+
+void DataSource::announceActive()
+{
     const auto links = m_links;
     for (DataLink *l : links)
         l->activeChanged();
     if (onStateChange)
         onStateChange(*this);
     emit stateChanged();
+    // Coming to life is a change of data as well: handlers showing the row run.
+    if (state() != DataSetState::Inactive) {
+        if (onDataChange)
+            onDataChange(*this, nullptr);
+        emit dataChanged(nullptr);
+    }
 }
 
 void DataSource::dataSetChanged()

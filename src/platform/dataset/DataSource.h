@@ -63,6 +63,8 @@ signals:
 private:
     friend class Dataset;
     void activeChanged();
+    // The source itself changed (its dataset, enabled): every link takes it afresh.
+    void announceActive();
     void dataSetChanged();
     void recordChanged(Field *field);
     void stateChangedEvent();

@@ -38,12 +38,15 @@ QString canonicalKey(const QVariant &v)
     }
 }
 
+// Values of one field's type; null equals null only.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
-    return canonicalKey(a) == canonicalKey(b);
+    return a == b;
 }
+
+bool isText(const Field *f) { return f->dataType() == FieldType::String || f->dataType() == FieldType::Memo; }
 
 // Restores a pointer member when leaving a scope (also by exception).
 template <typename T>
@@ -100,12 +103,12 @@ Field &Dataset::declareField(const QString &name, FieldType type, int size)
         f = new Field(this, name, type, FieldKind::Data);
         f->m_index = int(m_fields.size());
         m_fields << f;
-    } else if (type != FieldType::Unknown) {
-        f->m_type = type;
     }
     f->m_declared = true;
+    if (type != FieldType::Unknown)
+        f->setType(type);
     if (size > 0)
-        f->m_size = size;
+        f->setSize(size);
     return *f;
 }
 
@@ -157,14 +160,12 @@ Field *Dataset::bindDataField(const QString &name, FieldType type, int size, con
         f = new Field(this, name, type, FieldKind::Data);
         m_fields << f;
     }
-    if (!f->m_declared || f->m_type == FieldType::Unknown)
-        f->m_type = type;
-    if (f->m_size == 0)
-        f->m_size = size;
+    // What the code declared holds; the rest follows this result's column.
+    f->m_type = f->m_declaredType != FieldType::Unknown ? f->m_declaredType : type;
+    f->m_size = f->m_declaredSize > 0 ? f->m_declaredSize : size;
     f->m_relation = relation;
     f->m_column = column;
-    if (readOnly)
-        f->m_readOnly = true;
+    f->m_originReadOnly = readOnly;
     f->m_bound = true;
     // Keep the fields in result order: move it behind the other bound fields.
     m_fields.removeOne(f);
@@ -223,7 +224,7 @@ QVariant Dataset::readValue(const Field &field) const
     Row *row = self->activeRow();
     if (!row || field.m_index < 0 || field.m_index >= row->values.size())
         return {};
-    if (!field.isData() && m_state != DataSetState::CalcFields && row != &self->m_buffer)
+    if (!field.isData() && m_state != DataSetState::CalcFields)
         self->ensureCalculated(*row);
     return row->values[field.m_index];
 }
@@ -246,7 +247,7 @@ void Dataset::storeValue(Field &field, const QVariant &value)
         m_overrideRow->values[field.m_index] = field.convert(value);
         return;
     }
-    if (field.m_readOnly)
+    if (field.readOnly())
         throw Error(QStringLiteral("O campo '%1' não pode ser modificado.").arg(field.displayLabel()));
     if (!editing())
         throw Error(QStringLiteral("%1: o conjunto de dados não está em modo de edição ou inserção.").arg(objectName()));
@@ -373,6 +374,13 @@ void Dataset::requireActive() const
 
 void Dataset::requireBrowsable() const { requireActive(); }
 
+void Dataset::requireModifiable() const
+{
+    requireActive();
+    if (!canModify())
+        throw Error(QStringLiteral("%1: não é possível modificar um conjunto de dados somente leitura.").arg(objectName()));
+}
+
 void Dataset::open()
 {
     if (active())
@@ -380,24 +388,32 @@ void Dataset::open()
     run(beforeOpen);
     QList<Row> rows;
     openData(rows);
-    m_rows = std::move(rows);
-    for (Row &r : m_rows) {
-        r.id = m_nextRowId++;
-        r.values.resize(m_fields.size());
+    takeRows(std::move(rows));
+    try {
+        rebuildView();
+    } catch (...) {
+        m_rows.clear();
+        m_view.clear();
+        closeData();
+        throw;
     }
     m_modified = false;
     m_state = DataSetState::Browse;
-    bumpGeneration();
-    invalidateIndexes();
-    rebuildView(false);
-    m_current = m_view.isEmpty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_view.isEmpty();
     stateChanged();
     notifyActiveChanged();
     run(afterOpen);
     if (!isEmpty())
         run(afterScroll);
+}
+
+void Dataset::takeRows(QList<Row> &&rows)
+{
+    m_rows = std::move(rows);
+    for (Row &r : m_rows) {
+        r.id = m_nextRowId++;
+        r.values.resize(m_fields.size());
+        r.calculated = 0;
+    }
 }
 
 void Dataset::close()
@@ -448,15 +464,16 @@ void Dataset::reload(bool keepPosition)
     const int oldPos = m_current;
     QList<Row> rows = m_rows;
     openData(rows);
-    m_rows = std::move(rows);
-    for (Row &r : m_rows) {
-        r.id = m_nextRowId++;
-        r.values.resize(m_fields.size());
-        r.calculated = 0;
+    takeRows(std::move(rows));
+    try {
+        rebuildView();
+    } catch (...) {
+        m_view.clear();
+        m_current = -1;
+        m_eof = true;
+        notifyDataSetChanged();
+        throw;
     }
-    bumpGeneration();
-    invalidateIndexes();
-    rebuildView(false);
     int pos = -1;
     if (!keyFieldsList.isEmpty()) {
         for (int i = 0; i < m_view.size() && pos < 0; ++i)
@@ -501,25 +518,19 @@ bool Dataset::passesFilter(int rowIndex)
     return !onFilterRecord || onFilterRecord(*this);
 }
 
-void Dataset::rebuildView(bool keepCurrent)
+void Dataset::rebuildView()
 {
-    const quint64 currentId = (keepCurrent && m_current >= 0 && m_current < m_view.size()) ? m_rows[m_view[m_current]].id : 0;
-    m_view.clear();
-    m_view.reserve(m_rows.size());
+    QVector<int> view;
+    view.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
         if (passesFilter(i))
-            m_view << i;
-    invalidateIndexes();
-    if (!keepCurrent)
-        return;
+            view << i;
+    m_view = std::move(view);
     m_current = m_view.isEmpty() ? -1 : 0;
-    if (currentId) {
-        for (int i = 0; i < m_view.size(); ++i)
-            if (m_rows[m_view[i]].id == currentId) {
-                m_current = i;
-                break;
-            }
-    }
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    invalidateIndexes();
+    bumpGeneration();  // lookups into this dataset see its visible rows only
 }
 
 void Dataset::setFilter(const QString &expression)
@@ -532,48 +543,53 @@ void Dataset::setFilter(const QString &expression)
         for (const QString &name : parsed->fieldNames())
             fieldByName(name);  // refuse unknown fields now, not at every row
     }
-    if (active() && m_filtered)
-        checkBrowseMode();
-    m_filterText = expression;
-    m_filterExpr = parsed;
-    if (active() && m_filtered) {
-        rebuildView(false);
-        m_current = m_view.isEmpty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_view.isEmpty();
-        notifyDataSetChanged();
-    }
+    applyFilter(expression, parsed, m_filtered, m_filterCaseInsensitive);
 }
 
 void Dataset::setFiltered(bool on)
 {
-    if (on == m_filtered)
-        return;
-    if (active())
-        checkBrowseMode();
-    m_filtered = on;
-    if (active()) {
-        rebuildView(false);
-        m_current = m_view.isEmpty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_view.isEmpty();
-        notifyDataSetChanged();
-    }
+    if (on != m_filtered)
+        applyFilter(m_filterText, m_filterExpr, on, m_filterCaseInsensitive);
 }
 
 void Dataset::setFilterCaseInsensitive(bool on)
 {
-    if (on == m_filterCaseInsensitive)
-        return;
-    m_filterCaseInsensitive = on;
-    if (active() && m_filtered) {
+    if (on != m_filterCaseInsensitive)
+        applyFilter(m_filterText, m_filterExpr, m_filtered, on);
+}
+
+void Dataset::applyFilter(const QString &text, const std::shared_ptr<FilterExpression> &expr, bool filtered,
+                          bool caseInsensitive)
+{
+    // Only a filter in force, before or after the change, moves the rows: then the row
+    // being edited is settled first and the walk starts again at the first visible row.
+    const bool moves = active() && (m_filtered || filtered);
+    if (moves) {
         checkBrowseMode();
-        rebuildView(false);
-        m_current = m_view.isEmpty() ? -1 : 0;
-        m_bof = true;
-        m_eof = m_view.isEmpty();
-        notifyDataSetChanged();
+        run(beforeScroll);
     }
+    const QString oldText = m_filterText;
+    const auto oldExpr = m_filterExpr;
+    const bool oldFiltered = m_filtered;
+    const bool oldCaseInsensitive = m_filterCaseInsensitive;
+    m_filterText = text;
+    m_filterExpr = expr;
+    m_filtered = filtered;
+    m_filterCaseInsensitive = caseInsensitive;
+    if (!moves)
+        return;
+    try {
+        rebuildView();
+    } catch (...) {
+        m_filterText = oldText;
+        m_filterExpr = oldExpr;
+        m_filtered = oldFiltered;
+        m_filterCaseInsensitive = oldCaseInsensitive;
+        throw;
+    }
+    notifyDataSetChanged();
+    if (!isEmpty())
+        run(afterScroll);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -667,35 +683,47 @@ void Dataset::scrollTo(int viewIndex)
     run(afterScroll);
 }
 
-bool Dataset::rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &values,
+bool Dataset::searchValues(const QList<Field *> &fields, const QVariantList &values, QVariantList &wanted) const
+{
+    wanted.clear();
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant v = values.value(i);
+        if (!v.isValid() || isText(fields[i])) {
+            wanted << v;  // text is compared as given, never cut to the field's size
+            continue;
+        }
+        try {
+            wanted << fields[i]->convert(v);
+        } catch (const std::exception &) {
+            return false;  // no row can hold a value its field cannot take
+        }
+    }
+    return true;
+}
+
+bool Dataset::rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &wanted,
                          LocateOptions options) const
 {
+    static const QVariant null;
+    const Qt::CaseSensitivity cs =
+        options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < fields.size(); ++i) {
         const Field *f = fields[i];
-        const QVariant have = row.values.value(f->m_index);
-        const QVariant want = values.value(i);
+        const QVariant &have = f->m_index < row.values.size() ? row.values[f->m_index] : null;
+        const QVariant &want = wanted[i];
         if (!want.isValid() || !have.isValid()) {
             if (want.isValid() != have.isValid())
                 return false;
             continue;
         }
-        if (f->m_type == FieldType::String || f->m_type == FieldType::Memo) {
+        if (isText(f)) {
             const QString h = have.toString();
             const QString w = want.toString();
-            const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            const bool ok = options.testFlag(LocateOption::PartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
-            if (!ok)
+            if (!(options.testFlag(LocateOption::PartialKey) ? h.startsWith(w, cs) : h.compare(w, cs) == 0))
                 return false;
-            continue;
-        }
-        QVariant converted;
-        try {
-            converted = f->convert(want);
-        } catch (const Error &) {
+        } else if (!sameValue(have, want)) {
             return false;
         }
-        if (!sameValue(have, converted))
-            return false;
     }
     return true;
 }
@@ -705,12 +733,15 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     requireBrowsable();
     checkBrowseMode();
     const QList<Field *> fields = fieldList(fieldNames);
-    for (Field *f : fields)
-        if (!f->isData())
-            for (int i = 0; i < m_view.size(); ++i)
-                ensureCalculated(m_rows[m_view[i]]);
+    QVariantList wanted;
+    if (!searchValues(fields, values, wanted))
+        return false;
+    const bool calculated = std::any_of(fields.begin(), fields.end(), [](Field *f) { return !f->isData(); });
     for (int i = 0; i < m_view.size(); ++i) {
-        if (rowMatches(m_rows[m_view[i]], fields, values, options)) {
+        Row &row = m_rows[m_view[i]];
+        if (calculated)
+            ensureCalculated(row);
+        if (rowMatches(row, fields, wanted, options)) {
             scrollTo(i);
             return true;
         }
@@ -806,7 +837,7 @@ void Dataset::checkBrowseMode()
 
 void Dataset::beginInsertAppend(bool append)
 {
-    requireActive();
+    requireModifiable();
     checkBrowseMode();
     run(beforeInsert);
     run(beforeScroll);
@@ -844,11 +875,14 @@ void Dataset::edit()
     if (editing())
         return;
     if (m_view.isEmpty()) {
-        insert();
+        append();
         return;
     }
+    requireModifiable();
     run(beforeEdit);
-    m_before = m_rows[m_view[m_current]];
+    Row &row = m_rows[m_view[m_current]];
+    ensureCalculated(row);
+    m_before = row;
     m_buffer = m_before;
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_modified = false;
@@ -921,6 +955,7 @@ void Dataset::remove()
     }
     if (m_view.isEmpty())
         throw Error(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio."));
+    requireModifiable();
     run(beforeDelete);
     run(beforeScroll);
     const int rowIndex = m_view[m_current];
@@ -951,17 +986,19 @@ void Dataset::disableControls()
 {
     if (m_disableCount++ == 0) {
         m_stateAtDisable = m_state;
-        m_pendingDataSetChange = false;
+        m_activeChangedWhileDisabled = false;
     }
 }
 
 void Dataset::enableControls()
 {
-    if (m_disableCount == 0)
+    if (m_disableCount == 0 || --m_disableCount > 0)
         return;
-    if (--m_disableCount > 0)
-        return;
-    if (m_state != m_stateAtDisable)
+    // Closed or opened meanwhile (perhaps with other fields): the controls take the
+    // dataset afresh; otherwise a state left changed is told.
+    if (m_activeChangedWhileDisabled)
+        notifyActiveChanged();
+    else if (m_state != m_stateAtDisable)
         notifyStateChanged();
     notifyDataSetChanged();
 }
@@ -969,7 +1006,7 @@ void Dataset::enableControls()
 void Dataset::notifyActiveChanged()
 {
     if (controlsDisabled()) {
-        m_pendingDataSetChange = true;
+        m_activeChangedWhileDisabled = true;
         return;
     }
     const auto sources = m_dataSources;
@@ -979,10 +1016,8 @@ void Dataset::notifyActiveChanged()
 
 void Dataset::notifyDataSetChanged()
 {
-    if (controlsDisabled()) {
-        m_pendingDataSetChange = true;
+    if (controlsDisabled())
         return;
-    }
     const auto sources = m_dataSources;
     for (DataSource *s : sources)
         s->dataSetChanged();

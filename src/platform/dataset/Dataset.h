@@ -131,6 +131,8 @@ protected:
     virtual void deleteData(const Row &row) = 0;
     // Fields identifying a row for refresh (empty: keep the position).
     virtual QStringList keyFieldNames() const { return {}; }
+    // Whether rows may be inserted, edited and deleted at all.
+    virtual bool canModify() const { return true; }
     // Hooks for subclasses: a new row was started (link columns of a detail ...).
     virtual void initNewRow() {}
     virtual void stateChanged() {}
@@ -163,7 +165,11 @@ private:
 
     void setState(DataSetState state);
     void run(const Event &event);
-    void rebuildView(bool keepCurrent);
+    void takeRows(QList<Row> &&rows);
+    // Applies the filter to every row; the first visible row becomes the current one.
+    void rebuildView();
+    void applyFilter(const QString &text, const std::shared_ptr<FilterExpression> &expr, bool filtered,
+                     bool caseInsensitive);
     bool passesFilter(int rowIndex);
     void calculateRow(Row &row);
     void computeLookups(Row &row);
@@ -172,9 +178,12 @@ private:
     void moveTo(int viewIndex, bool bofFlag, bool eofFlag);
     void requireActive() const;
     void requireBrowsable() const;
+    void requireModifiable() const;
     int fieldIndexOrThrow(const QString &name) const;
     QList<Field *> fieldList(const QString &names) const;
-    bool rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &values,
+    // The values to search for in the fields' types; false when no row can hold them.
+    bool searchValues(const QList<Field *> &fields, const QVariantList &values, QVariantList &wanted) const;
+    bool rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &wanted,
                     LocateOptions options) const;
     void invalidateIndexes();
     void ensureCalculated(Row &row);
@@ -200,7 +209,7 @@ private:
     bool m_filterCaseInsensitive = false;
     std::shared_ptr<FilterExpression> m_filterExpr;
     int m_disableCount = 0;
-    bool m_pendingDataSetChange = false;
+    bool m_activeChangedWhileDisabled = false;
     QList<DataSource *> m_dataSources;
     QHash<QString, QMultiHash<QString, int>> m_indexes;  // lookup indexes by key field list
 };

@@ -4,9 +4,24 @@
 #include "core/Money.h"
 #include "dataset/Dataset.h"
 
+#include <cmath>
+
 namespace ds {
 
 namespace {
+
+// A fraction becomes a whole number the way the program always rounded them:
+// halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+qint64 roundHalfEven(double value) { return qint64(std::nearbyint(value)); }
+
+qint64 textToInteger(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    return n;
+}
 
 bool isNumeric(FieldType type)
 {
@@ -93,17 +108,13 @@ QVariant Field::convert(const QVariant &value) const
     case FieldType::LargeInt: {
         qint64 n = 0;
         if (isText) {
-            const QString t = text.trimmed();
-            if (t.isEmpty())
+            if (text.trimmed().isEmpty())
                 return {};
-            bool ok = false;
-            n = t.toLongLong(&ok);
-            if (!ok)
-                throw Error(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text));
+            n = textToInteger(text);
         } else if (mt == qMetaTypeId<core::Money>()) {
-            n = qRound64(value.value<core::Money>().toDouble());
+            n = roundHalfEven(value.value<core::Money>().toDouble());
         } else if (mt == QMetaType::Double || mt == QMetaType::Float) {
-            n = qRound64(value.toDouble());
+            n = roundHalfEven(value.toDouble());
         } else if (mt == QMetaType::Bool) {
             n = value.toBool() ? 1 : 0;
         } else {
@@ -199,19 +210,7 @@ void Field::setAsString(const QString &text)
     setValue(text);
 }
 
-int Field::asInteger() const
-{
-    const QVariant v = value();
-    if (!v.isValid())
-        return 0;
-    if (m_type == FieldType::Money)
-        return int(qRound64(v.value<core::Money>().toDouble()));
-    if (m_type == FieldType::Float)
-        return int(qRound64(v.toDouble()));
-    if (v.metaType().id() == QMetaType::QString)
-        return convert(v).toInt();
-    return v.toInt();
-}
+int Field::asInteger() const { return int(asLargeInt()); }
 
 qint64 Field::asLargeInt() const
 {
@@ -219,9 +218,11 @@ qint64 Field::asLargeInt() const
     if (!v.isValid())
         return 0;
     if (m_type == FieldType::Money)
-        return qRound64(v.value<core::Money>().toDouble());
+        return roundHalfEven(v.value<core::Money>().toDouble());
     if (m_type == FieldType::Float)
-        return qRound64(v.toDouble());
+        return roundHalfEven(v.toDouble());
+    if (m_type == FieldType::String || m_type == FieldType::Memo)
+        return textToInteger(v.toString());
     return v.toLongLong();
 }
 

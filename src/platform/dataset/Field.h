@@ -26,7 +26,7 @@ public:
 
     // Declaration. Setters return the field so that declarations read as one line.
     int size() const { return m_size; }
-    Field &setSize(int size) { m_size = size; return *this; }
+    Field &setSize(int size) { m_size = m_declaredSize = size; return *this; }
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
     Field &setDisplayLabel(const QString &label) { m_label = label; return *this; }
     QString displayFormat() const { return m_displayFormat; }
@@ -39,11 +39,12 @@ public:
     Field &setDisplayWidth(int width) { m_displayWidth = width; return *this; }
     bool required() const { return m_required; }
     Field &setRequired(bool on = true) { m_required = on; return *this; }
-    bool readOnly() const { return m_readOnly; }
+    // Declared read-only, or a column the dataset cannot write (another table's, an expression).
+    bool readOnly() const { return m_readOnly || m_originReadOnly; }
     Field &setReadOnly(bool on = true) { m_readOnly = on; return *this; }
     bool visible() const { return m_visible; }
     Field &setVisible(bool on) { m_visible = on; return *this; }
-    Field &setType(FieldType type) { m_type = type; return *this; }
+    Field &setType(FieldType type) { m_type = m_declaredType = type; return *this; }
 
     // Where a data field comes from (filled from the result metadata of a query).
     QString originRelation() const { return m_relation; }
@@ -104,8 +105,12 @@ private:
     bool m_required = false;
     bool m_readOnly = false;
     bool m_visible = true;
+    bool m_originReadOnly = false;  // the current result's column cannot be written
     bool m_bound = false;       // present in the current result
     bool m_declared = false;    // declared by code (survives a change of SQL text)
+    // What the code declared; the rest comes from each result's column.
+    FieldType m_declaredType = FieldType::Unknown;
+    int m_declaredSize = 0;
     QString m_relation, m_column;
 };
 

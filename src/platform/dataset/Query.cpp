@@ -174,6 +174,43 @@ QStringList Query::keyFields() const
     return keys;
 }
 
+QStringList Query::keyFieldNames() const
+{
+    QStringList names;
+    for (const QString &k : keyFields()) {
+        Field *f = keyField(k);
+        if (!f)
+            return {};
+        names << f->fieldName();
+    }
+    return names;
+}
+
+Field *Query::keyField(const QString &column) const
+{
+    for (Field *f : fields())
+        if (ownColumn(f) && f->originColumn().compare(column, Qt::CaseInsensitive) == 0)
+            return f;
+    return findField(column);
+}
+
+QString Query::keyCondition(const Row &row, QVariantMap &params) const
+{
+    const QStringList keys = keyFields();
+    if (keys.isEmpty())
+        throw Error(QStringLiteral("%1: a tabela %2 não tem chave; o registro não pode ser gravado.").arg(objectName(), updateTable()));
+    QStringList where;
+    for (const QString &k : keys) {
+        Field *f = keyField(k);
+        if (!f)
+            throw Error(QStringLiteral("%1: a chave %2 não está entre os campos.").arg(objectName(), k));
+        const QString p = QStringLiteral("K%1").arg(where.size());
+        where << QStringLiteral("%1 = :%2").arg(k, p);
+        params.insert(p, bindable(row.values.value(f->index())));
+    }
+    return where.join(QStringLiteral(" AND "));
+}
+
 bool Query::ownColumn(const Field *field) const
 {
     return field->isData() && field->bound() && !field->originColumn().isEmpty()
@@ -310,8 +347,6 @@ void Query::initNewRow()
 
 void Query::insertData(Row &row, const QVector<bool> &assigned)
 {
-    if (m_readOnly || updateTable().isEmpty())
-        throw Error(QStringLiteral("%1: não é possível incluir registros neste conjunto de dados.").arg(objectName()));
     QStringList columns, placeholders;
     QVariantMap params;
     for (Field *f : fields()) {
@@ -328,19 +363,12 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
                                   .arg(updateTable(), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
     db::Statement::exec(*m_connection, sql, params, m_transaction);
 
-    // Read the row back: the database may have filled defaults.
-    const QStringList keys = keyFields();
-    if (keys.isEmpty())
-        return;
-    QStringList where;
-    QVariantMap keyParams;
-    for (const QString &k : keys) {
-        Field *f = findField(k);
+    // Read the row back: the database may have filled defaults. Without a key in the
+    // row it cannot be found again, and it stays as it was typed.
+    for (const QString &k : keyFields()) {
+        const Field *f = keyField(k);
         if (!f || !row.values.value(f->index()).isValid())
             return;
-        const QString p = QStringLiteral("K%1").arg(keyParams.size());
-        where << QStringLiteral("%1 = :%2").arg(f->originColumn().isEmpty() ? k : f->originColumn(), p);
-        keyParams.insert(p, bindable(row.values.value(f->index())));
     }
     QList<Field *> own;
     QStringList select;
@@ -349,11 +377,12 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
             own << f;
             select << f->originColumn();
         }
-    if (select.isEmpty())
+    if (select.isEmpty() || keyFields().isEmpty())
         return;
+    QVariantMap keyParams;
+    const QString where = keyCondition(row, keyParams);
     db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                   .arg(select.join(QStringLiteral(", ")), updateTable(), where.join(QStringLiteral(" AND "))));
+    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(select.join(QStringLiteral(", ")), updateTable(), where));
     for (auto it = keyParams.constBegin(); it != keyParams.constEnd(); ++it)
         st.setParam(it.key(), it.value());
     st.execute();
@@ -368,8 +397,6 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
 
 void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigned)
 {
-    if (m_readOnly || updateTable().isEmpty())
-        throw Error(QStringLiteral("%1: não é possível alterar registros neste conjunto de dados.").arg(objectName()));
     QStringList sets;
     QVariantMap params;
     for (Field *f : fields()) {
@@ -384,19 +411,9 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
     }
     if (sets.isEmpty())
         return;
-    const QStringList keys = keyFields();
-    if (keys.isEmpty())
-        throw Error(QStringLiteral("%1: a tabela %2 não tem chave; o registro não pode ser alterado.").arg(objectName(), updateTable()));
-    QStringList where;
-    for (const QString &k : keys) {
-        Field *f = fieldByName(k);
-        const QString p = QStringLiteral("K%1").arg(where.size());
-        where << QStringLiteral("%1 = :%2").arg(f->originColumn().isEmpty() ? k : f->originColumn(), p);
-        params.insert(p, bindable(before.values.value(f->index())));
-    }
+    const QString where = keyCondition(before, params);
     db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                   .arg(updateTable(), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))));
+    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(updateTable(), sets.join(QStringLiteral(", ")), where));
     for (auto it = params.constBegin(); it != params.constEnd(); ++it)
         st.setParam(it.key(), it.value());
     st.execute();
@@ -406,22 +423,10 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
 
 void Query::deleteData(const Row &row)
 {
-    if (m_readOnly || updateTable().isEmpty())
-        throw Error(QStringLiteral("%1: não é possível apagar registros neste conjunto de dados.").arg(objectName()));
-    const QStringList keys = keyFields();
-    if (keys.isEmpty())
-        throw Error(QStringLiteral("%1: a tabela %2 não tem chave; o registro não pode ser apagado.").arg(objectName(), updateTable()));
-    QStringList where;
     QVariantMap params;
-    for (const QString &k : keys) {
-        Field *f = fieldByName(k);
-        const QString p = QStringLiteral("K%1").arg(where.size());
-        where << QStringLiteral("%1 = :%2").arg(f->originColumn().isEmpty() ? k : f->originColumn(), p);
-        params.insert(p, bindable(row.values.value(f->index())));
-    }
-    db::Statement::exec(*m_connection,
-                        QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where.join(QStringLiteral(" AND "))),
-                        params, m_transaction);
+    const QString where = keyCondition(row, params);
+    db::Statement::exec(*m_connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where), params,
+                        m_transaction);
 }
 
 void Query::stateChanged()
@@ -439,8 +444,12 @@ void commitAndRefresh(db::Connection *connection)
 {
     if (connection->defaultTransaction().active())
         connection->defaultTransaction().commit();
-    const QList<Query *> queries = Query::openQueries(connection);
-    for (const QPointer<Query> q : queries) {
+    // A refresh may reopen details or close other queries through their handlers:
+    // hold each one by a guarded pointer taken before any of them runs.
+    QList<QPointer<Query>> queries;
+    for (Query *q : Query::openQueries(connection))
+        queries << q;
+    for (const QPointer<Query> &q : std::as_const(queries)) {
         if (q && q->state() == DataSetState::Browse)
             q->refresh();
     }

@@ -53,7 +53,8 @@ protected:
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
     void deleteData(const Row &row) override;
-    QStringList keyFieldNames() const override { return keyFields(); }
+    QStringList keyFieldNames() const override;
+    bool canModify() const override { return !m_readOnly && !updateTable().isEmpty(); }
     void initNewRow() override;
     void stateChanged() override;
 
@@ -63,6 +64,10 @@ private:
     void masterChanged();
     QVariantMap masterValues() const;
     bool ownColumn(const Field *field) const;
+    // The field that holds a key column of the update table (the column may be aliased).
+    Field *keyField(const QString &column) const;
+    // "COLUMN = :Kn AND ..." over the key columns, with the row's values in params.
+    QString keyCondition(const Row &row, QVariantMap &params) const;
     QVariantMap paramValues() const;
     QStringList primaryKey(const QString &table) const;
 

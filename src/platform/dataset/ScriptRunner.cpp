@@ -38,8 +38,9 @@ QStringList ScriptRunner::split(const QString &sql)
         if (skipped != i) {
             i = skipped;
         } else if (QStringView(sql).mid(i, terminator.size()).compare(terminator, Qt::CaseInsensitive) == 0) {
-            take(i);
-            i += terminator.size();
+            const qsizetype end = i;
+            i += terminator.size();  // before take(): a SET TERM changes it
+            take(end);
             start = i;
         } else {
             ++i;

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 #include "db/Fb.h"
+#include "db/Statement.h"
 #include "db/Transaction.h"
 
 #include "core/Abort.h"
@@ -19,12 +20,7 @@ Connection::Connection(QObject *parent)
 
 Connection::~Connection()
 {
-    // Nobody is left to hear about a failure now: commit what the default
-    // transaction holds and let go, quietly.
-    if (m_attachment) {
-        m_default->tryEnd(true);
-        dropAttachment();
-    }
+    closeAttachment();  // nobody is left to hear about a failure now
     m_default.reset();
 }
 
@@ -65,36 +61,40 @@ void Connection::connect()
 
 void Connection::disconnect()
 {
+    if (auto failure = closeAttachment())
+        fail(*failure);
+}
+
+std::optional<Error> Connection::closeAttachment()
+{
     if (!m_attachment)
-        return;
+        return std::nullopt;
+    std::optional<Error> failure;
+    const auto keep = [&](std::optional<Error> e) {
+        if (e && !failure && !fb::isLostConnection(e->code()))
+            failure = std::move(e);
+    };
+    for (Statement *s : std::as_const(m_statements))
+        s->dropHandles();
     // Units of work their owners left open are not half-committed by going away.
     for (Transaction *t : std::as_const(m_transactions))
-        if (t != m_default.get() && t->active())
-            t->tryEnd(false);
-    if (auto failure = m_default->tryEnd(true)) {
-        if (!fb::isLostConnection(failure->code()))
-            fail(*failure);
-    }
+        if (t != m_default.get())
+            keep(t->tryEnd(false));
+    keep(m_default->tryEnd(true));
     try {
         fb::Status st;
         m_attachment->detach(&st);
         m_attachment = nullptr;  // a successful detach releases the interface
     } catch (const Firebird::FbException &e) {
-        Error error = fb::toError(e);
-        if (!fb::isLostConnection(error.code()))
-            fail(error);
-        dropAttachment();  // the server is gone: nothing more to tell it
+        keep(fb::toError(e));
     }
-    dropAttachment();
-}
-
-void Connection::dropAttachment()
-{
+    // Whatever the server said, this connection is closed now: let go of the rest.
     for (Transaction *t : std::as_const(m_transactions))
         t->detach();
     if (m_attachment)
         m_attachment->release();
     m_attachment = nullptr;
+    return failure;
 }
 
 void Connection::fail(const Error &error)

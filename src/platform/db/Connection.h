@@ -6,11 +6,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Firebird { class IAttachment; }
 
 namespace db {
 
+class Statement;
 class Transaction;
 
 // One attachment to a Firebird database in SQL dialect 1, character set WIN1252.
@@ -32,7 +34,9 @@ public:
 
     // Attaches; runs afterConnect on success. A failure goes through fail().
     void connect();
-    // Detaches; an active default transaction is committed first.
+    // Detaches; an active default transaction is committed first, explicit ones
+    // still active are rolled back. Ends disconnected even when the server fails
+    // (then reported through fail()); a lost connection is no failure here.
     void disconnect();
     bool connected() const { return m_attachment != nullptr; }
 
@@ -51,15 +55,18 @@ public:
 
 private:
     friend class Transaction;  // keeps m_transactions
-    // Ends whatever is still open on the attachment without a word to anyone:
-    // used when the attachment is gone or the connection is being destroyed.
-    void dropAttachment();
+    friend class Statement;    // keeps m_statements
+    // Ends whatever is open on the attachment and detaches; always ends
+    // disconnected. Returns the first failure that was not a lost connection.
+    std::optional<Error> closeAttachment();
 
     QString m_databaseName;
     QString m_user = QStringLiteral("SYSDBA");
     QString m_password = QStringLiteral("masterkey");
     Firebird::IAttachment *m_attachment = nullptr;
-    QList<Transaction *> m_transactions;  // every live transaction of this connection
+    // Everything open on the attachment, let go of before the attachment itself.
+    QList<Statement *> m_statements;
+    QList<Transaction *> m_transactions;
     std::unique_ptr<Transaction> m_default;
 };
 

@@ -272,6 +272,7 @@ struct Statement::Impl {
     QByteArray outBuffer;
     QList<QVariant> row;
 
+    bool wasPrepared = false;  // prepare() succeeded with sql
     Firebird::IResultSet *cursor = nullptr;
     Transaction *cursorTransaction = nullptr;
     int affected = -1;
@@ -289,7 +290,8 @@ struct Statement::Impl {
                                QStringLiteral("conversion error from string \"%1\"").arg(v.toString())}));
     }
 
-    void freeStatement()
+    // The server handles only: the SQL, its parameters and its columns stay.
+    void releaseHandles()
     {
         if (inMeta)
             inMeta->release();
@@ -300,19 +302,20 @@ struct Statement::Impl {
         inMeta = outMeta = nullptr;
         statement = nullptr;
         preparedOn = nullptr;
-        columns.clear();
-        outFields.clear();
-        row.clear();
-        type = 0;
     }
 
     void prepareText()
     {
+        releaseHandles();
+        columns.clear();
+        outFields.clear();
+        row.clear();
+        type = 0;
         Firebird::IAttachment *att = connection.attachment();
         if (!att)
             throw std::logic_error("database not connected");
-        QStringList names;
-        const QByteArray text = cp1252::encode(sqltext::replaceNamedParams(sql, &names));
+        QStringList found;
+        const QByteArray text = cp1252::encode(sqltext::replaceNamedParams(sql, &found));
         // The server reads the metadata under a transaction; one started only for
         // this is not left open.
         Transaction &t = transaction();
@@ -350,7 +353,7 @@ struct Statement::Impl {
             }
             outBuffer = QByteArray(int(outMeta->getMessageLength(st)), '\0');
         });
-        positions = names;
+        positions = found;
         row = QList<QVariant>(columns.size());
         if (startedHere)
             t.statementDone();
@@ -704,6 +707,11 @@ struct Statement::Impl {
     {
         if (!cursor)
             return;
+        if (!cursorTransaction) {  // its transaction ended, and the server closed it then
+            cursor->release();
+            cursor = nullptr;
+            return;
+        }
         std::optional<Error> failure;
         try {
             fb::Status st;
@@ -725,6 +733,7 @@ struct Statement::Impl {
 Statement::Statement(Connection &connection, Transaction *transaction)
     : d(std::make_unique<Impl>(connection, transaction))
 {
+    connection.m_statements.append(this);
 }
 
 Statement::~Statement()
@@ -734,19 +743,49 @@ Statement::~Statement()
     } catch (...) {
         // Already routed through the connection's error handler; a destructor can do no more.
     }
-    d->freeStatement();
+    d->releaseHandles();
+    d->connection.m_statements.removeOne(this);
+}
+
+void Statement::transactionEnded(const Transaction *transaction)
+{
+    // Kept until closed, so that fetching from it reports the server's error
+    // instead of passing for the end of the rows.
+    if (d->cursor && d->cursorTransaction == transaction)
+        d->cursorTransaction = nullptr;
+}
+
+void Statement::dropHandles()
+{
+    if (d->cursor && !d->cursorTransaction) {
+        d->cursor->release();
+        d->cursor = nullptr;
+    }
+    if (d->cursor) {
+        try {
+            fb::Status st;
+            d->cursor->close(&st);
+        } catch (const Firebird::FbException &) {
+            d->cursor->release();
+        }
+        d->cursor = nullptr;
+        d->cursorTransaction->cursorClosed();
+        d->cursorTransaction = nullptr;
+    }
+    d->releaseHandles();
 }
 
 void Statement::prepare(const QString &sql)
 {
     close();
-    d->freeStatement();
+    d->wasPrepared = false;
     d->sql = sql;
     d->params.clear();
     d->positions.clear();
     d->names.clear();
     d->affected = -1;
     d->prepareText();
+    d->wasPrepared = true;
     for (const QString &name : std::as_const(d->positions))
         if (!d->names.contains(name))
             d->names << name;
@@ -759,7 +798,7 @@ QString Statement::sql() const
 
 bool Statement::prepared() const
 {
-    return d->statement != nullptr;
+    return d->wasPrepared;
 }
 
 bool Statement::isSelect() const
@@ -792,14 +831,12 @@ void Statement::clearParams()
 
 void Statement::execute()
 {
-    if (!d->statement)
+    if (!d->wasPrepared)
         throw std::logic_error("statement not prepared");
     close();
-    // After a reconnection the old handle belongs to an attachment that is gone.
-    if (d->preparedOn != d->connection.attachment()) {
-        d->freeStatement();
+    // After a reconnection the statement is prepared again on the new attachment.
+    if (!d->statement || d->preparedOn != d->connection.attachment())
         d->prepareText();
-    }
     Transaction &t = d->transaction();
     d->affected = -1;
     d->clearRow();
@@ -846,8 +883,8 @@ bool Statement::fetch()
 {
     if (!d->cursor)
         return false;
-    // A cursor outlives nothing: once its transaction ended the fetch below fails.
-    Firebird::ITransaction *tra = d->cursorTransaction->active() ? d->cursorTransaction->handle() : nullptr;
+    // Once its transaction ended the fetch below fails: a cursor outlives nothing.
+    Firebird::ITransaction *tra = d->cursorTransaction ? d->cursorTransaction->handle() : nullptr;
     const int r = fb::call(d->connection, [&](fb::Status *st) {
         return d->cursor->fetchNext(st, d->outBuffer.data());
     });

@@ -27,8 +27,11 @@ struct Column {
 
 // A prepared SQL statement with :NAME parameters. A name may appear several
 // times; names inside quotes and comments are not parameters. Values:
-// an invalid QVariant is NULL; integers, doubles (also core::Money), strings,
-// QDate/QDateTime, QByteArray (blobs) are converted to what the server expects.
+// an invalid QVariant (or an invalid date) is NULL; integers, doubles (also
+// core::Money, exactly), strings, QDate/QDateTime/QTime, dates typed
+// "dd/mm/yyyy [hh:mm[:ss]]", QByteArray (blobs) are converted to what the server
+// expects. Scaled numbers are rounded half away from zero; a text is never cut
+// (one too long for its column is the server's to refuse).
 // Result values: qint32/qint64, double (scaled numbers too), QString, QDateTime,
 // QByteArray for binary blobs, QString for text blobs; NULL is an invalid QVariant.
 class Statement {
@@ -60,7 +63,7 @@ public:
     QList<Column> columns() const;
     QVariant value(int index) const;
     QVariant value(const QString &name) const;
-    int rowsAffected() const;
+    int rowsAffected() const;  // of the last execute; -1 for a select
 
     // Shorthands: prepare + bind + execute; the first column of the first row.
     static void exec(Connection &connection, const QString &sql, const QVariantMap &params = {},
@@ -69,6 +72,14 @@ public:
                            Transaction *transaction = nullptr);
 
 private:
+    friend class Connection;
+    friend class Transaction;
+    // Lets go of the server handles (the attachment is going away); the SQL is
+    // kept and prepared again on the next execute.
+    void dropHandles();
+    // The transaction ended: a cursor open in it is closed on the server.
+    void transactionEnded(const Transaction *transaction);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,6 +1,7 @@
 #include "db/Transaction.h"
 #include "db/Connection.h"
 #include "db/Fb.h"
+#include "db/Statement.h"
 
 #include <ibase.h>
 
@@ -77,7 +78,7 @@ std::optional<Error> Transaction::tryEnd(bool commit)
         else
             m_handle->rollback(&st);
         m_handle = nullptr;  // a successful end releases the interface
-        m_openCursors = 0;
+        ended();
         return std::nullopt;
     } catch (const Firebird::FbException &e) {
         Error error = fb::toError(e);
@@ -137,7 +138,14 @@ void Transaction::detach()
     if (m_handle)
         m_handle->release();
     m_handle = nullptr;
+    ended();
+}
+
+void Transaction::ended()
+{
     m_openCursors = 0;
+    for (Statement *s : std::as_const(m_connection.m_statements))
+        s->transactionEnded(this);
 }
 
 } // namespace db

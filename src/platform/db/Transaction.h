@@ -51,6 +51,8 @@ private:
     // Ends the transaction routing nothing; returns the failure, if any. A failure
     // on a lost attachment forgets the handle; any other leaves it active.
     std::optional<Error> tryEnd(bool commit);
+    // The handle is gone: so are the cursors that were open in it.
+    void ended();
 
     Connection &m_connection;
     Isolation m_isolation;

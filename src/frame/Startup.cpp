@@ -1,0 +1,70 @@
+#include "frame/Startup.h"
+
+#include "data/udtmRemoto.h"
+#include "data/udtmSistema.h"
+#include "data/udtmTemp.h"
+#include "db/EmbeddedEngine.h"
+#include "frame/Application.h"
+#include "frame/SingleInstance.h"
+#include "frame/ufrmPlimo.h"
+#include "frame/ufrmSplash.h"
+#include "os/Process.h"
+
+#include <utility>
+
+namespace {
+
+// Holds one of the program's global instances: assigns it, and when it goes (in the
+// reverse order of creation) frees the instance and clears the global.
+template <typename T>
+class Global {
+public:
+    Global(T *&global, T *instance) : m_global(global) { m_global = instance; }
+    ~Global() { reset(); }
+    Global(const Global &) = delete;
+    Global &operator=(const Global &) = delete;
+
+    void reset() { delete std::exchange(m_global, nullptr); }
+
+private:
+    T *&m_global;
+};
+
+int run(frame::Application &app, frame::SingleInstance &instance)
+{
+    // Creating the system data module reads the configuration, connects and seeds; a
+    // failure there ends the process before any window shows.
+    Global remoto(dtmRemoto, new TdtmRemoto);
+    Global sistema(dtmSistema, new TdtmSistema);
+    Global plimo(frmPlimo, new TfrmPlimo);
+    instance.listen(frmPlimo);
+
+    Global splash(frmSplash, new TfrmSplash);
+    frmSplash->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    frmSplash->repaint();
+
+    Global temp(dtmTemp, new TdtmTemp);
+
+    frmSplash->hide();
+    splash.reset();
+
+    if (os::programEnding())
+        return 0;
+    frmPlimo->showMaximized();
+    return app.exec();
+}
+
+} // namespace
+
+int runPlimo(int argc, char **argv)
+{
+    frame::Application app(argc, argv);
+    db::prepareEmbeddedEngine();
+    frame::SingleInstance instance;
+    if (!instance.allowStart())
+        return 0;
+    int exitCode = 1;
+    frame::guarded([&] { exitCode = run(app, instance); });
+    return exitCode;
+}
