@@ -2,11 +2,13 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "frame/uFuncoes.h"
 #include "os/Clock.h"
 #include "os/IniFile.h"
 #include "os/Process.h"
@@ -100,7 +102,7 @@ TdtmSistema::TdtmSistema(const Environment &environment, QObject *parent) : QObj
     IBODatabase->afterConnect = [this] { IBODatabaseAfterConnect(); };
     IBODatabase->onError = [this](const db::Error &e, bool &raise) { IBODatabaseError(e, raise); };
     IB_Script = new ds::ScriptRunner(*IBODatabase);
-    IB_Script->onError = [](const db::Error &, const QString &) {};
+    IB_Script->onError = [this](const db::Error &e, const QString &statement) { IB_ScriptError(e, statement); };
 
     qryConsulta = makeQuery(QStringLiteral("qryConsulta"), QString(), nullptr);
     tblEmpresa = makeQuery(QStringLiteral("tblEmpresa"), QStringLiteral("SELECT * FROM SIS_EMPRESA"), &dtsEmpresa);
@@ -348,7 +350,7 @@ void TdtmSistema::tmrConexaoTimer()
 
     // 3.
     if (AjustarDataHora)
-        os::Clock::setSystemClock(DataHoraServidor());
+        AcertarRelogio(DataHoraServidor());
 
     // 4.
     tblAcessos->open();
@@ -449,7 +451,17 @@ void TdtmSistema::IniciarSistema()
 
 void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
 {
+    // Whatever the answer, the operation that failed is abandoned with the silent abort:
+    // its caller never takes the failure for success.
     raise = false;
+    try {
+        appendErrorLog(PastaSistema, ErrorLogEntry{os::Clock::now(), AppVerInfo.originalFilename(), FormularioAtual,
+                                                   AppVerInfo.fileVersion(), NomeComputador(), NomeUsuario, error.lines()});
+    } catch (const ErrorLogWriteError &e) {
+        // Shown as any unhandled error is shown; the answer below still comes, or the
+        // decision to end or to go on would be lost with the log.
+        ui::dialogs().message(e.message(), ui::Dialogs::Error, ui::Dialogs::Ok);
+    }
     struct Answer {
         long code;
         const char *text;
@@ -491,6 +503,12 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
     ui::dialogs().message(QStringLiteral("Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do sistema."),
                           ui::Dialogs::Error, ui::Dialogs::Ok);
     os::processEnd();
+}
+
+// A failing statement of a script shows nothing and raises nothing: a migration runs
+// its statements and goes on, and the runner reports whether all of them went through.
+void TdtmSistema::IB_ScriptError(const db::Error &, const QString &)
+{
 }
 
 // ------------------------------------------------------------------ record IDs and numbering

@@ -112,6 +112,7 @@ public:
     void tmrConexaoTimer();
     void IBODatabaseAfterConnect();
     void IBODatabaseError(const db::Error &error, bool &raise);
+    void IB_ScriptError(const db::Error &error, const QString &statement);
     QDateTime DataHoraServidor();
 
     // Record IDs and document numbers.

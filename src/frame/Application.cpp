@@ -11,7 +11,9 @@ void showHandlerError(const std::exception &error)
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    setApplicationDisplayName(QStringLiteral("Plimo"));
+    // The application title; window captions carry it themselves, so no display
+    // name (the window system would add it to every caption again).
+    setApplicationName(QStringLiteral("Plimo"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -36,6 +36,7 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     // failure there ends the process before any window shows.
     Global remoto(dtmRemoto, new TdtmRemoto);
     Global sistema(dtmSistema, new TdtmSistema);
+    os::endOnTerminationSignals();
     Global plimo(frmPlimo, new TfrmPlimo);
     instance.listen(frmPlimo);
 

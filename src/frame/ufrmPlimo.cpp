@@ -206,7 +206,7 @@ void TfrmPlimo::FormShow()
 
     ds::Query &empresa = *dtmSistema->tblEmpresa;
     empresa.open();
-    setWindowTitle(QStringLiteral("%1 - %2").arg(QGuiApplication::applicationDisplayName(),
+    setWindowTitle(QStringLiteral("%1 - %2").arg(QCoreApplication::applicationName(),
                                                   empresa[QStringLiteral("TX_NOME")].asString()));
     // Whatever is stored that is no picture (a damaged blob, a format nobody reads)
     // leaves the background empty.

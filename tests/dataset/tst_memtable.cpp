@@ -66,9 +66,13 @@ private slots:
         QCOMPARE(ids(*t), (QList<int>{1, 2, 9, 4}));
 
         t->setRecNo(2);
-        t->refresh();  // nothing to read again: rows and position stay
+        const Bookmark second = t->bookmark();
+        t->refresh();  // nothing to read again: rows, position and bookmarks stay
         QCOMPARE(t->recNo(), 2);
         QCOMPARE(t->recordCount(), 4);
+        t->last();
+        t->gotoBookmark(second);
+        QCOMPARE((*t)[QStringLiteral("ID")].asInteger(), 2);
 
         t->emptyTable();
         QVERIFY(t->active());

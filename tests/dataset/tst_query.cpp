@@ -152,6 +152,14 @@ private slots:
         q->last();
         q->gotoBookmark(mark);
         QCOMPARE(id(*q), 3);
+
+        // A row read again by a refresh is the same row for its bookmark.
+        m_db->addItem(0, QStringLiteral("Zero"), 0, 0, QDate(2026, 1, 1), 10);
+        q->last();
+        q->refresh();
+        q->gotoBookmark(mark);
+        QCOMPARE(id(*q), 3);
+        QCOMPARE(q->recNo(), 4);
         q->remove();
         QVERIFY(!q->bookmarkValid(mark));
         QVERIFY_THROWS_EXCEPTION(ds::Error, q->gotoBookmark(mark));
@@ -314,15 +322,29 @@ private slots:
         QCOMPARE(m_db->itemValue(20, QStringLiteral("TX_NOME")).toString(), QStringLiteral("Bruno"));
     }
 
-    void updateOfAVanishedRowFails()
+    void writingAVanishedRowFails()
     {
         auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->edit();
         q->fieldByName(QStringLiteral("TX_NOME"))->setAsString(QStringLiteral("Ana Luiza"));
-        m_db->exec(QStringLiteral("DELETE FROM ITENS WHERE ID = 1"));
+        m_db->exec(QStringLiteral("DELETE FROM ITENS WHERE ID IN (1, 2)"));
         QVERIFY_THROWS_EXCEPTION(ds::Error, q->post());
         QCOMPARE(q->state(), DataSetState::Edit);
+        q->cancel();
+        q->next();
+        QVERIFY_THROWS_EXCEPTION(ds::Error, q->remove());
+        QCOMPARE(q->recordCount(), 5);
+        QCOMPARE(id(*q), 2);
+    }
+
+    void textDeclaredShorterThanItsColumn()
+    {
+        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->declareField(QStringLiteral("TX_NOME"), FieldType::String, 3);
+        q->open();
+        q->next();
+        QCOMPARE(q->fieldByName(QStringLiteral("TX_NOME"))->asString(), QStringLiteral("Bru"));
     }
 
     void keyOfAnAliasedColumn()
@@ -387,6 +409,7 @@ private slots:
         auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->setReadOnlyQuery(true);
         q->open();
+        QVERIFY(!q->canModify());
         QVERIFY_THROWS_EXCEPTION(ds::Error, q->edit());
         QVERIFY_THROWS_EXCEPTION(ds::Error, q->append());
         QVERIFY_THROWS_EXCEPTION(ds::Error, q->remove());

@@ -38,6 +38,15 @@ QString canonicalKey(const QVariant &v)
     }
 }
 
+// One text standing for the values of several fields, to find rows by key in a hash.
+QString keyText(const QVariantList &values)
+{
+    QStringList parts;
+    for (const QVariant &v : values)
+        parts << canonicalKey(v);
+    return parts.join(QChar(0x1F));
+}
+
 // Values of one field's type; null equals null only.
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -410,10 +419,31 @@ void Dataset::takeRows(QList<Row> &&rows)
 {
     m_rows = std::move(rows);
     for (Row &r : m_rows) {
-        r.id = m_nextRowId++;
+        if (r.id == 0)
+            r.id = m_nextRowId++;
         r.values.resize(m_fields.size());
         r.calculated = 0;
     }
+}
+
+QString Dataset::rowKey(const Row &row, const QList<Field *> &fields) const
+{
+    QVariantList values;
+    for (const Field *f : fields)
+        values << row.values.value(f->m_index);
+    return keyText(values);
+}
+
+QList<Field *> Dataset::keyFieldList() const
+{
+    QList<Field *> list;
+    for (const QString &name : keyFieldNames()) {
+        Field *f = findField(name);
+        if (!f)
+            return {};
+        list << f;
+    }
+    return list;
 }
 
 void Dataset::close()
@@ -448,22 +478,23 @@ void Dataset::refresh()
 
 void Dataset::reload(bool keepPosition)
 {
-    QList<Field *> keyFieldsList;
-    QVariantList keyValues;
-    if (keepPosition && m_current >= 0) {
-        for (const QString &k : keyFieldNames()) {
-            Field *f = findField(k.section(QLatin1Char('.'), -1));
-            if (!f) {
-                keyFieldsList.clear();
-                break;
-            }
-            keyFieldsList << f;
-            keyValues << f->value();
-        }
+    // Rows read again keep their identity by key, so that the current row and the
+    // bookmarks taken before still find them.
+    QHash<QString, quint64> idsByKey;
+    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty()) {
+        for (const Row &r : std::as_const(m_rows))
+            idsByKey.insert(rowKey(r, keys), r.id);
     }
+    const quint64 currentId = m_current >= 0 ? m_rows[m_view[m_current]].id : 0;
     const int oldPos = m_current;
     QList<Row> rows = m_rows;
     openData(rows);
+    if (!idsByKey.isEmpty()) {
+        const QList<Field *> keys = keyFieldList();
+        for (Row &r : rows)
+            if (r.id == 0)
+                r.id = idsByKey.take(rowKey(r, keys));
+    }
     takeRows(std::move(rows));
     try {
         rebuildView();
@@ -474,17 +505,15 @@ void Dataset::reload(bool keepPosition)
         notifyDataSetChanged();
         throw;
     }
-    int pos = -1;
-    if (!keyFieldsList.isEmpty()) {
-        for (int i = 0; i < m_view.size() && pos < 0; ++i)
-            if (rowMatches(m_rows[m_view[i]], keyFieldsList, keyValues, {}))
-                pos = i;
+    if (keepPosition && !m_view.isEmpty()) {
+        m_current = qBound(0, oldPos, int(m_view.size()) - 1);
+        for (int i = 0; i < m_view.size(); ++i)
+            if (m_rows[m_view[i]].id == currentId) {
+                m_current = i;
+                break;
+            }
+        m_bof = m_current == 0;
     }
-    if (pos < 0)
-        pos = m_view.isEmpty() ? -1 : (keepPosition ? qBound(0, oldPos, int(m_view.size()) - 1) : 0);
-    m_current = pos;
-    m_bof = m_current <= 0;
-    m_eof = m_view.isEmpty();
     notifyDataSetChanged();
     if (!keepPosition && !isEmpty())
         run(afterScroll);
@@ -759,30 +788,18 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     if (!active())
         return {};
     const QList<Field *> keys = fieldList(keyFields);
+    QVariantList wanted;
+    if (!searchValues(keys, keyValues, wanted))
+        return {};
     const QString indexName = keyFields.toUpper();
     auto it = m_indexes.find(indexName);
     if (it == m_indexes.end()) {
-        QMultiHash<QString, int> index;
-        for (int i = int(m_view.size()) - 1; i >= 0; --i) {
-            const Row &row = m_rows[m_view[i]];
-            QStringList parts;
-            for (Field *k : keys)
-                parts << canonicalKey(row.values.value(k->m_index));
-            index.replace(parts.join(QChar(0x1F)), i);
-        }
+        QHash<QString, int> index;
+        for (int i = int(m_view.size()) - 1; i >= 0; --i)  // backwards: the first row of a key wins
+            index.insert(rowKey(m_rows[m_view[i]], keys), i);
         it = m_indexes.insert(indexName, index);
     }
-    QStringList parts;
-    for (int i = 0; i < keys.size(); ++i) {
-        QVariant v = keyValues.value(i);
-        try {
-            v = keys[i]->convert(v);
-        } catch (const Error &) {
-            return {};
-        }
-        parts << canonicalKey(v);
-    }
-    const auto found = it->constFind(parts.join(QChar(0x1F)));
+    const auto found = it->constFind(keyText(wanted));
     if (found == it->constEnd())
         return {};
     const QList<Field *> results = fieldList(resultFields);

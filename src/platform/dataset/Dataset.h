@@ -54,6 +54,8 @@ public:
     void refresh();
     DataSetState state() const { return m_state; }
     bool editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+    // Whether rows may be inserted, edited and deleted at all (a read-only query cannot).
+    virtual bool canModify() const { return true; }
     bool modified() const { return m_modified; }
 
     // ---- navigation (over the rows that pass the filter)
@@ -131,8 +133,6 @@ protected:
     virtual void deleteData(const Row &row) = 0;
     // Fields identifying a row for refresh (empty: keep the position).
     virtual QStringList keyFieldNames() const { return {}; }
-    // Whether rows may be inserted, edited and deleted at all.
-    virtual bool canModify() const { return true; }
     // Hooks for subclasses: a new row was started (link columns of a detail ...).
     virtual void initNewRow() {}
     virtual void stateChanged() {}
@@ -165,7 +165,10 @@ private:
 
     void setState(DataSetState state);
     void run(const Event &event);
+    // Makes rows the dataset's rows; a row without an identity gets a new one.
     void takeRows(QList<Row> &&rows);
+    QString rowKey(const Row &row, const QList<Field *> &fields) const;
+    QList<Field *> keyFieldList() const;  // empty when a key field is missing
     // Applies the filter to every row; the first visible row becomes the current one.
     void rebuildView();
     void applyFilter(const QString &text, const std::shared_ptr<FilterExpression> &expr, bool filtered,
@@ -211,7 +214,7 @@ private:
     int m_disableCount = 0;
     bool m_activeChangedWhileDisabled = false;
     QList<DataSource *> m_dataSources;
-    QHash<QString, QMultiHash<QString, int>> m_indexes;  // lookup indexes by key field list
+    QHash<QString, QHash<QString, int>> m_indexes;  // lookup indexes (view positions) by key field list
 };
 
 } // namespace ds

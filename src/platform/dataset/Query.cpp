@@ -60,6 +60,12 @@ QVariant bindable(const QVariant &v)
     return v;
 }
 
+// An update or delete that found no row by its key: nothing was written.
+QString rowNotFound()
+{
+    return QStringLiteral("O registro não foi encontrado: pode ter sido apagado por outro usuário.");
+}
+
 bool sameStored(const QVariant &a, const QVariant &b)
 {
     if (a.isValid() != b.isValid())
@@ -191,7 +197,10 @@ Field *Query::keyField(const QString &column) const
     for (Field *f : fields())
         if (ownColumn(f) && f->originColumn().compare(column, Qt::CaseInsensitive) == 0)
             return f;
-    return findField(column);
+    // A field of that name, unless it holds another table's column: that one would
+    // pick the wrong row.
+    Field *f = findField(column);
+    return f && (f->originRelation().isEmpty() || ownColumn(f)) ? f : nullptr;
 }
 
 QString Query::keyCondition(const Row &row, QVariantMap &params) const
@@ -318,10 +327,14 @@ void Query::openData(QList<Row> &rows)
     }
     endBinding();
 
+    // Values the server gives in the field's own form are taken as they are; the others
+    // (money, a declared type, text declared shorter than its column) are converted.
     QVector<bool> natural(columns.size());
-    for (int i = 0; i < columns.size(); ++i)
-        natural[i] = columnFields[i]->dataType() == naturalType(columns[i])
-                     && columnFields[i]->dataType() != FieldType::Money;
+    for (int i = 0; i < columns.size(); ++i) {
+        const Field *f = columnFields[i];
+        natural[i] = f->dataType() == naturalType(columns[i]) && f->dataType() != FieldType::Money
+                     && (f->dataType() != FieldType::String || f->size() == 0 || f->size() >= columns[i].length);
+    }
     rows.clear();
     const int fieldCount = int(fields().size());
     while (st.fetch()) {
@@ -418,15 +431,20 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
         st.setParam(it.key(), it.value());
     st.execute();
     if (st.rowsAffected() == 0)
-        throw Error(QStringLiteral("O registro não foi encontrado: pode ter sido apagado por outro usuário."));
+        throw Error(rowNotFound());
 }
 
 void Query::deleteData(const Row &row)
 {
     QVariantMap params;
     const QString where = keyCondition(row, params);
-    db::Statement::exec(*m_connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where), params,
-                        m_transaction);
+    db::Statement st(*m_connection, m_transaction);
+    st.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where));
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        st.setParam(it.key(), it.value());
+    st.execute();
+    if (st.rowsAffected() == 0)
+        throw Error(rowNotFound());
 }
 
 void Query::stateChanged()

@@ -41,6 +41,8 @@ public:
     void setKeyFields(const QString &fields);  // "A;B"; may name TABLE.COLUMN
     bool readOnlyQuery() const { return m_readOnly; }
     void setReadOnlyQuery(bool on) { m_readOnly = on; }
+    // False when read-only or when the result has no table of its own to write to.
+    bool canModify() const override { return !m_readOnly && !updateTable().isEmpty(); }
 
     DataSource *masterSource() const;
     void setMasterSource(DataSource *master);
@@ -54,7 +56,6 @@ protected:
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
     void deleteData(const Row &row) override;
     QStringList keyFieldNames() const override;
-    bool canModify() const override { return !m_readOnly && !updateTable().isEmpty(); }
     void initNewRow() override;
     void stateChanged() override;
 

@@ -8,6 +8,12 @@ namespace os {
 // then the process exits with exitCode.
 [[noreturn]] void processEnd(int exitCode = 0);
 
+// From now on SIGTERM, SIGINT and SIGHUP (a session logging out, Ctrl+C) end the process
+// through processEnd, on the event loop of the calling thread. Call it after the
+// database engine has been loaded: the engine installs handlers of its own that would
+// otherwise keep the process alive.
+void endOnTerminationSignals();
+
 // Registers a clean-up for processEnd (e.g. detaching the database); the id
 // cancels it when its owner goes away.
 int atProcessEnd(std::function<void()> cleanup);
