@@ -10,6 +10,7 @@
 #include "frame/ufrmSplash.h"
 #include "os/Process.h"
 
+#include <QScreen>
 #include <utility>
 
 namespace {
@@ -52,6 +53,10 @@ int run(frame::Application &app, frame::SingleInstance &instance)
 
     if (os::programEnding())
         return 0;
+    // Without a window manager (a bare X server) maximizing does nothing: start with
+    // the whole available screen anyway.
+    if (QScreen *screen = frmPlimo->screen())
+        frmPlimo->setGeometry(screen->availableGeometry());
     frmPlimo->showMaximized();
     return app.exec();
 }
@@ -60,6 +65,7 @@ int run(frame::Application &app, frame::SingleInstance &instance)
 
 int runPlimo(int argc, char **argv)
 {
+    os::blockTerminationSignals();
     frame::Application app(argc, argv);
     db::prepareEmbeddedEngine();
     frame::SingleInstance instance;

@@ -17,9 +17,7 @@
 // it nothing happens and nothing is reported.
 inline void AcertarRelogio(const QDateTime &dataHora)
 {
-    QDateTime segundos = dataHora;
-    segundos.setTime(QTime(dataHora.time().hour(), dataHora.time().minute(), dataHora.time().second()));
-    os::Clock::setSystemClock(segundos);
+    os::Clock::setSystemClock(dataHora.addMSecs(-dataHora.time().msec()));
 }
 
 // Half a cent goes away from zero: 2.345 -> 2.35, -1.235 -> -1.24.

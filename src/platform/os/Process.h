@@ -8,10 +8,12 @@ namespace os {
 // then the process exits with exitCode.
 [[noreturn]] void processEnd(int exitCode = 0);
 
-// From now on SIGTERM, SIGINT and SIGHUP (a session logging out, Ctrl+C) end the process
-// through processEnd, on the event loop of the calling thread. Call it after the
-// database engine has been loaded: the engine installs handlers of its own that would
-// otherwise keep the process alive.
+// SIGTERM, SIGINT and SIGHUP (a session logging out, Ctrl+C) end the process through
+// processEnd, read on the main thread's event loop. blockTerminationSignals must run first
+// thing in main, before any thread exists: every thread then inherits the blocked mask,
+// so the database engine's threads are never interrupted by them (a signal landing in
+// one of them while the engine works leaves it unable to detach).
+void blockTerminationSignals();
 void endOnTerminationSignals();
 
 // Registers a clean-up for processEnd (e.g. detaching the database); the id

@@ -1,0 +1,441 @@
+#include "core/Abort.h"
+#include "core/Cp1252.h"
+#include "data/ErrorLog.h"
+#include "data/udtmSistema.h"
+#include "dataset/ScriptRunner.h"
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "db/Statement.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "os/Process.h"
+#include "os/Shell.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+#include <vector>
+
+using testsupport::ScriptedDialogs;
+using testsupport::TestDatabase;
+
+namespace {
+
+const QDateTime kAgora(QDate(2026, 1, 15), QTime(9, 5, 7));
+const QByteArray kSeparator = QByteArray(82, '=') + "\r\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+// A program folder with its sistema.ini, pointing at a fresh database.
+struct Installation {
+    TestDatabase database;
+    QTemporaryDir folder;
+
+    Installation()
+    {
+        os::IniFile ini(folder.filePath(QStringLiteral("sistema.ini")));
+        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), database.path());
+        ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
+    }
+    TdtmSistema::Environment environment() const
+    {
+        return {folder.path(), {}, folder.filePath(QStringLiteral("impressora.ini"))};
+    }
+    QString todaysLog() const { return folder.filePath(QStringLiteral("log/log_20260115.txt")); }
+};
+
+// The entry the data module should write for these server lines, as the day's file
+// holds it.
+QByteArray entryOf(const TdtmSistema &sistema, const QStringList &lines)
+{
+    QByteArray b = "\r\n15/01/2026 09:05:07 - M\xf3" "dulo: Plimo - Formul\xe1rio: " + cp1252::encode(sistema.FormularioAtual)
+                   + " - Vers\xe3o: " + sistema.AppVerInfo.fileVersion().toLatin1()
+                   + " - Computador: " + cp1252::encode(os::computerName())
+                   + " - Usu\xe1rio: " + cp1252::encode(sistema.NomeUsuario) + "\r\n\r\n";
+    for (const QString &line : lines)
+        b += cp1252::encode(line) + "\r\n";
+    return b + "\r\n" + kSeparator;
+}
+
+// Delivers the error as the connection delivers every one, and tells how it ended.
+enum class Outcome { Abandoned, ProcessEnded, Completed };
+
+template <typename Operation>
+Outcome outcomeOf(Operation operation)
+{
+    os::ProcessEndTrap trap;
+    try {
+        operation();
+    } catch (const core::Abort &) {
+        return Outcome::Abandoned;
+    } catch (const os::ProcessEnded &) {
+        return Outcome::ProcessEnded;
+    }
+    return Outcome::Completed;
+}
+
+const QString kInconsistencia = QStringLiteral(
+    "Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será interrompida neste momento.\r\r"
+    "Por favor, comunique esta ocorrência ao administrador do sistema.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class TestErroLog : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { os::Clock::setNow([] { return kAgora; }); }
+    void cleanup() { os::Clock::reset(); }
+
+    void entryLayout_data();
+    void entryLayout();
+    void entriesAppendToTheFileOfTheirDay();
+    void concurrentWritersNeverInterleave();
+    void unwritableFolderThrows();
+
+    void duplicateKeyLetsTheUserCorrectTheRow();
+    void unknownErrorEndsTheProcess();
+    void answerByCode_data();
+    void answerByCode();
+    void lostConnection_data();
+    void lostConnection();
+    void unwritableLogStillAnswers_data();
+    void unwritableLogStillAnswers();
+    void scriptErrorsShowAndLogNothing();
+};
+
+void TestErroLog::entryLayout_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("message");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray ruler = kSeparator;
+    QTest::newRow("full") << QStringLiteral("cadProdutos") << QStringLiteral("JOÃO")
+                          << QStringList{QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint \"PK\" on table \"DWQ_PRODUTOS\""),
+                                         QStringLiteral("Problematic key value is (\"ID_PRODUTO\" = 7)")}
+                          << QByteArray("\r\n"
+                                        "05/03/2026 14:07:09 - M\xf3" "dulo: Plimo - Formul\xe1rio: cadProdutos - Vers\xe3o: 1.2.3.4"
+                                        " - Computador: CAIXA1 - Usu\xe1rio: JO\xc3O\r\n"
+                                        "\r\n"
+                                        "violation of PRIMARY or UNIQUE KEY constraint \"PK\" on table \"DWQ_PRODUTOS\"\r\n"
+                                        "Problematic key value is (\"ID_PRODUTO\" = 7)\r\n"
+                                        "\r\n")
+                                 + ruler;
+    // Before the first login and before any form: the labels stay.
+    QTest::newRow("no user, no form") << QString() << QString() << QStringList{QStringLiteral("I/O error")}
+                                      << QByteArray("\r\n05/03/2026 14:07:09 - M\xf3" "dulo: Plimo - Formul\xe1rio:  - Vers\xe3o: 1.2.3.4"
+                                                    " - Computador: CAIXA1 - Usu\xe1rio: \r\n\r\nI/O error\r\n\r\n")
+                                             + ruler;
+    QTest::newRow("no message") << QStringLiteral("f") << QStringLiteral("u") << QStringList()
+                                << QByteArray("\r\n05/03/2026 14:07:09 - M\xf3" "dulo: Plimo - Formul\xe1rio: f - Vers\xe3o: 1.2.3.4"
+                                              " - Computador: CAIXA1 - Usu\xe1rio: u\r\n\r\n\r\n")
+                                       + ruler;
+    QTest::newRow("line breaks inside a line") << QStringLiteral("f") << QStringLiteral("u")
+                                               << QStringList{QStringLiteral("exception 1\nDEU ERRADO"), QStringLiteral("a\r\nb")}
+                                               << QByteArray("\r\n05/03/2026 14:07:09 - M\xf3" "dulo: Plimo - Formul\xe1rio: f - Vers\xe3o: 1.2.3.4"
+                                                             " - Computador: CAIXA1 - Usu\xe1rio: u\r\n\r\n"
+                                                             "exception 1\r\nDEU ERRADO\r\na\r\nb\r\n\r\n")
+                                                      + ruler;
+}
+
+void TestErroLog::entryLayout()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, user);
+    QFETCH(QStringList, message);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QDateTime when(QDate(2026, 3, 5), QTime(14, 7, 9, 450));
+    appendErrorLog(dir.path() + QLatin1Char('/'),
+                   {when, QStringLiteral("Plimo"), form, QStringLiteral("1.2.3.4"), QStringLiteral("CAIXA1"), user, message});
+    QCOMPARE(readAll(dir.filePath(QStringLiteral("log/log_20260305.txt"))), bytes);
+}
+
+void TestErroLog::entriesAppendToTheFileOfTheirDay()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    auto entry = [](const QDateTime &when, const QString &line) {
+        return ErrorLogEntry{when, QStringLiteral("Plimo"), QString(), QStringLiteral("1"), QStringLiteral("PC"), QString(), {line}};
+    };
+    const QDateTime day1(QDate(2026, 12, 31), QTime(23, 59, 59));
+    const QDateTime day2(QDate(2027, 1, 1), QTime(0, 0, 0));
+    appendErrorLog(folder, entry(day1, QStringLiteral("primeiro")));
+    const QByteArray first = readAll(dir.filePath(QStringLiteral("log/log_20261231.txt")));
+    appendErrorLog(folder, entry(day2, QStringLiteral("outro dia")));
+    appendErrorLog(folder, entry(day1, QStringLiteral("segundo")));
+
+    QCOMPARE(errorLogPath(folder, day1.date()), dir.filePath(QStringLiteral("log/log_20261231.txt")));
+    const QByteArray both = readAll(errorLogPath(folder, day1.date()));
+    QVERIFY(both.startsWith(first));
+    QVERIFY(both.mid(first.size()).startsWith("\r\n31/12/2026 23:59:59 - M\xf3" "dulo: "));
+    QVERIFY(both.endsWith("\r\n\r\nsegundo\r\n\r\n" + kSeparator));
+    QCOMPARE(both.count(kSeparator), 2);
+    QVERIFY(readAll(errorLogPath(folder, day2.date())).contains("\r\noutro dia\r\n"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("log"))).entryList(QDir::Files).size(), 2);
+}
+
+void TestErroLog::concurrentWritersNeverInterleave()
+{
+    // Programs of one folder append to one file; every entry must come out whole.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    constexpr int writers = 8;
+    constexpr int entriesEach = 150;
+    auto entry = [](int writer, int n) {
+        QStringList lines;
+        for (int i = 0; i < 40; ++i)
+            lines << QStringLiteral("programa %1 erro %2 linha %3 ").arg(writer).arg(n).arg(i).repeated(3);
+        return ErrorLogEntry{kAgora, QStringLiteral("Plimo"), QStringLiteral("f%1").arg(writer), QStringLiteral("1"),
+                             QStringLiteral("PC"), QStringLiteral("u"), lines};
+    };
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int n = 0; n < entriesEach; ++n)
+                appendErrorLog(folder, entry(w, n));
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+
+    // The one entry of each writer and number, written alone, is what the shared file must hold.
+    QTemporaryDir alone;
+    QSet<QByteArray> expected;
+    qsizetype total = 0;
+    for (int w = 0; w < writers; ++w) {
+        for (int n = 0; n < entriesEach; ++n) {
+            QFile::remove(errorLogPath(alone.path(), kAgora.date()));
+            appendErrorLog(alone.path(), entry(w, n));
+            const QByteArray one = readAll(errorLogPath(alone.path(), kAgora.date()));
+            expected.insert(one);
+            total += one.size();
+        }
+    }
+    const QByteArray shared = readAll(errorLogPath(folder, kAgora.date()));
+    QCOMPARE(shared.size(), total);
+    QSet<QByteArray> found;
+    qsizetype at = 0;
+    while (at < shared.size()) {
+        const qsizetype end = shared.indexOf(kSeparator, at);
+        QVERIFY(end > 0);
+        const QByteArray one = shared.mid(at, end + kSeparator.size() - at);
+        QVERIFY2(expected.contains(one), "an entry was mixed with another");
+        found.insert(one);
+        at = end + kSeparator.size();
+    }
+    QCOMPARE(found.size(), writers * entriesEach);
+}
+
+void TestErroLog::unwritableFolderThrows()
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("log")));  // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const ErrorLogEntry entry{kAgora, QStringLiteral("Plimo"), {}, {}, {}, {}, {QStringLiteral("x")}};
+    try {
+        appendErrorLog(dir.path(), entry);
+        QFAIL("no error");
+    } catch (const ErrorLogWriteError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("log_20260115.txt")), qPrintable(e.message()));
+    }
+}
+
+void TestErroLog::duplicateKeyLetsTheUserCorrectTheRow()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    sistema.FormularioAtual = QStringLiteral("cadEmpresa");
+    sistema.NomeUsuario = QStringLiteral("JOSÉ");
+    QStringList lines;
+    sistema.IBODatabase->onError = [&](const db::Error &e, bool &raise) {
+        lines = e.lines();
+        sistema.IBODatabaseError(e, raise);
+    };
+
+    ds::Query &empresa = *sistema.tblEmpresa;
+    empresa.open();
+    empresa.append();
+    empresa[QStringLiteral("ID_EMPRESA")].setAsInteger(1);  // the seeded row has it
+    empresa[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("FILIAL"));
+    QCOMPARE(outcomeOf([&] { empresa.post(); }), Outcome::Abandoned);
+
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls().first().text, QStringLiteral("Não é possível confirmar um registro duplicado. Clique OK para continuar"));
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Warning);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.first().contains(QStringLiteral("PRIMARY or UNIQUE KEY")), qPrintable(lines.first()));
+    QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+
+    // The row is still there to correct.
+    QCOMPARE(empresa.state(), ds::DataSetState::Insert);
+    QCOMPARE(empresa[QStringLiteral("TX_NOME")].asString(), QStringLiteral("FILIAL"));
+    empresa[QStringLiteral("ID_EMPRESA")].setAsInteger(2);
+    empresa.post();
+    QCOMPARE(db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT TX_NOME FROM SIS_EMPRESA WHERE ID_EMPRESA = 2")).toString(),
+             QStringLiteral("FILIAL"));
+    QCOMPARE(dialogs.calls().size(), 1);
+}
+
+void TestErroLog::unknownErrorEndsTheProcess()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    QStringList lines;
+    long code = 0;
+    sistema.IBODatabase->onError = [&](const db::Error &e, bool &raise) {
+        lines = e.lines();
+        code = e.code();
+        sistema.IBODatabaseError(e, raise);
+    };
+    sistema.qryConsulta->setSql(QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE"));
+    QCOMPARE(outcomeOf([&] { sistema.qryConsulta->open(); }), Outcome::ProcessEnded);
+    QCOMPARE(code, 335544569L);
+    QCOMPARE(dialogs.texts(), QStringList{kInconsistencia});
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
+    QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+}
+
+void TestErroLog::answerByCode_data()
+{
+    QTest::addColumn<long>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Outcome>("outcome");
+    const int error = ui::Dialogs::Error;
+    const int warning = ui::Dialogs::Warning;
+    QTest::newRow("inconsistent") << 335544333L << "O banco de dados parece estar inconsistente.\r\rPor favor, contacte o administrador do sistema." << error << Outcome::ProcessEnded;
+    QTest::newRow("corrupt") << 335544335L << "O banco de dados parece estar corrompido.\r\rPor favor, contacte o administrador do sistema." << error << Outcome::ProcessEnded;
+    QTest::newRow("record in use") << 335544336L << QStringLiteral("Este registro está em uso por outro usuário. Clique OK para continuar") << warning << Outcome::Abandoned;
+    QTest::newRow("simultaneous update") << 335544345L << QStringLiteral("Ocorreu uma atualização simultânea de registro.") << warning << Outcome::Abandoned;
+    QTest::newRow("no server") << 335544375L << QStringLiteral("Servidor de banco de dados Firebird não disponível.\rPor favor, contacte o administrador do sistema.") << error << Outcome::ProcessEnded;
+    QTest::newRow("corrupted") << 335544404L << QStringLiteral("O banco de dados está corrompido.\r\rPor favor, contacte o administrador do sistema.") << error << Outcome::ProcessEnded;
+    QTest::newRow("integrity") << 335544466L << QStringLiteral("Houve uma violação de integridade no sistema. Não é possível realizar esta operação.") << warning << Outcome::Abandoned;
+    QTest::newRow("duplicate") << 335544665L << QStringLiteral("Não é possível confirmar um registro duplicado. Clique OK para continuar") << warning << Outcome::Abandoned;
+    QTest::newRow("host not found") << 335544704L << QStringLiteral("O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede.") << error << Outcome::ProcessEnded;
+    QTest::newRow("cannot connect") << 335544721L << QStringLiteral("Não foi possível conectar ao banco:%DB%\r\rPor favor, contacte o administrador da rede.") << error << Outcome::ProcessEnded;
+    QTest::newRow("any other") << 335544344L << kInconsistencia << error << Outcome::ProcessEnded;
+    QTest::newRow("no code") << 0L << kInconsistencia << error << Outcome::ProcessEnded;
+}
+
+void TestErroLog::answerByCode()
+{
+    QFETCH(long, code);
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(Outcome, outcome);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    const QStringList lines{QStringLiteral("linha um"), QStringLiteral("linha dois")};
+    QCOMPARE(outcomeOf([&] { sistema.IBODatabase->fail(db::Error(code, -901, lines)); }), outcome);
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls().first().text, text.replace(QStringLiteral("%DB%"), inst.database.path()));
+    QCOMPARE(int(dialogs.calls().first().kind), kind);
+    QCOMPARE(dialogs.calls().first().buttons, ui::Dialogs::Buttons(ui::Dialogs::Ok));
+    QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+}
+
+void TestErroLog::lostConnection_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::addColumn<bool>("sameVersion");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("No ends the process") << false << true << Outcome::ProcessEnded;
+    QTest::newRow("Yes reconnects") << true << true << Outcome::Abandoned;
+    QTest::newRow("Yes meets another version") << true << false << Outcome::ProcessEnded;
+}
+
+void TestErroLog::lostConnection()
+{
+    QFETCH(bool, reconnect);
+    QFETCH(bool, sameVersion);
+    QFETCH(Outcome, outcome);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    if (!sameVersion)
+        db::Statement::exec(*sistema.IBODatabase, QStringLiteral("UPDATE SIS_VERSAO SET CD_VERSAO = '9.9'"));
+    dialogs.answer(reconnect ? ui::Dialogs::Yes : ui::Dialogs::No);
+    QCOMPARE(outcomeOf([&] { sistema.IBODatabase->fail(db::Error(335544741, -902, {QStringLiteral("connection lost to database")})); }),
+             outcome);
+
+    QStringList expected{QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?")};
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Confirmation);
+    QCOMPARE(dialogs.calls().first().buttons, ui::Dialogs::Buttons(ui::Dialogs::Yes | ui::Dialogs::No));
+    if (reconnect && !sameVersion)
+        expected << QStringLiteral("A versão do banco de dados (9.9) é diferente da versão do programa (%1). Por favor atualize o seu sistema.")
+                        .arg(sistema.AppVerInfo.fileVersion());
+    QCOMPARE(dialogs.texts(), expected);
+    if (outcome == Outcome::Abandoned) {
+        QVERIFY(sistema.IBODatabase->connected());
+        QCOMPARE(db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT COUNT(*) FROM SIS_EMPRESA")).toInt(), 1);
+    }
+    QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, {QStringLiteral("connection lost to database")}));
+}
+
+void TestErroLog::unwritableLogStillAnswers_data()
+{
+    QTest::addColumn<long>("code");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("goes on") << 335544665L << QStringLiteral("Não é possível confirmar um registro duplicado. Clique OK para continuar")
+                             << Outcome::Abandoned;
+    QTest::newRow("ends") << 335544569L << kInconsistencia << Outcome::ProcessEnded;
+}
+
+void TestErroLog::unwritableLogStillAnswers()
+{
+    QFETCH(long, code);
+    QFETCH(QString, answer);
+    QFETCH(Outcome, outcome);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    QFile blocker(inst.folder.filePath(QStringLiteral("log")));  // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QCOMPARE(outcomeOf([&] { sistema.IBODatabase->fail(db::Error(code, -1, {QStringLiteral("x")})); }), outcome);
+    QCOMPARE(dialogs.calls().size(), 2);
+    QCOMPARE(dialogs.calls().at(0).kind, ui::Dialogs::Error);
+    QVERIFY2(dialogs.calls().at(0).text.contains(QStringLiteral("log_20260115.txt")), qPrintable(dialogs.calls().at(0).text));
+    QCOMPARE(dialogs.calls().at(1).text, answer);
+}
+
+void TestErroLog::scriptErrorsShowAndLogNothing()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    sistema.IB_Script->setSql(QStringLiteral("INSERT INTO TABELA_QUE_NAO_EXISTE (A) VALUES (1);\n"
+                                             "UPDATE SIS_EMPRESA SET TX_FANTASIA = 'SEGUIU';\n"));
+    bool allWent = true;
+    QCOMPARE(outcomeOf([&] { allWent = sistema.IB_Script->run(); }), Outcome::Completed);
+    QVERIFY(!allWent);
+    QVERIFY(dialogs.calls().isEmpty());
+    QVERIFY(!QFile::exists(inst.todaysLog()));
+    QCOMPARE(db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT TX_FANTASIA FROM SIS_EMPRESA")).toString(),
+             QStringLiteral("SEGUIU"));
+}
+
+QTEST_MAIN(TestErroLog)
+#include "tst_errolog.moc"
