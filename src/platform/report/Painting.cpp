@@ -1,0 +1,206 @@
+#include "report/Painting.h"
+
+#include "core/Format.h"
+#include "core/Money.h"
+#include "report/Barcode.h"
+#include "report/Document.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace report {
+
+QString fontFamily(const QString &family)
+{
+    static const QHash<QString, QString> twins{
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+    };
+    return twins.value(family.trimmed().toLower(), family);
+}
+
+QFont reportFont(const FontSpec &spec)
+{
+    QFont f(fontFamily(spec.family));
+    f.setPointSizeF(spec.size > 0 ? spec.size : 10);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    // Unhinted glyphs scale with the resolution, so a line measured for the printer
+    // takes the same room on the screen.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+QString displayText(const QVariant &value, ds::FieldType type, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int t = value.userType();
+    if (t == qMetaTypeId<core::Money>() || type == ds::FieldType::Money) {
+        try {
+            return core::formatMoney(core::moneyFromVariant(value), format.isEmpty() ? QStringLiteral("#,##0.00") : format);
+        } catch (const core::ConversionError &) {
+            return value.toString();
+        }
+    }
+    switch (t) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return format.isEmpty() ? value.toString() : core::formatFloat(format, value.toDouble());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return core::formatFloat(format, value.toDouble());
+    case QMetaType::QDate:
+    case QMetaType::QDateTime: {
+        const QDateTime dt = t == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        return format.isEmpty() ? core::dateTimeToStr(dt) : core::formatDateTime(format, dt);
+    }
+    case QMetaType::QTime:
+        return core::formatDateTime(format.isEmpty() ? QStringLiteral("hh:nn:ss") : format,
+                                    QDateTime(QDate(1899, 12, 30), value.toTime()));
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QByteArray:
+        return type == ds::FieldType::Blob ? QString() : QString::fromUtf8(value.toByteArray());
+    default:
+        return value.toString();
+    }
+}
+
+QString pageText(SystemKind kind, int page, int pageCount)
+{
+    const QString total = pageCount < 0 ? QStringLiteral("?") : QString::number(pageCount);
+    switch (kind) {
+    case SystemKind::PageNumber: return QString::number(page);
+    case SystemKind::PageCount: return total;
+    default: return QStringLiteral("Página %1 de %2").arg(page).arg(total);
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+ItemPainter::ItemPainter(QPainter &painter)
+    : m_p(painter), m_sx(painter.device()->logicalDpiX() / 25.4), m_sy(painter.device()->logicalDpiY() / 25.4)
+{
+}
+
+void ItemPainter::useFont(const Element &e)
+{
+    if (m_fontOf == &e)
+        return;
+    auto it = m_fonts.find(&e);
+    if (it == m_fonts.end())
+        it = m_fonts.insert(&e, reportFont(e.font));
+    m_p.setFont(*it);
+    m_fontOf = &e;
+}
+
+void ItemPainter::draw(const PageItem &item, const QString &text)
+{
+    const Element &e = *item.element;
+    const QRectF r(item.rect.x() * m_sx, item.rect.y() * m_sy, item.rect.width() * m_sx, item.rect.height() * m_sy);
+    // Thin lines stay visible on a coarse screen.
+    const double penWidth = std::max(e.lineWidth * m_sx, 1.0);
+    switch (e.kind) {
+    case ElementKind::Line: {
+        QPen pen(e.color, penWidth);
+        pen.setCapStyle(Qt::FlatCap);
+        m_p.setPen(pen);
+        if (r.width() >= r.height())
+            m_p.drawLine(QPointF(r.left(), r.center().y()), QPointF(r.right(), r.center().y()));
+        else
+            m_p.drawLine(QPointF(r.center().x(), r.top()), QPointF(r.center().x(), r.bottom()));
+        return;
+    }
+    case ElementKind::Rect: {
+        m_p.setPen(e.lineWidth > 0 ? QPen(e.color, penWidth) : QPen(Qt::NoPen));
+        m_p.setBrush(e.fill.isValid() ? QBrush(e.fill) : QBrush(Qt::NoBrush));
+        m_p.drawRect(r);
+        m_p.setBrush(Qt::NoBrush);
+        return;
+    }
+    case ElementKind::Image:
+        if (!item.image.isNull()) {
+            QRectF target = r;
+            if (e.keepAspect) {
+                QSizeF s = QSizeF(item.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+                target = QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height());
+            }
+            m_p.setRenderHint(QPainter::SmoothPixmapTransform);
+            m_p.drawImage(target, item.image);
+        }
+        drawBorders(r, e);
+        return;
+    case ElementKind::Barcode:
+        drawBarcode(r, item, text);
+        drawBorders(r, e);
+        return;
+    case ElementKind::SubReport:
+        return;
+    default:
+        break;
+    }
+    if (e.fill.isValid())
+        m_p.fillRect(r, e.fill);
+    if (!text.isEmpty()) {
+        useFont(e);
+        m_p.setPen(e.color);
+        m_p.drawText(r, e.alignment, text);
+    }
+    drawBorders(r, e);
+}
+
+void ItemPainter::drawBorders(const QRectF &r, const Element &e)
+{
+    if (!e.borders)
+        return;
+    QPen pen(e.color, std::max(e.lineWidth * m_sx, 1.0));
+    pen.setCapStyle(Qt::SquareCap);
+    m_p.setPen(pen);
+    if (e.borders & LeftBorder) m_p.drawLine(r.topLeft(), r.bottomLeft());
+    if (e.borders & TopBorder) m_p.drawLine(r.topLeft(), r.topRight());
+    if (e.borders & RightBorder) m_p.drawLine(r.topRight(), r.bottomRight());
+    if (e.borders & BottomBorder) m_p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void ItemPainter::drawBarcode(const QRectF &r, const PageItem &item, const QString &text)
+{
+    const Element &e = *item.element;
+    const BarcodeSymbol *symbol = item.barcode.get();
+    if (!symbol || symbol->empty()) {
+        // Nothing that scans: the data alone, so the label is not blank.
+        useFont(e);
+        m_p.setPen(e.color);
+        m_p.drawText(r, Qt::AlignCenter, text);
+        return;
+    }
+    double textHeight = 0;
+    if (e.showText && !text.isEmpty()) {
+        useFont(e);
+        textHeight = std::min(m_p.fontMetrics().height() * 1.0, r.height() / 2);
+    }
+    const QRectF bars(r.left(), r.top(), r.width(), r.height() - textHeight);
+    const QRectF &b = symbol->bounds;
+    const double kx = bars.width() / b.width(), ky = bars.height() / b.height();
+    for (const QRectF &bar : symbol->bars)
+        m_p.fillRect(QRectF(bars.left() + (bar.x() - b.x()) * kx, bars.top() + (bar.y() - b.y()) * ky,
+                            bar.width() * kx, bar.height() * ky),
+                     e.color);
+    if (textHeight > 0) {
+        m_p.setPen(e.color);
+        m_p.drawText(QRectF(r.left(), bars.bottom(), r.width(), textHeight), Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+}
+
+} // namespace report

@@ -1,0 +1,338 @@
+// The engine's output read back as a user gets it: PDF files checked with the poppler
+// tools, pages drawn on images, and the way bands flow over pages.
+#include "ReportFixture.h"
+#include "os/Clock.h"
+#include "report/Barcode.h"
+#include "report/Document.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+using namespace fixture;
+
+class TestOutput : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir{QDir::tempPath() + "/report-XXXXXX"};
+
+    // Labels of 105 x 60 mm, three across, one row per sheet.
+    static Layout labelLayout()
+    {
+        Layout l;
+        l.page.paper = Paper::Custom;
+        l.page.width = 105;
+        l.page.height = 60;
+        l.page.left = l.page.top = l.page.right = l.page.bottom = 0;
+        l.page.columns = 3;
+        l.page.columnPositions = {0, 35, 70};
+        l.report.pipeline = "Produtos";
+        Band &detail = l.report.addBand(BandKind::Detail, 59.002);
+        detail.add(Element::data("VL_VENDA", {2, 2, 30, 4}, "#,##0.00")).font = FontSpec{"Arial", 7};
+        Element bars = Element::barcodeOf(BarcodeKind::Code39, "CD_PRODUTO", {2, 8, 30, 16});
+        bars.font = FontSpec{"Courier New", 10, true};
+        detail.add(bars);
+        detail.add(Element::data("TX_DESCRICAO", {2, 26, 30, 4})).font = FontSpec{"Arial", 7};
+        return l;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        os::Clock::setNow([] { return QDateTime(QDate(2024, 3, 31), QTime(14, 5, 9)); });
+    }
+    void cleanupTestCase() { os::Clock::reset(); }
+
+    void productReportReadsBackFromPdf()
+    {
+        Data data;
+        Report report("Relação de Produtos");
+        data.attach(report);
+        report.setLayout(productLayout());
+        const QString file = m_dir.filePath("produtos.pdf");
+        QVERIFY(exportPdf(report, file));
+
+        QCOMPARE(pdfInfo(file, "Pages"), QStringLiteral("3"));  // a class per page
+        QCOMPARE(pdfInfo(file, "Title"), QStringLiteral("Relação de Produtos"));
+        const QString first = pdfText(file, 1);
+        QVERIFY2(first.contains("Situação: Ativos"), qPrintable(first));  // just-in-time value
+        QVERIFY(first.contains("BEBIDAS"));
+        QVERIFY(first.contains("Água Mineral"));
+        QVERIFY(first.contains("Suco de Maçã"));
+        QVERIFY(first.contains("1.000,00"));
+        QVERIFY(first.contains("05/03/2024"));
+        QVERIFY(first.contains(QRegularExpression("Total da Classe\\s+1.234,56")));
+        QVERIFY(first.contains("Maçã"));  // the sub-report's line of product 2 only
+        QVERIFY(!first.contains("Farinha de trigo"));
+        QVERIFY(first.contains("Página 1 de 3"));
+        QVERIFY(first.contains("31/03/2024"));
+        QVERIFY(!first.contains("LIMPEZA"));
+
+        const QString last = pdfText(file, 3);
+        QVERIFY(last.contains("Pão de Açúcar"));
+        QVERIFY(last.contains("Farinha de trigo"));
+        QVERIFY(last.contains("Fermento"));
+        QVERIFY(last.contains("0,010"));
+        QVERIFY(last.contains(QRegularExpression("Total da Classe\\s+5,25")));
+        QVERIFY(last.contains(QRegularExpression("Total Geral\\s+1.270,31")));
+        QVERIFY(last.contains(QRegularExpression("Produtos\\s+5")));
+        QVERIFY(last.contains(QRegularExpression("Preço médio\\s+254,06")));
+        QVERIFY(last.contains("Página 3 de 3"));
+        QVERIFY(pdfText(file, 2).contains(QRegularExpression("Total da Classe\\s+30,50")));
+    }
+
+    void pageSizes_data()
+    {
+        QTest::addColumn<Paper>("paper");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<QString>("size");  // as pdfinfo gives it, in whole points
+        QTest::newRow("A4") << Paper::A4 << false << "595 x 842 pts (A4)";
+        QTest::newRow("A4 landscape") << Paper::A4 << true << "842 x 595 pts (A4)";
+        QTest::newRow("Letter") << Paper::Letter << false << "612 x 792 pts (letter)";
+        QTest::newRow("labels 105 x 60") << Paper::Custom << false << "298 x 170 pts";
+    }
+    void pageSizes()
+    {
+        QFETCH(Paper, paper);
+        QFETCH(bool, landscape);
+        QFETCH(QString, size);
+        Data data;
+        Report report;
+        data.attach(report);
+        Layout l = labelLayout();
+        l.page.paper = paper;
+        l.page.landscape = landscape;
+        report.setLayout(l);
+        const QString file = m_dir.filePath("tamanho.pdf");
+        QVERIFY(exportPdf(report, file));
+        QCOMPARE(pdfInfo(file, "Page size"), size);
+    }
+
+    void labelsGoAcrossThenDown()
+    {
+        Data data;
+        for (int i = 1; i <= 2; ++i)
+            data.products->appendRecord({10 + i, QString("EX-%1").arg(i), QString("Extra %1").arg(i), "X", money("1,00"), QVariant()});
+        Report report("Etiquetas de Produtos");
+        data.attach(report);
+        report.setLayout(labelLayout());
+        const QString file = m_dir.filePath("etiquetas.pdf");
+        QVERIFY(exportPdf(report, file));
+
+        QCOMPARE(pdfInfo(file, "Pages"), QStringLiteral("3"));  // 7 labels, 3 a sheet
+        const QString first = pdfText(file, 1);
+        QVERIFY2(first.contains(QRegularExpression("1.000,00\\s+234,56\\s+10,00")), qPrintable(first));
+        QVERIFY(first.contains(QRegularExpression("AB-12\\s+AB-13\\s+LP-01")));  // text under the bars
+        QVERIFY(first.contains(QRegularExpression("Água Mineral\\s+Suco de Maçã\\s+Sabão em Pó")));
+        const QString last = pdfText(file, 3);
+        QVERIFY(last.contains("Extra 2"));
+        QVERIFY(!last.contains("Extra 1"));
+    }
+
+    void barcodeIsDrawn_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("bars");
+        QTest::newRow("Code 39") << "AB-12" << true;
+        QTest::newRow("not encodable") << "ÇÃ" << false;  // text only, no misleading symbol
+    }
+    void barcodeIsDrawn()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, bars);
+        Data data;
+        data.products->first();
+        data.products->edit();
+        (*data.products)["CD_PRODUTO"].setAsString(code);
+        data.products->post();
+        Report report;
+        data.attach(report);
+        report.setLayout(labelLayout());
+        Document doc;
+        QVERIFY(paginate(report, doc));
+        QVERIFY(doc.complete);
+
+        QImage page(int(105 / 25.4 * 300), int(60 / 25.4 * 300), QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(300 / 0.0254));
+        page.setDotsPerMeterY(qRound(300 / 0.0254));
+        page.fill(Qt::white);
+        QPainter painter(&page);
+        renderPage(painter, doc, 0);
+        painter.end();
+
+        // Along a line across the bars of the first label: dark and light runs.
+        const int y = int(10 / 25.4 * 300);
+        int changes = 0;
+        bool dark = false;
+        for (int x = int(2 / 25.4 * 300); x < int(32 / 25.4 * 300); ++x) {
+            const bool d = qGray(page.pixel(x, y)) < 128;
+            changes += d != dark;
+            dark = d;
+        }
+        if (bars)
+            QVERIFY2(changes > 30, qPrintable(QString::number(changes)));
+        else
+            QCOMPARE(changes, 0);
+        // Blank where nothing is placed: below the description.
+        for (int x = 0; x < page.width(); x += 3)
+            QCOMPARE(qGray(page.pixel(x, int(45 / 25.4 * 300))), 255);
+    }
+
+    void memoBandGrows()
+    {
+        ds::MemTable notes;
+        notes.addField("TL_DESCRICAO", ds::FieldType::Memo);
+        notes.addField("TX_FIM", ds::FieldType::String, 20);
+        notes.open();
+        const QString longText = QString("palavra ").repeated(120);
+        notes.appendRecord({"curta", "fim 1"});
+        notes.appendRecord({longText, "fim 2"});
+        notes.appendRecord({"curta", "fim 3"});
+        DatasetPipeline pipe("Notas", &notes);
+        Report report;
+        report.addPipeline(&pipe);
+        Layout l;
+        l.report.pipeline = "Notas";
+        Band &detail = l.report.addBand(BandKind::Detail, 12);
+        detail.add(Element::memo("TL_DESCRICAO", {0, 0, 60, 5}));
+        detail.add(Element::data("TX_FIM", {0, 6, 60, 5}));
+        detail.add(Element::data("TX_FIM", {100, 0, 60, 5}));  // beside the memo: stays
+        report.setLayout(l);
+        Document doc;
+        QVERIFY(paginate(report, doc));
+
+        QCOMPARE(doc.pageCount(), 1);
+        QList<QRectF> below, beside;
+        for (const PageItem &item : doc.pages[0].items) {
+            if (item.element->x == 100)
+                beside << item.rect;
+            else if (item.element->kind == ElementKind::Field)
+                below << item.rect;
+        }
+        QCOMPARE(below.size(), 3);
+        const double grown = below[1].top() - below[0].bottom();  // second row pushed down
+        QVERIFY2(grown > 20, qPrintable(QString::number(grown)));
+        QCOMPARE(beside[1].top() - beside[0].top(), 12.0);         // the first band kept its height
+        QVERIFY(beside[2].top() - beside[1].top() > 30);           // the second grew
+        QCOMPARE(below[2].top() - beside[2].top(), 6.0);
+
+        // Long enough for several sheets: the band breaks to a new page, nothing is lost.
+        notes.emptyTable();
+        for (int i = 0; i < 40; ++i)
+            notes.appendRecord({longText, QString("fim %1").arg(i)});
+        QVERIFY(paginate(report, doc));
+        QVERIFY(doc.pageCount() > 5);
+        int ends = 0;
+        for (const Page &page : doc.pages)
+            for (const PageItem &item : page.items) {
+                ends += item.element->x == 100;
+                QVERIFY(item.rect.bottom() <= 297 - 10 + 1e-6);
+            }
+        QCOMPARE(ends, 40);
+    }
+
+    void groupKeptTogether_data()
+    {
+        QTest::addColumn<bool>("keepTogether");
+        QTest::addColumn<int>("pageOfSecondGroup");
+        QTest::newRow("kept together") << true << 1;
+        QTest::newRow("free") << false << 0;
+    }
+    void groupKeptTogether()
+    {
+        QFETCH(bool, keepTogether);
+        QFETCH(int, pageOfSecondGroup);
+        ds::MemTable rows;
+        rows.addField("TX_GRUPO", ds::FieldType::String, 10);
+        rows.addField("NR_LINHA", ds::FieldType::Integer);
+        rows.open();
+        for (int i = 0; i < 45; ++i)  // most of the first sheet
+            rows.appendRecord({"A", i});
+        for (int i = 0; i < 10; ++i)  // does not fit below it
+            rows.appendRecord({"B", i});
+        DatasetPipeline pipe("Linhas", &rows);
+        Report report;
+        report.addPipeline(&pipe);
+        Layout l;
+        l.report.pipeline = "Linhas";
+        const int g = l.report.addGroup(Group{"TX_GRUPO", false, keepTogether}, 8, 6);
+        l.report.band(BandKind::GroupHeader, g)->add(Element::data("TX_GRUPO", {0, 1, 40, 6}));
+        l.report.addBand(BandKind::Detail, 5).add(Element::data("NR_LINHA", {0, 0, 40, 5}));
+        report.setLayout(l);
+        Document doc;
+        QVERIFY(paginate(report, doc));
+        QCOMPARE(doc.pageCount(), 2);
+        int page = -1;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            for (const PageItem &item : doc.pages[p].items)
+                if (item.text == "B" && page < 0)
+                    page = p;
+        QCOMPARE(page, pageOfSecondGroup);
+    }
+
+    void currentRowWithItsLines()
+    {
+        // A document's own row, and every line of the lines table that follows it.
+        Data data;
+        DatasetPipeline header("Documento", data.products.get(), DatasetPipeline::Range::CurrentRecord);
+        Report report;
+        report.addPipeline(&header);
+        report.addPipeline(data.componentPipe.get());
+        Layout l;
+        l.report.pipeline = "Documento";
+        Band &detail = l.report.addBand(BandKind::Detail, 12);
+        detail.add(Element::data("TX_DESCRICAO", {0, 0, 60, 5}));
+        Section lines;
+        lines.pipeline = "Componentes";
+        lines.addBand(BandKind::Detail, 5).add(Element::data("TX_COMPONENTE", {0, 0, 60, 5}));
+        Band &linesSummary = lines.addBand(BandKind::Summary, 5);
+        linesSummary.add(Element::calculated(CalcKind::Sum, "NR_QUANTIDADE", {0, 0, 40, 5}, "#,##0.00"));
+        detail.add(Element::subReport({0, 6, 100, 5}, lines));
+        report.setLayout(l);
+        data.products->setRecNo(3);
+        Document doc;
+        QVERIFY(paginate(report, doc));
+        QStringList texts;
+        for (const PageItem &item : doc.pages[0].items)
+            texts << item.text;
+        QCOMPARE(texts, (QStringList{"Sabão em Pó", "Farinha de trigo", "Maçã", "Fermento", "2,51"}));
+        QCOMPARE(data.products->recNo(), 3);  // the form's row did not move
+    }
+
+    void emptyDataGivesOneBlankPage()
+    {
+        Data data;
+        data.products->emptyTable();
+        Report report;
+        data.attach(report);
+        report.setLayout(productLayout());
+        Document doc;
+        QVERIFY(paginate(report, doc));
+        QCOMPARE(doc.pageCount(), 1);
+    }
+
+    void cancelKeepsPagesSoFar()
+    {
+        Data data;
+        Report report;
+        data.attach(report);
+        report.setLayout(productLayout());
+        Document doc;
+        QVERIFY(!paginate(report, doc, [](const Document &d) { return d.pageCount() < 2; }));
+        QCOMPARE(doc.pageCount(), 2);
+        QVERIFY(!doc.complete);
+    }
+
+    void unwritablePdfIsAFailure()
+    {
+        Data data;
+        Report report;
+        data.attach(report);
+        report.setLayout(productLayout());
+        QVERIFY(!exportPdf(report, m_dir.filePath("nao/existe/relatorio.pdf")));
+    }
+};
+
+QTEST_MAIN(TestOutput)
+#include "tst_output.moc"
