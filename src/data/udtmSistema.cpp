@@ -16,6 +16,7 @@
 #include "ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QThread>
 
@@ -138,6 +139,7 @@ TdtmSistema::TdtmSistema(const Environment &environment, QObject *parent) : QObj
     tblInternet = makeQuery(QStringLiteral("tblInternet"), QStringLiteral("SELECT * FROM SIS_INTERNET"), &dtsInternet);
     tblImpressoras = makeQuery(QStringLiteral("tblImpressoras"), QStringLiteral("SELECT * FROM SIS_IMPRESSORAS"), &dtsImpressoras);
     tblMigracoes = makeQuery(QStringLiteral("tblMigracoes"), QStringLiteral("SELECT * FROM SIS_MIGRACOES"), &dtsMigracoes);
+    createReportPipelines();
 
     regOcultarNotas.setValueName(QStringLiteral("OcultarNotas"));
     regOcultarNotas.setValueType(os::vtInteger);
@@ -180,6 +182,7 @@ void TdtmSistema::declareFields()
     tblGrupos->declareField(QStringLiteral("ID_USUARIO")).setRequired();
     for (const char *name : {"ID_GRUPO", "ID_USUARIO", "ID_ACESSO"})
         tblGruposAcessos->declareField(QString::fromLatin1(name)).setRequired();
+    tblGruposAcessos->addCalculatedField(QStringLiteral("NR_IMAGEM"), ds::FieldType::Integer);
     tblIdentificacaoISO->declareField(QStringLiteral("ID_IDENTIFICACAO")).setRequired();
     tblVersao->declareField(QStringLiteral("CD_VERSAO"));
     tblNumeracao->declareField(QStringLiteral("TX_TABELA")).setRequired();
@@ -220,6 +223,7 @@ void TdtmSistema::bindRecordRules()
     tblGrupos->afterInsert = idFrom(QStringLiteral("ID_GRUPO"), QStringLiteral("SIS_GRUPOS"));
     tblGrupos->beforePost = stamp;
     tblGruposAcessos->beforePost = stamp;
+    tblGruposAcessos->onCalcFields = [this](ds::Dataset &ds) { tblGruposAcessosCalcFields(ds); };
     tblIdentificacaoISO->afterInsert = idFrom(QStringLiteral("ID_IDENTIFICACAO"), QStringLiteral("SIS_IDENTIFICACAO"));
     tblIdentificacaoISO->beforePost = stamp;
     tblNumeracao->beforePost = [this](ds::Dataset &ds) { tblNumeracaoBeforePost(ds); };
@@ -246,6 +250,14 @@ void TdtmSistema::tblNumeracaoBeforePost(ds::Dataset &dataset)
     ds::Field &numero = dataset[QStringLiteral("CD_NUMERACAO")];
     numero.setAsString(FormatarNumeracao(lenientNumber(numero.asString())));
     Carimbar(dataset);
+}
+
+void TdtmSistema::tblGruposAcessosCalcFields(ds::Dataset &dataset)
+{
+    static const QHash<QString, int> imagens{{QStringLiteral("N"), 1}, {QStringLiteral("S"), 2}, {QStringLiteral("C"), 3}};
+    const auto imagem = imagens.constFind(dataset[QStringLiteral("TP_ACESSO")].asString());
+    if (imagem != imagens.constEnd())
+        dataset[QStringLiteral("NR_IMAGEM")].setAsInteger(*imagem);
 }
 
 // ------------------------------------------------------------------ creation
@@ -445,6 +457,24 @@ QDateTime TdtmSistema::DataHoraServidor()
 void TdtmSistema::IniciarSistema()
 {
     // The update check and the release notes are run here once they exist.
+}
+
+// ------------------------------------------------------------------ access rights
+
+bool TdtmSistema::TemAcesso(const QString &codigo)
+{
+    tblGrupos->open();
+    // A user whose group is gone is judged as a group without rights rows: never by the
+    // group that happens to be current (another user's, after a logoff).
+    if (!tblGrupos->locate(QStringLiteral("ID_GRUPO"), IdGrupo))
+        return true;
+    tblAcessos->open();
+    tblGruposAcessos->open();
+    if (!tblAcessos->locate(QStringLiteral("CD_ACESSO"), codigo))
+        return true;
+    if (!tblGruposAcessos->locate(QStringLiteral("ID_ACESSO"), (*tblAcessos)[QStringLiteral("ID_ACESSO")].value()))
+        return true;
+    return (*tblGruposAcessos)[QStringLiteral("TP_ACESSO")].asString() == QLatin1String("S");
 }
 
 // ------------------------------------------------------------------ database errors

@@ -12,6 +12,7 @@
 
 namespace db { class Connection; class Error; }
 namespace ds { class ScriptRunner; }
+namespace report { class Report; class DatasetPipeline; class CallbackPipeline; }
 
 // Counter-printer settings, read at start-up from the counter-printer file.
 struct TImpressora40 {
@@ -107,6 +108,12 @@ public:
     ds::DataSource *dtsImpressoras = nullptr;
     ds::DataSource *dtsMigracoes = nullptr;
 
+    // Report pipelines: the templates, the company header of every report, and the
+    // program's version texts (answered by pplSistemaGetFieldValue).
+    report::DatasetPipeline *pplRelatorios = nullptr;
+    report::DatasetPipeline *pplEmpresa = nullptr;
+    report::CallbackPipeline *pplSistema = nullptr;
+
     // ---- operations
     void DataModuleCreate();
     void tmrConexaoTimer();
@@ -125,16 +132,29 @@ public:
     // Start of every run of the start-up sequence (update check and release notes).
     void IniciarSistema();
 
+    // Whether the logged-in user's group may use the access code ("PMQ.02.15"): only a
+    // row of the group's rights that is not "S" refuses it.
+    bool TemAcesso(const QString &codigo);
+
+    // Shows the report's preview modally and returns once it is closed. The report's data
+    // must be ready before the call.
+    void VisualizarRelatorio(report::Report *relatorio);
+    // "CD_VERSAO", "TX_MODULO", "TX_SISTEMA" (exactly so): the program's version, file name
+    // and company; any other name has no value.
+    QVariant pplSistemaGetFieldValue(const QString &fieldName) const;
+
     // ---- record rules
     void Carimbar(ds::Dataset &dataset);          // ID_USUARIO and DT_ATUALIZACAO
     void CarimbarData(ds::Dataset &dataset);      // DT_ATUALIZACAO only
     void tblNumeracaoBeforePost(ds::Dataset &dataset);
+    void tblGruposAcessosCalcFields(ds::Dataset &dataset);  // NR_IMAGEM for the rights screens
 
 private:
     ds::Query *makeQuery(const QString &name, const QString &sql, ds::DataSource **source);
     void declareFields();
     void bindRecordRules();
     void readCounterPrinter();
+    void createReportPipelines();
 
     Environment m_env;
 };

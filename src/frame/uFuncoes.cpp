@@ -1,5 +1,12 @@
 #include "frame/uFuncoes.h"
 
+#include "ui/Dialogs.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
 namespace {
 
 // Blanks and control characters only, at both ends: a no-break space or another
@@ -76,4 +83,70 @@ QString SubstituirTexto(const QString &texto, const QString &antigo, const QStri
         return texto;
     QString resultado = texto;
     return resultado.replace(em, antigo.size(), novo);
+}
+
+namespace {
+
+// xdg-email's answer when the desktop has no way to compose a message.
+constexpr int kSemClienteEmail = 3;
+// How long the mail command may take to hand the message over. A mail client that was
+// not running yet is started by it in the foreground and keeps it running while the
+// user writes: by then the message is in the client's hands.
+constexpr int kEsperaEmailMs = 15000;
+
+QString comandoEmail()
+{
+    const QString comando = qEnvironmentVariable("PLIMO_MAIL_COMMAND");
+    return comando.isEmpty() ? QStringLiteral("xdg-email") : comando;
+}
+
+} // namespace
+
+bool EnviarEmailMAPI(const QString &Endereco, const QString &Assunto, const QString &Mensagem, bool EnviarDireto,
+                     const QStringList &Anexos)
+{
+    Q_UNUSED(EnviarDireto);
+    // xdg-email refuses an option with an empty text, so empty ones are not given.
+    QStringList argumentos{QStringLiteral("--utf8")};
+    if (!Assunto.isEmpty())
+        argumentos << QStringLiteral("--subject") << Assunto;
+    if (!Mensagem.isEmpty())
+        argumentos << QStringLiteral("--body") << Mensagem;
+    for (const QString &anexo : Anexos) {
+        const QFileInfo arquivo(anexo);
+        if (arquivo.isFile())
+            argumentos << QStringLiteral("--attach") << arquivo.absoluteFilePath();
+    }
+    if (!Endereco.trimmed().isEmpty())
+        argumentos << Endereco.trimmed();
+
+    auto *processo = new QProcess;
+    processo->setStandardOutputFile(QProcess::nullDevice());
+    processo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    processo->start(comandoEmail(), argumentos);
+    if (!processo->waitForStarted()) {
+        delete processo;
+        return false;
+    }
+    // The window is painted meanwhile, but takes no clicks or keys.
+    QEventLoop espera;
+    QObject::connect(processo, &QProcess::finished, &espera, &QEventLoop::quit);
+    QTimer::singleShot(kEsperaEmailMs, &espera, &QEventLoop::quit);
+    if (processo->state() != QProcess::NotRunning)
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    if (processo->state() != QProcess::NotRunning) {
+        // The client is showing the message. It is left running (deleting the process
+        // would end it) and cleaned up whenever it ends.
+        QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
+        return true;
+    }
+    const int codigo = processo->exitStatus() == QProcess::NormalExit ? processo->exitCode() : -1;
+    delete processo;
+    if (codigo == 0)
+        return true;
+    if (codigo != kSemClienteEmail)
+        ui::dialogs().message(QStringLiteral("Ocorreu um erro inesperado!") + QChar(13) + QStringLiteral("Código: ")
+                                  + QString::number(codigo),
+                              ui::Dialogs::Error, ui::Dialogs::Ok);
+    return false;
 }

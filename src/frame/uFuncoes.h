@@ -6,6 +6,7 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // General routines of the program: padding and cleaning of text for fixed-width
 // printing and codes, rounding of money, the PC clock and the computer's name.
@@ -49,3 +50,11 @@ QString TrocarCaractere(const QString &texto, QChar antigo, QChar novo);
 // The first occurrence of antigo (case-sensitive) replaced by novo; the text unchanged
 // when there is none, or when antigo is empty.
 QString SubstituirTexto(const QString &texto, const QString &antigo, const QString &novo);
+
+// Hands a message to the desktop mail client (xdg-email, or the program named by the
+// environment variable PLIMO_MAIL_COMMAND, called with the same arguments). Attachments
+// whose file does not exist are left out. True when the client took the message; false
+// when there is no mail client, silently; any other failure is shown with its code.
+// EnviarDireto cannot be honoured: the desktop client always shows the message first.
+bool EnviarEmailMAPI(const QString &Endereco, const QString &Assunto, const QString &Mensagem, bool EnviarDireto,
+                     const QStringList &Anexos = {});

@@ -5,6 +5,7 @@
 #include "frame/Application.h"
 #include "frame/CenteredImage.h"
 #include "frame/Programs.h"
+#include "frame/ufrmLogin.h"
 #include "frame/ufrmSplash.h"
 #include "os/Process.h"
 #include "os/Shell.h"
@@ -13,12 +14,15 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <tuple>
+#include <utility>
 
 TfrmPlimo *frmPlimo = nullptr;
 
@@ -225,7 +229,58 @@ void TfrmPlimo::tmrLoginTimer()
     // Nobody to log in: the menus stay as they are.
     if (usuarios.isEmpty())
         return;
-    // The login of the user and the menus the rights of the group allow come here.
+
+    // Giving up at the login (or failing it) ends the program: nothing after it runs.
+    (new TfrmLogin(this))->exec();
+    if (os::programEnding())
+        return;
+
+    StatusBarPanels[0]->setText(QStringLiteral("Usuário: %1").arg(dtmSistema->NomeUsuario));
+
+    dtmSistema->tblAcessos->open();
+    dtmSistema->tblGrupos->open();
+    dtmSistema->tblGruposAcessos->open();
+    dtmSistema->tblGrupos->locate(QStringLiteral("ID_GRUPO"), dtmSistema->IdGrupo);
+    if (!dtmSistema->TemAcesso(QStringLiteral("PMQ"))) {
+        ui::dialogs().showMessage(QStringLiteral("Este usuário não tem acesso a este módulo"));
+        os::processEnd();
+    }
+    applyRights();
+}
+
+void TfrmPlimo::applyRights()
+{
+    const std::pair<QAction *, const char *> codes[] = {
+        {mnuCadastro->menuAction(), "PMQ.01"},
+        {mnuCadFabricantes, "PMQ.01.04"},
+        {mnuCadEstoques, "PMQ.01.05"},
+        {mnuCadClasses, "PMQ.01.06"},
+        {mnuCadProdutos, "PMQ.01.07"},
+        {mnuCadHistorico, "PMQ.01.14"},
+        {mnuCadConfiguracao, "01.01.50"},
+        {mnuMovimento->menuAction(), "PMQ.02"},
+        {mnuMovInventarios, "PMQ.02.01"},
+        {mnuMovTransferencias, "PMQ.02.02"},
+        {mnuMovEntradas, "PMQ.02.15"},
+        {mnuMovSaidas, "PMQ.02.24"},
+        {mnuRelatorios->menuAction(), "PMQ.05"},
+        {mnuRelProdutos, "PMQ.05.02"},
+        {mnuRelEstoque, "PMQ.05.03"},
+    };
+    for (const auto &[item, code] : codes)
+        item->setVisible(dtmSistema->TemAcesso(QLatin1String(code)));
+
+    // A toolbar button opens what its menu item opens: it is there only when the item can
+    // be reached, so that no refused right stays usable from the toolbar.
+    const std::tuple<QAction *, QMenu *, QAction *> buttons[] = {
+        {btnCadProdutos, mnuCadastro, mnuCadProdutos},
+        {btnMovInventarios, mnuMovimento, mnuMovInventarios},
+        {ToolbarButton974, mnuMovimento, mnuMovEntradas},
+        {ToolbarButton972, mnuMovimento, mnuMovSaidas},
+        {ToolbarButton976, mnuMovimento, mnuMovTransferencias},
+    };
+    for (const auto &[button, menu, item] : buttons)
+        button->setVisible(menu->menuAction()->isVisible() && item->isVisible());
 }
 
 void TfrmPlimo::mnuEfetuarLogoffClick()

@@ -113,6 +113,8 @@ private:
     void createMenu();
     void createToolbar();
     void createStatusBar();
+    // Shows each command only when the rights of the user's group allow it.
+    void applyRights();
 };
 
 extern TfrmPlimo *frmPlimo;

@@ -1,5 +1,6 @@
 #include "frame/Application.h"
 #include "frame/CenteredImage.h"
+#include "frame/ufrmLogin.h"
 #include "frame/ufrmPlimo.h"
 #include "frame/ufrmSplash.h"
 
@@ -14,6 +15,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,6 +38,21 @@ QByteArray imageData(const QSize &size, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return data;
+}
+
+// Logs in as the administrator once the login dialog shows (the start-up sequence waits
+// in it meanwhile).
+void logInWhenAsked(int tries = 1000)
+{
+    QTimer::singleShot(0, qApp, [tries] {
+        if (auto *login = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget())) {
+            login->edtNome->setText(QStringLiteral("bredux"));
+            login->edtSenha->setText(QStringLiteral("bredux"));
+            login->btnOK->click();
+        } else if (tries > 0) {
+            logInWhenAsked(tries - 1);
+        }
+    });
 }
 
 void storeLogo(const QByteArray &data)
@@ -94,15 +112,21 @@ private slots:
         QCOMPARE(form.StatusBarPanels[1]->text(), QStringLiteral("Dados: %1 ()").arg(m_database->path()));
 
         // The start-up sequence runs once per enabling: after the first showing, and
-        // again after each logoff.
+        // again after each logoff; each run asks for the login.
         QSignalSpy fired(form.tmrLogin, &QTimer::timeout);
+        logInWhenAsked();
         QVERIFY(fired.wait());
         QVERIFY(!form.tmrLogin->isActive());
+        QCOMPARE(form.StatusBarPanels[0]->text(), QStringLiteral("Usuário: BREDUX"));
+        form.StatusBarPanels[0]->clear();
+        logInWhenAsked();
         form.mnuEfetuarLogoff->trigger();
         QVERIFY(fired.wait());
         QCOMPARE(fired.count(), 2);
         QVERIFY(!form.tmrLogin->isActive());
+        QCOMPARE(form.StatusBarPanels[0]->text(), QStringLiteral("Usuário: BREDUX"));
         QVERIFY(dialogs.calls().isEmpty());
+        QVERIFY(!os::programEnding());
     }
 
     void menuAndToolbar_data()
@@ -214,6 +238,7 @@ private slots:
         QCOMPARE(form.imgFundo->picture().size(), shown);
         QCOMPARE(form.imgFundo->picture().isNull(), shown.isEmpty());
         QSignalSpy fired(form.tmrLogin, &QTimer::timeout);
+        logInWhenAsked();
         QVERIFY(fired.wait());
         QVERIFY(dialogs.calls().isEmpty());
     }
@@ -265,6 +290,7 @@ private slots:
     {
         TfrmPlimo form;
         form.show();
+        form.tmrLogin->stop();  // no login in the middle of the about box
         QString description, versionText;
         bool closesItself = false, ownedByWindow = false;
         QTimer::singleShot(0, &form, [&] {

@@ -1,0 +1,43 @@
+// The system data module's part in reports: the pipelines every report may read, and the
+// preview.
+#include "data/udtmSistema.h"
+
+#include "frame/ufrmVisualizarRelatorio.h"
+#include "report/Pipeline.h"
+#include "report/Report.h"
+
+#include <QApplication>
+#include <QPointer>
+
+void TdtmSistema::createReportPipelines()
+{
+    pplRelatorios = new report::DatasetPipeline(QStringLiteral("Relatorios"), tblRelatorios,
+                                                report::DatasetPipeline::Range::AllRecords, this);
+    pplEmpresa = new report::DatasetPipeline(QStringLiteral("Empresa"), tblEmpresa,
+                                             report::DatasetPipeline::Range::AllRecords, this);
+    pplSistema = new report::CallbackPipeline(
+        QStringLiteral("Sistema"),
+        {QStringLiteral("CD_VERSAO"), QStringLiteral("TX_MODULO"), QStringLiteral("TX_SISTEMA")},
+        [this](const QString &fieldName) { return pplSistemaGetFieldValue(fieldName); }, 99999999, this);
+}
+
+QVariant TdtmSistema::pplSistemaGetFieldValue(const QString &fieldName) const
+{
+    if (fieldName == QLatin1String("CD_VERSAO"))
+        return AppVerInfo.fileVersion();
+    if (fieldName == QLatin1String("TX_MODULO"))
+        return AppVerInfo.originalFilename();
+    if (fieldName == QLatin1String("TX_SISTEMA"))
+        return AppVerInfo.companyName();
+    return QVariant();
+}
+
+void TdtmSistema::VisualizarRelatorio(report::Report *relatorio)
+{
+    QPointer<TfrmVisualizarRelatorio> form = new TfrmVisualizarRelatorio(QApplication::activeWindow());
+    form->Relatorio = relatorio;
+    form->exec();
+    // Closing the form frees it later; whatever else ended the modal loop (the program
+    // ending) leaves it to us.
+    delete form;
+}

@@ -1,0 +1,211 @@
+#include "frame/umstMaster.h"
+
+#include "data/udtmSistema.h"
+#include "dataset/Dataset.h"
+#include "frame/Application.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// The main window sets the hourglass before it creates a form; the form puts the
+// arrow back, however many times it was set.
+void restoreScreenCursor()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A value as one item of a comma-separated list: quoted when it holds a blank, a
+// control character, a quote or a comma, with its quotes doubled.
+QString delimitedItem(const QString &value)
+{
+    const bool quote = std::any_of(value.begin(), value.end(), [](QChar c) {
+        return c.unicode() <= u' ' || c == u'"' || c == u',';
+    });
+    if (!quote)
+        return value;
+    QString text = value;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+} // namespace
+
+TmstMaster::TmstMaster(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_client = new QWidget(this);
+    layout->addWidget(m_client, 1);
+    stbStatus = new QStatusBar(this);
+    stbStatus->setObjectName(QStringLiteral("stbStatus"));
+    stbStatus->setSizeGripEnabled(false);
+    layout->addWidget(stbStatus);
+
+    // The form sees the keys before its controls do.
+    qApp->installEventFilter(this);
+}
+
+TmstMaster::~TmstMaster()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TmstMaster::FormCreate()
+{
+    if (dtmSistema)
+        dtmSistema->FormularioAtual = objectName();
+}
+
+void TmstMaster::FormActivate()
+{
+    restoreScreenCursor();
+}
+
+void TmstMaster::FormClose(TCloseAction &action)
+{
+    restoreScreenCursor();
+    action = caFree;
+}
+
+void TmstMaster::done(int result)
+{
+    TCloseAction action = caHide;
+    // A close handler that fails keeps the form open, as a refusal does.
+    const bool ran = frame::guarded([&] {
+        if (FormCloseQuery())
+            FormClose(action);
+        else
+            action = caNone;
+    });
+    if (!ran || action == caNone)
+        return;
+    QDialog::done(result);
+    // Later, not now: whoever showed the form still reads its controls once it closed.
+    if (action == caFree)
+        deleteLater();
+}
+
+bool TmstMaster::controlKeepsKeys() const
+{
+    static const char *const always[] = {"ui::DbGrid", "ui::DbMemo", "QAbstractItemView", "QPlainTextEdit", "QTextEdit"};
+    static const char *const whenMarked[] = {"ui::DbLookupCombo", "ui::DbComboBox", "ui::DbDateEdit", "ui::DbEdit"};
+    // The focus may be inside a control (the editor of a grid cell, the text of a
+    // combo), so the control is looked for among its parents too.
+    for (const QWidget *w = focusWidget(); w && w != this; w = w->parentWidget()) {
+        for (const char *name : always)
+            if (w->inherits(name))
+                return true;
+        if (w->property("tag").toInt() != 1)
+            continue;
+        for (const char *name : whenMarked)
+            if (w->inherits(name))
+                return true;
+    }
+    return false;
+}
+
+void TmstMaster::focusNextControl()
+{
+    focusNextChild();
+}
+
+void TmstMaster::FormKeyDown(QKeyEvent *event)
+{
+    const bool enter = isEnter(event->key());
+    if ((!enter && event->key() != Qt::Key_Escape) || controlKeepsKeys())
+        return;
+    event->accept();
+    if (enter)
+        focusNextControl();
+    else
+        close();
+}
+
+bool TmstMaster::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    // Only the first delivery, to the focused control: not the same key again on its
+    // way up to the parents, nor keys of another window.
+    auto *widget = static_cast<QWidget *>(watched);
+    QWidget *focused = focusWidget();
+    if (widget->window() != this || widget != (focused ? focused : this))
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    // Enter on a focused button presses it, before the form sees the key.
+    if (auto *button = qobject_cast<QPushButton *>(focused); button && isEnter(key->key())) {
+        button->click();
+        return true;
+    }
+    key->ignore();
+    FormKeyDown(key);
+    return key->isAccepted();
+}
+
+// Enter and Escape that reach the form itself were left alone on purpose (a grid
+// has the focus ...): no default button, no closing.
+void TmstMaster::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event->key()) || event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TmstMaster::event(QEvent *event)
+{
+    const bool result = QDialog::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return result;
+}
+
+void TmstMaster::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!std::exchange(m_shown, true)) {
+        const QWidget *owner = parentWidget() ? parentWidget() : this;
+        if (const QScreen *screen = owner->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    FormShow();
+}
+
+QString TmstMaster::MarcadosParaTexto(QAbstractItemView *lista, ds::Dataset &dataset, const QString &fieldName)
+{
+    const QAbstractItemModel *itens = lista ? lista->model() : nullptr;
+    QStringList valores;
+    dataset.first();
+    while (!dataset.eof()) {
+        if (itens && itens->index(dataset.recNo() - 1, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            valores << dataset[fieldName].asString();
+        dataset.next();
+    }
+    if (valores.size() == 1 && valores.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList itensTexto;
+    for (const QString &valor : std::as_const(valores))
+        itensTexto << delimitedItem(valor);
+    return itensTexto.join(QLatin1Char(','));
+}

@@ -1,0 +1,81 @@
+#pragma once
+#include <QDialog>
+#include <utility>
+
+class QAbstractItemView;
+class QKeyEvent;
+class QStatusBar;
+namespace ds { class Dataset; }
+
+enum TCloseAction { caNone, caHide, caFree };
+
+// Base of the program's dialogs, tools and report forms, and of the list and record
+// forms. Enter moves to the next control and Escape closes; the form records itself as
+// the current form for the error log, and frees itself once closed.
+//
+// Forms are made with Criar, never on the stack: FormCreate runs once the whole form
+// is built, as a descendant's own FormCreate expects. A descendant that replaces a
+// handler calls the inherited one first and adds its steps after it.
+//
+// The form keeps the size of its contents, as a dialog with a single border does; a
+// descendant that may be resized sets its layout's size constraint back to default.
+class TmstMaster : public QDialog {
+    Q_OBJECT
+public:
+    template <typename Form, typename... Args>
+    static Form *Criar(Args &&...args)
+    {
+        auto *form = new Form(std::forward<Args>(args)...);
+        try {
+            form->FormCreate();
+        } catch (...) {
+            delete form;
+            throw;
+        }
+        return form;
+    }
+
+    QStatusBar *stbStatus = nullptr;
+
+    // The values of fieldName in the rows whose item in lista is checked (item i for
+    // record i + 1), as the comma-separated text of an SQL "IN (%s)". Leaves the
+    // dataset after its last record.
+    virtual QString MarcadosParaTexto(QAbstractItemView *lista, ds::Dataset &dataset, const QString &fieldName);
+
+    // ---- handlers
+    virtual void FormCreate();
+    virtual void FormShow() {}      // each time the form is shown
+    virtual void FormActivate();    // each time its window becomes the active one
+    // Every way of closing (a button's accept or reject, Escape, the close box) asks
+    // FormCloseQuery, false refusing, then runs FormClose; caNone keeps the form open,
+    // caFree frees it once its caller is done with it. A handler that fails keeps it open.
+    virtual bool FormCloseQuery() { return true; }
+    virtual void FormClose(TCloseAction &action);
+    // Sees every key pressed in the form before the focused control does (Enter on a
+    // focused button excepted: that presses the button); accepting the event keeps it
+    // from the control.
+    virtual void FormKeyDown(QKeyEvent *event);
+
+    void done(int result) override;
+
+protected:
+    explicit TmstMaster(QWidget *parent = nullptr);
+    ~TmstMaster() override;
+
+    // Where a descendant lays out its controls (above the status bar).
+    QWidget *client() const { return m_client; }
+    // Whether the focused control handles Enter and Escape itself: grids, memos and rich
+    // edits, and the edit, combo, lookup and date boxes marked with tag 1.
+    bool controlKeepsKeys() const;
+    // The next control in tab order takes the focus.
+    void focusNextControl();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *m_client = nullptr;
+    bool m_shown = false;
+};

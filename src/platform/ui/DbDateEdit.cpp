@@ -1,0 +1,136 @@
+#include "ui/DbDateEdit.h"
+
+#include "core/Format.h"
+#include "dataset/Field.h"
+#include "os/Clock.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QToolButton>
+
+namespace ui {
+
+namespace {
+
+bool blank(const QString &text)
+{
+    for (QChar c : text)
+        if (c.isDigit())
+            return false;
+    return true;
+}
+
+} // namespace
+
+DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DataControl(this), m_button(new QToolButton(this))
+{
+    setInputMask(QStringLiteral("00/00/0000; "));
+    m_button->setText(QStringLiteral("\u25BE"));
+    m_button->setToolTip(QStringLiteral("Calendário"));
+    m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setCursor(Qt::ArrowCursor);
+    m_button->setAutoRaise(true);
+    connect(m_button, &QToolButton::clicked, this, &DbDateEdit::showCalendar);
+    connect(this, &QLineEdit::textEdited, this, &DbDateEdit::edited);
+    setTextMargins(0, 0, m_button->sizeHint().width(), 0);
+}
+
+QDate DbDateEdit::date() const
+{
+    const QString shown = text();
+    return blank(shown) ? QDate() : core::strToDate(displayText().trimmed());
+}
+
+void DbDateEdit::setDate(const QDate &date) { setText(date.isValid() ? core::dateToStr(date) : QString()); }
+
+void DbDateEdit::showCalendar()
+{
+    if (!editable())
+        return;
+    auto *calendar = new QCalendarWidget(this);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    QDate shown;
+    try {
+        shown = date();
+    } catch (const std::exception &) {
+    }
+    calendar->setSelectedDate(shown.isValid() ? shown : os::Clock::today());
+    connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](const QDate &d) {
+        calendar->close();
+        picked(d);
+    });
+    connect(calendar, &QCalendarWidget::activated, this, [this, calendar](const QDate &d) {
+        calendar->close();
+        picked(d);
+    });
+    calendar->adjustSize();
+    calendar->move(mapToGlobal(QPoint(0, height())));
+    calendar->show();
+    calendar->setFocus();
+}
+
+void DbDateEdit::picked(const QDate &date)
+{
+    if (!beginChange()) {
+        refresh();
+        return;
+    }
+    setDate(date);
+    setPending(true);
+    if (!focused())
+        commitNow();
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && event->modifiers() & Qt::AltModifier)) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DbDateEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const QSize size = m_button->sizeHint();
+    m_button->setGeometry(width() - size.width() - 2, (height() - size.height()) / 2, size.width(), size.height());
+}
+
+void DbDateEdit::showField()
+{
+    const ds::Field *f = field();
+    setDate(f ? f->asDateTime().date() : QDate());
+}
+
+void DbDateEdit::writeField()
+{
+    const QDate typed = date();
+    targetField()->setValue(typed.isValid() ? QVariant(typed) : QVariant());
+}
+
+void DbDateEdit::editableChanged(bool editable)
+{
+    QLineEdit::setReadOnly(!editable);
+    m_button->setEnabled(editable);
+    m_look.apply(this, !editable);
+}
+
+std::function<bool()> DbDateEdit::focusLeft()
+{
+    // A plain box refuses a wrong date as a bound one does.
+    if (!bound())
+        date();
+    return DataControl::focusLeft();
+}
+
+void DbDateEdit::edited()
+{
+    if (beginChange())
+        setPending(true);
+    else
+        refresh();
+}
+
+} // namespace ui

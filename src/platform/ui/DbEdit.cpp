@@ -1,0 +1,75 @@
+#include "ui/DbEdit.h"
+
+#include "dataset/Field.h"
+
+namespace ui {
+
+DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), DataControl(this)
+{
+    connect(this, &QLineEdit::textEdited, this, &DbEdit::edited);
+}
+
+void DbEdit::showField()
+{
+    const ds::Field *f = field();
+    const bool text = f && (f->dataType() == ds::FieldType::String);
+    setMaxLength(text && f->size() > 0 ? f->size() : 32767);
+    setText(!f ? QString() : focused() && editable() ? detail::editText(*f) : f->displayText());
+}
+
+void DbEdit::writeField() { targetField()->setAsString(text()); }
+
+void DbEdit::editableChanged(bool editable)
+{
+    QLineEdit::setReadOnly(!editable);
+    m_look.apply(this, !editable);
+}
+
+void DbEdit::edited()
+{
+    if (beginChange())
+        setPending(true);
+    else
+        refresh();
+}
+
+DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DataControl(this)
+{
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, &DbMemo::changed);
+}
+
+void DbMemo::showField()
+{
+    const ds::Field *f = field();
+    QString text = f ? f->asString() : QString();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    m_showing = true;
+    setPlainText(text);
+    m_showing = false;
+}
+
+void DbMemo::writeField()
+{
+    QString text = toPlainText();
+    text.replace(u'\n', QLatin1String("\r\n"));
+    targetField()->setAsString(text);
+}
+
+void DbMemo::editableChanged(bool editable)
+{
+    QPlainTextEdit::setReadOnly(!editable);
+    m_look.apply(this, !editable);
+}
+
+void DbMemo::changed()
+{
+    if (m_showing || !bound())
+        return;
+    if (beginChange())
+        setPending(true);
+    else
+        refresh();
+}
+
+} // namespace ui

@@ -1,0 +1,82 @@
+#include "ui/DbImage.h"
+
+#include "dataset/Field.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace ui {
+
+DbImage::DbImage(QWidget *parent) : QFrame(parent), DataControl(this)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(16, 16);
+}
+
+void DbImage::setFolder(const QString &folder)
+{
+    m_folder = folder;
+    load();
+}
+
+void DbImage::setFileName(const QString &name)
+{
+    m_fileName = name;
+    load();
+}
+
+void DbImage::showField()
+{
+    const ds::Field *f = field();
+    m_fileName = f ? f->asString().trimmed() : QString();
+    load();
+}
+
+void DbImage::load()
+{
+    m_path.clear();
+    m_pixmap = QPixmap();
+    if (!m_fileName.isEmpty()) {
+        const QDir dir(m_folder);
+        QString path = dir.filePath(m_fileName);
+        if (!QFileInfo::exists(path) && !m_fileName.contains(u'/')) {
+            path.clear();
+            const QStringList names = dir.entryList(QDir::Files);
+            for (const QString &name : names)
+                if (name.compare(m_fileName, Qt::CaseInsensitive) == 0) {
+                    path = dir.filePath(name);
+                    break;
+                }
+        }
+        if (!path.isEmpty()) {
+            QImageReader reader(path);
+            reader.setAutoTransform(true);
+            const QImage image = reader.read();
+            if (!image.isNull()) {
+                m_pixmap = QPixmap::fromImage(image);
+                m_path = path;
+            }
+        }
+    }
+    update();
+}
+
+void DbImage::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_pixmap.isNull())
+        return;
+    const QRect area = contentsRect();
+    QSize size = m_pixmap.size();
+    if (size.width() > area.width() || size.height() > area.height())
+        size.scale(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                       size.width(), size.height());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, m_pixmap);
+}
+
+} // namespace ui

@@ -1,0 +1,504 @@
+// The report preview over a real database: the template kept in SIS_RELATORIOS, the
+// preview bar, the refusal to close while pages are laid out, the designer's save, the
+// report sent by e-mail as relatorio.pdf, and the system data module's report pipelines.
+#include "frame/ufrmVisualizarRelatorio.h"
+
+#include "data/udtmSistema.h"
+#include "db/Statement.h"
+#include "os/IniFile.h"
+#include "report/DesignerWidget.h"
+#include "report/Document.h"
+#include "report/PreviewWidget.h"
+#include "report/ReportFixture.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using testsupport::ScriptedDialogs;
+using namespace fixture;
+
+namespace {
+
+constexpr int kUsuario = 7;
+
+QVariant scalar(const QString &sql, const QVariantMap &params = {})
+{
+    return db::Statement::scalar(*dtmSistema->IBODatabase, sql, params);
+}
+
+int templateRows(const QString &name)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM SIS_RELATORIOS WHERE TX_RELATORIO = :N"), {{"N", name}}).toInt();
+}
+
+// The stored template of exactly that name (Firebird's "=" ignores trailing blanks).
+QByteArray storedTemplate(const QString &name)
+{
+    return scalar(QStringLiteral("SELECT TL_RELATORIO FROM SIS_RELATORIOS WHERE TX_RELATORIO || '|' = :N"),
+                  {{"N", name + '|'}})
+        .toByteArray();
+}
+
+// Acts on the modal window that `wanted` accepts, once it does, then closes it. A window
+// that never comes is closed as it is, so that the test fails instead of hanging.
+void onModal(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> act, int tries = 3000)
+{
+    QTimer::singleShot(10, qApp, [=] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && wanted(modal)) {
+            act(modal);
+            modal->close();
+        } else if (tries > 0) {
+            onModal(wanted, act, tries - 1);
+        } else if (modal) {
+            modal->close();
+        }
+    });
+}
+
+bool previewReady(QWidget *w)
+{
+    auto *form = qobject_cast<TfrmVisualizarRelatorio *>(w);
+    return form && form->ppViewer->complete() && !form->ppViewer->busy();
+}
+
+// A preview opened as the program opens it, its timer's work done at once.
+class Preview {
+public:
+    explicit Preview(report::Report &report) : m_form(new TfrmVisualizarRelatorio)
+    {
+        m_form->Relatorio = &report;
+        m_form->show();
+        m_form->tmrShowTimer();
+    }
+    ~Preview()
+    {
+        delete m_form;
+    }
+    TfrmVisualizarRelatorio *operator->() const { return m_form; }
+    TfrmVisualizarRelatorio *form() const { return m_form; }
+
+private:
+    QPointer<TfrmVisualizarRelatorio> m_form;
+};
+
+// The products list with the company and the program in its header, from the system
+// data module's pipelines.
+report::Layout builtInLayout()
+{
+    report::Layout layout = productLayout();
+    report::Band &header = layout.report.bands.first();
+    header.add(report::Element::data("TX_NOME", {140, 0, 58, 5}, {}, "Empresa"));
+    header.add(report::Element::data("TX_SISTEMA", {140, 8, 58, 5}, {}, "Sistema"));
+    return layout;
+}
+
+int detailElements(const report::Layout &layout)
+{
+    return layout.report.band(report::BandKind::Detail)->elements.size();
+}
+
+} // namespace
+
+class TestVisualizar : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_programFolder;
+    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<TdtmSistema> m_sistema;
+    Data m_data;
+
+    std::unique_ptr<report::Report> newReport(const QString &name, const report::Layout &layout = builtInLayout())
+    {
+        auto report = std::make_unique<report::Report>(name);
+        m_data.attach(*report);
+        report->addPipeline(dtmSistema->pplEmpresa);
+        report->addPipeline(dtmSistema->pplSistema);
+        report->setLayout(layout);
+        return report;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_database = std::make_unique<testsupport::TestDatabase>();
+        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
+        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
+        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
+        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
+            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        dtmSistema->IdUsuario = kUsuario;
+        dtmSistema->tblEmpresa->open();  // a report form opens the company row for its header
+    }
+
+    void cleanupTestCase() { m_sistema.reset(); }
+
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void firstPreviewStoresTheLayoutLaterOnesUseIt()
+    {
+        ScriptedDialogs dialogs;
+        const QString name = QStringLiteral("Relação de Produtos");
+        const int rowsBefore = scalar("SELECT COUNT(*) FROM SIS_RELATORIOS").toInt();
+        QCOMPARE(templateRows(name), 0);
+
+        auto report = newReport(name);
+        const QByteArray builtIn = report->saveTemplate();
+        QPointer<TfrmVisualizarRelatorio> shown;
+        QString caption;
+        onModal(previewReady, [&](QWidget *w) {
+            shown = qobject_cast<TfrmVisualizarRelatorio *>(w);
+            caption = w->windowTitle();
+        });
+        dtmSistema->VisualizarRelatorio(report.get());
+        QVERIFY(!shown);  // released once closed
+        QCOMPARE(caption, name);
+
+        QCOMPARE(templateRows(name), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SIS_RELATORIOS").toInt(), rowsBefore + 1);
+        QCOMPARE(scalar("SELECT R.ID_RELATORIO - C.ID_CODIGO FROM SIS_RELATORIOS R, SIS_CODIGOS C "
+                        "WHERE C.TX_TABELA = 'SIS_RELATORIOS' AND R.TX_RELATORIO = :N", {{"N", name}}).toInt(), 0);
+        QCOMPARE(scalar("SELECT ID_USUARIO FROM SIS_RELATORIOS WHERE TX_RELATORIO = :N", {{"N", name}}).toInt(), kUsuario);
+        QVERIFY(scalar("SELECT DT_ATUALIZACAO FROM SIS_RELATORIOS WHERE TX_RELATORIO = :N", {{"N", name}}).isValid());
+        QCOMPARE(storedTemplate(name), builtIn);
+
+        // The program's layout changes: the stored one is still what the preview shows.
+        report::Layout changed = builtInLayout();
+        changed.report.bands.first().elements[1].text = QStringLiteral("Lista de Produtos");
+        auto later = newReport(name, changed);
+        {
+            Preview preview(*later);
+            QVERIFY(preview->ppViewer->complete());
+            QCOMPARE(later->saveTemplate(), builtIn);
+        }
+        QCOMPARE(templateRows(name), 1);
+        QCOMPARE(storedTemplate(name), builtIn);
+
+        // A name that differs only by a trailing blank is another report.
+        auto other = newReport(name + ' ', changed);
+        { Preview preview(*other); }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM SIS_RELATORIOS").toInt(), rowsBefore + 2);
+        QCOMPARE(storedTemplate(name + ' '), other->saveTemplate());
+        QCOMPARE(storedTemplate(name), builtIn);
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    void templateOfAnotherProgramIsLeftAlone()
+    {
+        ScriptedDialogs dialogs;
+        const QString name = QStringLiteral("Posição de Estoque");
+        const QByteArray foreign("TPF0\x09TppReport\x00\x01\x02 binary template", 30);
+        db::Statement::exec(*dtmSistema->IBODatabase,
+                            "INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO, ID_USUARIO) "
+                            "VALUES (900, :N, :T, 1)",
+                            {{"N", name}, {"T", foreign}});
+        auto report = newReport(name);
+        const QByteArray builtIn = report->saveTemplate();
+        Preview preview(*report);
+        QVERIFY(preview->ppViewer->complete());
+        QCOMPARE(preview->ppViewer->pageCount(), 3);
+        QCOMPARE(report->saveTemplate(), builtIn);
+
+        // The designer's save cannot put our layout in its place either.
+        onModal([&](QWidget *w) { return w == preview->ppDesigner; }, [&](QWidget *w) {
+            auto *designer = w->findChild<report::DesignerWidget *>();
+            designer->addElement(report::ElementKind::Label);
+            QVERIFY(!designer->save());
+        });
+        preview->btnEditar->click();
+        QCOMPARE(dialogs.texts(),
+                 QStringList{"O modelo deste relatório foi gravado por outro programa e não pode ser substituído."});
+        QCOMPARE(report->saveTemplate(), builtIn);
+        QCOMPARE(templateRows(name), 1);
+        QCOMPARE(storedTemplate(name), foreign);
+        QCOMPARE(scalar("SELECT ID_USUARIO FROM SIS_RELATORIOS WHERE ID_RELATORIO = 900").toInt(), 1);
+    }
+
+    void designerSaveWritesTheTemplateRow()
+    {
+        ScriptedDialogs dialogs;
+        const QString name = QStringLiteral("Relatório de Entradas");
+        auto report = newReport(name);
+        const int elements = detailElements(report->layout());
+        Preview preview(*report);
+        dtmSistema->IdUsuario = kUsuario + 1;
+
+        bool saved = false;
+        onModal([&](QWidget *w) { return w == preview->ppDesigner; }, [&](QWidget *w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Editar Relatório"));
+            auto *designer = w->findChild<report::DesignerWidget *>();
+            designer->addElement(report::ElementKind::Label);
+            saved = designer->save();
+        });
+        preview->btnEditar->click();
+        dtmSistema->IdUsuario = kUsuario;
+        QVERIFY(saved);
+        QCOMPARE(detailElements(report->layout()), elements + 1);
+        QVERIFY(preview->ppViewer->complete());  // laid out again with the new layout
+        QCOMPARE(templateRows(name), 1);
+        QCOMPARE(storedTemplate(name), report->saveTemplate());
+        QCOMPARE(scalar("SELECT ID_USUARIO FROM SIS_RELATORIOS WHERE TX_RELATORIO = :N", {{"N", name}}).toInt(), kUsuario + 1);
+
+        // The next preview, from the layout built into the program, shows the designed one.
+        auto next = newReport(name);
+        { Preview again(*next); }
+        QCOMPARE(detailElements(next->layout()), elements + 1);
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    void previewBarMovesPagesAndZooms()
+    {
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("Relação de Produtos"));
+        Preview preview(*report);
+        QCOMPARE(preview->windowTitle(), QStringLiteral("Relação de Produtos"));
+        QVERIFY(preview->isMaximized());
+        QCOMPARE(preview->ppViewer->pageCount(), 3);
+        QCOMPARE(preview->mskPreviewPage->text(), QStringLiteral("1"));
+        QCOMPARE(preview->pnlStatusBar->text(), QStringLiteral("Página 1 de 3"));
+        QVERIFY(preview->spbPreviewWidth->isChecked());
+        QVERIFY(!preview->spbPreviewCancel->isEnabled());
+
+        const auto page = [&] { return preview->ppViewer->currentPage(); };
+        preview->spbPreviewNext->click();
+        QCOMPARE(page(), 2);
+        QCOMPARE(preview->mskPreviewPage->text(), QStringLiteral("2"));
+        preview->spbPreviewLast->click();
+        QCOMPARE(page(), 3);
+        QCOMPARE(preview->pnlStatusBar->text(), QStringLiteral("Página 3 de 3"));
+        preview->spbPreviewPrior->click();
+        QCOMPARE(page(), 2);
+        preview->spbPreviewFirst->click();
+        QCOMPARE(page(), 1);
+
+        const auto typePage = [&](const QString &text) {
+            preview->mskPreviewPage->setText(text);
+            QTest::keyClick(preview->mskPreviewPage, Qt::Key_Return);
+        };
+        typePage("3");
+        QCOMPARE(page(), 3);
+        typePage("2");
+        QCOMPARE(page(), 2);
+        typePage("99");
+        QCOMPARE(page(), 3);
+        QCOMPARE(preview->mskPreviewPage->text(), QStringLiteral("3"));
+        typePage("");
+        QCOMPARE(page(), 3);
+        QCOMPARE(dialogs.texts(), QStringList{"'' não é um valor inteiro válido"});
+
+        const auto percent = [&] { return preview->mskPreviewPercentage->text().remove(" %").toInt(); };
+        preview->spbPreviewWhole->click();
+        QCOMPARE(preview->ppViewer->zoom(), report::PreviewWidget::Zoom::WholePage);
+        QVERIFY(preview->spbPreviewWhole->isChecked() && !preview->spbPreviewWidth->isChecked());
+        QCOMPARE(percent(), preview->ppViewer->zoomPercent());
+        preview->spbPreview100Percent->click();
+        QCOMPARE(percent(), 100);
+        preview->spbPreview100Percent->click();  // pressing it again keeps it down
+        QVERIFY(preview->spbPreview100Percent->isChecked());
+        preview->mskPreviewPercentage->setText("50");
+        QTest::keyClick(preview->mskPreviewPercentage, Qt::Key_Return);
+        QCOMPARE(preview->ppViewer->zoomPercent(), 50);
+        QCOMPARE(percent(), 50);
+        for (QToolButton *b : {preview->spbPreviewWhole, preview->spbPreviewWidth, preview->spbPreview100Percent})
+            QVERIFY(!b->isChecked());
+        preview->mskPreviewPercentage->setText("");
+        QTest::keyClick(preview->mskPreviewPercentage, Qt::Key_Return);
+        QCOMPARE(preview->ppViewer->zoomPercent(), 100);
+        preview->spbPreviewWidth->click();
+        QVERIFY(preview->spbPreviewWidth->isChecked() && !preview->spbPreview100Percent->isChecked());
+        QCOMPARE(preview->ppViewer->zoom(), report::PreviewWidget::Zoom::PageWidth);
+
+        // Escape is no way out of the preview.
+        QTest::keyClick(preview->ppViewer, Qt::Key_Escape);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(dialogs.calls().size(), 1);
+    }
+
+    void closingWhileBusyIsRefused()
+    {
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("Relação de Produtos"));
+        auto *form = new TfrmVisualizarRelatorio;
+        QPointer<TfrmVisualizarRelatorio> alive(form);
+        form->Relatorio = report.get();
+        form->show();
+        struct {
+            bool seen = false, cancelEnabled = false, pageBoxEnabled = true, openAfterClose = false;
+        } busy;
+        connect(form->ppViewer, &report::PreviewWidget::pageCountChanged, form, [&](int count) {
+            if (count != 1 || busy.seen)
+                return;
+            busy.seen = true;
+            busy.cancelEnabled = form->spbPreviewCancel->isEnabled();
+            busy.pageBoxEnabled = form->mskPreviewPage->isEnabled();
+            form->close();
+            busy.openAfterClose = form->isVisible();
+            form->spbPreviewCancel->click();
+        });
+        form->tmrShowTimer();
+        QVERIFY(busy.seen);
+        QVERIFY(busy.cancelEnabled);
+        QVERIFY(!busy.pageBoxEnabled);
+        QVERIFY(busy.openAfterClose);
+        QVERIFY(!form->ppViewer->complete());  // cancelled after its first page
+        QCOMPARE(form->pnlStatusBar->text(), QStringLiteral("Cancelado"));
+        QVERIFY(!form->spbPreviewCancel->isEnabled());
+        QVERIFY(form->mskPreviewPage->isEnabled());
+
+        form->close();
+        QVERIFY(!form->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive);  // it frees itself
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    void sendByEmail_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("no address") << "" << 0 << QStringList{"Informe o e-mail do destinatário."};
+        QTest::newRow("blank address") << "   " << 0 << QStringList{"Informe o e-mail do destinatário."};
+        QTest::newRow("handed over") << "compras@exemplo.com.br" << 0 << QStringList{"Email enviado pelo OUTLOOK"};
+        QTest::newRow("mail client fails")
+            << "compras@exemplo.com.br" << 4
+            << QStringList{"Ocorreu um erro inesperado!\rCódigo: 4", "Problema no envio do Email"};
+        QTest::newRow("no mail client") << "compras@exemplo.com.br" << 3 << QStringList{"Problema no envio do Email"};
+    }
+
+    void sendByEmail()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, messages);
+        QTemporaryDir tools;
+        const QString called = tools.filePath("chamado");
+        const QString stub = tools.filePath("email.sh");
+        {
+            QFile script(stub);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\0' \"$@\" > '%1'\nexit %2\n").arg(called).arg(exitCode).toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(stub));
+        const auto restore = qScopeGuard([] { qunsetenv("PLIMO_MAIL_COMMAND"); });
+        const QString pdf = dtmSistema->PastaSistema + "relatorio.pdf";
+        {
+            QFile old(pdf);  // left by an earlier send
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("not this one");
+        }
+
+        ScriptedDialogs dialogs;
+        const QString name = QStringLiteral("Relação de Produtos");
+        auto report = newReport(name);
+        Preview preview(*report);
+        QVERIFY(preview->pnlEmail->isHidden());
+        preview->btnEmail->click();
+        QVERIFY(!preview->pnlEmail->isHidden());
+        QCOMPARE(preview->edtAssunto->text(), name);
+        QVERIFY(preview->edtNome->text().isEmpty() && preview->edtEndereco->text().isEmpty());
+        preview->btnEmail->click();
+        QVERIFY(preview->pnlEmail->isHidden());
+        preview->btnEmail->click();
+        preview->edtEndereco->setText(address);
+        preview->edtCorpo->setPlainText("Segue a relação.");
+        preview->btnEnviar->click();
+
+        QCOMPARE(dialogs.texts(), messages);
+        QCOMPARE(dialogs.calls().first().kind, address.trimmed().isEmpty() || exitCode == 4 ? ui::Dialogs::Error
+                                                                                              : ui::Dialogs::Plain);
+        if (address.trimmed().isEmpty()) {
+            QCOMPARE(QFileInfo(pdf).size(), qint64(12));  // not written
+            QVERIFY(!QFile::exists(called));
+            return;
+        }
+        QCOMPARE(pdfInfo(pdf, "Pages"), QStringLiteral("3"));
+        const QString text = pdfText(pdf, 1);
+        QVERIFY(text.contains("Relação de Produtos"));
+        QVERIFY(text.contains("NOME DA EMPRESA"));
+        QVERIFY(text.contains("Quelvora"));
+        QFile args(called);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()).split(QChar(0)),
+                 (QStringList{"--utf8", "--subject", name, "--body", "Segue a relação.", "--attach", pdf, address, ""}));
+    }
+
+    void pdfThatCannotBeWrittenIsNotSent()
+    {
+        // The program folder cannot take the file: nothing goes to the mail client, and
+        // the user is told the mail did not go.
+        QTemporaryDir tools;
+        const QString called = tools.filePath("chamado");
+        const QString stub = tools.filePath("email.sh");
+        {
+            QFile script(stub);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(called).toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(stub));
+        const QString folder = dtmSistema->PastaSistema;
+        const auto restore = qScopeGuard([&] {
+            qunsetenv("PLIMO_MAIL_COMMAND");
+            dtmSistema->PastaSistema = folder;
+        });
+        dtmSistema->PastaSistema = tools.filePath("sem-pasta") + '/';
+
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("Relação de Produtos"));
+        Preview preview(*report);
+        preview->btnEmail->click();
+        preview->edtEndereco->setText("compras@exemplo.com.br");
+        preview->btnEnviar->click();
+        QCOMPARE(dialogs.texts(), QStringList{"Problema no envio do Email"});
+        QVERIFY(!QFile::exists(called));
+    }
+
+    void systemPipeline_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("version") << "CD_VERSAO" << QVariant(dtmSistema->AppVerInfo.fileVersion());
+        QTest::newRow("module") << "TX_MODULO" << QVariant(QStringLiteral("Plimo"));
+        QTest::newRow("system") << "TX_SISTEMA" << QVariant(QStringLiteral("Quelvora"));
+        QTest::newRow("other case") << "cd_versao" << QVariant();
+        QTest::newRow("other name") << "TX_EMPRESA" << QVariant();
+    }
+
+    void systemPipeline()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QCOMPARE(dtmSistema->pplSistemaGetFieldValue(field), value);
+        QCOMPARE(dtmSistema->pplSistema->value(0, field), value);
+        QCOMPARE(dtmSistema->pplSistema->name(), QStringLiteral("Sistema"));
+        QCOMPARE(dtmSistema->pplSistema->fieldNames(), (QStringList{"CD_VERSAO", "TX_MODULO", "TX_SISTEMA"}));
+        QCOMPARE(dtmSistema->pplSistema->recordCount(), 99999999);
+        QVERIFY(!dtmSistema->AppVerInfo.fileVersion().isEmpty());
+    }
+
+    void dataPipelines()
+    {
+        QCOMPARE(dtmSistema->pplRelatorios->name(), QStringLiteral("Relatorios"));
+        QCOMPARE(dtmSistema->pplRelatorios->dataset(), dtmSistema->tblRelatorios);
+        QCOMPARE(dtmSistema->pplEmpresa->name(), QStringLiteral("Empresa"));
+        QCOMPARE(dtmSistema->pplEmpresa->dataset(), dtmSistema->tblEmpresa);
+        QCOMPARE(dtmSistema->pplEmpresa->value(0, "TX_NOME").toString(), QStringLiteral("NOME DA EMPRESA"));
+    }
+};
+
+QTEST_MAIN(TestVisualizar)
+#include "tst_visualizar.moc"
