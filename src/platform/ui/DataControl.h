@@ -22,6 +22,8 @@ namespace ui {
 //   dataset posts; a value that is refused keeps the focus in the control after its message;
 // - any change of the row or of the field shows the field again.
 // Without a data source or field name a control is a plain one, read and set by the form.
+// Enter and exit handlers are set through focusHooks(control). The base forms recognise the
+// controls by their class (QObject::inherits) and their tag.
 class DataControl : public detail::FocusTarget {
 public:
     ~DataControl() override;

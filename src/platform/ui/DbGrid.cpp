@@ -52,13 +52,13 @@ public:
                 if (f && f->dataType() == ds::FieldType::String && f->size() > 0)
                     edit->setMaxLength(f->size());
                 QPointer<QLineEdit> guard(edit);
-                const int row = index.row();
-                QObject::connect(edit, &QLineEdit::textEdited, edit, [this, guard, row] {
-                    if (!guard || guard->property(dirtyProperty).toBool())
+                const QPersistentModelIndex cell(index);
+                QObject::connect(edit, &QLineEdit::textEdited, edit, [this, guard, cell] {
+                    if (!guard || guard->property(dirtyProperty).toBool() || !cell.isValid())
                         return;
                     guard->setProperty(dirtyProperty, true);
                     bool editing = false;
-                    detail::runHandler([&] { editing = m_model->edit(row); });
+                    detail::runHandler([&] { editing = m_model->edit(cell.row()); });
                     if (!editing && guard)
                         emit const_cast<GridDelegate *>(this)->closeEditor(guard, RevertModelCache);
                 });
