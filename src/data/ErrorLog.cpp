@@ -1,6 +1,7 @@
 #include "data/ErrorLog.h"
 
 #include "core/Cp1252.h"
+#include "core/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,8 @@ QByteArray formatEntry(const ErrorLogEntry &e)
             + QStringLiteral(" - Computador: ") + e.computer + QStringLiteral(" - Usuário: ") + e.user + kCrLf;
     text += kCrLf;
     // A line of the server's may itself hold line breaks; every one becomes CR LF.
-    for (const QString &line : e.message) {
-        QString own = line;
-        own.replace(kCrLf, QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        text += own.replace(QLatin1Char('\n'), kCrLf) + kCrLf;
-    }
+    for (const QString &line : e.message)
+        text += core::withLineFeeds(line).replace(QLatin1Char('\n'), kCrLf) + kCrLf;
     text += kCrLf;
     text += QString(82, QLatin1Char('=')) + kCrLf;
     return cp1252::encode(text);

@@ -44,22 +44,19 @@ template <typename Work>
 auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<db::Transaction &>()))
 {
     for (int attempt = 1;; ++attempt) {
-        auto handler = std::exchange(conn.onError, nullptr);
         try {
+            // Conflicts are retried unheard; the handler is back in place before any
+            // failure reaches it.
+            const db::QuietErrors quiet(conn);
             db::Transaction tr(conn, db::Transaction::Isolation::ReadCommitted, true);
             tr.start();
             auto result = work(tr);
             tr.commit();
-            conn.onError = std::move(handler);
             return result;
         } catch (const db::Error &e) {
-            conn.onError = std::move(handler);
             if (!isConflict(e) || attempt >= kCounterAttempts)
                 conn.fail(e);
             QThread::msleep(5 * attempt);
-        } catch (...) {
-            conn.onError = std::move(handler);
-            throw;
         }
     }
 }
@@ -153,6 +150,8 @@ TdtmSistema::~TdtmSistema()
 {
     if (dtmSistema == this)
         dtmSistema = nullptr;
+    // The connection goes with this module: the end of the process must not reach it.
+    os::cancelAtProcessEnd(m_closeAtProcessEnd);
     delete IB_Script;
 }
 
@@ -264,31 +263,31 @@ void TdtmSistema::tblGruposAcessosCalcFields(ds::Dataset &dataset)
 
 void TdtmSistema::DataModuleCreate()
 {
-    // 1. and 2.: closed connection, the program's number and date formats.
+    // Starts closed, with the program's number and date formats.
     IBODatabase->disconnect();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
-    // 3.
+    // sistema.ini lies in the program's folder.
     PastaSistema = m_env.programFolder;
     if (!PastaSistema.endsWith(QLatin1Char('/')))
         PastaSistema += QLatin1Char('/');
     const os::IniFile ini(PastaSistema + kSistemaIni);
 
-    // 4.
+    // While an update of the installation runs, nothing may open the database.
     if (ini.readString(QStringLiteral("Atualização"), QStringLiteral("Situação"), QStringLiteral("N")) == QLatin1String("S")) {
         ui::dialogs().message(QStringLiteral("O Quelvora está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para tentar novamente."),
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
         os::processEnd();
     }
 
-    // 5.
+    // The suite's picture folders, below the program's.
     PastaProdutos = PastaSistema + QStringLiteral("produtos/");
     PastaFuncionarios = PastaSistema + QStringLiteral("funcionarios/");
     PastaCandidatos = PastaSistema + QStringLiteral("candidatos/");
     PastaAlunos = PastaSistema + QStringLiteral("alunos/");
     PastaPonto = PastaSistema + QStringLiteral("ponto/");
 
-    // 6.
+    // "BD=xxx" as the first argument picks one of the databases listed under [Bancos].
     const QString first = m_env.arguments.value(0);
     if (first.startsWith(QLatin1String("BD="))) {
         SeletorBanco = first.mid(3, 3);
@@ -297,14 +296,15 @@ void TdtmSistema::DataModuleCreate()
         CaminhoBanco = ini.readString(QStringLiteral("Dados"), QStringLiteral("Dir"), QString());
     }
 
-    // 7.
+    // Without a database there is nothing to run.
     if (CaminhoBanco.isEmpty()) {
         ui::dialogs().message(QStringLiteral("Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o diretório do executável ou as propriedades do atalho."),
                               ui::Dialogs::Error, ui::Dialogs::Ok);
         os::processEnd();
     }
 
-    // 8. A key present but empty leaves the temporary database empty on purpose.
+    // The temporary database lies beside the main one unless sistema.ini names it; a key
+    // present but empty leaves it empty on purpose.
     BancoTemp = ini.readString(QStringLiteral("Temp"), QStringLiteral("Dir"), QString());
     if (BancoTemp.isEmpty()) {
         const int cut = qMax(CaminhoBanco.lastIndexOf(QLatin1Char('/')),
@@ -312,29 +312,28 @@ void TdtmSistema::DataModuleCreate()
         BancoTemp = ini.readString(QStringLiteral("Temp"), QStringLiteral("Dir"), CaminhoBanco.left(cut + 1) + QStringLiteral("temp.gdb"));
     }
 
-    // 9.
     AjustarDataHora = ini.readBool(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), true);
 
-    // 10. The database user's password is configuration of the installation.
+    // The database user's password is configuration of the installation. However the
+    // process ends, the connection is closed first.
     IBODatabase->setDatabaseName(CaminhoBanco);
     IBODatabase->setPassword(ini.readString(QStringLiteral("Dados"), QStringLiteral("Senha"), QStringLiteral("masterkey")));
-    os::atProcessEnd([conn = IBODatabase] {
+    os::cancelAtProcessEnd(m_closeAtProcessEnd);
+    m_closeAtProcessEnd = os::atProcessEnd([conn = IBODatabase] {
         try {
             conn->disconnect();
         } catch (...) {
         }
     });
 
-    // 11.
     tmrConexaoTimer();
 
-    // 12.
     TipoInstalacao = ini.readString(QStringLiteral("Instalacao"), QStringLiteral("Tipo"), QString());
 
-    // 13.
     readCounterPrinter();
 
-    // 14.
+    // The release notes are read afresh on each start; whether the user hides them is kept
+    // under the program's own key.
     NotasVersao.clear();
     regOcultarNotas.setPath(QStringLiteral("Software\\%1\\%2").arg(AppVerInfo.companyName(), AppVerInfo.originalFilename()));
 }
@@ -357,14 +356,14 @@ void TdtmSistema::readCounterPrinter()
 
 void TdtmSistema::tmrConexaoTimer()
 {
-    // 2. A failure to connect reaches IBODatabaseError, which ends the process.
+    // A failure to connect reaches IBODatabaseError, which ends the process.
     IBODatabase->connect();
 
-    // 3.
     if (AjustarDataHora)
         AcertarRelogio(DataHoraServidor());
 
-    // 4.
+    // A new database gets its first rows: the administrators' group, the administrator,
+    // the company, the version, the e-mail and backup settings.
     tblAcessos->open();
     tblGrupos->open();
     if (tblGrupos->isEmpty()) {
@@ -373,7 +372,6 @@ void TdtmSistema::tmrConexaoTimer()
         tblGrupos->post();
     }
 
-    // 5.
     tblUsuarios->open();
     if (tblUsuarios->isEmpty()) {
         tblUsuarios->append();
@@ -384,10 +382,8 @@ void TdtmSistema::tmrConexaoTimer()
         tblUsuarios->post();
     }
 
-    // 6.
     tblGruposAcessos->open();
 
-    // 7.
     tblEmpresa->open();
     if (tblEmpresa->isEmpty()) {
         tblEmpresa->append();
@@ -397,7 +393,7 @@ void TdtmSistema::tmrConexaoTimer()
     }
     tblEmpresa->close();
 
-    // 8. The row is posted with no column set; the database gives CD_VERSAO its default.
+    // The version row is posted with no column set: the database gives CD_VERSAO its default.
     tblVersao->open();
     if (tblVersao->isEmpty()) {
         tblVersao->append();
@@ -405,7 +401,7 @@ void TdtmSistema::tmrConexaoTimer()
     }
     tblVersao->close();
 
-    // 9.
+    // The e-mail settings start as the company's.
     tblInternet->open();
     if (tblInternet->isEmpty()) {
         tblEmpresa->open();
@@ -418,7 +414,6 @@ void TdtmSistema::tmrConexaoTimer()
     }
     tblInternet->close();
 
-    // 10.
     tblBackup->open();
     if (tblBackup->isEmpty()) {
         tblBackup->append();
@@ -517,13 +512,13 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
             os::processEnd();
         return;
     }
-    if (error.code() == 335544721) {
+    if (error.code() == db::isc::network_error) {
         ui::dialogs().message(QStringLiteral("Não foi possível conectar ao banco:") + IBODatabase->databaseName()
                                   + QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
                               ui::Dialogs::Error, ui::Dialogs::Ok);
         os::processEnd();
     }
-    if (error.code() == 335544741) {
+    if (error.code() == db::isc::conn_lost) {
         if (!ui::dialogs().ask(QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?")))
             os::processEnd();
         IBODatabase->disconnect();

@@ -157,6 +157,7 @@ private:
     void createReportPipelines();
 
     Environment m_env;
+    int m_closeAtProcessEnd = 0;  // the clean-up that closes the connection when the process ends
 };
 
 // "00000": at least five digits, zero-padded, a leading minus for negatives.

@@ -1,13 +1,6 @@
 #include "frame/Application.h"
 
-#include "ui/Dialogs.h"
-
 namespace frame {
-
-void showHandlerError(const std::exception &error)
-{
-    ui::dialogs().message(QString::fromUtf8(error.what()), ui::Dialogs::Error);
-}
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {

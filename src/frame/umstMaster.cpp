@@ -2,11 +2,15 @@
 
 #include "data/udtmSistema.h"
 #include "dataset/Dataset.h"
+#include "dataset/Query.h"
+#include "db/Connection.h"
+#include "db/Transaction.h"
 #include "frame/Application.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -125,6 +129,60 @@ bool TmstMaster::controlKeepsKeys() const
 void TmstMaster::focusNextControl()
 {
     focusNextChild();
+}
+
+QLabel *TmstMaster::panel(int index) const
+{
+    return m_panels.value(index);
+}
+
+void TmstMaster::setPanels(const QList<int> &widths)
+{
+    qDeleteAll(m_panels);
+    m_panels.clear();
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        auto *label = new QLabel(stbStatus);
+        label->setObjectName(QStringLiteral("stbStatusPanel%1").arg(i));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        const bool last = i + 1 == widths.size();
+        if (last)
+            label->setMinimumWidth(widths[i]);
+        else
+            label->setFixedWidth(widths[i]);
+        stbStatus->addWidget(label, last ? 1 : 0);
+        m_panels << label;
+    }
+}
+
+void TmstMaster::commitTransaction()
+{
+    if (!dtmSistema)
+        return;
+    // Nothing to do when nothing ran since the last commit.
+    db::Transaction &transaction = dtmSistema->IBODatabase->defaultTransaction();
+    if (transaction.active())
+        transaction.commit();
+}
+
+void TmstMaster::commitAndRefresh()
+{
+    if (dtmSistema)
+        ds::commitAndRefresh(dtmSistema->IBODatabase);
+}
+
+std::optional<QString> TmstMaster::lastChange(const ds::Dataset &row, int nameLength)
+{
+    ds::Query *usuarios = dtmSistema ? dtmSistema->tblUsuarios : nullptr;
+    if (!usuarios || !usuarios->active())
+        return std::nullopt;
+    const QString quando = row[QStringLiteral("DT_ATUALIZACAO")].asString();
+    if (!usuarios->locate(QStringLiteral("ID_USUARIO"), row[QStringLiteral("ID_USUARIO")].value()))
+        return quando;
+    QString nome = (*usuarios)[QStringLiteral("TX_NOME")].asString();
+    if (nameLength > 0)
+        nome = nome.left(nameLength).trimmed();
+    return nome + QStringLiteral(" - ") + quando;
 }
 
 void TmstMaster::FormKeyDown(QKeyEvent *event)

@@ -1,9 +1,12 @@
 #pragma once
 #include <QDialog>
+#include <QList>
+#include <optional>
 #include <utility>
 
 class QAbstractItemView;
 class QKeyEvent;
+class QLabel;
 class QStatusBar;
 namespace ds { class Dataset; }
 
@@ -36,6 +39,8 @@ public:
     }
 
     QStatusBar *stbStatus = nullptr;
+    // A panel of a status bar divided by setPanels; null when there is no such panel.
+    QLabel *panel(int index) const;
 
     // The values of fieldName in the rows whose item in lista is checked (item i for
     // record i + 1), as the comma-separated text of an SQL "IN (%s)". Leaves the
@@ -69,6 +74,20 @@ protected:
     bool controlKeepsKeys() const;
     // The next control in tab order takes the focus.
     void focusNextControl();
+    // Divides the status bar into panels of these widths; the last one takes the rest of
+    // the bar.
+    void setPanels(const QList<int> &widths);
+
+    // The list and record forms keep up with what other users committed: the default
+    // transaction of the connection is committed and, with refresh, its open datasets
+    // read again (never one whose row is being edited or inserted).
+    static void commitTransaction();
+    static void commitAndRefresh();
+    // Who changed the row last, for the status bar: the name of the user the row's
+    // ID_USUARIO names, cut to nameLength characters and trimmed when nameLength > 0,
+    // then " - " and the row's DT_ATUALIZACAO; the time alone when no user has that ID.
+    // Nothing while dtmSistema->tblUsuarios is closed. Moves tblUsuarios to the user.
+    static std::optional<QString> lastChange(const ds::Dataset &row, int nameLength = 0);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
@@ -77,5 +96,6 @@ protected:
 
 private:
     QWidget *m_client = nullptr;
+    QList<QLabel *> m_panels;
     bool m_shown = false;
 };

@@ -7,11 +7,10 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "os/Clock.h"
-#include "os/IniFile.h"
 #include "os/Process.h"
 #include "os/Shell.h"
+#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +23,6 @@
 #include <vector>
 
 using testsupport::ScriptedDialogs;
-using testsupport::TestDatabase;
 
 namespace {
 
@@ -39,21 +37,8 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// A program folder with its sistema.ini, pointing at a fresh database.
-struct Installation {
-    TestDatabase database;
-    QTemporaryDir folder;
-
-    Installation()
-    {
-        os::IniFile ini(folder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), database.path());
-        ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
-    }
-    TdtmSistema::Environment environment() const
-    {
-        return {folder.path(), {}, folder.filePath(QStringLiteral("impressora.ini"))};
-    }
+// An installation whose error log of the day is looked at.
+struct Installation : testsupport::Installation {
     QString todaysLog() const { return folder.filePath(QStringLiteral("log/log_20260115.txt")); }
 };
 

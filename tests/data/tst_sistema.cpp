@@ -6,36 +6,20 @@
 #include "os/Clock.h"
 #include "os/IniFile.h"
 #include "os/Process.h"
+#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using testsupport::ScriptedDialogs;
-using testsupport::TestDatabase;
 
 namespace {
 
-// A program folder with its sistema.ini, pointing at a fresh database.
-struct Installation {
-    TestDatabase database;
-    QTemporaryDir folder;
-    QString ini() const { return folder.filePath(QStringLiteral("sistema.ini")); }
-
-    Installation()
-    {
-        os::IniFile file(ini());
-        file.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), database.path());
-        file.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
-    }
-    TdtmSistema::Environment environment(const QStringList &args = {}) const
-    {
-        return {folder.path(), args, folder.filePath(QStringLiteral("impressora.ini"))};
-    }
+// The installation's database, read and written on a connection of the test's own.
+struct Installation : testsupport::Installation {
     QVariant scalar(const QString &sql) const
     {
         db::Connection conn;

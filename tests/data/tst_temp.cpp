@@ -2,10 +2,10 @@
 #include "data/udtmTemp.h"
 #include "db/Connection.h"
 #include "os/IniFile.h"
+#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The temporary database is optional: reaching it or not, the user sees nothing.
@@ -24,17 +24,15 @@ private slots:
     {
         QFETCH(int, temp);
         QFETCH(bool, connected);
-        testsupport::TestDatabase main, other;
-        QTemporaryDir folder;
-        os::IniFile ini(folder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), main.path());
-        ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
+        testsupport::Installation installation;
+        testsupport::TestDatabase other;
+        os::IniFile ini(installation.ini());
         if (temp == 1)
             ini.writeString(QStringLiteral("Temp"), QStringLiteral("Dir"), QString());
         if (temp == 2)
             ini.writeString(QStringLiteral("Temp"), QStringLiteral("Dir"), other.path());
         testsupport::ScriptedDialogs dialogs;
-        TdtmSistema sistema(TdtmSistema::Environment{folder.path(), {}, folder.filePath(QStringLiteral("p.ini"))});
+        TdtmSistema sistema(installation.environment());
         TdtmTemp tempModule;
         QCOMPARE(tempModule.conTemp->connected(), connected);
         QVERIFY(dialogs.calls().isEmpty());

@@ -1,5 +1,6 @@
 #pragma once
 // A throwaway database with the small tables the dataset tests work on.
+#include "dataset/Query.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 #include "support/TestDatabase.h"
@@ -18,6 +19,15 @@ struct Database {
     {
         connection.setDatabaseName(file.path());
         connection.connect();
+    }
+
+    // A closed query on this database, named as the messages the tests read expect.
+    std::unique_ptr<ds::Query> query(const QString &sql)
+    {
+        auto q = std::make_unique<ds::Query>(&connection);
+        q->setObjectName(QStringLiteral("qryTeste"));
+        q->setSql(sql);
+        return q;
     }
 
     void exec(const QString &sql, const QVariantMap &params = {}) { db::Statement::exec(connection, sql, params); }

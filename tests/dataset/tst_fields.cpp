@@ -34,16 +34,9 @@ class TestFields : public QObject {
 private:
     std::unique_ptr<dstest::Database> m_db;
 
-    std::unique_ptr<Query> query(const QString &sql)
-    {
-        auto q = std::make_unique<Query>(&m_db->connection);
-        q->setObjectName(QStringLiteral("qryTeste"));
-        q->setSql(sql);
-        return q;
-    }
     std::unique_ptr<Query> kinds()
     {
-        auto q = query(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"));
         q->open();
         return q;
     }
@@ -165,6 +158,8 @@ private slots:
                                          << QVariant(QString(300, QLatin1Char('x')));
         QTest::newRow("binary blob") << "TX_BLOB" << "value" << QVariant(QByteArray("\x00\x01\xff", 3))
                                      << QVariant(QByteArray("\x00\x01\xff", 3));
+        QTest::newRow("text into a binary blob in Windows-1252")
+            << "TX_BLOB" << "text" << QVariant(QStringLiteral("“Ação” €")) << QVariant(QByteArray("\x93" "A\xe7\xe3o\x94 \x80"));
     }
 
     void assignments()
@@ -227,7 +222,7 @@ private slots:
 
     void declarations()
     {
-        auto q = query(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"));
         q->declareField(QStringLiteral("TX"), FieldType::String, 3)
             .setDisplayLabel(QStringLiteral("Código"))
             .setEditMask(QStringLiteral("999"))
@@ -264,7 +259,7 @@ private slots:
 
     void requiredFieldIsCheckedAfterBeforePost()
     {
-        auto q = query(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"));
         q->declareField(QStringLiteral("TX")).setRequired().setDisplayLabel(QStringLiteral("Código"));
         q->open();
         q->append();
@@ -286,7 +281,7 @@ private slots:
 
     void calculatedFields()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->addCalculatedField(QStringLiteral("VL_TOTAL"), FieldType::Money);
         q->addCalculatedField(QStringLiteral("TX_ROTULO"), FieldType::String, 6);
         q->onCalcFields = [](Dataset &d) {
@@ -318,9 +313,9 @@ private slots:
 
     void lookupFields()
     {
-        auto groups = query(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
+        auto groups = m_db->query(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
         groups->open();
-        auto items = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto items = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         items->addLookupField(QStringLiteral("TX_GRUPO"), FieldType::String, 20, groups.get(), QStringLiteral("ID_GRUPO"),
                               QStringLiteral("ID_GRUPO"), QStringLiteral("TX_GRUPO"));
         items->open();

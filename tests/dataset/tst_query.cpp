@@ -14,13 +14,6 @@ class TestQuery : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<dstest::Database> m_db;
-    std::unique_ptr<Query> query(const QString &sql)
-    {
-        auto q = std::make_unique<Query>(&m_db->connection);
-        q->setObjectName(QStringLiteral("qryTeste"));
-        q->setSql(sql);
-        return q;
-    }
     static int id(Dataset &d) { return d[QStringLiteral("ID")].asInteger(); }
 
 private slots:
@@ -33,7 +26,7 @@ private slots:
 
     void navigation()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         QCOMPARE(q->state(), DataSetState::Browse);
         QCOMPARE(q->recordCount(), 5);
@@ -73,7 +66,7 @@ private slots:
 
     void emptyResult()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS WHERE ID < 0"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS WHERE ID < 0"));
         q->open();
         QVERIFY(q->isEmpty());
         QVERIFY(q->bof() && q->eof());
@@ -86,7 +79,7 @@ private slots:
 
     void parameters()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS WHERE ID_GRUPO = :ID_GRUPO OR ID = :ID_GRUPO ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS WHERE ID_GRUPO = :ID_GRUPO OR ID = :ID_GRUPO ORDER BY ID"));
         QCOMPARE(q->paramNames(), QStringList{QStringLiteral("ID_GRUPO")});
         q->setParam(QStringLiteral("id_grupo"), 20);
         q->open();
@@ -132,7 +125,7 @@ private slots:
         QFETCH(QVariantList, values);
         QFETCH(int, options);
         QFETCH(int, found);
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->next();  // from the second row, so that a miss shows it stays put
         int scrolls = 0;
@@ -144,7 +137,7 @@ private slots:
 
     void bookmarks()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->setRecNo(3);
         const Bookmark mark = q->bookmark();
@@ -167,7 +160,7 @@ private slots:
 
     void refreshKeepsCurrentRowByKey()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->setRecNo(3);
         m_db->addItem(0, QStringLiteral("Zero"), 0, 0, QDate(2026, 1, 1), 10);  // sorts first
@@ -188,7 +181,7 @@ private slots:
 
     void refreshPostsPendingEdit()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->edit();
         q->fieldByName(QStringLiteral("TX_NOME"))->setAsString(QStringLiteral("Anita"));
@@ -199,7 +192,7 @@ private slots:
 
     void newSqlTextKeepsDeclarations()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->declareField(QStringLiteral("TX_NOME")).setDisplayLabel(QStringLiteral("Nome")).setRequired();
         q->open();
         QVERIFY(q->findField(QStringLiteral("NR_QTD")));
@@ -222,7 +215,7 @@ private slots:
     void newSqlTextTakesTheNewColumns()
     {
         // A field the code never declared follows each text's column: size, type, writability.
-        auto q = query(QStringLiteral("SELECT I.TX_NOME AS X, G.TX_GRUPO FROM ITENS I JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO"));
+        auto q = m_db->query(QStringLiteral("SELECT I.TX_NOME AS X, G.TX_GRUPO FROM ITENS I JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO"));
         q->open();
         QCOMPARE(q->fieldByName(QStringLiteral("X"))->size(), 10);
         q->setSql(QStringLiteral("SELECT G.TX_GRUPO, G.ID_GRUPO AS X FROM GRUPOS G"));
@@ -236,7 +229,7 @@ private slots:
 
     void joinedColumnsAreReadOnlyAndDuplicatesSuffixed()
     {
-        auto q = query(QStringLiteral(
+        auto q = m_db->query(QStringLiteral(
             "SELECT I.*, G.* FROM ITENS I LEFT JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO ORDER BY I.ID"));
         q->open();
         QCOMPARE(q->updateTable(), QStringLiteral("ITENS"));
@@ -260,7 +253,7 @@ private slots:
 
     void insertWritesOnlyAssignedColumns()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->append();
         q->fieldByName(QStringLiteral("ID"))->setAsInteger(9);
@@ -283,7 +276,7 @@ private slots:
 
     void insertGoesBeforeTheCurrentRow()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->setRecNo(2);
         q->insert();
@@ -297,7 +290,7 @@ private slots:
 
     void updateWritesOnlyChangedColumns()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->edit();
         // Another user changes two columns meanwhile.
@@ -312,7 +305,7 @@ private slots:
 
     void updateFindsTheRowByItsOldKey()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->setRecNo(2);
         q->edit();
@@ -324,7 +317,7 @@ private slots:
 
     void writingAVanishedRowFails()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->edit();
         q->fieldByName(QStringLiteral("TX_NOME"))->setAsString(QStringLiteral("Ana Luiza"));
@@ -340,7 +333,7 @@ private slots:
 
     void textDeclaredShorterThanItsColumn()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->declareField(QStringLiteral("TX_NOME"), FieldType::String, 3);
         q->open();
         q->next();
@@ -349,7 +342,7 @@ private slots:
 
     void keyOfAnAliasedColumn()
     {
-        auto q = query(QStringLiteral("SELECT ID AS CODIGO, TX_NOME FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT ID AS CODIGO, TX_NOME FROM ITENS ORDER BY ID"));
         q->open();
         q->setRecNo(3);
         q->edit();
@@ -363,7 +356,7 @@ private slots:
 
     void deleteRemovesTheRowByKey()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->setRecNo(2);
         q->remove();
@@ -378,7 +371,7 @@ private slots:
 
     void editOnAnEmptyDatasetInserts()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS WHERE ID < 0"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS WHERE ID < 0"));
         q->open();
         q->edit();
         QCOMPARE(q->state(), DataSetState::Insert);
@@ -390,7 +383,7 @@ private slots:
 
     void leavingARowPostsOrCancels()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->edit();
         q->fieldByName(QStringLiteral("TX_NOME"))->setAsString(QStringLiteral("Aninha"));
@@ -406,7 +399,7 @@ private slots:
 
     void readOnlyQueryRefusesEdits()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->setReadOnlyQuery(true);
         q->open();
         QVERIFY(!q->canModify());
@@ -419,7 +412,7 @@ private slots:
 
     void expressionOnlyQueryCannotBeEdited()
     {
-        auto q = query(QStringLiteral("SELECT COUNT(*) AS N FROM ITENS"));
+        auto q = m_db->query(QStringLiteral("SELECT COUNT(*) AS N FROM ITENS"));
         q->open();
         QCOMPARE(q->fieldByName(QStringLiteral("N"))->asInteger(), 5);
         QVERIFY(q->fieldByName(QStringLiteral("N"))->readOnly());
@@ -431,7 +424,7 @@ private slots:
         m_db->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN "
                                   "WHILE (I < 12100) DO BEGIN INSERT INTO ITENS (ID, TX_NOME) VALUES (:I, 'Lote'); "
                                   "I = I + 1; END END"));
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         QCOMPARE(q->recordCount(), 12005);
         q->last();
@@ -442,14 +435,14 @@ private slots:
 
     void commitAndRefreshLeavesEditingQueriesAlone()
     {
-        auto browsing = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
-        auto editing = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto browsing = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto editing = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         browsing->open();
         browsing->setRecNo(4);
         editing->open();
         editing->edit();
         editing->fieldByName(QStringLiteral("TX_NOME"))->setAsString(QStringLiteral("Pendente"));
-        auto closed = query(QStringLiteral("SELECT * FROM ITENS"));
+        auto closed = m_db->query(QStringLiteral("SELECT * FROM ITENS"));
 
         m_db->addItem(0, QStringLiteral("Zero"), 0, 0, QDate(2026, 1, 1), 10);
         commitAndRefresh(&m_db->connection);
@@ -465,7 +458,7 @@ private slots:
 
     void filterOverQueryRows()
     {
-        auto q = query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->setFilter(QStringLiteral("TX_NOME = 'Bruno'"));
         QCOMPARE(q->recordCount(), 5);  // set but not on

@@ -1,25 +1,24 @@
-#include "frame/Application.h"
 #include "frame/ufrmLogin.h"
 #include "frame/ufrmSenha.h"
 
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
 #include "os/Clock.h"
-#include "os/IniFile.h"
 #include "os/Process.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
+#include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 using testsupport::ScriptedDialogs;
+using testsupport::whenModal;
 
 namespace {
 
@@ -28,18 +27,6 @@ const QString kIncorreta = QStringLiteral("SENHA INCORRETA");
 const QString kIgual = QStringLiteral("A SENHA DIGITADA NÃO PODE SER IGUAL A SENHA ANTERIOR.");
 const QString kDiferentes = QStringLiteral("AS SENHAS DIGITADAS NÃO COINCIDEM.");
 const QDateTime kAgora(QDate(2026, 1, 15), QTime(14, 3, 7));
-
-// Acts on the modal dialog of type T once it shows; whoever showed it waits meanwhile.
-template <typename T, typename Act>
-void onceShown(Act act, int tries = 1000)
-{
-    QTimer::singleShot(0, qApp, [act, tries] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget()))
-            act(*dialog);
-        else if (tries > 0)
-            onceShown<T>(act, tries - 1);
-    });
-}
 
 QVariant scalar(const QString &sql, const QVariantMap &params = {})
 {
@@ -102,12 +89,8 @@ class TestLogin : public QObject {
 private slots:
     void initTestCase()
     {
-        m_database = std::make_unique<testsupport::TestDatabase>();
-        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
-        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
-        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
-            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
         os::Clock::setNow([] { return kAgora; });
     }
 
@@ -339,7 +322,7 @@ private slots:
         ScriptedDialogs dialogs;
         QString caption;
         bool refusedOnFirstBox = false;
-        onceShown<TfrmSenha>([&](TfrmSenha &senha) {
+        whenModal<TfrmSenha>([&](TfrmSenha &senha) {
             caption = senha.windowTitle();
             senha.edtSenha->setText(nova);
             senha.edtSenha2->setText(confirmacao);
@@ -388,7 +371,7 @@ private slots:
         QFETCH(QString, how);
         addUser(100, QStringLiteral("ANA"), QStringLiteral("velha"), {{QStringLiteral("TP_ALTERAR_LOGON"), QStringLiteral("S")}});
         ScriptedDialogs dialogs;
-        onceShown<TfrmSenha>([how](TfrmSenha &senha) {
+        whenModal<TfrmSenha>([how](TfrmSenha &senha) {
             senha.edtSenha->setText(QStringLiteral("nova"));
             senha.edtSenha2->setText(QStringLiteral("nova"));
             if (how == QLatin1String("cancel"))
@@ -415,7 +398,7 @@ private slots:
         ScriptedDialogs dialogs;
         const QString longa = QStringLiteral("abcdefghij0123456789XYZWV");
         QString typed;
-        onceShown<TfrmSenha>([&](TfrmSenha &senha) {
+        whenModal<TfrmSenha>([&](TfrmSenha &senha) {
             QTest::keyClicks(senha.edtSenha, longa);
             QTest::keyClicks(senha.edtSenha2, longa);
             typed = senha.edtSenha->text();
@@ -453,20 +436,14 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_programFolder;
     std::unique_ptr<os::ProcessEndTrap> m_trap;
-    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<testsupport::Installation> m_installation;
     std::unique_ptr<TdtmSistema> m_sistema;
 };
 
 int main(int argc, char **argv)
 {
-    // The per-user settings of these runs stay in a folder of their own.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    frame::Application app(argc, argv);
-    TestLogin test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::runFormTest<TestLogin>(argc, argv);
 }
 
 #include "tst_login.moc"

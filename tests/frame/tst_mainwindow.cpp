@@ -1,15 +1,15 @@
-#include "frame/Application.h"
 #include "frame/CenteredImage.h"
 #include "frame/ufrmLogin.h"
 #include "frame/ufrmPlimo.h"
 #include "frame/ufrmSplash.h"
 
 #include "data/udtmSistema.h"
-#include "os/IniFile.h"
 #include "os/Process.h"
 #include "os/Shell.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
+#include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 #include "Version.h"
 
 #include <QBuffer>
@@ -42,16 +42,12 @@ QByteArray imageData(const QSize &size, const char *format)
 
 // Logs in as the administrator once the login dialog shows (the start-up sequence waits
 // in it meanwhile).
-void logInWhenAsked(int tries = 1000)
+void logInWhenAsked()
 {
-    QTimer::singleShot(0, qApp, [tries] {
-        if (auto *login = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget())) {
-            login->edtNome->setText(QStringLiteral("bredux"));
-            login->edtSenha->setText(QStringLiteral("bredux"));
-            login->btnOK->click();
-        } else if (tries > 0) {
-            logInWhenAsked(tries - 1);
-        }
+    testsupport::whenModal<TfrmLogin>([](TfrmLogin &login) {
+        login.edtNome->setText(QStringLiteral("bredux"));
+        login.edtSenha->setText(QStringLiteral("bredux"));
+        login.btnOK->click();
     });
 }
 
@@ -76,12 +72,8 @@ private slots:
     void initTestCase()
     {
         m_trap = std::make_unique<os::ProcessEndTrap>();
-        m_database = std::make_unique<testsupport::TestDatabase>();
-        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
-        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
-        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
-            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
 
         // The suite's backup tool, as a stand-in that notes its arguments.
         m_backupLog = m_tools.filePath(QStringLiteral("backup.log"));
@@ -109,7 +101,7 @@ private slots:
 
         form.show();
         QCOMPARE(form.windowTitle(), QStringLiteral("Plimo - NOME DA EMPRESA"));
-        QCOMPARE(form.StatusBarPanels[1]->text(), QStringLiteral("Dados: %1 ()").arg(m_database->path()));
+        QCOMPARE(form.StatusBarPanels[1]->text(), QStringLiteral("Dados: %1 ()").arg(m_installation->database.path()));
 
         // The start-up sequence runs once per enabling: after the first showing, and
         // again after each logoff; each run asks for the login.
@@ -313,22 +305,16 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_programFolder;
     QTemporaryDir m_tools;
     QString m_backupLog;
     std::unique_ptr<os::ProcessEndTrap> m_trap;
-    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<testsupport::Installation> m_installation;
     std::unique_ptr<TdtmSistema> m_sistema;
 };
 
 int main(int argc, char **argv)
 {
-    // The per-user settings of these runs stay in a folder of their own.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    frame::Application app(argc, argv);
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::runFormTest<TestMainWindow>(argc, argv);
 }
 
 #include "tst_mainwindow.moc"

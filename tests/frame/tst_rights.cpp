@@ -1,20 +1,18 @@
-#include "frame/Application.h"
 #include "frame/ufrmLogin.h"
 #include "frame/ufrmPlimo.h"
 
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
-#include "os/IniFile.h"
 #include "os/Process.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
+#include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <memory>
 
 using testsupport::ScriptedDialogs;
@@ -86,22 +84,16 @@ void reread()
 
 // Logs in once the login dialog shows (the start-up sequence waits in it meanwhile); an
 // empty name gives up instead.
-void logInWhenAsked(const QString &name, int tries = 1000)
+void logInWhenAsked(const QString &name)
 {
-    QTimer::singleShot(0, qApp, [name, tries] {
-        auto *login = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget());
-        if (!login) {
-            if (tries > 0)
-                logInWhenAsked(name, tries - 1);
-            return;
-        }
+    testsupport::whenModal<TfrmLogin>([name](TfrmLogin &login) {
         if (name.isEmpty()) {
-            login->btnCancelar->click();
+            login.btnCancelar->click();
             return;
         }
-        login->edtNome->setText(name);
-        login->edtSenha->setText(QStringLiteral("x"));
-        login->btnOK->click();
+        login.edtNome->setText(name);
+        login.edtSenha->setText(QStringLiteral("x"));
+        login.btnOK->click();
     });
 }
 
@@ -128,12 +120,8 @@ class TestRights : public QObject {
 private slots:
     void initTestCase()
     {
-        m_database = std::make_unique<testsupport::TestDatabase>();
-        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
-        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
-        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
-            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
         exec(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, ID_USUARIO, TX_DESCRICAO) VALUES (201, 0, 'VENDAS')"));
         exec(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, ID_USUARIO, TX_DESCRICAO) VALUES (202, 0, 'ESTOQUE')"));
         addUser(100, QStringLiteral("ANA"), kVendas);
@@ -336,20 +324,14 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_programFolder;
     std::unique_ptr<os::ProcessEndTrap> m_trap;
-    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<testsupport::Installation> m_installation;
     std::unique_ptr<TdtmSistema> m_sistema;
 };
 
 int main(int argc, char **argv)
 {
-    // The per-user settings of these runs stay in a folder of their own.
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    frame::Application app(argc, argv);
-    TestRights test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::runFormTest<TestRights>(argc, argv);
 }
 
 #include "tst_rights.moc"

@@ -5,13 +5,12 @@
 
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
-#include "os/IniFile.h"
 #include "report/DesignerWidget.h"
 #include "report/Document.h"
 #include "report/PreviewWidget.h"
 #include "report/ReportFixture.h"
+#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -115,8 +114,7 @@ int detailElements(const report::Layout &layout)
 class TestVisualizar : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_programFolder;
-    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<testsupport::Installation> m_installation;
     std::unique_ptr<TdtmSistema> m_sistema;
     Data m_data;
 
@@ -133,12 +131,8 @@ private:
 private slots:
     void initTestCase()
     {
-        m_database = std::make_unique<testsupport::TestDatabase>();
-        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
-        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
-        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
-            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
         dtmSistema->IdUsuario = kUsuario;
         dtmSistema->tblEmpresa->open();  // a report form opens the company row for its header
     }

@@ -151,6 +151,29 @@ private slots:
         QCOMPARE(busy.last().first().toBool(), false);
     }
 
+    void aFailedRunLeavesThePreviewFree()
+    {
+        // A value that cannot be read ends the run with its error; the preview must not stay
+        // busy, or the form showing it could never be closed.
+        CallbackPipeline failing("Falha", {"TX"}, [](const QString &) -> QVariant {
+            throw std::runtime_error("sem valor");
+        }, 3);
+        Report report("Falha");
+        report.addPipeline(&failing);
+        Layout layout;
+        layout.report.pipeline = "Falha";
+        layout.report.addBand(BandKind::Detail, 5).add(Element::data("TX", {0, 0, 30, 5}));
+        report.setLayout(layout);
+        PreviewWidget preview;
+        preview.setReport(&report);
+        QSignalSpy busy(&preview, &PreviewWidget::busyChanged);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, preview.generate());
+        QVERIFY(!preview.busy());
+        QCOMPARE(busy.count(), 2);
+        QVERIFY(!preview.complete());
+        QCOMPARE(preview.statusText(), QStringLiteral("Cancelado"));
+    }
+
     void pdfFromThePreview()
     {
         QTemporaryDir dir;

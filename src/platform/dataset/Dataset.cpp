@@ -95,8 +95,6 @@ Field *Dataset::fieldByName(const QString &name) const
     throw Error(QStringLiteral("%1: Campo '%2' não encontrado.").arg(objectName(), name));
 }
 
-int Dataset::fieldIndexOrThrow(const QString &name) const { return fieldByName(name)->m_index; }
-
 QList<Field *> Dataset::fieldList(const QString &names) const
 {
     QList<Field *> list;
@@ -381,8 +379,6 @@ void Dataset::requireActive() const
         throw Error(QStringLiteral("%1: operação não permitida com o conjunto de dados fechado.").arg(objectName()));
 }
 
-void Dataset::requireBrowsable() const { requireActive(); }
-
 void Dataset::requireModifiable() const
 {
     requireActive();
@@ -639,7 +635,7 @@ void Dataset::moveTo(int viewIndex, bool bofFlag, bool eofFlag)
 
 void Dataset::first()
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     run(beforeScroll);
     moveTo(0, true, m_view.isEmpty());
@@ -649,7 +645,7 @@ void Dataset::first()
 
 void Dataset::last()
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     run(beforeScroll);
     moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
@@ -659,7 +655,7 @@ void Dataset::last()
 
 int Dataset::moveBy(int distance)
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     if (distance == 0)
         return 0;
@@ -694,7 +690,7 @@ void Dataset::prior() { moveBy(-1); }
 
 void Dataset::setRecNo(int recNo)
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     if (m_view.isEmpty() || recNo - 1 == m_current)
         return;
@@ -759,7 +755,7 @@ bool Dataset::rowMatches(const Row &row, const QList<Field *> &fields, const QVa
 
 bool Dataset::locate(const QString &fieldNames, const QVariantList &values, LocateOptions options)
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     const QList<Field *> fields = fieldList(fieldNames);
     QVariantList wanted;
@@ -828,7 +824,7 @@ bool Dataset::bookmarkValid(const Bookmark &bookmark) const
 
 void Dataset::gotoBookmark(const Bookmark &bookmark)
 {
-    requireBrowsable();
+    requireActive();
     checkBrowseMode();
     for (int i = 0; i < m_view.size(); ++i)
         if (m_rows[m_view[i]].id == bookmark.id) {

@@ -180,9 +180,7 @@ private:
     void scrollTo(int viewIndex);
     void moveTo(int viewIndex, bool bofFlag, bool eofFlag);
     void requireActive() const;
-    void requireBrowsable() const;
     void requireModifiable() const;
-    int fieldIndexOrThrow(const QString &name) const;
     QList<Field *> fieldList(const QString &names) const;
     // The values to search for in the fields' types; false when no row can hold them.
     bool searchValues(const QList<Field *> &fields, const QVariantList &values, QVariantList &wanted) const;

@@ -1,5 +1,6 @@
 #include "dataset/Field.h"
 
+#include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/Money.h"
 #include "dataset/Dataset.h"
@@ -23,20 +24,6 @@ qint64 textToInteger(const QString &text)
     return n;
 }
 
-bool isNumeric(FieldType type)
-{
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-    case FieldType::Float:
-    case FieldType::Money:
-        return true;
-    default:
-        return false;
-    }
-}
-
 [[noreturn]] void conversionError(const Field &field, const QVariant &value)
 {
     throw Error(QStringLiteral("'%1' não é um valor válido para o campo '%2'.")
@@ -44,24 +31,6 @@ bool isNumeric(FieldType type)
 }
 
 } // namespace
-
-QString fieldTypeName(FieldType type)
-{
-    switch (type) {
-    case FieldType::Unknown: return QStringLiteral("Unknown");
-    case FieldType::SmallInt: return QStringLiteral("SmallInt");
-    case FieldType::Integer: return QStringLiteral("Integer");
-    case FieldType::LargeInt: return QStringLiteral("LargeInt");
-    case FieldType::Float: return QStringLiteral("Float");
-    case FieldType::Money: return QStringLiteral("Money");
-    case FieldType::String: return QStringLiteral("String");
-    case FieldType::Memo: return QStringLiteral("Memo");
-    case FieldType::DateTime: return QStringLiteral("DateTime");
-    case FieldType::Blob: return QStringLiteral("Blob");
-    case FieldType::Boolean: return QStringLiteral("Boolean");
-    }
-    return {};
-}
 
 Field::Field(Dataset *dataset, const QString &name, FieldType type, FieldKind kind)
     : m_dataset(dataset), m_name(name.toUpper()), m_type(type), m_kind(kind)
@@ -96,7 +65,7 @@ QVariant Field::convert(const QVariant &value) const
         else if (value.canConvert<core::Money>() && mt == qMetaTypeId<core::Money>())
             s = core::formatFloat(QString(), value.value<core::Money>().toDouble());
         else if (mt == QMetaType::QByteArray)
-            s = QString::fromLatin1(value.toByteArray());
+            s = cp1252::decode(value.toByteArray());
         else
             s = value.toString();
         if (m_type == FieldType::String && m_size > 0 && s.size() > m_size)
@@ -164,7 +133,7 @@ QVariant Field::convert(const QVariant &value) const
         if (mt == QMetaType::QByteArray)
             return value;
         if (isText)
-            return text.toLatin1();
+            return cp1252::encode(text);
         conversionError(*this, value);
     case FieldType::Boolean:
         if (isText) {
@@ -195,7 +164,7 @@ QString Field::asString() const
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Blob:
-        return QString::fromLatin1(v.toByteArray());
+        return cp1252::decode(v.toByteArray());
     default:
         return v.toString();
     }
@@ -274,7 +243,7 @@ QByteArray Field::asBytes() const
 {
     const QVariant v = value();
     if (v.metaType().id() == QMetaType::QString)
-        return v.toString().toLatin1();
+        return cp1252::encode(v.toString());
     return v.toByteArray();
 }
 

@@ -114,6 +114,4 @@ private:
     QString m_relation, m_column;
 };
 
-QString fieldTypeName(FieldType type);
-
 } // namespace ds

@@ -12,6 +12,7 @@ namespace ds {
 
 namespace {
 
+// Every open query, for "commit and refresh".
 QList<Query *> &openRegistry()
 {
     static QList<Query *> list;
@@ -99,15 +100,6 @@ Query::Query(db::Connection *connection, QObject *parent) : Dataset(parent), m_c
 Query::~Query()
 {
     openRegistry().removeOne(this);
-}
-
-QList<Query *> Query::openQueries(db::Connection *connection)
-{
-    QList<Query *> list;
-    for (Query *q : std::as_const(openRegistry()))
-        if (q->m_connection == connection && q->active())
-            list << q;
-    return list;
 }
 
 void Query::setSql(const QString &sql)
@@ -274,8 +266,7 @@ void Query::masterChanged()
     const QVariantMap values = masterValues();
     bool same = values.size() == m_lastMasterValues.size();
     for (auto it = values.constBegin(); same && it != values.constEnd(); ++it)
-        same = sameStored(it.value(), m_lastMasterValues.value(it.key()))
-               && it.value().isValid() == m_lastMasterValues.value(it.key()).isValid();
+        same = sameStored(it.value(), m_lastMasterValues.value(it.key()));
     if (same)
         return;
     checkBrowseMode();
@@ -396,8 +387,7 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
     const QString where = keyCondition(row, keyParams);
     db::Statement st(*m_connection, m_transaction);
     st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(select.join(QStringLiteral(", ")), updateTable(), where));
-    for (auto it = keyParams.constBegin(); it != keyParams.constEnd(); ++it)
-        st.setParam(it.key(), it.value());
+    st.setParams(keyParams);
     st.execute();
     if (st.fetch()) {
         for (int i = 0; i < own.size(); ++i) {
@@ -427,8 +417,7 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
     const QString where = keyCondition(before, params);
     db::Statement st(*m_connection, m_transaction);
     st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(updateTable(), sets.join(QStringLiteral(", ")), where));
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        st.setParam(it.key(), it.value());
+    st.setParams(params);
     st.execute();
     if (st.rowsAffected() == 0)
         throw Error(rowNotFound());
@@ -440,8 +429,7 @@ void Query::deleteData(const Row &row)
     const QString where = keyCondition(row, params);
     db::Statement st(*m_connection, m_transaction);
     st.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where));
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-        st.setParam(it.key(), it.value());
+    st.setParams(params);
     st.execute();
     if (st.rowsAffected() == 0)
         throw Error(rowNotFound());
@@ -465,8 +453,9 @@ void commitAndRefresh(db::Connection *connection)
     // A refresh may reopen details or close other queries through their handlers:
     // hold each one by a guarded pointer taken before any of them runs.
     QList<QPointer<Query>> queries;
-    for (Query *q : Query::openQueries(connection))
-        queries << q;
+    for (Query *q : std::as_const(openRegistry()))
+        if (q->connection() == connection && q->active())
+            queries << q;
     for (const QPointer<Query> &q : std::as_const(queries)) {
         if (q && q->state() == DataSetState::Browse)
             q->refresh();

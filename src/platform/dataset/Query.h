@@ -47,9 +47,6 @@ public:
     DataSource *masterSource() const;
     void setMasterSource(DataSource *master);
 
-    // Every open query of the connection, for "commit and refresh".
-    static QList<Query *> openQueries(db::Connection *connection);
-
 protected:
     void openData(QList<Row> &rows) override;
     void insertData(Row &row, const QVector<bool> &assigned) override;

@@ -6,7 +6,6 @@
 #include "db/Transaction.h"
 
 #include <QRegularExpression>
-#include <utility>
 
 namespace ds {
 
@@ -54,12 +53,7 @@ bool ScriptRunner::run()
 {
     // A script's failures are its own business: the connection's handler (which
     // may end the program) hears nothing while the script runs.
-    struct QuietConnection {
-        db::Connection &connection;
-        decltype(db::Connection::onError) saved;
-        explicit QuietConnection(db::Connection &c) : connection(c), saved(std::exchange(c.onError, nullptr)) {}
-        ~QuietConnection() { connection.onError = std::move(saved); }
-    } quiet(m_connection);
+    const db::QuietErrors quiet(m_connection);
 
     bool allDone = true;
     for (const QString &statement : split(m_sql)) {

@@ -10,6 +10,21 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 enum class FieldType { Unknown, SmallInt, Integer, LargeInt, Float, Money, String, Memo, DateTime, Blob, Boolean };
 enum class FieldKind { Data, Calculated, Lookup };
 
+// Whole numbers, floats and money: formatted by number pictures, shown right-aligned.
+inline bool isNumeric(FieldType type)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Money:
+        return true;
+    default:
+        return false;
+    }
+}
+
 enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace Firebird { class IAttachment; }
 
@@ -51,11 +52,10 @@ public:
     // Routes a database error through onError, then throws (never returns).
     [[noreturn]] void fail(const Error &error);
 
-    Firebird::IAttachment *attachment() const { return m_attachment; }
-
 private:
     friend class Transaction;  // keeps m_transactions
     friend class Statement;    // keeps m_statements
+    Firebird::IAttachment *attachment() const { return m_attachment; }
     // Ends whatever is open on the attachment and detaches; always ends
     // disconnected. Returns the first failure that was not a lost connection.
     std::optional<Error> closeAttachment();
@@ -68,6 +68,21 @@ private:
     QList<Statement *> m_statements;
     QList<Transaction *> m_transactions;
     std::unique_ptr<Transaction> m_default;
+};
+
+// While it lives, the connection's errors are thrown as they are and its onError hears
+// none of them: for work whose failures are its own business (a script, a retried unit).
+class QuietErrors {
+public:
+    explicit QuietErrors(Connection &connection)
+        : m_connection(connection), m_saved(std::exchange(connection.onError, nullptr)) {}
+    ~QuietErrors() { m_connection.onError = std::move(m_saved); }
+    QuietErrors(const QuietErrors &) = delete;
+    QuietErrors &operator=(const QuietErrors &) = delete;
+
+private:
+    Connection &m_connection;
+    decltype(Connection::onError) m_saved;
 };
 
 } // namespace db

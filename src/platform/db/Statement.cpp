@@ -824,6 +824,12 @@ void Statement::setParam(const QString &name, const QVariant &value)
     d->params.insert(key, value);
 }
 
+void Statement::setParams(const QVariantMap &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        setParam(it.key(), it.value());
+}
+
 void Statement::clearParams()
 {
     d->params.clear();
@@ -939,8 +945,7 @@ void Statement::exec(Connection &connection, const QString &sql, const QVariantM
 {
     Statement s(connection, transaction);
     s.prepare(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        s.setParam(it.key(), it.value());
+    s.setParams(params);
     s.execute();
 }
 
@@ -949,8 +954,7 @@ QVariant Statement::scalar(Connection &connection, const QString &sql, const QVa
 {
     Statement s(connection, transaction);
     s.prepare(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        s.setParam(it.key(), it.value());
+    s.setParams(params);
     s.execute();
     if (!s.isSelect())
         return s.value(0);

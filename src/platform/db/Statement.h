@@ -50,6 +50,7 @@ public:
     QStringList paramNames() const;            // distinct names, in order of first appearance
     bool hasParam(const QString &name) const;  // case-insensitive
     void setParam(const QString &name, const QVariant &value);
+    void setParams(const QVariantMap &values);  // each one by its name
     void clearParams();
 
     // Runs the statement; for a select, opens the cursor.

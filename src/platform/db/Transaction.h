@@ -35,6 +35,10 @@ public:
     void setAutoCommit(bool on) { m_autoCommit = on; }
 
     Connection &connection() const { return m_connection; }
+
+private:
+    friend class Connection;
+    friend class Statement;
     // Starts the transaction when needed and returns its handle.
     Firebird::ITransaction *handle();
 
@@ -45,9 +49,6 @@ public:
 
     // Forgets the handle without touching the server (the attachment went away).
     void detach();
-
-private:
-    friend class Connection;
     // Ends the transaction routing nothing; returns the failure, if any. A failure
     // on a lost attachment forgets the handle; any other leaves it active.
     std::optional<Error> tryEnd(bool commit);

@@ -7,6 +7,7 @@
 // later on any device; only page numbers wait for the drawing.
 #include "core/Format.h"
 #include "core/Money.h"
+#include "core/Text.h"
 #include "os/Clock.h"
 #include "report/Barcode.h"
 #include "report/Document.h"
@@ -47,13 +48,11 @@ struct Wrapped {
     double height = 0;
 };
 
-Wrapped wrap(const QFont &font, double widthMm, QString text)
+Wrapped wrap(const QFont &font, double widthMm, const QString &text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     Wrapped result;
     const QFontMetricsF metrics(font, measureDevice());
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const QStringList paragraphs = core::withLineFeeds(text).split(QLatin1Char('\n'));
     QStringList lines;
     for (const QString &paragraph : paragraphs) {
         if (paragraph.isEmpty()) {

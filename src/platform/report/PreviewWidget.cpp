@@ -118,19 +118,31 @@ void PreviewWidget::generate()
         setStatus(tr("Calculando página %1").arg(1));
         QElapsedTimer sinceEvents;
         sinceEvents.start();
-        paginate(*m_report, *document, [&](const Document &doc) {
-            if (!self)
-                return false;
-            emit pageCountChanged(doc.pageCount());
-            if (doc.pageCount() == 1)
-                pageShown();
-            setStatus(tr("Calculando página %1").arg(doc.pageCount() + 1));
-            if (doc.pageCount() == 1 || sinceEvents.elapsed() >= 100) {
-                QCoreApplication::processEvents();
-                sinceEvents.restart();
+        try {
+            paginate(*m_report, *document, [&](const Document &doc) {
+                if (!self)
+                    return false;
+                emit pageCountChanged(doc.pageCount());
+                if (doc.pageCount() == 1)
+                    pageShown();
+                setStatus(tr("Calculando página %1").arg(doc.pageCount() + 1));
+                if (doc.pageCount() == 1 || sinceEvents.elapsed() >= 100) {
+                    QCoreApplication::processEvents();
+                    sinceEvents.restart();
+                }
+                return self && !m_cancel;
+            });
+        } catch (...) {
+            // A value that could not be read ends the run as a cancel does: a preview left
+            // busy would keep its form from ever closing.
+            if (self) {
+                m_restart = false;
+                m_cancelled = true;
+                setBusy(false);
+                updateStatus();
             }
-            return self && !m_cancel;
-        });
+            throw;
+        }
         if (!self)
             return;
         m_cancelled = !document->complete;

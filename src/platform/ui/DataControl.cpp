@@ -3,6 +3,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
+#include "ui/Guard.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -90,13 +91,21 @@ bool DataControl::beginChange()
         if (dataset->editing())
             return true;
         m_changing = true;
-        detail::runHandler([&] { ok = m_link->dataSource()->edit(); });
+        guarded([&] { ok = m_link->dataSource()->edit(); });
         m_changing = false;
         updateEditable();
     }
     if (!ok)
         QApplication::beep();
     return ok;
+}
+
+void DataControl::typedChange()
+{
+    if (beginChange())
+        m_pending = true;
+    else
+        refresh();
 }
 
 void DataControl::commit()
@@ -116,7 +125,7 @@ void DataControl::commit()
 
 void DataControl::commitNow()
 {
-    if (!detail::runHandler([&] { commit(); }))
+    if (!guarded([&] { commit(); }))
         refresh();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/Support_p.h"
+#include "ui/ControlBase_p.h"
 
 #include <QString>
 #include <memory>
@@ -62,6 +62,9 @@ protected:
     // answers false when the change must be refused). Always true for a plain control that is
     // not read-only.
     bool beginChange();
+    // A change the user typed: input pending once the edit could start, the field shown
+    // again when it could not.
+    void typedChange();
     bool pending() const { return m_pending; }
     void setPending(bool on) { m_pending = on; }
     bool focused() const { return m_focused; }

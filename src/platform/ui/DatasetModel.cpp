@@ -4,32 +4,19 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
+#include "ui/Guard.h"
 #include "ui/Support_p.h"
 
 namespace ui {
 
 namespace {
 
-bool isNumeric(ds::FieldType type)
-{
-    switch (type) {
-    case ds::FieldType::SmallInt:
-    case ds::FieldType::Integer:
-    case ds::FieldType::LargeInt:
-    case ds::FieldType::Float:
-    case ds::FieldType::Money:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString captionOf(const QStringList &items, const QString &value)
 {
     for (const QString &item : items) {
-        const qsizetype tab = item.indexOf(u'\t');
-        if ((tab < 0 ? item : item.mid(tab + 1)) == value)
-            return tab < 0 ? item : item.left(tab);
+        const detail::MappedItem mapped = detail::mappedItem(item);
+        if (mapped.value == value)
+            return mapped.caption;
     }
     return value;
 }
@@ -90,13 +77,7 @@ const GridColumn &DatasetModel::column(int column) const
 
 ds::Field *DatasetModel::field(int column) const { return m_fields.value(column); }
 
-ds::Field *DatasetModel::targetField(int column) const
-{
-    ds::Field *f = field(column);
-    if (f && f->kind() == ds::FieldKind::Lookup)
-        return f->dataset()->findField(f->keyFields.section(u';', 0, 0).trimmed());
-    return f;
-}
+ds::Field *DatasetModel::targetField(int column) const { return detail::writtenField(field(column)); }
 
 void DatasetModel::setReadOnly(bool on)
 {
@@ -346,7 +327,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
                        ? Qt::Checked
                        : Qt::Unchecked;
         case Qt::TextAlignmentRole:
-            if (isNumeric(f->dataType()) && c.items.isEmpty() && !c.lookupDataSet)
+            if (ds::isNumeric(f->dataType()) && c.items.isEmpty() && !c.lookupDataSet)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         default:
@@ -363,7 +344,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     const int column = index.column();
     const GridColumn &c = m_effective[column];
-    const bool done = detail::runHandler([&] {
+    const bool done = guarded([&] {
         if (!edit(index.row()))
             core::abort();
         ds::Field *f = m_fields[column];

@@ -1,6 +1,7 @@
 #include "ui/DbComboBox.h"
 
 #include "dataset/Field.h"
+#include "ui/Support_p.h"
 
 #include <QLineEdit>
 
@@ -13,7 +14,7 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DataControl(this)
     connect(this, &QComboBox::activated, this, &DbComboBox::chosen);
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_showing && lineEdit() && lineEdit()->isModified())
-            typed();
+            typedChange();
     });
 }
 
@@ -24,9 +25,9 @@ void DbComboBox::setMappedItems(const QStringList &items)
     m_values.clear();
     QStringList captions;
     for (const QString &item : items) {
-        const qsizetype tab = item.indexOf(u'\t');
-        captions << (tab < 0 ? item : item.left(tab));
-        m_values << (tab < 0 ? item : item.mid(tab + 1));
+        const detail::MappedItem mapped = detail::mappedItem(item);
+        captions << mapped.caption;
+        m_values << mapped.value;
     }
     m_showing = true;
     clear();
@@ -109,14 +110,6 @@ void DbComboBox::chosen(int)
         setPending(true);
         commitNow();
     }
-}
-
-void DbComboBox::typed()
-{
-    if (beginChange())
-        setPending(true);
-    else
-        refresh();
 }
 
 } // namespace ui

@@ -33,7 +33,6 @@ protected:
 
 private:
     void chosen(int index);
-    void typed();
     int indexOfValue(const QString &value) const;
     QStringList m_items;
     QStringList m_values;

@@ -15,7 +15,7 @@ const QString plainFormat = QStringLiteral("0.00##");
 DbCurrencyEdit::DbCurrencyEdit(QWidget *parent) : QLineEdit(parent), DataControl(this)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(this, &QLineEdit::textEdited, this, &DbCurrencyEdit::edited);
+    connect(this, &QLineEdit::textEdited, this, [this] { typedChange(); });
 }
 
 void DbCurrencyEdit::setDisplayFormat(const QString &format)
@@ -107,14 +107,6 @@ std::function<bool()> DbCurrencyEdit::focusLeft()
         return result;
     }
     return DataControl::focusLeft();
-}
-
-void DbCurrencyEdit::edited()
-{
-    if (beginChange())
-        setPending(true);
-    else
-        refresh();
 }
 
 } // namespace ui

@@ -34,7 +34,6 @@ protected:
     std::function<bool()> focusLeft() override;
 
 private:
-    void edited();
     std::optional<core::Money> typed() const;  // nothing for an empty box
     void show(const std::optional<core::Money> &amount);
     QString m_format = QStringLiteral("#,##0.00");

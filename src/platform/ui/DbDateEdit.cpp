@@ -31,7 +31,7 @@ DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DataControl(this), 
     m_button->setCursor(Qt::ArrowCursor);
     m_button->setAutoRaise(true);
     connect(m_button, &QToolButton::clicked, this, &DbDateEdit::showCalendar);
-    connect(this, &QLineEdit::textEdited, this, &DbDateEdit::edited);
+    connect(this, &QLineEdit::textEdited, this, [this] { typedChange(); });
     setTextMargins(0, 0, m_button->sizeHint().width(), 0);
 }
 
@@ -123,14 +123,6 @@ std::function<bool()> DbDateEdit::focusLeft()
     if (!bound())
         date();
     return DataControl::focusLeft();
-}
-
-void DbDateEdit::edited()
-{
-    if (beginChange())
-        setPending(true);
-    else
-        refresh();
 }
 
 } // namespace ui

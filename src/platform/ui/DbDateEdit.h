@@ -34,7 +34,6 @@ protected:
     std::function<bool()> focusLeft() override;
 
 private:
-    void edited();
     void picked(const QDate &date);
     QToolButton *m_button;
     detail::ReadOnlyLook m_look;

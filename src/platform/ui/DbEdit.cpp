@@ -1,12 +1,14 @@
 #include "ui/DbEdit.h"
 
+#include "core/Text.h"
 #include "dataset/Field.h"
+#include "ui/Support_p.h"
 
 namespace ui {
 
 DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), DataControl(this)
 {
-    connect(this, &QLineEdit::textEdited, this, &DbEdit::edited);
+    connect(this, &QLineEdit::textEdited, this, [this] { typedChange(); });
 }
 
 void DbEdit::showField()
@@ -25,14 +27,6 @@ void DbEdit::editableChanged(bool editable)
     m_look.apply(this, !editable);
 }
 
-void DbEdit::edited()
-{
-    if (beginChange())
-        setPending(true);
-    else
-        refresh();
-}
-
 DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DataControl(this)
 {
     setTabChangesFocus(true);
@@ -42,10 +36,8 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DataControl(this)
 void DbMemo::showField()
 {
     const ds::Field *f = field();
-    QString text = f ? f->asString() : QString();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     m_showing = true;
-    setPlainText(text);
+    setPlainText(core::withLineFeeds(f ? f->asString() : QString()));
     m_showing = false;
 }
 
@@ -64,12 +56,8 @@ void DbMemo::editableChanged(bool editable)
 
 void DbMemo::changed()
 {
-    if (m_showing || !bound())
-        return;
-    if (beginChange())
-        setPending(true);
-    else
-        refresh();
+    if (!m_showing && bound())
+        typedChange();
 }
 
 } // namespace ui

@@ -22,7 +22,6 @@ protected:
     void editableChanged(bool editable) override;
 
 private:
-    void edited();
     detail::ReadOnlyLook m_look;
 };
 

@@ -5,6 +5,8 @@
 #include "dataset/Field.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/Focus.h"
+#include "ui/Guard.h"
+#include "ui/Support_p.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -18,8 +20,6 @@ namespace ui {
 namespace {
 
 const char *const dirtyProperty = "plimoEditorChanged";
-
-QString keyText(const QVariant &key) { return key.isValid() ? key.toString() : QString(); }
 
 } // namespace
 
@@ -41,8 +41,8 @@ public:
         } else if (!c.items.isEmpty()) {
             auto *combo = new QComboBox(parent);
             for (const QString &item : c.items) {
-                const qsizetype tab = item.indexOf(u'\t');
-                combo->addItem(tab < 0 ? item : item.left(tab), tab < 0 ? item : item.mid(tab + 1));
+                const detail::MappedItem mapped = detail::mappedItem(item);
+                combo->addItem(mapped.caption, mapped.value);
             }
             editor = combo;
         } else {
@@ -58,7 +58,7 @@ public:
                         return;
                     guard->setProperty(dirtyProperty, true);
                     bool editing = false;
-                    detail::runHandler([&] { editing = m_model->edit(cell.row()); });
+                    guarded([&] { editing = m_model->edit(cell.row()); });
                     if (!editing && guard)
                         emit const_cast<GridDelegate *>(this)->closeEditor(guard, RevertModelCache);
                 });
@@ -97,7 +97,7 @@ public:
         // Only a change is written: opening a cell and leaving it leaves the row untouched.
         if (auto *lookup = qobject_cast<DbLookupCombo *>(editor)) {
             const QVariant key = lookup->keyValue();
-            if (keyText(key) != keyText(index.data(DatasetModel::KeyRole)))
+            if (detail::keyText(key) != detail::keyText(index.data(DatasetModel::KeyRole)))
                 model->setData(index, key, DatasetModel::KeyRole);
         } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             if (combo->currentIndex() < 0)
@@ -187,7 +187,7 @@ DbGrid::DbGrid(QWidget *parent)
     titles->setSectionsClickable(true);
     connect(titles, &QHeaderView::sectionClicked, this, [this](int column) {
         if (onTitleClick)
-            detail::runHandler([&] { onTitleClick(column); });
+            guarded([&] { onTitleClick(column); });
     });
 
     connect(m_model, &DatasetModel::currentRowChanged, this, &DbGrid::followDataset);
@@ -287,11 +287,11 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
         return;
     if (onColumnExit && previous.isValid() && current.isValid() && previous.column() != current.column()) {
         const int column = previous.column();
-        detail::runHandler([&] { onColumnExit(column); });
+        guarded([&] { onColumnExit(column); });
     }
     if (current.isValid() && current.row() != m_model->currentRow()) {
         const int row = current.row();
-        detail::runHandler([&] { m_model->setCurrentRow(row); });
+        guarded([&] { m_model->setCurrentRow(row); });
         followDataset();  // back to the dataset's row when it could not move
     }
 }
@@ -348,7 +348,7 @@ void DbGrid::appendBelow(int column)
     if (d->state() == ds::DataSetState::Insert && !d->modified())
         return;  // an untouched new row stays the last one
     m_delegate->finishEditor(true);
-    if (!detail::runHandler([&] { d->append(); }))
+    if (!guarded([&] { d->append(); }))
         return;
     const int row = m_model->currentRow();
     if (row >= 0 && column >= 0) {
@@ -387,7 +387,7 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Escape:
         if (ds::Dataset *d = m_model->dataSet(); d && d->editing()) {
-            detail::runHandler([&] { d->cancel(); });
+            guarded([&] { d->cancel(); });
             return;
         }
         break;

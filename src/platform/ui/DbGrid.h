@@ -1,6 +1,6 @@
 #pragma once
 #include "ui/DatasetModel.h"
-#include "ui/Support_p.h"
+#include "ui/ControlBase_p.h"
 
 #include <QTableView>
 #include <functional>

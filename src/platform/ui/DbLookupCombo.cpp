@@ -5,18 +5,14 @@
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
 #include "ui/DatasetModel.h"
+#include "ui/Guard.h"
+#include "ui/Support_p.h"
 
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 
 namespace ui {
-
-namespace {
-
-QString keyText(const QVariant &key) { return key.isValid() ? key.toString() : QString(); }
-
-} // namespace
 
 DbLookupCombo::DbLookupCombo(QWidget *parent)
     : QComboBox(parent), DataControl(this), m_source(new ds::DataSource(this)), m_model(new DatasetModel(this))
@@ -93,13 +89,7 @@ ds::Field *DbLookupCombo::keyField() const
     return dataSet->findField(name.section(u';', 0, 0).trimmed());
 }
 
-ds::Field *DbLookupCombo::targetField() const
-{
-    ds::Field *f = field();
-    if (f && f->kind() == ds::FieldKind::Lookup)
-        return f->dataset()->findField(f->keyFields.section(u';', 0, 0).trimmed());
-    return f;
-}
+ds::Field *DbLookupCombo::targetField() const { return detail::writtenField(field()); }
 
 QVariant DbLookupCombo::keyOfRow(int row) const
 {
@@ -115,10 +105,10 @@ int DbLookupCombo::rowOfKey(const QVariant &key) const
         const ds::Field *k = keyField();
         const int rows = m_model->rowCount();
         for (int row = rows - 1; row >= 0 && k; --row)  // backwards: the first row of a key wins
-            m_rows.insert(keyText(m_model->value(row, k)), row);
+            m_rows.insert(detail::keyText(m_model->value(row, k)), row);
         m_rowsValid = true;
     }
-    return m_rows.value(keyText(key), -1);
+    return m_rows.value(detail::keyText(key), -1);
 }
 
 int DbLookupCombo::rowOfText(const QString &text) const { return findText(text, Qt::MatchFixedString); }
@@ -149,7 +139,7 @@ void DbLookupCombo::modelChanged(bool rowsMayHaveMoved)
     m_rowsValid = false;
     // Values changed in place (a refresh, say) only matter when the row shown is no longer
     // the row of the key.
-    if (rowsMayHaveMoved || keyText(keyOfRow(currentIndex())) != keyText(m_key))
+    if (rowsMayHaveMoved || detail::keyText(keyOfRow(currentIndex())) != detail::keyText(m_key))
         showAgain();
 }
 
@@ -292,7 +282,7 @@ void DbLookupCombo::chosen(int row)
     const QVariant key = keyOfRow(row);
     m_key = key;
     m_typed = false;
-    detail::runHandler([&] { moveLookupTo(row); });
+    guarded([&] { moveLookupTo(row); });
     m_key = key;
     if (bound()) {
         setPending(true);

@@ -4,7 +4,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 #include "ui/Dialogs.h"
-#include "ui/Support_p.h"
+#include "ui/Guard.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -112,7 +112,7 @@ void DbNavigator::updateButtons()
 
 void DbNavigator::clicked(Button button)
 {
-    detail::runHandler([&] { click(button); });
+    guarded([&] { click(button); });
 }
 
 bool DbNavigator::click(Button button)

@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "core/Text.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QList>
@@ -55,9 +57,7 @@ public:
         box.setWindowTitle(title(kind));
         box.setIcon(icon(kind));
         box.setTextFormat(Qt::PlainText);
-        QString shown = text;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-        box.setText(shown);
+        box.setText(core::withLineFeeds(text));
 
         QList<std::pair<QAbstractButton *, Button>> shownButtons;
         Button chosenDefault = buttons.testFlag(defaultButton) ? defaultButton : NoButton;

@@ -1,6 +1,7 @@
 #include "ui/Focus.h"
 
-#include "ui/Support_p.h"
+#include "ui/Guard.h"
+#include "ui/ControlBase_p.h"
 
 #include <QApplication>
 #include <QHash>
@@ -92,7 +93,7 @@ private:
                 const std::exception_ptr error = std::current_exception();
                 queue({window, Kind::Call,
                        [back, error] {
-                           detail::runHandler([&] { std::rethrow_exception(error); });
+                           guarded([&] { std::rethrow_exception(error); });
                            if (back)
                                back->setFocus(Qt::OtherFocusReason);
                        },
@@ -105,7 +106,7 @@ private:
         for (QWidget *w : std::as_const(enters))
             if (auto *target = dynamic_cast<detail::FocusTarget *>(w)) {
                 entered << QPointer<QWidget>(w);
-                detail::runHandler([&] { target->focusEntered(); });
+                guarded([&] { target->focusEntered(); });
             }
 
         for (qsizetype i = 0; i < followUps.size(); ++i) {
@@ -115,14 +116,14 @@ private:
             queue({window, Kind::Call,
                    [this, owner, win, followUp, entered, change] {
                        bool keep = true;
-                       detail::runHandler([&] { keep = followUp(); });
+                       guarded([&] { keep = followUp(); });
                        if (keep || !owner || !win)
                            return;
                        // Sent back: the rest of this change never happened.
                        m_items.removeIf([change](const Item &item) { return item.change == change; });
                        for (const QPointer<QWidget> &w : entered)
                            if (auto *target = w ? dynamic_cast<detail::FocusTarget *>(w.data()) : nullptr)
-                               detail::runHandler([&] { target->focusLeft(); });
+                               guarded([&] { target->focusLeft(); });
                        m_last[win] = owner;
                        owner->setFocus(Qt::OtherFocusReason);
                    },
@@ -187,7 +188,7 @@ private:
                 return;  // the focus was sent elsewhere before its turn
             *item.entered = true;
             if (item.call)
-                detail::runHandler(item.call);
+                guarded(item.call);
             return;
         }
         case Kind::Exit:
@@ -195,7 +196,7 @@ private:
                 return;
             *item.entered = false;
             if (item.call)
-                detail::runHandler(item.call);
+                guarded(item.call);
             return;
         }
     }

@@ -3,7 +3,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
-#include "ui/Support_p.h"
+#include "ui/Guard.h"
 
 namespace ui {
 
@@ -39,7 +39,7 @@ void IncrementalSearch::edited(const QString &text)
     const bool grew = text.size() > m_typed.size();
     m_typed = text;
     bool found = false;
-    if (!detail::runHandler([&] { found = search(text); }) || !found || !grew)
+    if (!guarded([&] { found = search(text); }) || !found || !grew)
         return;
     const ds::Field *f = m_link->dataSource()->dataSet()->findField(m_field);
     const QString value = f ? f->asString() : QString();

@@ -1,27 +1,13 @@
 #include "ui/Support_p.h"
 
-#include "core/Abort.h"
 #include "core/Format.h"
+#include "dataset/Dataset.h"
 #include "dataset/Field.h"
-#include "ui/Dialogs.h"
 
 #include <QKeyEvent>
 #include <QWidget>
-#include <exception>
 
 namespace ui::detail {
-
-bool runHandler(const std::function<void()> &handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const core::Abort &) {
-    } catch (const std::exception &error) {
-        dialogs().message(QString::fromUtf8(error.what()), Dialogs::Error);
-    }
-    return false;
-}
 
 bool changesValue(const QEvent *event)
 {
@@ -54,20 +40,27 @@ QString editText(const ds::Field &field)
     if (!value.isValid())
         return {};
     if (!field.editFormat().isEmpty()) {
-        switch (field.dataType()) {
-        case ds::FieldType::SmallInt:
-        case ds::FieldType::Integer:
-        case ds::FieldType::LargeInt:
-        case ds::FieldType::Float:
-        case ds::FieldType::Money:
+        if (ds::isNumeric(field.dataType()))
             return core::formatFloat(field.editFormat(), field.asFloat());
-        case ds::FieldType::DateTime:
+        if (field.dataType() == ds::FieldType::DateTime)
             return core::formatDateTime(field.editFormat(), field.asDateTime());
-        default:
-            break;
-        }
     }
     return field.asString();
+}
+
+ds::Field *writtenField(ds::Field *field)
+{
+    if (field && field->kind() == ds::FieldKind::Lookup)
+        return field->dataset()->findField(field->keyFields.section(u';', 0, 0).trimmed());
+    return field;
+}
+
+MappedItem mappedItem(const QString &item)
+{
+    const qsizetype tab = item.indexOf(u'\t');
+    if (tab < 0)
+        return {item, item};
+    return {item.left(tab), item.mid(tab + 1)};
 }
 
 void ReadOnlyLook::apply(QWidget *widget, bool readOnly)

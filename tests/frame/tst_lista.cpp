@@ -1,0 +1,342 @@
+#include "frame/Application.h"
+#include "frame/umstLista.h"
+
+#include "data/udtmSistema.h"
+#include "dataset/Query.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using testsupport::ScriptedDialogs;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+namespace {
+
+const QDateTime agora(QDate(2026, 1, 15), QTime(14, 3, 7));
+
+void exec(const QString &sql) { db::Statement::exec(*dtmSistema->IBODatabase, sql); }
+QVariant scalar(const QString &sql) { return db::Statement::scalar(*dtmSistema->IBODatabase, sql); }
+int marcasNoBanco() { return scalar(QStringLiteral("SELECT COUNT(*) FROM TST_MARCAS")).toInt(); }
+
+// A list form over the brands of a test table, wired as the program's list forms are:
+// navigator and grid on the dataset's own data source, dtsDB on the dataset.
+class TcadMarcas : public TmstLista {
+public:
+    TcadMarcas(ds::Query *marcas, bool abreUsuarios) : tblMarcas(marcas), abreUsuarios(abreUsuarios)
+    {
+        setObjectName(QStringLiteral("cadMarcas"));
+        setWindowTitle(QStringLiteral("Marcas"));
+        dtsMarcas = new ds::DataSource(marcas, this);
+        dtsDB->setDataSet(marcas);
+        navPrincipal->setDataSource(dtsMarcas);
+        grdLista->setDataSource(dtsMarcas);
+        grdLista->setColumns({ui::GridColumn{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 40}});
+        edtFiltro = new QLineEdit(GroupBox1);
+        GroupBox1->layout()->addWidget(edtFiltro);
+        edtOutro = new QLineEdit(GroupBox1);
+        GroupBox1->layout()->addWidget(edtOutro);
+    }
+
+    void FormCreate() override
+    {
+        TmstLista::FormCreate();
+        if (abreUsuarios)
+            dtmSistema->tblUsuarios->open();
+        tblMarcas->open();
+    }
+
+    ds::Query *tblMarcas;
+    bool abreUsuarios;
+    ds::DataSource *dtsMarcas = nullptr;
+    QLineEdit *edtFiltro = nullptr;
+    QLineEdit *edtOutro = nullptr;
+};
+
+// The base form as it comes, before a descendant makes it its own.
+class TLista : public TmstLista {};
+
+} // namespace
+
+class TestLista : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_database = std::make_unique<testsupport::TestDatabase>();
+        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
+        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
+        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
+        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
+            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        os::Clock::setNow([] { return agora; });
+        exec(QStringLiteral("CREATE TABLE TST_MARCAS (ID_MARCA INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(40), "
+                            "ID_USUARIO INTEGER, DT_ATUALIZACAO DATE)"));
+        exec(QStringLiteral("CREATE TABLE TST_MODELOS (ID_MODELO INTEGER NOT NULL PRIMARY KEY, "
+                            "ID_MARCA INTEGER REFERENCES TST_MARCAS (ID_MARCA))"));
+        exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (7, 'ADMINISTRADOR DO SISTEMA', 'ADM')"));
+        dtmSistema->IdUsuario = 7;
+    }
+
+    void cleanupTestCase()
+    {
+        os::Clock::reset();
+        m_sistema.reset();
+    }
+
+    // Three brands, the third one in use by a model.
+    void init()
+    {
+        dtmSistema->tblUsuarios->close();
+        exec(QStringLiteral("DELETE FROM TST_MODELOS"));
+        exec(QStringLiteral("DELETE FROM TST_MARCAS"));
+        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (1, 'ALFA', 7, '01/10/2026 09:30:00')"));
+        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (2, 'BETA', NULL, '01/11/2026')"));
+        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (3, 'GAMA', 99, '01/12/2026 08:00:00')"));
+        exec(QStringLiteral("INSERT INTO TST_MODELOS VALUES (1, 3)"));
+        m_marcas = std::make_unique<ds::Query>(dtmSistema->IBODatabase);
+        m_marcas->setSql(QStringLiteral("SELECT * FROM TST_MARCAS ORDER BY ID_MARCA"));
+        m_marcas->afterInsert = [this](ds::Dataset &d) { d[QStringLiteral("ID_MARCA")].setAsInteger(++m_proximoId); };
+        m_marcas->beforePost = [](ds::Dataset &d) { dtmSistema->Carimbar(d); };
+    }
+
+    void cleanup()
+    {
+        delete m_form;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_marcas.reset();
+    }
+
+    void looks()
+    {
+        std::unique_ptr<TLista> form(TmstMaster::Criar<TLista>());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Lista"));
+        QStringList captions, hints;
+        for (Nav::Button b : form->navPrincipal->buttons()) {
+            captions << form->navPrincipal->button(b)->text();
+            hints << form->navPrincipal->button(b)->toolTip();
+        }
+        const QStringList expected{"Primeiro", "Último", "Adicionar", "Modificar", "Confirmar", "Cancelar", "Apagar", "Atualizar"};
+        QCOMPARE(captions, expected);
+        QCOMPARE(hints, expected);
+        QCOMPARE(form->btnApagar, form->navPrincipal->button(Nav::Delete));
+        QCOMPARE(form->panel(0)->maximumWidth(), 150);
+        QCOMPARE(form->panel(1)->maximumWidth(), 200);
+        QCOMPARE(form->panel(2)->text(), QStringLiteral("USUARIO - DATA HORA"));
+        QVERIFY(!form->panel(3));
+        QVERIFY(form->grdLista->alternatingRowColors());
+        QVERIFY(!form->grdLista->isReadOnly());
+        QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+        form->show();
+        QVERIFY(form->minimumSize() != form->maximumSize());  // resizable, unlike a dialog
+    }
+
+    void ultimaAlteracao_data()
+    {
+        QTest::addColumn<bool>("usuarios");  // the users dataset open
+        QTest::addColumn<int>("recNo");      // 0: a new row
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("whole name") << true << 1 << "ADMINISTRADOR DO SISTEMA - 10/01/2026 09:30:00";
+        QTest::newRow("no user, date alone") << true << 2 << "11/01/2026";
+        QTest::newRow("unknown user") << true << 3 << "12/01/2026 08:00:00";
+        QTest::newRow("new row") << true << 0 << "";
+        QTest::newRow("users closed") << false << 1 << "USUARIO - DATA HORA";
+    }
+
+    void ultimaAlteracao()
+    {
+        QFETCH(bool, usuarios);
+        QFETCH(int, recNo);
+        QFETCH(QString, panel);
+        ScriptedDialogs dialogs;
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), usuarios);
+        if (recNo)
+            m_marcas->setRecNo(recNo);
+        else
+            m_form->btnNovo->click();
+        QCOMPARE(m_form->panel(2)->text(), panel);
+        QCOMPARE(m_form->panel(0)->text(), QStringLiteral("Registros: 3"));
+    }
+
+    void registros()
+    {
+        db::Transaction transaction(*dtmSistema->IBODatabase);
+        db::Statement insert(*dtmSistema->IBODatabase, &transaction);
+        insert.prepare(QStringLiteral("INSERT INTO TST_MARCAS (ID_MARCA, TX_NOME) VALUES (:ID, 'M')"));
+        for (int id = 4; id <= 1234; ++id) {
+            insert.setParam(QStringLiteral("ID"), id);
+            insert.execute();
+        }
+        transaction.commit();
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        QCOMPARE(m_form->panel(0)->text(), QStringLiteral("Registros: 1.234"));
+    }
+
+    void apagar_data()
+    {
+        QTest::addColumn<int>("recNo");  // 0: a new row
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("noBanco");
+        QTest::addColumn<int>("naLista");
+        const QString pergunta = QStringLiteral("Deseja apagar este registro?");
+        QTest::newRow("Yes deletes once") << 2 << int(Dlg::Yes) << QStringList{pergunta} << 2 << 2;
+        QTest::newRow("No keeps it") << 2 << int(Dlg::No) << QStringList{pergunta} << 3 << 3;
+        QTest::newRow("new row is dropped") << 0 << int(Dlg::Yes) << QStringList{pergunta} << 3 << 3;
+        QTest::newRow("in use")
+            << 3 << int(Dlg::Yes)
+            << QStringList{pergunta, QStringLiteral("Houve uma violação de integridade no sistema. Não é possível realizar esta operação."),
+                           QStringLiteral("Este registro está sendo utilizado pelo sistema e não pode ser apagado")}
+            << 3 << 3;
+    }
+
+    // The form deletes exactly once, or says why it did not; a refused delete keeps the row
+    // in the database and in the list.
+    void apagar()
+    {
+        QFETCH(int, recNo);
+        QFETCH(int, answer);
+        QFETCH(QStringList, texts);
+        QFETCH(int, noBanco);
+        QFETCH(int, naLista);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        ScriptedDialogs dialogs;
+        if (recNo) {
+            m_marcas->setRecNo(recNo);
+        } else {
+            m_form->btnNovo->click();
+            (*m_marcas)[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("NOVA"));
+        }
+        const int id = (*m_marcas)[QStringLiteral("ID_MARCA")].asInteger();
+        dialogs.answer(Dlg::Button(answer));
+        m_form->btnApagar->click();
+
+        QCOMPARE(dialogs.texts(), texts);
+        QCOMPARE(dialogs.calls().first().kind, Dlg::Confirmation);
+        QCOMPARE(dialogs.calls().first().buttons, Dlg::Buttons(Dlg::Yes) | Dlg::No);
+        QCOMPARE(dialogs.calls().last().kind, texts.size() == 3 ? Dlg::Plain : Dlg::Confirmation);
+        QCOMPARE(marcasNoBanco(), noBanco);
+        QCOMPARE(m_marcas->recordCount(), naLista);
+        QCOMPARE(m_marcas->state(), ds::DataSetState::Browse);
+        QCOMPARE(m_form->panel(0)->text(), QStringLiteral("Registros: %1").arg(naLista));
+        if (recNo && noBanco == 3)
+            QCOMPARE((*m_marcas)[QStringLiteral("ID_MARCA")].asInteger(), id);
+    }
+
+    void atualizar_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("viaBotao");
+        QTest::newRow("activation") << false << false;
+        QTest::newRow("activation while editing") << true << false;
+        QTest::newRow("Atualizar") << false << true;
+        QTest::newRow("Atualizar while editing") << true << true;
+    }
+
+    // What others committed shows on activation and on "Atualizar". Activation leaves a row
+    // being edited alone, neither posted nor re-read; "Atualizar" then reads the list again,
+    // which settles the row first, as leaving it in the grid does.
+    void atualizar()
+    {
+        QFETCH(bool, editing);
+        QFETCH(bool, viaBotao);
+        ScriptedDialogs dialogs;
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        m_marcas->setRecNo(2);
+        if (editing) {
+            m_marcas->edit();
+            (*m_marcas)[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("EDITADA"));
+        }
+        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (4, 'OUTRA', 7, '01/13/2026')"));
+        exec(QStringLiteral("UPDATE TST_MARCAS SET TX_NOME = 'BETA2' WHERE ID_MARCA = 2"));
+        if (viaBotao)
+            m_form->btnAtualizar->click();
+        else
+            m_form->FormActivate();
+
+        const bool untouched = editing && !viaBotao;
+        QCOMPARE(dialogs.texts(), QStringList{});
+        QCOMPARE(m_marcas->state(), untouched ? ds::DataSetState::Edit : ds::DataSetState::Browse);
+        QCOMPARE(m_marcas->recNo(), 2);
+        const QString nome = editing ? QStringLiteral("EDITADA") : QStringLiteral("BETA2");
+        QCOMPARE((*m_marcas)[QStringLiteral("TX_NOME")].asString(), nome);
+        QCOMPARE(m_marcas->recordCount(), untouched ? 3 : 4);
+        QCOMPARE(scalar(QStringLiteral("SELECT TX_NOME FROM TST_MARCAS WHERE ID_MARCA = 2")).toString(),
+                 untouched ? QStringLiteral("BETA2") : nome);
+    }
+
+    // Closing is refused while a row is being typed, with the list form's own message.
+    void fechar()
+    {
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        QPointer<TcadMarcas> form = m_form;
+        ScriptedDialogs dialogs;
+        form->show();
+        form->btnNovo->click();
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Existem alterações pendendes, clique em CONFIRMAR ou CANCELAR")});
+        QCOMPARE(dialogs.calls().first().kind, Dlg::Plain);
+        QCOMPARE(m_marcas->state(), ds::DataSetState::Insert);
+
+        form->btnCancelar->click();
+        QVERIFY(form->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+    }
+
+    void teclas_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
+    // The list form leaves every key to its controls: Enter moves nowhere, Escape closes nothing.
+    void teclas()
+    {
+        QFETCH(int, key);
+        ScriptedDialogs dialogs;
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        m_form->show();
+        m_form->edtFiltro->setFocus();
+        QTest::keyClick(m_form->edtFiltro, Qt::Key(key));
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(m_form->focusWidget(), m_form->edtFiltro);
+    }
+
+private:
+    QTemporaryDir m_programFolder;
+    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<TdtmSistema> m_sistema;
+    std::unique_ptr<ds::Query> m_marcas;
+    QPointer<TcadMarcas> m_form;
+    int m_proximoId = 2000;
+};
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    frame::Application app(argc, argv);
+    TestLista test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lista.moc"

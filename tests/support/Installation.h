@@ -1,0 +1,24 @@
+#pragma once
+#include "data/udtmSistema.h"
+#include "support/TestDatabase.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A program folder whose sistema.ini points at a throwaway database and keeps the PC
+// clock alone: all the system data module needs to start.
+struct Installation {
+    TestDatabase database;
+    QTemporaryDir folder;
+
+    Installation();
+    // The folder's sistema.ini.
+    QString ini() const;
+    // Where the data module looks for its files: this folder, the command-line arguments,
+    // and a counter-printer file of the folder's own (absent unless a test writes it).
+    TdtmSistema::Environment environment(const QStringList &arguments = {}) const;
+};
+
+} // namespace testsupport
