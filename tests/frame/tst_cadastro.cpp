@@ -1,13 +1,12 @@
-#include "frame/Application.h"
 #include "frame/umstCadastro.h"
 
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "db/Statement.h"
 #include "os/Clock.h"
-#include "os/IniFile.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -20,7 +19,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -88,12 +86,8 @@ class TestCadastro : public QObject {
 private slots:
     void initTestCase()
     {
-        m_database = std::make_unique<testsupport::TestDatabase>();
-        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
-        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
-        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
-            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
         os::Clock::setNow([] { return agora; });
         exec(QStringLiteral("CREATE TABLE TST_MARCAS (ID_MARCA INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(40), "
                             "ID_USUARIO INTEGER, DT_ATUALIZACAO DATE)"));
@@ -476,8 +470,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_programFolder;
-    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<testsupport::Installation> m_installation;
     std::unique_ptr<TdtmSistema> m_sistema;
     std::unique_ptr<ds::Query> m_marcas;
     QPointer<TcadMarcas> m_form;
@@ -486,11 +479,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    frame::Application app(argc, argv);
-    TestCadastro test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::runFormTest<TestCadastro>(argc, argv);
 }
 
 #include "tst_cadastro.moc"

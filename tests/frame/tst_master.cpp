@@ -1,11 +1,10 @@
-#include "frame/Application.h"
 #include "frame/umstMaster.h"
 
 #include "data/udtmSistema.h"
 #include "dataset/MemTable.h"
-#include "os/IniFile.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TestDatabase.h"
 #include "ui/CheckList.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -119,12 +117,8 @@ class TestMaster : public QObject {
 private slots:
     void initTestCase()
     {
-        m_database = std::make_unique<testsupport::TestDatabase>();
-        os::IniFile ini(m_programFolder.filePath(QStringLiteral("sistema.ini")));
-        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_database->path());
-        ini.writeInteger(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), 0);
-        m_sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{
-            m_programFolder.path(), {}, m_programFolder.filePath(QStringLiteral("impressora.ini"))});
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
     }
 
     void cleanupTestCase() { m_sistema.reset(); }
@@ -319,18 +313,13 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_programFolder;
-    std::unique_ptr<testsupport::TestDatabase> m_database;
+    std::unique_ptr<testsupport::Installation> m_installation;
     std::unique_ptr<TdtmSistema> m_sistema;
 };
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
-    frame::Application app(argc, argv);
-    TestMaster test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::runFormTest<TestMaster>(argc, argv);
 }
 
 #include "tst_master.moc"

@@ -25,13 +25,13 @@ QString fontFamily(const QString &family)
     return twins.value(family.trimmed().toLower(), family);
 }
 
-QFont reportFont(const FontSpec &spec)
+QFont reportFont(const FontSpec &style)
 {
-    QFont f(fontFamily(spec.family));
-    f.setPointSizeF(spec.size > 0 ? spec.size : 10);
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    QFont f(fontFamily(style.family));
+    f.setPointSizeF(style.size > 0 ? style.size : 10);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    f.setUnderline(style.underline);
     // Unhinted glyphs scale with the resolution, so a line measured for the printer
     // takes the same room on the screen.
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -15,7 +15,7 @@ struct PageItem;
 
 // The layouts name the fonts they were measured in; the metric twins stand in for them.
 QString fontFamily(const QString &family);
-QFont reportFont(const FontSpec &spec);
+QFont reportFont(const FontSpec &style);
 
 // A value as the report prints it: money "#,##0.00" unless told otherwise, numbers and
 // dates by the display format (our Brazilian pictures), null as nothing.
