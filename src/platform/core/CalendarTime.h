@@ -1,0 +1,31 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QTimeZone>
+
+namespace core {
+
+// Dates and timestamps of the program are calendar values: a day and a time of day as the
+// database keeps them, never an instant of the computer's zone. They are held in QDateTime
+// with the UTC spec, so that no zone rule (a midnight skipped by daylight saving) can make
+// one invalid or move it, and two of them compare by their fields.
+inline QDateTime calendarDateTime(QDate date, QTime time = QTime(0, 0))
+{
+    if (!date.isValid())
+        return {};
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0), QTimeZone::UTC);
+}
+
+// The same day and time of day, whatever spec the value came with (a local "now", a value
+// built elsewhere).
+inline QDateTime calendarDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.timeSpec() == Qt::UTC)
+        return value;
+    return calendarDateTime(value.date(), value.time());
+}
+
+} // namespace core
