@@ -2,7 +2,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <QTimeZone>
 
 namespace core {
 
@@ -14,7 +13,7 @@ inline QDateTime calendarDateTime(QDate date, QTime time = QTime(0, 0))
 {
     if (!date.isValid())
         return {};
-    return QDateTime(date, time.isValid() ? time : QTime(0, 0), QTimeZone::UTC);
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
 }
 
 // The same day and time of day, whatever spec the value came with (a local "now", a value
