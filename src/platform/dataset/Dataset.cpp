@@ -204,7 +204,7 @@ Dataset::Row Dataset::newRow() const
 {
     Row row;
     row.id = const_cast<Dataset *>(this)->m_nextRowId++;
-    row.values.resize(m_fields.size());
+    row.values = RowValues(int(m_fields.size()));
     return row;
 }
 
@@ -233,7 +233,7 @@ QVariant Dataset::readValue(const Field &field) const
         return {};
     if (!field.isData() && m_state != DataSetState::CalcFields)
         self->ensureCalculated(*row);
-    return row->values[field.m_index];
+    return row->values.value(field.m_index);
 }
 
 QVariant Dataset::oldValue(const Field &field) const
@@ -251,7 +251,7 @@ void Dataset::storeValue(Field &field, const QVariant &value)
     if (m_state == DataSetState::CalcFields) {
         if (field.isData())
             throw Error(QStringLiteral("O campo '%1' não pode ser modificado.").arg(field.displayLabel()));
-        m_overrideRow->values[field.m_index] = field.convert(value);
+        m_overrideRow->values.set(field.m_index, field.convert(value));
         return;
     }
     if (field.readOnly())
@@ -269,15 +269,14 @@ void Dataset::storeValue(Field &field, const QVariant &value)
         }
         m_validating = {nullptr, {}};
     }
-    if (field.m_index >= m_buffer.values.size())
-        m_buffer.values.resize(m_fields.size());
-    m_buffer.values[field.m_index] = converted;
+    m_buffer.values.set(field.m_index, converted);
     if (field.isData()) {
         if (field.m_index >= m_assigned.size())
             m_assigned.resize(m_fields.size());
         m_assigned[field.m_index] = true;
         m_modified = true;
-        calculateRow(m_buffer);
+        if (m_autoCalcFields)
+            calculateRow(m_buffer);
     }
     if (field.onChange)
         field.onChange(field);
@@ -312,7 +311,7 @@ void Dataset::calculateRow(Row &row)
     m_state = DataSetState::CalcFields;
     for (Field *f : std::as_const(m_fields))
         if (!f->isData())
-            row.values[f->m_index] = QVariant();
+            row.values.set(f->m_index, QVariant());
     computeLookups(row);
     run(onCalcFields);
     row.calculated = g_generation;
@@ -331,13 +330,13 @@ void Dataset::computeLookups(Row &row)
         }
         if (anyNull)
             continue;
-        row.values[f->m_index] = f->convert(f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField));
+        row.values.set(f->m_index, f->convert(f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField)));
     }
 }
 
 void Dataset::withRow(int viewRow, const std::function<void()> &fn)
 {
-    if (viewRow < 0 || viewRow >= m_view.size())
+    if (viewRow < 0 || !viewHas(viewRow))
         return;
     Row &row = m_rows[m_view[viewRow]];
     ensureCalculated(row);
@@ -348,7 +347,7 @@ void Dataset::withRow(int viewRow, const std::function<void()> &fn)
 
 QVariant Dataset::rowValue(int viewRow, int fieldIndex)
 {
-    if (viewRow < 0 || viewRow >= m_view.size() || fieldIndex < 0 || fieldIndex >= m_fields.size())
+    if (viewRow < 0 || fieldIndex < 0 || fieldIndex >= m_fields.size() || !viewHas(viewRow))
         return {};
     Row &row = m_rows[m_view[viewRow]];
     if (!m_fields[fieldIndex]->isData())
@@ -392,13 +391,20 @@ void Dataset::open()
         return;
     run(beforeOpen);
     QList<Row> rows;
+    m_touchedKeys.clear();
+    m_pendingIds.clear();
+    m_countHint = -1;
+    m_countTold = false;
+    m_fetchBatch = 0;
     openData(rows);
+    m_allFetched = !rowsPending();
     takeRows(std::move(rows));
     try {
         rebuildView();
     } catch (...) {
         m_rows.clear();
         m_view.clear();
+        m_allFetched = true;
         closeData();
         throw;
     }
@@ -417,7 +423,8 @@ void Dataset::takeRows(QList<Row> &&rows)
     for (Row &r : m_rows) {
         if (r.id == 0)
             r.id = m_nextRowId++;
-        r.values.resize(m_fields.size());
+        r.values.resize(int(m_fields.size()));
+        r.values.pack();
         r.calculated = 0;
     }
 }
@@ -450,6 +457,10 @@ void Dataset::close()
     m_state = DataSetState::Inactive;
     m_rows.clear();
     m_view.clear();
+    m_allFetched = true;
+    m_touchedKeys.clear();
+    m_pendingIds.clear();
+    m_countHint = -1;
     m_current = -1;
     m_buffer = Row();
     m_before = Row();
@@ -476,21 +487,28 @@ void Dataset::reload(bool keepPosition)
 {
     // Rows read again keep their identity by key, so that the current row and the
     // bookmarks taken before still find them.
+    const QList<Field *> keys = keyFieldList();
     QHash<QString, quint64> idsByKey;
-    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty()) {
+    if (!keys.isEmpty()) {
+        idsByKey.reserve(m_rows.size());
         for (const Row &r : std::as_const(m_rows))
             idsByKey.insert(rowKey(r, keys), r.id);
     }
-    const quint64 currentId = m_current >= 0 ? m_rows[m_view[m_current]].id : 0;
+    const quint64 currentId = m_current >= 0 && m_current < m_view.size() ? m_rows[m_view[m_current]].id : 0;
     const int oldPos = m_current;
     QList<Row> rows = m_rows;
+    m_touchedKeys.clear();
+    m_countHint = -1;
+    m_countTold = false;
+    m_fetchBatch = 0;
     openData(rows);
-    if (!idsByKey.isEmpty()) {
-        const QList<Field *> keys = keyFieldList();
+    m_allFetched = !rowsPending();
+    if (!keys.isEmpty()) {
         for (Row &r : rows)
             if (r.id == 0)
                 r.id = idsByKey.take(rowKey(r, keys));
     }
+    m_pendingIds = m_allFetched ? QHash<QString, quint64>() : std::move(idsByKey);
     takeRows(std::move(rows));
     try {
         rebuildView();
@@ -502,17 +520,122 @@ void Dataset::reload(bool keepPosition)
         throw;
     }
     if (keepPosition && !m_view.isEmpty()) {
-        m_current = qBound(0, oldPos, int(m_view.size()) - 1);
-        for (int i = 0; i < m_view.size(); ++i)
-            if (m_rows[m_view[i]].id == currentId) {
-                m_current = i;
-                break;
-            }
+        // The row that was current, read as far as needed to find it; else the same position.
+        int found = -1;
+        for (int i = 0; found < 0 && currentId != 0 && viewHas(i); ++i)
+            if (m_rows[m_view[i]].id == currentId)
+                found = i;
+        if (found < 0) {
+            viewHas(qMax(oldPos, 0));
+            found = qBound(0, oldPos, int(m_view.size()) - 1);
+        }
+        m_current = found;
         m_bof = m_current == 0;
     }
     notifyDataSetChanged();
     if (!keepPosition && !isEmpty())
         run(afterScroll);
+}
+
+// ---------------------------------------------------------------- fetching
+
+namespace {
+constexpr int firstBatch = 64;
+constexpr int largestBatch = 4096;
+} // namespace
+
+void Dataset::storeRow(Row &&row)
+{
+    row.id = m_nextRowId++;
+    row.values.resize(int(m_fields.size()));
+    row.values.pack();
+    row.calculated = 0;
+    m_rows.append(std::move(row));
+}
+
+void Dataset::fetchMore(int count)
+{
+    if (m_allFetched)
+        return;
+    QList<Row> rows;
+    fetchRows(rows, count);
+    if (rows.isEmpty() || !rowsPending())
+        m_allFetched = true;
+    const QList<Field *> keys = m_touchedKeys.isEmpty() && m_pendingIds.isEmpty() ? QList<Field *>() : keyFieldList();
+    for (Row &r : rows) {
+        quint64 id = 0;
+        if (!keys.isEmpty()) {
+            const QString key = rowKey(r, keys);
+            if (m_touchedKeys.remove(key))
+                continue;  // written here after the open: the row we hold is the newer one
+            id = m_pendingIds.take(key);
+        }
+        storeRow(std::move(r));
+        if (id != 0)
+            m_rows.last().id = id;
+        const int index = int(m_rows.size()) - 1;
+        if (passesFilter(index))
+            m_view.append(index);
+    }
+    if (m_allFetched)
+        fetchFinished();
+}
+
+void Dataset::fetchFinished()
+{
+    m_touchedKeys.clear();
+    m_pendingIds.clear();
+    const bool told = m_countTold && m_countHint != int(m_view.size());
+    m_countHint = -1;
+    m_countTold = false;
+    if (told) {
+        // The count given to the controls was not the count of the rows that came: they
+        // take the rows afresh, once the work that fetched them is over.
+        QMetaObject::invokeMethod(this, [this] { if (active()) notifyDataSetChanged(); }, Qt::QueuedConnection);
+    }
+}
+
+bool Dataset::viewHas(int viewIndex)
+{
+    while (viewIndex >= m_view.size() && !m_allFetched) {
+        m_fetchBatch = m_fetchBatch == 0 ? firstBatch : qMin(m_fetchBatch * 2, largestBatch);
+        fetchMore(qMax(m_fetchBatch, viewIndex + 1 - int(m_view.size())));
+    }
+    return viewIndex < m_view.size();
+}
+
+void Dataset::fetchAll()
+{
+    while (!m_allFetched)
+        fetchMore(largestBatch);
+}
+
+bool Dataset::isEmpty() const
+{
+    return !const_cast<Dataset *>(this)->viewHas(0);
+}
+
+int Dataset::recordCount() const
+{
+    auto *self = const_cast<Dataset *>(this);
+    if (!m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))) {
+        if (m_countHint < 0)
+            self->m_countHint = self->countRows();
+        if (m_countHint >= 0) {
+            self->m_countTold = true;
+            return qMax(m_countHint, int(m_view.size()));
+        }
+    }
+    self->fetchAll();
+    return int(m_view.size());
+}
+
+void Dataset::rememberTouched(const Row &row)
+{
+    if (m_allFetched)
+        return;
+    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty())
+        m_touchedKeys.insert(rowKey(row, keys));
 }
 
 // ---------------------------------------------------------------- filter and view
@@ -551,6 +674,7 @@ void Dataset::rebuildView()
         if (passesFilter(i))
             view << i;
     m_view = std::move(view);
+    viewHas(0);  // a filter may pass none of the rows read so far
     m_current = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.isEmpty();
@@ -648,6 +772,7 @@ void Dataset::last()
     requireActive();
     checkBrowseMode();
     run(beforeScroll);
+    fetchAll();
     moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
     notifyDataSetChanged();
     run(afterScroll);
@@ -664,6 +789,8 @@ int Dataset::moveBy(int distance)
     if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
         m_bof = m_eof = false;
         const int target = m_current + distance;
+        if (target >= 0)
+            viewHas(target);
         if (m_view.isEmpty()) {
             m_bof = m_eof = true;
         } else if (target >= m_view.size()) {
@@ -692,6 +819,8 @@ void Dataset::setRecNo(int recNo)
 {
     requireActive();
     checkBrowseMode();
+    if (recNo > 0)
+        viewHas(recNo - 1);
     if (m_view.isEmpty() || recNo - 1 == m_current)
         return;
     run(beforeScroll);
@@ -729,12 +858,11 @@ bool Dataset::searchValues(const QList<Field *> &fields, const QVariantList &val
 bool Dataset::rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &wanted,
                          LocateOptions options) const
 {
-    static const QVariant null;
     const Qt::CaseSensitivity cs =
         options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < fields.size(); ++i) {
         const Field *f = fields[i];
-        const QVariant &have = f->m_index < row.values.size() ? row.values[f->m_index] : null;
+        const QVariant have = row.values.value(f->m_index);
         const QVariant &want = wanted[i];
         if (!want.isValid() || !have.isValid()) {
             if (want.isValid() != have.isValid())
@@ -762,7 +890,7 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     if (!searchValues(fields, values, wanted))
         return false;
     const bool calculated = std::any_of(fields.begin(), fields.end(), [](Field *f) { return !f->isData(); });
-    for (int i = 0; i < m_view.size(); ++i) {
+    for (int i = 0; viewHas(i); ++i) {
         Row &row = m_rows[m_view[i]];
         if (calculated)
             ensureCalculated(row);
@@ -790,6 +918,7 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     const QString indexName = keyFields.toUpper();
     auto it = m_indexes.find(indexName);
     if (it == m_indexes.end()) {
+        fetchAll();
         QHash<QString, int> index;
         for (int i = int(m_view.size()) - 1; i >= 0; --i)  // backwards: the first row of a key wins
             index.insert(rowKey(m_rows[m_view[i]], keys), i);
@@ -857,6 +986,7 @@ void Dataset::beginInsertAppend(bool append)
     m_buffer = newRow();
     m_before = Row();
     m_assigned = QVector<bool>(m_fields.size(), false);
+    m_appending = append;
     m_insertAt = append ? int(m_view.size()) : qMax(m_current, 0);
     m_state = DataSetState::Insert;
     stateChanged();
@@ -887,7 +1017,7 @@ void Dataset::edit()
     requireActive();
     if (editing())
         return;
-    if (m_view.isEmpty()) {
+    if (isEmpty()) {
         append();
         return;
     }
@@ -896,7 +1026,8 @@ void Dataset::edit()
     Row &row = m_rows[m_view[m_current]];
     ensureCalculated(row);
     m_before = row;
-    m_buffer = m_before;
+    m_buffer = row;
+    m_buffer.values = row.values.unpacked();
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_modified = false;
     setState(DataSetState::Edit);
@@ -920,13 +1051,19 @@ void Dataset::post()
     if (m_state == DataSetState::Insert) {
         insertData(m_buffer, m_assigned);
         m_buffer.calculated = 0;
+        m_buffer.values.pack();
+        rememberTouched(m_buffer);
         m_rows.append(m_buffer);
-        const int at = qBound(0, m_insertAt, int(m_view.size()));
+        const int at = m_appending ? int(m_view.size()) : qBound(0, m_insertAt, int(m_view.size()));
         m_view.insert(at, int(m_rows.size()) - 1);
         m_current = at;
+        if (m_countHint >= 0)
+            ++m_countHint;
     } else {
         updateData(m_before, m_buffer, m_assigned);
         m_buffer.calculated = 0;
+        m_buffer.values.pack();
+        rememberTouched(m_buffer);
         m_rows[m_view[m_current]] = m_buffer;
     }
     m_buffer = Row();
@@ -974,6 +1111,8 @@ void Dataset::remove()
     const int rowIndex = m_view[m_current];
     deleteData(m_rows[rowIndex]);
     m_rows.removeAt(rowIndex);
+    if (m_countHint >= 0)
+        --m_countHint;
     m_view.removeAt(m_current);
     for (int &v : m_view)
         if (v > rowIndex)
@@ -981,6 +1120,7 @@ void Dataset::remove()
     m_buffer = Row();
     m_before = Row();
     m_modified = false;
+    viewHas(m_current);
     if (m_current >= m_view.size())
         m_current = int(m_view.size()) - 1;
     m_bof = m_current <= 0;

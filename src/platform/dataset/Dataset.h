@@ -1,9 +1,11 @@
 #pragma once
 #include "dataset/Field.h"
+#include "dataset/RowValues.h"
 #include "dataset/Types.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QVariant>
 #include <QVector>
@@ -66,8 +68,13 @@ public:
     int moveBy(int distance);
     bool bof() const { return m_bof; }
     bool eof() const { return m_eof; }
-    bool isEmpty() const { return m_view.isEmpty(); }
-    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const;
+    // Rows that pass the filter. Without a filter, a store that can count its rows without
+    // reading them all (a query) answers before they are fetched.
+    int recordCount() const;
+    // Rows are read from the store as they are needed; these read the rest now.
+    void fetchAll();
+    bool allFetched() const { return m_allFetched; }
     int recNo() const;            // 1-based; 0 when empty
     void setRecNo(int recNo);
     bool locate(const QString &fieldNames, const QVariantList &values, LocateOptions options = {});
@@ -95,6 +102,11 @@ public:
     void setFilterCaseInsensitive(bool on);
     std::function<bool(Dataset &)> onFilterRecord;  // extra filter; the active row is the candidate
 
+    // ---- calculated fields
+    // Off: calculated fields are computed when a row is read, not after each change of a field.
+    void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
+    bool autoCalcFields() const { return m_autoCalcFields; }
+
     // ---- controls
     void disableControls();
     void enableControls();
@@ -120,14 +132,22 @@ public:
 protected:
     struct Row {
         quint64 id = 0;
-        QVector<QVariant> values;  // one per field, by index
-        quint64 calculated = 0;    // generation of the calculated values; 0 = never
+        RowValues values;        // one per field, by index
+        quint64 calculated = 0;  // generation of the calculated values; 0 = never
     };
 
-    // Storage. openData replaces the data fields' binding and fills rows; the others write
-    // a row's change to the store and may update the row (e.g. values the store assigned).
+    // Storage. openData replaces the data fields' binding and gives the first rows (a store
+    // that reads as it goes gives the rest through fetchRows); the others write a row's
+    // change to the store and may update the row (e.g. values the store assigned).
     virtual void openData(QList<Row> &rows) = 0;
     virtual void closeData() {}
+    // Whether rows not yet handed over may follow.
+    virtual bool rowsPending() const { return false; }
+    // Appends up to count further rows; none when the store has no more.
+    virtual void fetchRows(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
+    // The number of rows the store holds for the current open, when it can tell without
+    // reading them; -1 otherwise.
+    virtual int countRows() { return -1; }
     virtual void insertData(Row &row, const QVector<bool> &assigned) = 0;
     virtual void updateData(const Row &before, Row &row, const QVector<bool> &assigned) = 0;
     virtual void deleteData(const Row &row) = 0;
@@ -188,6 +208,13 @@ private:
                     LocateOptions options) const;
     void invalidateIndexes();
     void ensureCalculated(Row &row);
+    // Fetching: one more batch from the store (rows already here by key are skipped);
+    // the view reaching the position, or the store's end.
+    void fetchMore(int count);
+    bool viewHas(int viewIndex);
+    void fetchFinished();
+    void storeRow(Row &&row);
+    void rememberTouched(const Row &row);
 
     QList<Field *> m_fields;
     QList<Row> m_rows;
@@ -197,6 +224,7 @@ private:
     Row m_before;                // the row as it was when the edit started
     QVector<bool> m_assigned;    // fields assigned in the buffer
     int m_insertAt = -1;         // view position of a row being inserted
+    bool m_appending = false;    // the row being inserted goes after the last one
     Row *m_overrideRow = nullptr; // row read instead of the current one (calculation, filter, views)
     std::pair<const Field *, QVariant> m_validating{nullptr, {}};  // value being validated
     DataSetState m_state = DataSetState::Inactive;
@@ -213,6 +241,27 @@ private:
     bool m_activeChangedWhileDisabled = false;
     QList<DataSource *> m_dataSources;
     QHash<QString, QHash<QString, int>> m_indexes;  // lookup indexes (view positions) by key field list
+    bool m_autoCalcFields = true;
+    bool m_allFetched = true;    // the store has handed over every row of this open
+    int m_fetchBatch = 0;        // rows asked of the store at a time (grows while walking)
+    int m_countHint = -1;        // the store's count of rows, while not all are fetched
+    bool m_countTold = false;    // a count was given to the controls before all rows were here
+    // Rows written here since the open, by key: the store may hand them over again.
+    QSet<QString> m_touchedKeys;
+    // Identities of rows by key from before a refresh, for rows fetched after it.
+    QHash<QString, quint64> m_pendingIds;
+};
+
+// Disables a dataset's controls for a scope: they are enabled again however the scope ends.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Dataset &dataset) : m_dataset(dataset) { m_dataset.disableControls(); }
+    ~ControlsDisabled() { m_dataset.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Dataset &m_dataset;
 };
 
 } // namespace ds

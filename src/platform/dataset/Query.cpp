@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 namespace ds {
 
@@ -95,11 +96,44 @@ private:
     Query *m_query;
 };
 
-Query::Query(db::Connection *connection, QObject *parent) : Dataset(parent), m_connection(connection) {}
+Query::Query(db::Connection *connection, QObject *parent)
+    : Dataset(parent), m_connection(connection), m_connectionAlive(connection)
+{
+}
 
 Query::~Query()
 {
     openRegistry().removeOne(this);
+    dropStatements();
+}
+
+void Query::dropStatements()
+{
+    if (!m_connectionAlive) {
+        // The connection went first and took the server handles with it; what is left
+        // of the statements points at it and cannot be destroyed safely.
+        (void)m_statement.release();
+        (void)m_countStatement.release();
+        for (auto &st : m_dml)
+            new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
+        m_dml.clear();
+        return;
+    }
+    m_cursorOpen = false;
+    m_statement.reset();
+    m_countStatement.reset();
+    m_countFailed = false;
+    m_dml.clear();
+}
+
+void Query::setTransaction(db::Transaction *transaction)
+{
+    if (transaction == m_transaction)
+        return;
+    if (active())
+        fetchAll();  // the open cursor belongs to the transaction being left
+    dropStatements();
+    m_transaction = transaction;
 }
 
 void Query::setSql(const QString &sql)
@@ -111,20 +145,58 @@ void Query::setSql(const QString &sql)
     m_sql = sql;
     m_paramsParsed = false;
     m_resolvedTable.clear();
+    dropStatements();
+}
+
+db::Statement &Query::statement()
+{
+    if (m_sql.trimmed().isEmpty())
+        throw Error(QStringLiteral("%1: o texto SQL está vazio.").arg(objectName()));
+    if (!m_statement) {
+        auto st = std::make_unique<db::Statement>(*m_connection, m_transaction);
+        st->prepare(m_sql);
+        m_paramNames = st->paramNames();
+        m_paramsParsed = true;
+        m_statement = std::move(st);
+    }
+    return *m_statement;
 }
 
 QStringList Query::paramNames() const
 {
-    if (!m_paramsParsed) {
-        db::Statement st(*m_connection, m_transaction);
-        st.prepare(m_sql);
-        m_paramNames = st.paramNames();
-        m_paramsParsed = true;
-    }
+    if (!m_paramsParsed)
+        const_cast<Query *>(this)->statement();
     return m_paramNames;
 }
 
-void Query::setParam(const QString &name, const QVariant &value) { m_params.insert(name.toUpper(), value); }
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    const QString upper = name.trimmed().toUpper();
+    if (!paramNames().contains(upper))
+        throw Error(QStringLiteral("%1: o parâmetro '%2' não existe no texto SQL.").arg(objectName(), name));
+    m_params.insert(upper, value);
+}
+
+void Query::bindParams(db::Statement &st)
+{
+    const QVariantMap values = paramValues();
+    if (masterSource())
+        m_lastMasterValues = masterValues();
+    for (const QString &name : st.paramNames())
+        st.setParam(name, bindable(values.value(name.toUpper())));
+}
+
+void Query::execute()
+{
+    if (active())
+        close();
+    db::Statement &st = statement();
+    if (st.isSelect())
+        throw Error(QStringLiteral("%1: uma consulta que devolve registros deve ser aberta, não executada.").arg(objectName()));
+    bindParams(st);
+    st.execute();
+    m_rowsAffected = st.rowsAffected();
+}
 
 QVariant Query::param(const QString &name) const { return m_params.value(name.toUpper()); }
 
@@ -275,20 +347,14 @@ void Query::masterChanged()
 
 void Query::openData(QList<Row> &rows)
 {
-    if (m_sql.trimmed().isEmpty())
-        throw Error(QStringLiteral("%1: o texto SQL está vazio.").arg(objectName()));
-    db::Statement st(*m_connection, m_transaction);
-    st.prepare(m_sql);
-    if (!m_paramsParsed) {
-        m_paramNames = st.paramNames();
-        m_paramsParsed = true;
-    }
-    const QVariantMap values = paramValues();
-    if (masterSource())
-        m_lastMasterValues = masterValues();
-    for (const QString &name : st.paramNames())
-        st.setParam(name, bindable(values.value(name.toUpper())));
+    db::Statement &st = statement();
+    if (!st.isSelect())
+        throw Error(QStringLiteral("%1: só uma consulta SELECT pode ser aberta; este texto deve ser executado.").arg(objectName()));
+    st.close();
+    m_cursorOpen = false;
+    bindParams(st);
     st.execute();
+    m_cursorOpen = true;
 
     const QList<db::Column> columns = st.columns();
     m_resolvedTable.clear();
@@ -300,8 +366,13 @@ void Query::openData(QList<Row> &rows)
     const QString table = updateTable();
 
     beginBinding();
+    // A column never lands on a calculated or lookup field: one of the same name makes it
+    // take a name of its own, as a repeated column does.
     QSet<QString> used;
-    QVector<Field *> columnFields;
+    for (Field *f : fields())
+        if (!f->isData())
+            used.insert(f->fieldName());
+    m_columnFields.clear();
     for (const db::Column &c : columns) {
         QString name = c.name.toUpper();
         if (used.contains(name)) {
@@ -313,30 +384,81 @@ void Query::openData(QList<Row> &rows)
         used.insert(name);
         const bool own = !c.relation.isEmpty() && !c.field.isEmpty()
                          && c.relation.compare(table, Qt::CaseInsensitive) == 0;
-        columnFields << bindDataField(name, naturalType(c), c.type == db::ColumnType::Text ? c.length : 0,
-                                      c.relation, c.field, !own);
+        m_columnFields << bindDataField(name, naturalType(c), c.type == db::ColumnType::Text ? c.length : 0,
+                                        c.relation, c.field, !own);
     }
     endBinding();
 
     // Values the server gives in the field's own form are taken as they are; the others
     // (money, a declared type, text declared shorter than its column) are converted.
-    QVector<bool> natural(columns.size());
+    m_natural = QVector<bool>(columns.size());
     for (int i = 0; i < columns.size(); ++i) {
-        const Field *f = columnFields[i];
-        natural[i] = f->dataType() == naturalType(columns[i]) && f->dataType() != FieldType::Money
-                     && (f->dataType() != FieldType::String || f->size() == 0 || f->size() >= columns[i].length);
+        const Field *f = m_columnFields[i];
+        m_natural[i] = f->dataType() == naturalType(columns[i]) && f->dataType() != FieldType::Money
+                       && (f->dataType() != FieldType::String || f->size() == 0 || f->size() >= columns[i].length);
     }
     rows.clear();
-    const int fieldCount = int(fields().size());
-    while (st.fetch()) {
-        Row row;
-        row.values.resize(fieldCount);
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant v = st.value(i);
-            row.values[columnFields[i]->index()] = natural[i] || !v.isValid() ? v : columnFields[i]->convert(v);
+    fetchRows(rows, 64);
+}
+
+void Query::readRow(db::Statement &st, Row &row)
+{
+    row.values = RowValues(int(fields().size()));
+    for (int i = 0; i < m_columnFields.size(); ++i) {
+        const QVariant v = st.value(i);
+        row.values.set(m_columnFields[i]->index(), m_natural[i] || !v.isValid() ? v : m_columnFields[i]->convert(v));
+    }
+}
+
+bool Query::rowsPending() const { return m_cursorOpen && m_statement; }
+
+void Query::fetchRows(QList<Row> &rows, int count)
+{
+    if (!rowsPending())
+        return;
+    db::Statement &st = *m_statement;
+    for (int n = 0; n < count; ++n) {
+        if (!st.fetch()) {
+            m_cursorOpen = false;
+            return;
         }
+        Row row;
+        readRow(st, row);
+        row.values.pack();
         rows << std::move(row);
     }
+}
+
+int Query::countRows()
+{
+    if (m_countFailed || !m_statement)
+        return -1;
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (!m_countStatement) {
+            auto st = std::make_unique<db::Statement>(*m_connection, m_transaction);
+            st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(m_sql));
+            m_countStatement = std::move(st);
+        }
+        bindParams(*m_countStatement);
+        m_countStatement->execute();
+        const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
+        m_countStatement->close();
+        return n;
+    } catch (const std::exception &) {
+        // A text the server cannot count as a derived table (repeated column names ...):
+        // the rows are then counted by reading them.
+        m_countFailed = true;
+        m_countStatement.reset();
+        return -1;
+    }
+}
+
+void Query::closeData()
+{
+    if (m_statement && m_connectionAlive)
+        m_statement->close();
+    m_cursorOpen = false;
 }
 
 void Query::initNewRow()
@@ -348,6 +470,42 @@ void Query::initNewRow()
         if (Field *f = findField(it.key()); f && ownColumn(f) && it.value().isValid())
             f->setValue(it.value());
 }
+
+QList<Field *> Query::readBackFields() const
+{
+    QList<Field *> own;
+    for (Field *f : fields())
+        if (ownColumn(f) && f->dataType() != FieldType::Blob && f->dataType() != FieldType::Memo)
+            own << f;
+    return own;
+}
+
+db::Statement &Query::dmlStatement(const QString &sql)
+{
+    auto it = m_dml.find(sql);
+    if (it == m_dml.end()) {
+        if (m_dml.size() >= 32)  // edits of ever other columns: keep the cache small
+            m_dml.clear();
+        auto st = std::make_shared<db::Statement>(*m_connection, m_transaction);
+        st->prepare(sql);
+        it = m_dml.insert(sql, st);
+    }
+    return **it;
+}
+
+namespace {
+
+// " RETURNING A, B": what the database stored (defaults, triggers, rounding to the column's
+// scale) comes back with the write itself.
+QString returning(const QList<Field *> &fields)
+{
+    QStringList columns;
+    for (const Field *f : fields)
+        columns << f->originColumn();
+    return columns.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", "));
+}
+
+} // namespace
 
 void Query::insertData(Row &row, const QVector<bool> &assigned)
 {
@@ -361,41 +519,20 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
         placeholders << QLatin1Char(':') + p;
         params.insert(p, bindable(row.values.value(f->index())));
     }
-    const QString sql = columns.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable())
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(updateTable(), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")));
-    db::Statement::exec(*m_connection, sql, params, m_transaction);
-
-    // Read the row back: the database may have filled defaults. Without a key in the
-    // row it cannot be found again, and it stays as it was typed.
-    for (const QString &k : keyFields()) {
-        const Field *f = keyField(k);
-        if (!f || !row.values.value(f->index()).isValid())
-            return;
-    }
-    QList<Field *> own;
-    QStringList select;
-    for (Field *f : fields())
-        if (ownColumn(f) && f->dataType() != FieldType::Blob && f->dataType() != FieldType::Memo) {
-            own << f;
-            select << f->originColumn();
-        }
-    if (select.isEmpty() || keyFields().isEmpty())
-        return;
-    QVariantMap keyParams;
-    const QString where = keyCondition(row, keyParams);
-    db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(select.join(QStringLiteral(", ")), updateTable(), where));
-    st.setParams(keyParams);
+    const QList<Field *> back = readBackFields();
+    const QString sql = (columns.isEmpty()
+                             ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable())
+                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(updateTable(), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))))
+                        + returning(back);
+    db::Statement &st = dmlStatement(sql);
+    st.clearParams();
+    st.setParams(params);
     st.execute();
-    if (st.fetch()) {
-        for (int i = 0; i < own.size(); ++i) {
-            const QVariant v = st.value(i);
-            row.values[own[i]->index()] = v.isValid() ? own[i]->convert(v) : QVariant();
-        }
+    for (int i = 0; i < back.size(); ++i) {
+        const QVariant v = st.value(i);
+        row.values.set(back[i]->index(), v.isValid() ? back[i]->convert(v) : QVariant());
     }
-    st.close();
 }
 
 void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigned)
@@ -415,20 +552,27 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
     if (sets.isEmpty())
         return;
     const QString where = keyCondition(before, params);
-    db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(updateTable(), sets.join(QStringLiteral(", ")), where));
+    const QList<Field *> back = readBackFields();
+    db::Statement &st = dmlStatement(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                         .arg(updateTable(), sets.join(QStringLiteral(", ")), where)
+                                     + returning(back));
+    st.clearParams();
     st.setParams(params);
     st.execute();
     if (st.rowsAffected() == 0)
         throw Error(rowNotFound());
+    for (int i = 0; i < back.size(); ++i) {
+        const QVariant v = st.value(i);
+        row.values.set(back[i]->index(), v.isValid() ? back[i]->convert(v) : QVariant());
+    }
 }
 
 void Query::deleteData(const Row &row)
 {
     QVariantMap params;
     const QString where = keyCondition(row, params);
-    db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where));
+    db::Statement &st = dmlStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where));
+    st.clearParams();
     st.setParams(params);
     st.execute();
     if (st.rowsAffected() == 0)

@@ -2,14 +2,16 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 
+#include <QPointer>
 #include <QVariantMap>
 #include <memory>
 
-namespace db { class Connection; class Transaction; }
+namespace db { class Connection; class Statement; class Transaction; struct Column; }
 
 namespace ds {
 
-// A live SQL query: opening runs the SQL text and reads every row; edits are written back
+// A live SQL query: opening runs the SQL text (a SELECT) and reads rows as they are needed;
+// the statement stays prepared until the text changes. Edits are written back
 // to the query's own table (the table of its first column, unless set) by its key columns
 // (the table's primary key, unless set). Columns of other tables and expressions are
 // read-only. Only assigned or changed columns are written.
@@ -24,13 +26,15 @@ public:
     ~Query() override;
 
     db::Connection *connection() const { return m_connection; }
-    void setTransaction(db::Transaction *transaction) { m_transaction = transaction; }
+    // Reads and writes in this transaction instead of the connection's own.
+    void setTransaction(db::Transaction *transaction);
 
     QString sql() const { return m_sql; }
     void setSql(const QString &sql);  // closes the query when open, then replaces the text
     void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
 
     QStringList paramNames() const;
+    // A name the SQL text does not have is refused (a misspelt name would bind nothing).
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     void clearParams() { m_params.clear(); }
@@ -47,8 +51,17 @@ public:
     DataSource *masterSource() const;
     void setMasterSource(DataSource *master);
 
+    // Runs a statement that returns no rows (UPDATE, INSERT, DELETE, EXECUTE PROCEDURE ...)
+    // with the parameters set; the query stays closed. Opening such a text is refused.
+    void execute();
+    int rowsAffected() const { return m_rowsAffected; }
+
 protected:
     void openData(QList<Row> &rows) override;
+    void closeData() override;
+    bool rowsPending() const override;
+    void fetchRows(QList<Row> &rows, int count) override;
+    int countRows() override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
     void deleteData(const Row &row) override;
@@ -68,6 +81,15 @@ private:
     QString keyCondition(const Row &row, QVariantMap &params) const;
     QVariantMap paramValues() const;
     QStringList primaryKey(const QString &table) const;
+    // The statement of the SQL text, prepared once; its parameters bound for a run.
+    db::Statement &statement();
+    void bindParams(db::Statement &st);
+    // A statement of generated SQL, prepared once and kept.
+    db::Statement &dmlStatement(const QString &sql);
+    void readRow(db::Statement &st, Row &row);
+    void dropStatements();
+    // Own columns that can be read back after a write (blobs are not).
+    QList<Field *> readBackFields() const;
 
     db::Connection *m_connection;
     db::Transaction *m_transaction = nullptr;
@@ -81,6 +103,16 @@ private:
     bool m_readOnly = false;
     std::unique_ptr<MasterLink> m_masterLink;
     QVariantMap m_lastMasterValues;
+
+    QPointer<db::Connection> m_connectionAlive;
+    std::unique_ptr<db::Statement> m_statement;       // the SQL text
+    std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
+    bool m_countFailed = false;
+    QHash<QString, std::shared_ptr<db::Statement>> m_dml;
+    QVector<Field *> m_columnFields;  // the field of each result column
+    QVector<bool> m_natural;          // the column's value needs no conversion
+    bool m_cursorOpen = false;
+    int m_rowsAffected = -1;
 };
 
 // Commits the connection's default transaction and refreshes its open queries that are
