@@ -5,6 +5,7 @@
 #include "dataset/FilterExpression.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <atomic>
 
 namespace ds {
@@ -640,7 +641,72 @@ void Dataset::rememberTouched(const Row &row)
 
 // ---------------------------------------------------------------- filter and view
 
-void Dataset::invalidateIndexes() { m_indexes.clear(); }
+void Dataset::invalidateIndexes()
+{
+    m_keyIndexes.clear();
+    m_positions.clear();
+    m_positionsValid = false;
+}
+
+int Dataset::viewPositionOf(quint64 rowId)
+{
+    if (!m_positionsValid) {
+        m_positions.clear();
+        m_positions.reserve(m_view.size());
+        for (int i = 0; i < m_view.size(); ++i)
+            m_positions.insert(m_rows[m_view[i]].id, i);
+        m_positionsValid = true;
+    }
+    return m_positions.value(rowId, -1);
+}
+
+int Dataset::indexedPosition(const QList<Field *> &fields, const QVariantList &wanted)
+{
+    QString name;
+    for (const Field *f : fields)
+        name += QString::number(f->m_index) + QLatin1Char(';');
+    auto it = m_keyIndexes.find(name);
+    if (it == m_keyIndexes.end()) {
+        fetchAll();
+        QHash<QString, quint64> index;
+        index.reserve(m_view.size());
+        for (int i = int(m_view.size()) - 1; i >= 0; --i) {  // backwards: the first row of a key wins
+            Row &row = m_rows[m_view[i]];
+            index.insert(rowKey(row, fields), row.id);
+        }
+        it = m_keyIndexes.insert(name, index);
+    }
+    const auto found = it->constFind(keyText(wanted));
+    return found == it->constEnd() ? -1 : viewPositionOf(*found);
+}
+
+void Dataset::indexRowWritten(const Row &before, const Row &row, int viewPos, bool inserted)
+{
+    if (m_keyIndexes.isEmpty() && !m_positionsValid)
+        return;
+    const bool atEnd = viewPos == int(m_view.size()) - 1;
+    if (inserted && !atEnd) {
+        invalidateIndexes();  // the rows after it moved
+        return;
+    }
+    if (inserted && m_positionsValid)
+        m_positions.insert(row.id, viewPos);
+    for (auto it = m_keyIndexes.begin(); it != m_keyIndexes.end();) {
+        QList<Field *> fields;
+        for (const QString &n : it.key().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            fields << m_fields.value(n.toInt());
+        const QString key = rowKey(row, fields);
+        if (inserted) {
+            if (!it->contains(key))
+                it->insert(key, row.id);
+            ++it;
+        } else if (rowKey(before, fields) == key) {
+            ++it;
+        } else {
+            it = m_keyIndexes.erase(it);  // another row may hold the old key: built again when asked
+        }
+    }
+}
 
 bool Dataset::passesFilter(int rowIndex)
 {
@@ -674,6 +740,7 @@ void Dataset::rebuildView()
         if (passesFilter(i))
             view << i;
     m_view = std::move(view);
+    sortView();
     viewHas(0);  // a filter may pass none of the rows read so far
     m_current = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
@@ -739,6 +806,98 @@ void Dataset::applyFilter(const QString &text, const std::shared_ptr<FilterExpre
     notifyDataSetChanged();
     if (!isEmpty())
         run(afterScroll);
+}
+
+// ---------------------------------------------------------------- order in memory
+
+namespace {
+
+// Null first; numbers by value; texts by their characters; dates by time.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    if (!a.isValid() || !b.isValid())
+        return int(a.isValid()) - int(b.isValid());
+    const int ta = a.typeId();
+    if (ta == QMetaType::QString)
+        return QString::compare(a.toString(), b.toString());
+    if (ta == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+    if (ta == qMetaTypeId<core::Money>()) {
+        const qint64 x = a.value<core::Money>().scaled(), y = b.value<core::Money>().scaled();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    if (ta == QMetaType::Int || ta == QMetaType::LongLong || ta == QMetaType::Bool) {
+        const qint64 x = a.toLongLong(), y = b.toLongLong();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    bool okA = false, okB = false;
+    const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+    if (okA && okB)
+        return x < y ? -1 : (y < x ? 1 : 0);
+    return QString::compare(a.toString(), b.toString());
+}
+
+} // namespace
+
+bool Dataset::sortsBefore(const Row &a, const Row &b) const
+{
+    for (const auto &[index, descending] : m_sortFields) {
+        const int c = compareValues(a.values.value(index), b.values.value(index));
+        if (c != 0)
+            return descending ? c > 0 : c < 0;
+    }
+    return false;
+}
+
+void Dataset::sortView()
+{
+    // Field positions may change with each open: the order is read from its text.
+    m_sortFields = parseSortOrder(m_sortSpec);
+    if (m_sortFields.isEmpty())
+        return;
+    fetchAll();
+    std::stable_sort(m_view.begin(), m_view.end(), [this](int a, int b) { return sortsBefore(m_rows[a], m_rows[b]); });
+}
+
+int Dataset::sortedPosition(const Row &row) const
+{
+    // After the rows of an equal key: a new row goes behind those already there.
+    const auto it = std::upper_bound(m_view.begin(), m_view.end(), row,
+                                     [this](const Row &r, int index) { return sortsBefore(r, m_rows[index]); });
+    return int(it - m_view.begin());
+}
+
+QList<std::pair<int, bool>> Dataset::parseSortOrder(const QString &spec) const
+{
+    QList<std::pair<int, bool>> order;
+    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList words = part.simplified().split(QLatin1Char(' '));
+        const bool descending = words.size() > 1 && words.at(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        if (words.size() > 2 || (words.size() == 2 && !descending
+                                 && words.at(1).compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0))
+            throw Error(QStringLiteral("%1: ordem '%2' inválida.").arg(objectName(), part));
+        order << std::pair{fieldByName(words.at(0))->m_index, descending};
+    }
+    return order;
+}
+
+void Dataset::setSortOrder(const QString &spec)
+{
+    parseSortOrder(spec);  // refuses a bad text now
+    if (active()) {
+        checkBrowseMode();
+        fetchAll();
+    }
+    m_sortSpec = spec;
+    if (!active())
+        return;
+    const quint64 currentId = m_current >= 0 && m_current < m_view.size() ? m_rows[m_view[m_current]].id : 0;
+    rebuildView();
+    for (int i = 0; i < m_view.size(); ++i)
+        if (m_rows[m_view[i]].id == currentId)
+            m_current = i;
+    m_bof = m_current <= 0;
+    notifyDataSetChanged();
 }
 
 // ---------------------------------------------------------------- navigation
@@ -890,6 +1049,13 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     if (!searchValues(fields, values, wanted))
         return false;
     const bool calculated = std::any_of(fields.begin(), fields.end(), [](Field *f) { return !f->isData(); });
+    // An exact search of data fields in rows all at hand goes through an index.
+    if (!calculated && !options && m_allFetched) {
+        const int found = indexedPosition(fields, wanted);
+        if (found >= 0)
+            scrollTo(found);
+        return found >= 0;
+    }
     for (int i = 0; viewHas(i); ++i) {
         Row &row = m_rows[m_view[i]];
         if (calculated)
@@ -915,22 +1081,13 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     QVariantList wanted;
     if (!searchValues(keys, keyValues, wanted))
         return {};
-    const QString indexName = keyFields.toUpper();
-    auto it = m_indexes.find(indexName);
-    if (it == m_indexes.end()) {
-        fetchAll();
-        QHash<QString, int> index;
-        for (int i = int(m_view.size()) - 1; i >= 0; --i)  // backwards: the first row of a key wins
-            index.insert(rowKey(m_rows[m_view[i]], keys), i);
-        it = m_indexes.insert(indexName, index);
-    }
-    const auto found = it->constFind(keyText(wanted));
-    if (found == it->constEnd())
+    const int found = indexedPosition(keys, wanted);
+    if (found < 0)
         return {};
     const QList<Field *> results = fieldList(resultFields);
     QVariantList out;
     for (Field *r : results)
-        out << rowValue(*found, r->m_index);
+        out << rowValue(found, r->m_index);
     return results.size() == 1 ? out.first() : QVariant(out);
 }
 
@@ -1054,24 +1211,36 @@ void Dataset::post()
         m_buffer.values.pack();
         rememberTouched(m_buffer);
         m_rows.append(m_buffer);
-        const int at = m_appending ? int(m_view.size()) : qBound(0, m_insertAt, int(m_view.size()));
+        int at = m_appending ? int(m_view.size()) : qBound(0, m_insertAt, int(m_view.size()));
+        if (!m_sortFields.isEmpty())
+            at = sortedPosition(m_rows.last());
         m_view.insert(at, int(m_rows.size()) - 1);
         m_current = at;
         if (m_countHint >= 0)
             ++m_countHint;
+        indexRowWritten(Row(), m_rows.last(), at, true);
     } else {
         updateData(m_before, m_buffer, m_assigned);
         m_buffer.calculated = 0;
         m_buffer.values.pack();
         rememberTouched(m_buffer);
-        m_rows[m_view[m_current]] = m_buffer;
+        const int rowIndex = m_view[m_current];
+        m_rows[rowIndex] = m_buffer;
+        if (!m_sortFields.isEmpty()) {
+            // The row takes its place in the order again.
+            m_view.removeAt(m_current);
+            m_current = sortedPosition(m_rows[rowIndex]);
+            m_view.insert(m_current, rowIndex);
+            invalidateIndexes();
+        } else {
+            indexRowWritten(m_before, m_rows[rowIndex], m_current, false);
+        }
     }
     m_buffer = Row();
     m_before = Row();
     m_modified = false;
     m_bof = m_eof = false;
     bumpGeneration();
-    invalidateIndexes();
     setState(DataSetState::Browse);
     notifyDataSetChanged();
     run(afterPost);

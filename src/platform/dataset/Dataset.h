@@ -160,6 +160,10 @@ protected:
     // Reads the rows again without the open/close events: keeping the current row (by key,
     // else by position), or at the first row with AfterScroll.
     void reload(bool keepPosition);
+    // Keeps the rows in order of these fields ("A;B DESC"), stable for equal keys; an empty
+    // text keeps them in the order they came. For tables in memory.
+    void setSortOrder(const QString &spec);
+    QString sortOrder() const { return m_sortSpec; }
     // For subclasses: bind a data field from the store (creating it when undeclared).
     Field *bindDataField(const QString &name, FieldType type, int size, const QString &relation,
                          const QString &column, bool readOnly);
@@ -207,6 +211,15 @@ private:
     bool rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &wanted,
                     LocateOptions options) const;
     void invalidateIndexes();
+    // The view position of the first row whose fields hold the key, through an index; -1 none.
+    int indexedPosition(const QList<Field *> &fields, const QVariantList &wanted);
+    int viewPositionOf(quint64 rowId);
+    // Keeps the indexes right after a row was written at a view position.
+    void indexRowWritten(const Row &before, const Row &row, int viewPos, bool inserted);
+    bool sortsBefore(const Row &a, const Row &b) const;
+    void sortView();
+    QList<std::pair<int, bool>> parseSortOrder(const QString &spec) const;
+    int sortedPosition(const Row &row) const;
     void ensureCalculated(Row &row);
     // Fetching: one more batch from the store (rows already here by key are skipped);
     // the view reaching the position, or the store's end.
@@ -240,7 +253,15 @@ private:
     int m_disableCount = 0;
     bool m_activeChangedWhileDisabled = false;
     QList<DataSource *> m_dataSources;
-    QHash<QString, QHash<QString, int>> m_indexes;  // lookup indexes (view positions) by key field list
+    // Key indexes for exact searches, by field list: the row (id) of each key, the first in
+    // view order; and the view position of each row. Built when asked for, kept while rows
+    // are appended or changed outside their keys.
+    QHash<QString, QHash<QString, quint64>> m_keyIndexes;
+    QHash<quint64, int> m_positions;
+    bool m_positionsValid = false;
+    // Order kept in memory: field index and descending, by priority.
+    QString m_sortSpec;
+    QList<std::pair<int, bool>> m_sortFields;
     bool m_autoCalcFields = true;
     bool m_allFetched = true;    // the store has handed over every row of this open
     int m_fetchBatch = 0;        // rows asked of the store at a time (grows while walking)

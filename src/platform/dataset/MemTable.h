@@ -14,6 +14,10 @@ public:
     void emptyTable();
     // Appends a complete row (values in field order) and posts it.
     void appendRecord(const QVariantList &values);
+    // Keeps the rows ordered by these fields, "A;B DESC" (stable: equal keys keep the order
+    // they were written in); empty: the order they were written in.
+    void setIndexFieldNames(const QString &names) { setSortOrder(names); }
+    QString indexFieldNames() const { return sortOrder(); }
 
 protected:
     void openData(QList<Row> &rows) override;

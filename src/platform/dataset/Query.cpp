@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "dataset/SqlClauses.h"
 
 #include <QHash>
 #include <QPointer>
@@ -148,13 +149,45 @@ void Query::setSql(const QString &sql)
     dropStatements();
 }
 
+QString Query::effectiveSql() const
+{
+    if (m_orderingItemNo <= 0 || m_orderingItemNo > m_orderingItems.size())
+        return m_sql;
+    return sql::withOrderBy(m_sql, m_orderingItems.at(m_orderingItemNo - 1));
+}
+
+void Query::setOrderingItemNo(int item)
+{
+    if (item < 0 || item > m_orderingItems.size())
+        throw Error(QStringLiteral("%1: a ordem %2 não existe.").arg(objectName()).arg(item));
+    if (item == m_orderingItemNo)
+        return;
+    if (active())
+        checkBrowseMode();
+    const int previous = m_orderingItemNo;
+    m_orderingItemNo = item;
+    if (!active()) {
+        dropStatements();
+        return;
+    }
+    closeData();
+    dropStatements();
+    try {
+        reload(true);
+    } catch (...) {
+        m_orderingItemNo = previous;
+        dropStatements();
+        throw;
+    }
+}
+
 db::Statement &Query::statement()
 {
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("%1: o texto SQL está vazio.").arg(objectName()));
     if (!m_statement) {
         auto st = std::make_unique<db::Statement>(*m_connection, m_transaction);
-        st->prepare(m_sql);
+        st->prepare(effectiveSql());
         m_paramNames = st->paramNames();
         m_paramsParsed = true;
         m_statement = std::move(st);
@@ -437,7 +470,7 @@ int Query::countRows()
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement) {
             auto st = std::make_unique<db::Statement>(*m_connection, m_transaction);
-            st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(m_sql));
+            st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
             m_countStatement = std::move(st);
         }
         bindParams(*m_countStatement);

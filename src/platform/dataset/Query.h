@@ -33,6 +33,17 @@ public:
     void setSql(const QString &sql);  // closes the query when open, then replaces the text
     void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
 
+    // Ordering items: ORDER BY texts the query switches among ("CD_PRODUTO", "TX_DESCRICAO").
+    void setOrderingItems(const QStringList &items) { m_orderingItems = items; }
+    QStringList orderingItems() const { return m_orderingItems; }
+    // 1-based; 0 keeps the SQL text's own order. The item stays in force when the text is
+    // replaced. An open query reads its rows again in the new order and keeps its current row,
+    // without the close and open events, so its details stay as they are.
+    void setOrderingItemNo(int item);
+    int orderingItemNo() const { return m_orderingItemNo; }
+    // The text run: the SQL text with the ordering item's ORDER BY.
+    QString effectiveSql() const;
+
     QStringList paramNames() const;
     // A name the SQL text does not have is refused (a misspelt name would bind nothing).
     void setParam(const QString &name, const QVariant &value);
@@ -112,6 +123,8 @@ private:
     QVector<Field *> m_columnFields;  // the field of each result column
     QVector<bool> m_natural;          // the column's value needs no conversion
     bool m_cursorOpen = false;
+    QStringList m_orderingItems;
+    int m_orderingItemNo = 0;
     int m_rowsAffected = -1;
 };
 

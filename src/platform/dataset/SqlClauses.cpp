@@ -1,0 +1,125 @@
+#include "dataset/SqlClauses.h"
+
+#include <QList>
+
+namespace ds::sql {
+
+namespace {
+
+struct Word {
+    qsizetype start;
+    qsizetype end;
+    QString upper;
+};
+
+bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// The words of the outer query, in order.
+QList<Word> outerWords(const QString &t)
+{
+    QList<Word> words;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    while (i < n) {
+        const QChar c = t.at(i);
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote inside stays inside.
+            for (++i; i < n; ++i)
+                if (t.at(i) == c) {
+                    if (i + 1 < n && t.at(i + 1) == c)
+                        ++i;
+                    else
+                        break;
+                }
+            ++i;
+        } else if (c == u'-' && i + 1 < n && t.at(i + 1) == u'-') {
+            while (i < n && t.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && t.at(i + 1) == u'*') {
+            const qsizetype close = t.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            --depth;
+            ++i;
+        } else if (wordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && wordChar(t.at(i)))
+                ++i;
+            if (depth == 0)
+                words << Word{start, i, t.mid(start, i - start).toUpper()};
+        } else {
+            ++i;
+        }
+    }
+    return words;
+}
+
+struct Clause {
+    qsizetype orderStart = -1;  // "ORDER" of the outer ORDER BY
+    qsizetype tailStart = -1;   // ROWS / FOR UPDATE / WITH LOCK after it
+    bool limited = false;       // FIRST, SKIP or ROWS pick rows by the order
+};
+
+Clause readClauses(const QString &text)
+{
+    const QList<Word> words = outerWords(text);
+    Clause c;
+    for (int i = 0; i < words.size(); ++i) {
+        const QString &w = words[i].upper;
+        if (w == QLatin1String("FIRST") || w == QLatin1String("SKIP") || w == QLatin1String("ROWS")
+            || w == QLatin1String("FETCH") || w == QLatin1String("OFFSET"))
+            c.limited = true;
+        if (w == QLatin1String("ORDER") && i + 1 < words.size() && words[i + 1].upper == QLatin1String("BY")) {
+            c.orderStart = words[i].start;
+            c.tailStart = -1;
+        }
+        const bool tail = w == QLatin1String("ROWS") || w == QLatin1String("OFFSET") || w == QLatin1String("FETCH")
+                          || (w == QLatin1String("FOR") && i + 1 < words.size() && words[i + 1].upper == QLatin1String("UPDATE"))
+                          || (w == QLatin1String("WITH") && i + 1 < words.size() && words[i + 1].upper == QLatin1String("LOCK"));
+        if (tail && c.tailStart < 0)
+            c.tailStart = words[i].start;
+    }
+    return c;
+}
+
+// The end of the statement proper: trailing blanks and a closing ";" are not part of it.
+qsizetype bodyEnd(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1).isSpace() || text.at(end - 1) == u';'))
+        --end;
+    return end;
+}
+
+} // namespace
+
+QString withOrderBy(const QString &text, const QString &order)
+{
+    const Clause c = readClauses(text);
+    const qsizetype end = bodyEnd(text);
+    const qsizetype tail = c.tailStart >= 0 && (c.orderStart < 0 || c.tailStart > c.orderStart) ? c.tailStart : end;
+    const qsizetype cut = c.orderStart >= 0 ? c.orderStart : tail;
+    QString head = text.left(cut);
+    while (!head.isEmpty() && head.back().isSpace())
+        head.chop(1);
+    QString out = head;
+    if (!order.trimmed().isEmpty())
+        out += QStringLiteral("\nORDER BY ") + order.trimmed();
+    if (tail < end)
+        out += QLatin1Char('\n') + text.mid(tail, end - tail);
+    return out;
+}
+
+QString forCounting(const QString &text)
+{
+    const Clause c = readClauses(text);
+    if (c.limited || c.orderStart < 0)
+        return text;
+    return withOrderBy(text, QString());
+}
+
+} // namespace ds::sql
