@@ -167,6 +167,68 @@ private slots:
         QCOMPARE(t->filter(), QStringLiteral("ID >= 2"));
         QCOMPARE(ids(*t), (QList<int>{2, 3, 4}));
     }
+
+    void keptInOrder()
+    {
+        auto t = table();
+        t->appendRecord({5, QStringLiteral("Ana"), 100, QVariant()});
+        t->setIndexFieldNames(QStringLiteral("VL_TOTAL DESC;TX_NOME"));
+        // Nulls last when descending; equal keys keep the order they were written in.
+        QCOMPARE(ids(*t), (QList<int>{5, 2, 1, 4, 3}));
+        t->appendRecord({6, QStringLiteral("Ana"), 100, QVariant()});
+        QCOMPARE((*t)[QStringLiteral("ID")].asInteger(), 6);
+        QCOMPARE(t->recNo(), 2);
+        QCOMPARE(ids(*t), (QList<int>{5, 6, 2, 1, 4, 3}));
+        // A changed key moves its row.
+        QVERIFY(t->locate(QStringLiteral("ID"), 3));
+        t->edit();
+        (*t)[QStringLiteral("VL_TOTAL")].setValue(1000);
+        t->post();
+        QCOMPARE(t->recNo(), 1);
+        t->setIndexFieldNames(QStringLiteral("ID"));
+        QCOMPARE(ids(*t), (QList<int>{1, 2, 3, 4, 5, 6}));
+        t->setIndexFieldNames(QString());
+        QVERIFY_THROWS_EXCEPTION(ds::Error, t->setIndexFieldNames(QStringLiteral("NADA")));
+        QVERIFY_THROWS_EXCEPTION(ds::Error, t->setIndexFieldNames(QStringLiteral("ID DESCENDENTE")));
+    }
+
+    void exactSearchesFollowTheRowsWritten()
+    {
+        // Filled as the reports fill theirs: find the row of a key, add to it or append it.
+        MemTable t;
+        t.addField(QStringLiteral("ID_PRODUTO"), FieldType::Integer);
+        t.addField(QStringLiteral("CD_LOTE"), FieldType::String, 10);
+        t.addField(QStringLiteral("NR_QUANTIDADE"), FieldType::Float);
+        t.open();
+        for (int i = 0; i < 3000; ++i) {
+            const int product = (i * 7) % 500;
+            const QString lot = QStringLiteral("L%1").arg(i % 3);
+            if (t.locate(QStringLiteral("ID_PRODUTO;CD_LOTE"), {product, lot})) {
+                t.edit();
+                t[QStringLiteral("NR_QUANTIDADE")].setValue(t[QStringLiteral("NR_QUANTIDADE")].asFloat() + 1);
+                t.post();
+            } else {
+                t.appendRecord({product, lot, 1});
+            }
+        }
+        QCOMPARE(t.recordCount(), 1500);
+        QVERIFY(t.locate(QStringLiteral("ID_PRODUTO;CD_LOTE"), {7, QStringLiteral("L1")}));
+        QCOMPARE(t[QStringLiteral("NR_QUANTIDADE")].asFloat(), 2.0);
+        QCOMPARE(t.lookup(QStringLiteral("ID_PRODUTO;CD_LOTE"), {14, QStringLiteral("L2")}, QStringLiteral("NR_QUANTIDADE")), QVariant(2.0));
+        // A key changed in place is found under its new value only.
+        t.edit();
+        t[QStringLiteral("CD_LOTE")].setValue(QStringLiteral("X"));
+        t.post();
+        QVERIFY(!t.locate(QStringLiteral("ID_PRODUTO;CD_LOTE"), {7, QStringLiteral("L1")}));
+        QVERIFY(t.locate(QStringLiteral("ID_PRODUTO;CD_LOTE"), {7, QStringLiteral("X")}));
+        QCOMPARE(t.recNo(), t.lookup(QStringLiteral("ID_PRODUTO;CD_LOTE"), {7, QStringLiteral("X")}, QStringLiteral("ID_PRODUTO")).toInt() == 7 ? t.recNo() : -1);
+        // Removing a row, then searching: positions are right again.
+        t.first();
+        t.remove();
+        QVERIFY(t.locate(QStringLiteral("ID_PRODUTO;CD_LOTE"), {7, QStringLiteral("X")}));
+        QCOMPARE(t[QStringLiteral("CD_LOTE")].asString(), QStringLiteral("X"));
+        QVERIFY(!t.locate(QStringLiteral("ID_PRODUTO"), 501));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMemTable)

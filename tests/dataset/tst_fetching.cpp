@@ -1,0 +1,369 @@
+// Rows read as they are needed, kept packed, counted by the server, refreshed in place; ordering
+// items; what a write reads back; the statements a query refuses.
+#include "DatasetFixture.h"
+
+#include "core/Money.h"
+#include "dataset/DataSource.h"
+#include "dataset/Query.h"
+#include "dataset/RowValues.h"
+#include "dataset/SqlClauses.h"
+
+#include <QtTest>
+
+using namespace ds;
+
+class TestFetching : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<dstest::Database> m_db;
+    static int id(Dataset &d) { return d[QStringLiteral("ID")].asInteger(); }
+
+    // NUMEROS: ids 1..count, names "N0001" ... and a group of ten.
+    void createNumbers(int count)
+    {
+        m_db->exec(QStringLiteral("CREATE TABLE NUMEROS (ID INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(20), "
+                                  "ID_GRUPO INTEGER, NR_VALOR NUMERIC(15,2), TP_SIT VARCHAR(1) DEFAULT 'A')"));
+        m_db->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN "
+                                  "WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO NUMEROS (ID, TX_NOME, ID_GRUPO, NR_VALOR) "
+                                  "VALUES (:I, 'N' || LPAD(:I, 4, '0'), MOD(:I, 10), :I * 1.5); "
+                                  "I = I + 1; END END")
+                       .arg(count));
+    }
+
+private slots:
+    void init()
+    {
+        m_db = std::make_unique<dstest::Database>();
+        m_db->createItems();
+    }
+    void cleanup() { m_db.reset(); }
+
+    void rowValuesKeepEveryType_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("int") << QVariant(-42);
+        QTest::newRow("bigint") << QVariant(qlonglong(1) << 40);
+        QTest::newRow("double") << QVariant(0.1);
+        QTest::newRow("money") << QVariant::fromValue(core::Money::fromScaled(-123456789));
+        QTest::newRow("empty text") << QVariant(QString());
+        QTest::newRow("latin-1 text") << QVariant(QStringLiteral("Pão de açúcar"));
+        QTest::newRow("text beyond latin-1") << QVariant(QStringLiteral("Preço € 10 — “novo”"));
+        QTest::newRow("long text") << QVariant(QString(70000, QLatin1Char('x')));
+        QTest::newRow("calendar timestamp") << QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 0), Qt::UTC));
+        QTest::newRow("local timestamp") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(13, 45, 1, 250)));
+        QTest::newRow("date") << QVariant(QDate(1899, 12, 30));
+        QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
+        QTest::newRow("bytes") << QVariant(QByteArray("\x00\x01\xff", 3));
+        QTest::newRow("bool") << QVariant(true);
+        QTest::newRow("kept loose") << QVariant(QStringList{QStringLiteral("a")});
+    }
+
+    void rowValuesKeepEveryType()
+    {
+        QFETCH(QVariant, value);
+        // The value among others, in every position of a group, so that walking to it is tried.
+        for (int at : {0, 7, 15, 16, 40}) {
+            RowValues row(41);
+            for (int i = 0; i < 41; ++i)
+                row.set(i, i == at ? value : QVariant(QStringLiteral("v%1").arg(i)));
+            row.pack();
+            QVERIFY(row.isPacked());
+            const QVariant back = row.value(at);
+            QCOMPARE(back.typeId(), value.typeId());
+            QCOMPARE(back, value);
+            QCOMPARE(row.value(at + (at == 40 ? -1 : 1)).toString(), QStringLiteral("v%1").arg(at + (at == 40 ? -1 : 1)));
+            if (value.typeId() == QMetaType::QDateTime)
+                QCOMPARE(back.toDateTime().timeSpec(), value.toDateTime().timeSpec());
+            // A value set on a packed row (a calculated field) reads back, the rest unchanged.
+            row.set(at, 7);
+            QCOMPARE(row.value(at), QVariant(7));
+            QCOMPARE(row.unpacked().value(at), QVariant(7));
+        }
+    }
+
+    void rowsAreReadAsNeeded()
+    {
+        createNumbers(1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QVERIFY(!q->allFetched());
+        QCOMPARE(q->recordCount(), 1000);  // counted by the server
+        QVERIFY(!q->allFetched());
+        QCOMPARE(q->rowValue(700, q->fieldByName(QStringLiteral("ID"))->index()), QVariant(701));
+
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0900")));
+        QCOMPARE(id(*q), 900);
+        QCOMPARE(q->recNo(), 900);
+
+        int walked = 0, previous = 0;
+        for (q->first(); !q->eof(); q->next()) {
+            QCOMPARE(id(*q), previous + 1);
+            previous = id(*q);
+            ++walked;
+        }
+        QCOMPARE(walked, 1000);
+        QVERIFY(q->allFetched());
+
+        q->close();
+        q->open();
+        q->last();
+        QCOMPARE(id(*q), 1000);
+        QVERIFY(q->eof());
+
+        // A filter counts what passes, whatever had been read.
+        q->close();
+        q->open();
+        q->setFilter(QStringLiteral("ID_GRUPO = 3"));
+        q->setFiltered(true);
+        QCOMPARE(id(*q), 3);
+        QCOMPARE(q->recordCount(), 100);
+        QVERIFY(!q->locate(QStringLiteral("ID"), 4));
+        QVERIFY(q->locate(QStringLiteral("ID"), 993));
+    }
+
+    void refreshKeepsTheRowAndSeesOthersWork()
+    {
+        createNumbers(600);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 500));
+        const Bookmark mark = q->bookmark();
+
+        db::Connection other;
+        other.setDatabaseName(m_db->file.path());
+        other.connect();
+        db::Statement::exec(other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 500"));
+        db::Statement::exec(other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (0, 'PRIMEIRO')"));
+
+        int opened = 0, scrolled = 0;
+        q->afterOpen = [&](Dataset &) { ++opened; };
+        q->afterScroll = [&](Dataset &) { ++scrolled; };
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 500);
+        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("OUTRO"));
+        QCOMPARE(q->recNo(), 501);
+        QCOMPARE(q->recordCount(), 601);
+        QCOMPARE(opened, 0);
+        QCOMPARE(scrolled, 0);
+        QVERIFY(q->bookmarkValid(mark));
+    }
+
+    void rowsWrittenHereComeOnce()
+    {
+        createNumbers(300);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QCOMPARE(q->recordCount(), 300);
+        q->append();
+        (*q)[QStringLiteral("ID")].setValue(9000);
+        (*q)[QStringLiteral("TX_NOME")].setValue(QStringLiteral("NOVO"));
+        q->post();
+        QCOMPARE(q->recordCount(), 301);
+        q->first();
+        q->remove();
+        QCOMPARE(q->recordCount(), 300);
+
+        QMap<int, int> seen;
+        for (q->first(); !q->eof(); q->next())
+            ++seen[id(*q)];
+        QCOMPARE(seen.size(), 300);
+        QCOMPARE(seen.value(9000), 1);
+        QVERIFY(!seen.contains(1));
+        QCOMPARE(q->recordCount(), 300);
+    }
+
+    void aTextTheServerCannotCountIsCountedByReading()
+    {
+        int errors = 0;
+        m_db->connection.onError = [&](const db::Error &, bool &) { ++errors; };
+        auto q = m_db->query(QStringLiteral("SELECT I.ID, G.ID_GRUPO AS ID, I.TX_NOME FROM ITENS I "
+                                            "JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO ORDER BY I.ID"));
+        q->open();
+        QCOMPARE(q->recordCount(), 4);
+        QCOMPARE(errors, 0);
+        QVERIFY(q->findField(QStringLiteral("ID_1")));
+    }
+
+    void orderingItems()
+    {
+        auto master = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        master->setOrderingItems({QStringLiteral("ID"), QStringLiteral("TX_NOME DESC, ID")});
+        DataSource source;
+        source.setDataSet(master.get());
+        auto detail = m_db->query(QStringLiteral("SELECT * FROM GRUPOS WHERE ID_GRUPO = :ID_GRUPO"));
+        detail->setMasterSource(&source);
+
+        master->setOrderingItemNo(1);
+        master->open();
+        detail->open();
+        QVERIFY(master->locate(QStringLiteral("ID"), 4));
+        QCOMPARE(detail->recordCount(), 1);
+
+        int events = 0, detailOpens = 0;
+        for (auto *event : {&master->beforeOpen, &master->afterOpen, &master->beforeClose, &master->afterClose})
+            *event = [&](Dataset &) { ++events; };
+        detail->beforeOpen = [&](Dataset &) { ++detailOpens; };
+        detail->afterClose = [&](Dataset &) { ++detailOpens; };
+
+        master->setOrderingItemNo(2);
+        QCOMPARE(id(*master), 4);
+        QCOMPARE(events, 0);
+        QCOMPARE(detailOpens, 0);
+        QCOMPARE(detail->recordCount(), 1);
+        QVERIFY(master->effectiveSql().endsWith(QStringLiteral("ORDER BY TX_NOME DESC, ID")));
+
+        QList<int> order;
+        for (master->first(); !master->eof(); master->next())
+            order << id(*master);
+        QCOMPARE(order, (QList<int>{4, 3, 2, 5, 1}));  // by the characters' codes: Álvaro, Carla, Bruno, Ana
+
+        // The item stays in force over a new text.
+        master->setSql(QStringLiteral("SELECT * FROM ITENS WHERE ID > 1"));
+        master->open();
+        QCOMPARE(id(*master), 4);
+        QCOMPARE(master->recordCount(), 4);
+        QVERIFY_THROWS_EXCEPTION(ds::Error, master->setOrderingItemNo(3));
+        QCOMPARE(master->orderingItemNo(), 2);
+    }
+
+    void sqlClauses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ordered");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("none") << "SELECT * FROM T" << "SELECT * FROM T\nORDER BY X" << "SELECT * FROM T";
+        QTest::newRow("replaced") << "SELECT * FROM T ORDER BY A" << "SELECT * FROM T\nORDER BY X" << "SELECT * FROM T";
+        QTest::newRow("inner order kept")
+            << "SELECT * FROM (SELECT FIRST 1 * FROM T ORDER BY B) D ORDER BY A"
+            << "SELECT * FROM (SELECT FIRST 1 * FROM T ORDER BY B) D\nORDER BY X"
+            << "SELECT * FROM (SELECT FIRST 1 * FROM T ORDER BY B) D";
+        QTest::newRow("quoted words") << "SELECT 'ORDER BY' AS \"order by\" FROM T -- ORDER BY Z\n"
+                                      << "SELECT 'ORDER BY' AS \"order by\" FROM T -- ORDER BY Z\nORDER BY X"
+                                      << "SELECT 'ORDER BY' AS \"order by\" FROM T -- ORDER BY Z\n";
+        QTest::newRow("lock tail") << "SELECT * FROM T ORDER BY A WITH LOCK"
+                                   << "SELECT * FROM T\nORDER BY X\nWITH LOCK" << "SELECT * FROM T\nWITH LOCK";
+        QTest::newRow("rows pick by the order") << "SELECT * FROM T ORDER BY A ROWS 5"
+                                                << "SELECT * FROM T\nORDER BY X\nROWS 5" << "SELECT * FROM T ORDER BY A ROWS 5";
+        QTest::newRow("semicolon") << "SELECT * FROM T ORDER BY A;" << "SELECT * FROM T\nORDER BY X" << "SELECT * FROM T";
+    }
+
+    void sqlClauses()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, ordered);
+        QFETCH(QString, counted);
+        QCOMPARE(sql::withOrderBy(text, QStringLiteral("X")), ordered);
+        QCOMPARE(sql::forCounting(text), counted);
+    }
+
+    void writesReadBackWhatWasStored()
+    {
+        m_db->exec(QStringLiteral("CREATE TABLE PRECOS (ID INTEGER NOT NULL PRIMARY KEY, NR_QTD NUMERIC(9,2), "
+                                  "TP_SIT VARCHAR(1) DEFAULT 'A')"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM PRECOS ORDER BY ID"));
+        q->open();
+        q->append();
+        (*q)[QStringLiteral("ID")].setValue(6);
+        (*q)[QStringLiteral("NR_QTD")].setValue(12.345);
+        q->post();
+        QCOMPARE((*q)[QStringLiteral("NR_QTD")].asFloat(), 12.35);                 // the column's scale
+        QCOMPARE((*q)[QStringLiteral("TP_SIT")].asString(), QStringLiteral("A"));  // the column's default
+        q->edit();
+        (*q)[QStringLiteral("NR_QTD")].setValue(0.004);
+        q->post();
+        QCOMPARE((*q)[QStringLiteral("NR_QTD")].asFloat(), 0.0);
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT NR_QTD FROM PRECOS")).toDouble(), 0.0);
+    }
+
+    void onlyRowReturningTextsOpen()
+    {
+        auto up = m_db->query(QStringLiteral("UPDATE ITENS SET TP_SIT = 'I' WHERE ID_GRUPO = :ID_GRUPO"));
+        up->setParam(QStringLiteral("ID_GRUPO"), 10);
+        QVERIFY_THROWS_EXCEPTION(ds::Error, up->open());
+        QVERIFY(!up->active());
+        up->execute();
+        QCOMPARE(up->rowsAffected(), 2);
+        QCOMPARE(m_db->itemValue(1, QStringLiteral("TP_SIT")).toString(), QStringLiteral("I"));
+        // It never joins the queries refreshed at each activation.
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(m_db->itemValue(2, QStringLiteral("TP_SIT")).toString(), QStringLiteral("A"));
+
+        auto sel = m_db->query(QStringLiteral("SELECT * FROM ITENS"));
+        QVERIFY_THROWS_EXCEPTION(ds::Error, sel->execute());
+    }
+
+    void aMisspeltParameterIsRefused()
+    {
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS WHERE ID_GRUPO = :ID_GRUPO"));
+        QVERIFY_THROWS_EXCEPTION(ds::Error, q->setParam(QStringLiteral("ID_GRUOP"), 10));
+        q->setParam(QStringLiteral("id_grupo"), 10);
+        q->open();
+        QCOMPARE(q->recordCount(), 2);
+    }
+
+    void resultColumnsNeverLandOnLookupFields()
+    {
+        auto groups = m_db->query(QStringLiteral("SELECT * FROM GRUPOS"));
+        groups->open();
+        auto q = m_db->query(QStringLiteral("SELECT ITENS.*, GRUPOS.TX_GRUPO FROM ITENS "
+                                            "JOIN GRUPOS ON GRUPOS.ID_GRUPO = ITENS.ID_GRUPO ORDER BY ITENS.ID"));
+        q->setUpdateTable(QStringLiteral("ITENS"));
+        Field &lookup = q->addLookupField(QStringLiteral("TX_GRUPO"), FieldType::String, 20, groups.get(),
+                                          QStringLiteral("ID_GRUPO"), QStringLiteral("ID_GRUPO"), QStringLiteral("TX_GRUPO"));
+        q->open();
+        QCOMPARE(lookup.kind(), FieldKind::Lookup);
+        QVERIFY(q->findField(QStringLiteral("TX_GRUPO_1")));
+        QCOMPARE(lookup.asString(), QStringLiteral("Ferragens"));
+        // The lookup follows an edit of the key; the joined column is another table's.
+        q->edit();
+        (*q)[QStringLiteral("ID_GRUPO")].setValue(20);
+        QCOMPARE(lookup.asString(), QStringLiteral("Tintas"));
+        QVERIFY((*q)[QStringLiteral("TX_GRUPO_1")].readOnly());
+        q->post();
+        QCOMPARE(m_db->itemValue(1, QStringLiteral("ID_GRUPO")).toInt(), 20);
+    }
+
+    void controlsComeBackWhateverEndsTheScope()
+    {
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS"));
+        q->open();
+        try {
+            ControlsDisabled off(*q);
+            QVERIFY(q->controlsDisabled());
+            throw std::runtime_error("falha");
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(!q->controlsDisabled());
+    }
+
+    void automaticCalculationCanBeSwitchedOff()
+    {
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        Field &total = q->addCalculatedField(QStringLiteral("VL_TOTAL"), FieldType::Float);
+        int runs = 0;
+        q->onCalcFields = [&](Dataset &d) {
+            ++runs;
+            d[QStringLiteral("VL_TOTAL")].setValue(d[QStringLiteral("NR_QTD")].asFloat() * d[QStringLiteral("VL_PRECO")].asFloat());
+        };
+        q->open();
+        QCOMPARE(total.asFloat(), 2.5);
+        q->setAutoCalcFields(false);
+        q->edit();
+        const int before = runs;
+        (*q)[QStringLiteral("NR_QTD")].setValue(2);
+        QCOMPARE(runs, before);
+        QCOMPARE(total.asFloat(), 2.5);
+        q->post();
+        QCOMPARE(total.asFloat(), 5.0);  // computed again when the row is read
+        q->setAutoCalcFields(true);
+        q->edit();
+        (*q)[QStringLiteral("NR_QTD")].setValue(3);
+        QCOMPARE(total.asFloat(), 7.5);
+        q->cancel();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFetching)
+#include "tst_fetching.moc"
