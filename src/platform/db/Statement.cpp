@@ -440,7 +440,8 @@ struct Statement::Impl {
             time = v.toTime();
             break;
         default:
-            refuse(QStringLiteral("O parâmetro %1 é de data ou hora e recebeu \"%2\": passe uma data ou hora, não um texto.")
+            refuse(QStringLiteral("O parâmetro %1 pede uma data ou hora, e \"%2\" não é uma: datas vão como data,"
+                                  " nunca como texto ou número.")
                        .arg(name, v.toString()));
         }
         if (type != SQL_TYPE_TIME && !date.isValid())
@@ -813,8 +814,8 @@ bool Statement::isSelect() const
 
 bool Statement::isPlainSelect() const
 {
-    // The server calls a selectable EXECUTE BLOCK a select too, and WITH LOCK
-    // does not always make it say "for update": the text settles both.
+    // The server calls a selectable EXECUTE BLOCK a select too, and says "for
+    // update" for FOR UPDATE but not for WITH LOCK: the text settles both.
     if (d->type != isc_info_sql_stmt_select)
         return false;
     static const QRegularExpression head(QStringLiteral(R"(^[\s(]*(SELECT|WITH)\b)"),
@@ -849,7 +850,7 @@ void Statement::setParam(const QString &name, const QVariant &value)
 {
     const QString key = name.toUpper();
     if (!d->names.contains(key))
-        throw std::invalid_argument("no parameter named " + name.toStdString());
+        throw std::invalid_argument(QStringLiteral("A instrução não tem o parâmetro %1.").arg(name).toStdString());
     d->params.insert(key, value);
 }
 
