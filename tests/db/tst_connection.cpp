@@ -251,6 +251,9 @@ private slots:
         cursor.execute();
         db::Transaction pending(c);
         pending.start();
+        Statement reading(c, &c.readTransaction());
+        reading.prepare(QStringLiteral("SELECT TX_TABELA FROM SIS_CODIGOS"));
+        reading.execute();
 
         QProcess gfix;  // another program shuts the database down under us
         gfix.setProcessChannelMode(QProcess::MergedChannels);
@@ -267,6 +270,8 @@ private slots:
         c.disconnect();
         QVERIFY(!c.connected());
         QVERIFY(!pending.active());
+        QVERIFY(!c.readTransaction().active());
+        QVERIFY(!reading.fetch());
     }
 
     void anotherProgramSharesTheFile()

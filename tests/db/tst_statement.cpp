@@ -1,10 +1,14 @@
 #include "db/Connection.h"
+#include "db/Fb.h"
 #include "db/SqlText.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
 
+#include "core/CalendarTime.h"
 #include "core/Money.h"
+
+#include <ibase.h>
 
 #include <QDateTime>
 #include <QtTest>
@@ -105,13 +109,12 @@ private slots:
         QTest::newRow("varchar WIN1252") << "V" << QVariant(accents) << QVariant(accents);
         QTest::newRow("varchar empty is not null") << "V" << QVariant(QString(u""_qs)) << QVariant(QString(u""_qs));
         QTest::newRow("char trimmed") << "C" << QVariant(QStringLiteral(" ab")) << QVariant(QStringLiteral(" ab"));
-        QTest::newRow("timestamp") << "TS" << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120)))
-                                   << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120)));
-        QTest::newRow("date") << "TS" << QVariant(QDate(2024, 1, 2)) << QVariant(QDateTime(QDate(2024, 1, 2), QTime(0, 0)));
-        QTest::newRow("date text dd/mm/yyyy") << "TS" << QVariant(QStringLiteral("03/04/2024"))
-                                              << QVariant(QDateTime(QDate(2024, 4, 3), QTime(0, 0)));
-        QTest::newRow("date text with time") << "TS" << QVariant(QStringLiteral("31/12/2023 23:59"))
-                                             << QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59)));
+        const QDateTime leapNoon = core::calendarDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120));
+        QTest::newRow("timestamp") << "TS" << QVariant(leapNoon) << QVariant(leapNoon);
+        QTest::newRow("timestamp from a local value") << "TS"
+                                                      << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 30, 120)))
+                                                      << QVariant(leapNoon);
+        QTest::newRow("date") << "TS" << QVariant(QDate(2024, 1, 2)) << QVariant(core::calendarDateTime(QDate(2024, 1, 2)));
         QTest::newRow("blob binary") << "BB" << QVariant(binary) << QVariant(binary);
         QTest::newRow("blob text") << "BT" << QVariant(longText) << QVariant(longText);
         QTest::newRow("boolean") << "L" << QVariant(true) << QVariant(true);
@@ -160,10 +163,6 @@ private slots:
         QTest::newRow("not a number") << "I" << QVariant(QStringLiteral("12abc"))
                                       << "conversion error from string \"12abc\"";
         QTest::newRow("numeric overflow") << "N92" << QVariant(1e10) << "numeric value is out of range";
-        QTest::newRow("no such day") << "TS" << QVariant(QStringLiteral("31/02/2024"))
-                                     << "conversion error from string \"31/02/2024\"";
-        QTest::newRow("month 13 is no date") << "TS" << QVariant(QStringLiteral("01/13/2024"))
-                                             << "conversion error from string \"01/13/2024\"";
     }
 
     void badValues()
@@ -185,6 +184,187 @@ private slots:
         m_conn.onError = nullptr;
         QCOMPARE(seen, QList<long>{335544569L});
         QCOMPARE(Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM TIPOS WHERE ID = -1")), QVariant(0));
+    }
+
+    // Values we cannot send faithfully stop before the server sees anything: no
+    // database error, no row, and no transaction left open behind them.
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("words");
+        const QString insertTs = QStringLiteral("INSERT INTO TIPOS (ID, TS) VALUES (-2, :VALOR)");
+        QTest::newRow("date typed day first") << insertTs << QVariant(QStringLiteral("03/04/2024")) << "VALOR";
+        QTest::newRow("date typed month first") << insertTs << QVariant(QStringLiteral("04/03/2024")) << "VALOR";
+        QTest::newRow("date word for the server") << insertTs << QVariant(QStringLiteral("NOW")) << "VALOR";
+        QTest::newRow("a time alone for a timestamp") << insertTs << QVariant(QTime(10, 30)) << "VALOR";
+        QTest::newRow("number for a date") << insertTs << QVariant(45000) << "VALOR";
+        // A 16-bit length would have sent 70 000 % 65 536 bytes, and the column takes that.
+        QTest::newRow("text over the message limit")
+            << QStringLiteral("INSERT INTO TIPOS (ID, BT) VALUES (-2, CAST(:VALOR AS VARCHAR(32765)))")
+            << QVariant(QString(70000, u'x')) << "65535";
+        QTest::newRow("text over the limit, blob written first")
+            << QStringLiteral("INSERT INTO TIPOS (ID, BB, V) VALUES (-2, :B, :VALOR)")
+            << QVariant(QString(65536, u'x')) << "65536";
+    }
+
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(QString, words);
+        int heard = 0;
+        m_conn.onError = [&](const db::Error &, bool &) { ++heard; };
+        Statement s(m_conn);
+        s.prepare(sql);
+        s.setParam(QStringLiteral("VALOR"), value);
+        if (s.hasParam(QStringLiteral("B")))
+            s.setParam(QStringLiteral("B"), QByteArray(1000, 'b'));
+        try {
+            s.execute();
+            QFAIL("sent");
+        } catch (const std::invalid_argument &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(words), e.what());
+        }
+        m_conn.onError = nullptr;
+        QCOMPARE(heard, 0);
+        QVERIFY(!m_conn.defaultTransaction().active());
+        QCOMPARE(Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM TIPOS WHERE ID = -2")), QVariant(0));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, s.setParam(QStringLiteral("OUTRO"), 1));
+    }
+
+    // The length word of a VARCHAR is the server's word; the field's size is ours.
+    void textFieldOfAMessage_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("charSet");
+        QTest::addColumn<QByteArray>("field");
+        QTest::addColumn<QVariant>("value");
+        const auto varying = [](quint16 length, const QByteArray &bytes) {
+            return QByteArray(reinterpret_cast<const char *>(&length), 2) + bytes;
+        };
+        QTest::newRow("varchar") << int(SQL_VARYING) << 53 << varying(3, "a\xe7\xe3zz")
+                                 << QVariant(QStringLiteral("açã"));
+        QTest::newRow("varchar length past the column") << int(SQL_VARYING) << 53 << varying(60000, "abcde")
+                                                        << QVariant(QStringLiteral("abcde"));
+        QTest::newRow("octets past the column") << int(SQL_VARYING) << 1 << varying(0xFFFF, "\x01\x02\x03\x04\x05")
+                                                << QVariant(QByteArray("\x01\x02\x03\x04\x05"));
+        QTest::newRow("char padding trimmed") << int(SQL_TEXT) << 53 << QByteArray(" ab  ") << QVariant(QStringLiteral(" ab"));
+    }
+
+    void textFieldOfAMessage()
+    {
+        QFETCH(int, type);
+        QFETCH(int, charSet);
+        QFETCH(QByteArray, field);
+        QFETCH(QVariant, value);
+        const unsigned declared = 5;
+        // Bytes the server never meant for this field lie after it.
+        const QByteArray message = field + QByteArray(70000, 'Z');
+        QCOMPARE(db::fb::decodeText(message.constData(), unsigned(type), declared, unsigned(charSet)), value);
+    }
+
+    // What the database stored, as RETURNING hands it back, not what was sent.
+    void returningGivesTheStoredRow()
+    {
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("INSERT INTO TIPOS (ID, N92, V) VALUES (:ID, :N, :V) RETURNING ID, N92, UPPER(V)"));
+        s.setParams({{"ID", 900}, {"N", 12.345}, {"V", QStringLiteral("preço")}});
+        s.execute();
+        QCOMPARE(s.value(0), QVariant(900));
+        QCOMPARE(s.value(QStringLiteral("N92")), QVariant(12.35));
+        QCOMPARE(s.value(2), QVariant(QStringLiteral("PREÇO")));
+        QCOMPARE(s.rowsAffected(), 1);
+        QVERIFY(!m_conn.defaultTransaction().active());  // committed with the statement
+        QCOMPARE(Statement::scalar(m_conn, QStringLiteral("SELECT N92 FROM TIPOS WHERE ID = 900")), QVariant(12.35));
+    }
+
+    void preparedOnceRunsWithNewValues()
+    {
+        Statement::exec(m_conn, QStringLiteral("CREATE TABLE SOMA (GRUPO INTEGER, VALOR NUMERIC(9,2))"));
+        for (int i = 1; i <= 6; ++i)
+            Statement::exec(m_conn, QStringLiteral("INSERT INTO SOMA VALUES (:G, :V)"), {{"G", i % 2}, {"V", i}});
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("SELECT COUNT(*), SUM(VALOR) FROM SOMA WHERE GRUPO = :G"));
+        QVERIFY(!m_conn.defaultTransaction().active());  // preparing committed nothing of its own
+        const QList<std::pair<int, double>> expected{{1, 9.0}, {0, 12.0}, {1, 9.0}};
+        for (int round = 0; round < expected.size(); ++round) {
+            s.setParam(QStringLiteral("G"), round % 2 == 0 ? 1 : 0);
+            s.execute();
+            QVERIFY(s.fetch());
+            QCOMPARE(s.value(0), QVariant(3));
+            QCOMPARE(s.value(1), QVariant(expected.at(round).second));
+            QVERIFY(!s.fetch());
+        }
+        // A row added between runs is seen by the next run of the same prepared statement.
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO SOMA VALUES (1, 0.5)"));
+        s.setParam(QStringLiteral("G"), 1);
+        s.execute();
+        QVERIFY(s.fetch());
+        QCOMPARE(s.value(1), QVariant(9.5));
+        s.close();
+    }
+
+    void plainSelect_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("select") << "SELECT ID FROM TIPOS WHERE ID = :ID" << true;
+        QTest::newRow("select after a comment") << "/* lista */ select ID from TIPOS" << true;
+        QTest::newRow("common table expression") << "WITH X AS (SELECT ID FROM TIPOS) SELECT ID FROM X" << true;
+        QTest::newRow("for update") << "SELECT ID FROM TIPOS FOR UPDATE" << false;
+        QTest::newRow("with lock") << "SELECT ID FROM TIPOS WHERE ID = 1 WITH LOCK" << false;
+        QTest::newRow("selectable block") << "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END" << false;
+        QTest::newRow("insert") << "INSERT INTO TIPOS (ID) VALUES (:ID)" << false;
+        QTest::newRow("update returning") << "UPDATE TIPOS SET I = 1 WHERE ID = 0 RETURNING I" << false;
+    }
+
+    void plainSelect()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, plain);
+        Statement s(m_conn);
+        s.prepare(sql);
+        QCOMPARE(s.isPlainSelect(), plain);
+    }
+
+    // A grid row shows a blob only when asked: the id travels, the bytes stay on the
+    // server until read, in the read transaction, after other work went on.
+    void deferredBlobsAreReadWhenAsked()
+    {
+        QByteArray photo(1024 * 1024, '\0');
+        for (int i = 0; i < photo.size(); ++i)
+            photo[i] = char((i * 31) ^ (i >> 9));
+        const QString memo = QStringLiteral("Observação € ").repeated(5000);
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO TIPOS (ID, BB, BT) VALUES (800, :BB, :BT)"),
+                        {{"BB", photo}, {"BT", memo}});
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO TIPOS (ID) VALUES (801)"));
+
+        Statement s(m_conn, &m_conn.readTransaction());
+        s.setDeferBlobs(true);
+        s.prepare(QStringLiteral("SELECT ID, BB, BT FROM TIPOS WHERE ID IN (800, 801) ORDER BY ID"));
+        s.execute();
+        QVERIFY(s.fetch());
+        const QVariant binary = s.value(1);
+        const QVariant text = s.value(2);
+        QCOMPARE(binary.metaType(), QMetaType::fromType<db::BlobRef>());
+        QVERIFY(!binary.value<db::BlobRef>().text);
+        QVERIFY(text.value<db::BlobRef>().text);
+        QVERIFY(s.fetch());
+        QVERIFY(!s.value(1).isValid());  // NULL stays NULL
+        QVERIFY(!s.fetch());
+
+        // Other work commits in between.
+        Statement::exec(m_conn, QStringLiteral("UPDATE TIPOS SET I = 1 WHERE ID = 801"));
+        QCOMPARE(Statement::scalar(m_conn, QStringLiteral("SELECT I FROM TIPOS WHERE ID = 801")), QVariant(1));
+
+        const QVariant bytes = m_conn.readBlob(binary.value<db::BlobRef>());
+        QCOMPARE(bytes.typeId(), int(QMetaType::QByteArray));
+        QVERIFY(bytes.toByteArray() == photo);
+        QCOMPARE(m_conn.readBlob(text.value<db::BlobRef>()), QVariant(memo));
+        // In a transaction of the caller's as well; the default one commits after it.
+        QCOMPARE(m_conn.readBlob(text.value<db::BlobRef>(), &m_conn.defaultTransaction()), QVariant(memo));
+        QVERIFY(!m_conn.defaultTransaction().active());
     }
 
     void columnsOfAJoin()

@@ -16,17 +16,53 @@ Connection::Connection(QObject *parent)
 {
     m_default = std::make_unique<Transaction>(*this, Transaction::Isolation::ReadCommitted, false);
     m_default->setAutoCommit(true);
+    // Read only and read committed: the server counts it as committed from the
+    // start, so keeping it open for as long as a grid shows rows holds nothing back.
+    m_read = std::make_unique<Transaction>(*this, Transaction::Isolation::ReadCommitted, false,
+                                           Transaction::Access::ReadOnly);
+    m_read->setStartsOnDemand(true);
 }
 
 Connection::~Connection()
 {
     closeAttachment();  // nobody is left to hear about a failure now
+    m_read.reset();
     m_default.reset();
 }
 
 Transaction &Connection::defaultTransaction()
 {
     return *m_default;
+}
+
+Transaction &Connection::readTransaction()
+{
+    return *m_read;
+}
+
+QVariant Connection::readBlob(const BlobRef &blob, Transaction *transaction)
+{
+    if (!m_attachment)
+        throw std::logic_error("database not connected");
+    Transaction &t = transaction ? *transaction : *m_read;
+    if (&t.connection() != this)
+        throw std::invalid_argument("a transação é de outra conexão");
+    Firebird::ITransaction *tra = t.handle();
+    ISC_QUAD id;
+    id.gds_quad_high = blob.high;
+    id.gds_quad_low = blob.low;
+    QByteArray bytes;
+    try {
+        bytes = fb::readBlob(m_attachment, tra, id);
+    } catch (const Firebird::FbException &e) {
+        const Error error = fb::toError(e);
+        t.statementFailed(error);
+        fail(error);
+    }
+    t.statementDone();
+    if (blob.text)
+        return cp1252::decode(bytes);
+    return bytes;
 }
 
 void Connection::connect()

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,11 +16,15 @@ namespace db {
 
 class Statement;
 class Transaction;
+struct BlobRef;
 
 // One attachment to a Firebird database in SQL dialect 1, character set WIN1252.
 // A local path opens the file in-process through the embedded engine; "host:path"
 // goes to a server. Every statement that names no transaction runs in the default
 // transaction: read committed, committed after each statement (auto-commit).
+// The read transaction (read only, read committed, no wait) is where cursors that
+// are read a little at a time stay open, whatever the default transaction commits,
+// and where statements are prepared.
 class Connection : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +47,14 @@ public:
     bool connected() const { return m_attachment != nullptr; }
 
     Transaction &defaultTransaction();
+    // Started on demand; no statement ever commits it. It sees what other
+    // transactions committed before each statement opened in it.
+    Transaction &readTransaction();
+
+    // The contents of a blob left on the server by a statement with deferred blobs,
+    // read in transaction (the read transaction when none): QString for a text blob,
+    // QByteArray otherwise. Errors go through fail().
+    QVariant readBlob(const BlobRef &blob, Transaction *transaction = nullptr);
 
     // OnError: sees every database error of this connection before it is thrown.
     // Leaving raise true throws the db::Error; setting it false throws core::Abort,
@@ -68,6 +81,7 @@ private:
     QList<Statement *> m_statements;
     QList<Transaction *> m_transactions;
     std::unique_ptr<Transaction> m_default;
+    std::unique_ptr<Transaction> m_read;
 };
 
 // While it lives, the connection's errors are thrown as they are and its onError hears

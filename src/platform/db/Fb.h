@@ -4,6 +4,8 @@
 #include "db/Connection.h"
 #include "db/Error.h"
 
+#include <QByteArray>
+#include <QVariant>
 #include <firebird/Interface.h>
 #include <utility>
 
@@ -27,6 +29,15 @@ inline Error toError(const Firebird::FbException &e) { return toError(e.getStatu
 // Codes that mean the attachment is gone (network, shutdown): whatever is still
 // open on it can only be forgotten.
 bool isLostConnection(long code);
+
+// The value of a CHAR (SQL_TEXT) or VARCHAR (SQL_VARYING) field of a message whose
+// declared size is length bytes: the length word of a VARCHAR is believed only up
+// to that size, whatever the server sent; CHAR padding is trimmed. Octets come
+// back as QByteArray, any other character set as WIN1252 text.
+QVariant decodeText(const char *field, unsigned type, unsigned length, unsigned charSet);
+
+// The whole contents of a blob, read in tra. Failures throw Firebird::FbException.
+QByteArray readBlob(Firebird::IAttachment *attachment, Firebird::ITransaction *tra, ISC_QUAD id);
 
 // Runs f(status); a failure goes through the connection's error routing.
 template <class F>

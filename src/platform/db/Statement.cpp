@@ -4,6 +4,7 @@
 #include "db/SqlText.h"
 #include "db/Transaction.h"
 
+#include "core/CalendarTime.h"
 #include "core/Cp1252.h"
 #include "core/Money.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr unsigned charsetOctets = 1;
 constexpr unsigned charsetWin1252 = 53;
 constexpr unsigned blobSegment = 32768;
+// A VARCHAR in a message carries its length in 16 bits.
+constexpr qsizetype maxTextBytes = 65535;
 
 // ---------------------------------------------------------------- values
 
@@ -61,7 +64,8 @@ bool isNull(const QVariant &v)
     case QMetaType::QDate:
         return !v.toDate().isValid();
     case QMetaType::QDateTime:
-        return !v.toDateTime().isValid();
+        // A local time the zone skips is "invalid" to Qt, yet its fields are the value.
+        return !v.toDateTime().date().isValid();
     case QMetaType::QTime:
         return !v.toTime().isValid();
     default:
@@ -124,30 +128,6 @@ std::optional<qint64> rescaled(qint64 v, int fromScale, int toScale)
             --v;
     }
     return v;
-}
-
-// A date typed the program's way, "dd/mm/yyyy [hh:mm[:ss]]". The server would
-// read such a text month first, so it never gets it as text.
-struct DateText {
-    bool matched = false;
-    QDateTime value;  // invalid when matched but no such date or time
-};
-
-DateText parseDateText(const QString &text)
-{
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$)"));
-    const auto m = re.match(text);
-    DateText out;
-    if (!m.hasMatch())
-        return out;
-    out.matched = true;
-    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime time = m.capturedLength(4) ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
-                                           : QTime(0, 0);
-    if (date.isValid() && time.isValid())
-        out.value = QDateTime(date, time);
-    return out;
 }
 
 ISC_DATE encodeDate(QDate d)
@@ -234,6 +214,7 @@ struct Slot {
     unsigned charSet = 0;
     unsigned length = 0;
     bool null = true;
+    bool pendingBlob = false;  // the value goes to a blob created once the inputs are checked
     QByteArray data;  // for VARCHAR the 2-byte length comes first
 };
 
@@ -273,6 +254,7 @@ struct Statement::Impl {
     QList<QVariant> row;
 
     bool wasPrepared = false;  // prepare() succeeded with sql
+    bool deferBlobs = false;
     Firebird::IResultSet *cursor = nullptr;
     Transaction *cursorTransaction = nullptr;
     int affected = -1;
@@ -282,12 +264,13 @@ struct Statement::Impl {
     Transaction &transaction() { return explicitTransaction ? *explicitTransaction : connection.defaultTransaction(); }
     bool isSelect() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
 
-    // Worded as the server words the text it cannot convert, so that both read alike.
-    [[noreturn]] void conversionError(const QVariant &v)
+    // The server failed while working in t: t is cleaned up first (auto-commit
+    // leaves nothing behind a failed statement), then the error is routed.
+    [[noreturn]] void failIn(Transaction &t, const Firebird::FbException &e)
     {
-        connection.fail(Error(isc_dsql_error, -303,
-                              {QStringLiteral("Dynamic SQL Error"), QStringLiteral("SQL error code = -303"),
-                               QStringLiteral("conversion error from string \"%1\"").arg(v.toString())}));
+        const Error error = fb::toError(e);
+        t.statementFailed(error);
+        connection.fail(error);
     }
 
     // The server handles only: the SQL, its parameters and its columns stay.
@@ -316,12 +299,12 @@ struct Statement::Impl {
             throw std::logic_error("database not connected");
         QStringList found;
         const QByteArray text = cp1252::encode(sqltext::replaceNamedParams(sql, &found));
-        // The server reads the metadata under a transaction; one started only for
-        // this is not left open.
-        Transaction &t = transaction();
-        const bool startedHere = !t.active();
-        Firebird::ITransaction *tra = t.handle();
-        fb::call(connection, [&](fb::Status *st) {
+        // The server reads the metadata under a transaction: the read transaction,
+        // so that preparing starts and commits nothing of the statement's own.
+        Firebird::ITransaction *tra = connection.readTransaction().handle();
+        try {
+            fb::Status status;
+            fb::Status *st = &status;
             statement = att->prepare(st, tra, unsigned(text.size()), text.constData(), 1,
                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
             preparedOn = att;
@@ -352,29 +335,43 @@ struct Statement::Impl {
                 columns << c;
             }
             outBuffer = QByteArray(int(outMeta->getMessageLength(st)), '\0');
-        });
+        } catch (const Firebird::FbException &e) {
+            releaseHandles();
+            columns.clear();
+            outFields.clear();
+            type = 0;
+            failIn(transaction(), e);
+        }
         positions = found;
         row = QList<QVariant>(columns.size());
-        if (startedHere)
-            t.statementDone();
     }
 
     // ------------------------------------------------ binding
 
-    Slot textSlot(const QVariant &v, unsigned charSet)
+    // A refusal of ours, not of the server's: nothing was sent, the connection's
+    // error handler hears nothing, and the message is for whoever reads the box.
+    [[noreturn]] static void refuse(const QString &message) { throw std::invalid_argument(message.toStdString()); }
+
+    static Slot textSlot(const QString &name, const QVariant &v, unsigned charSet)
     {
         Slot s;
         s.null = false;
         s.type = SQL_VARYING;
         s.charSet = charSet == charsetOctets ? charsetOctets : charsetWin1252;
         const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : cp1252::encode(v.toString());
+        if (bytes.size() > maxTextBytes)
+            refuse(QStringLiteral("O texto do parâmetro %1 tem %2 bytes, mais que os %3 que o banco de dados aceita"
+                                  " num parâmetro de texto.")
+                       .arg(name)
+                       .arg(bytes.size())
+                       .arg(maxTextBytes));
         // Nothing is cut here: a text too long for its column is the server's to refuse.
         s.length = unsigned(qMax<qsizetype>(bytes.size(), 1));
         s.data = rawBytes(quint16(bytes.size())) + bytes;
         return s;
     }
 
-    Slot numberSlot(const QVariant &v, int scale)
+    static Slot numberSlot(const QString &name, const QVariant &v, int scale)
     {
         Slot s;
         s.null = false;
@@ -390,7 +387,7 @@ struct Statement::Impl {
         } else {
             d = v.toDouble(&ok);
             if (!ok)
-                return textSlot(v, 0);  // the server says what is wrong with it
+                return textSlot(name, v, 0);  // the server says what is wrong with it
             n = scaledInteger(d, scale);
         }
         if (n) {
@@ -407,12 +404,12 @@ struct Statement::Impl {
         return s;
     }
 
-    Slot doubleSlot(const QVariant &v)
+    static Slot doubleSlot(const QString &name, const QVariant &v)
     {
         bool ok = true;
         const double d = isMoney(v) ? v.value<core::Money>().toDouble() : v.toDouble(&ok);
         if (!ok)
-            return textSlot(v, 0);
+            return textSlot(name, v, 0);
         Slot s;
         s.null = false;
         s.type = SQL_DOUBLE;
@@ -421,15 +418,20 @@ struct Statement::Impl {
         return s;
     }
 
-    Slot dateSlot(const QVariant &v, unsigned type)
+    // Dates go as their fields: no zone is consulted, so a local midnight that a
+    // daylight-saving change skips is stored as the day it names. A text is refused:
+    // the program writes dates day first, the server reads them month first.
+    static Slot dateSlot(const QString &name, const QVariant &v, unsigned type)
     {
         QDate date;
         QTime time;
         switch (v.typeId()) {
-        case QMetaType::QDateTime:
-            date = v.toDateTime().date();
-            time = v.toDateTime().time();
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            date = dt.date();
+            time = dt.time();
             break;
+        }
         case QMetaType::QDate:
             date = v.toDate();
             time = QTime(0, 0);
@@ -437,21 +439,15 @@ struct Statement::Impl {
         case QMetaType::QTime:
             time = v.toTime();
             break;
-        case QMetaType::QString: {
-            const DateText parsed = parseDateText(v.toString());
-            if (!parsed.matched)
-                return textSlot(v, 0);  // 'NOW', 'TODAY', ISO dates: the server reads them
-            if (!parsed.value.isValid())
-                conversionError(v);
-            date = parsed.value.date();
-            time = parsed.value.time();
-            break;
-        }
         default:
-            return textSlot(v, 0);
+            refuse(QStringLiteral("O parâmetro %1 pede uma data ou hora, e \"%2\" não é uma: datas vão como data,"
+                                  " nunca como texto ou número.")
+                       .arg(name, v.toString()));
         }
-        if ((type != SQL_TYPE_TIME && !date.isValid()) || (type == SQL_TYPE_TIME && !time.isValid()))
-            conversionError(v);
+        if (type != SQL_TYPE_TIME && !date.isValid())
+            refuse(QStringLiteral("O parâmetro %1 pede uma data e recebeu só uma hora.").arg(name));
+        if (!time.isValid())
+            time = QTime(0, 0);
         Slot s;
         s.null = false;
         s.type = type;
@@ -469,34 +465,27 @@ struct Statement::Impl {
         return s;
     }
 
-    Slot blobSlot(const QVariant &v, int subType, Firebird::ITransaction *tra)
+    // Writes the blob on the server in tra and returns its id.
+    ISC_QUAD createBlob(const QVariant &v, Firebird::ITransaction *tra, fb::Status *st)
     {
         const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : cp1252::encode(v.toString());
         ISC_QUAD id{};
-        fb::call(connection, [&](fb::Status *st) {
-            Firebird::IBlob *blob = connection.attachment()->createBlob(st, tra, &id, 0, nullptr);
-            try {
-                for (qsizetype pos = 0; pos < bytes.size(); pos += blobSegment) {
-                    const qsizetype n = qMin<qsizetype>(blobSegment, bytes.size() - pos);
-                    blob->putSegment(st, unsigned(n), bytes.constData() + pos);
-                }
-                blob->close(st);  // releases the interface
-            } catch (...) {
-                blob->release();
-                throw;
+        Firebird::IBlob *blob = connection.attachment()->createBlob(st, tra, &id, 0, nullptr);
+        try {
+            for (qsizetype pos = 0; pos < bytes.size(); pos += blobSegment) {
+                const qsizetype n = qMin<qsizetype>(blobSegment, bytes.size() - pos);
+                blob->putSegment(st, unsigned(n), bytes.constData() + pos);
             }
-        });
-        Slot s;
-        s.null = false;
-        s.type = SQL_BLOB;
-        s.subType = subType;
-        s.length = 8;
-        s.data = rawBytes(id);
-        return s;
+            blob->close(st);  // releases the interface
+        } catch (...) {
+            blob->release();
+            throw;
+        }
+        return id;
     }
 
-    Slot slotFor(const QVariant &v, unsigned type, int subType, int scale, unsigned charSet, unsigned length,
-                 Firebird::ITransaction *tra)
+    static Slot slotFor(const QString &name, const QVariant &v, unsigned type, int subType, int scale,
+                        unsigned charSet, unsigned length)
     {
         if (isNull(v)) {
             Slot s;
@@ -511,21 +500,28 @@ struct Statement::Impl {
         switch (type) {
         case SQL_TEXT:
         case SQL_VARYING:
-            return textSlot(v, charSet);
+            return textSlot(name, v, charSet);
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64:
-            return numberSlot(v, scale);
+            return numberSlot(name, v, scale);
         case SQL_FLOAT:
         case SQL_DOUBLE:
         case SQL_D_FLOAT:
-            return doubleSlot(v);
+            return doubleSlot(name, v);
         case SQL_TIMESTAMP:
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME:
-            return dateSlot(v, type);
-        case SQL_BLOB:
-            return blobSlot(v, subType, tra);
+            return dateSlot(name, v, type);
+        case SQL_BLOB: {
+            Slot s;
+            s.null = false;
+            s.pendingBlob = true;
+            s.type = SQL_BLOB;
+            s.subType = subType;
+            s.length = 8;
+            return s;
+        }
         case SQL_BOOLEAN: {
             Slot s;
             s.null = false;
@@ -541,18 +537,16 @@ struct Statement::Impl {
             return s;
         }
         default:
-            return textSlot(v, 0);
+            return textSlot(name, v, 0);
         }
     }
 
-    // Builds the input message: its own metadata (a text's length is the text's)
-    // and the buffer. Returns nullptr when the statement takes no parameter.
-    Firebird::IMessageMetadata *bind(Firebird::ITransaction *tra, QByteArray &buffer)
+    // Every input as it will be sent, checked before anything reaches the server
+    // (a refused value throws std::invalid_argument). Blobs are written later.
+    QList<Slot> inputs()
     {
         const unsigned count = fb::call(connection, [&](fb::Status *st) { return inMeta->getCount(st); });
-        if (count == 0)
-            return nullptr;
-        QList<Slot> inputs;
+        QList<Slot> out;
         for (unsigned i = 0; i < count; ++i) {
             unsigned type = 0, charSet = 0, length = 0;
             int subType = 0, scale = 0;
@@ -563,68 +557,64 @@ struct Statement::Impl {
                 charSet = inMeta->getCharSet(st, i);
                 length = inMeta->getLength(st, i);
             });
-            inputs << slotFor(params.value(positions.value(int(i))), type, subType, scale, charSet, length, tra);
+            const QString name = positions.value(int(i));
+            out << slotFor(name, params.value(name), type, subType, scale, charSet, length);
         }
-        return fb::call(connection, [&](fb::Status *st) {
-            Firebird::IMetadataBuilder *builder = inMeta->getBuilder(st);
-            Firebird::IMessageMetadata *meta = nullptr;
-            try {
-                for (unsigned i = 0; i < count; ++i) {
-                    const Slot &s = inputs.at(int(i));
-                    builder->setType(st, i, s.type | 1u);
-                    builder->setSubType(st, i, s.subType);
-                    builder->setScale(st, i, s.scale);
-                    builder->setCharSet(st, i, s.charSet);
-                    builder->setLength(st, i, s.length);
-                }
-                meta = builder->getMetadata(st);
-            } catch (...) {
-                builder->release();
-                throw;
+        return out;
+    }
+
+    // Writes the pending blobs in tra and builds the input message: its own metadata
+    // (a text's length is the text's) and the buffer. Returns nullptr when the
+    // statement takes no parameter. Failures throw Firebird::FbException.
+    Firebird::IMessageMetadata *bind(QList<Slot> &inputs, Firebird::ITransaction *tra, QByteArray &buffer,
+                                     fb::Status *st)
+    {
+        const unsigned count = unsigned(inputs.size());
+        if (count == 0)
+            return nullptr;
+        for (unsigned i = 0; i < count; ++i) {
+            Slot &s = inputs[int(i)];
+            if (s.pendingBlob) {
+                s.data = rawBytes(createBlob(params.value(positions.value(int(i))), tra, st));
+                s.pendingBlob = false;
             }
+        }
+        Firebird::IMetadataBuilder *builder = inMeta->getBuilder(st);
+        Firebird::IMessageMetadata *meta = nullptr;
+        try {
+            for (unsigned i = 0; i < count; ++i) {
+                const Slot &s = inputs.at(int(i));
+                builder->setType(st, i, s.type | 1u);
+                builder->setSubType(st, i, s.subType);
+                builder->setScale(st, i, s.scale);
+                builder->setCharSet(st, i, s.charSet);
+                builder->setLength(st, i, s.length);
+            }
+            meta = builder->getMetadata(st);
+        } catch (...) {
             builder->release();
-            try {
-                buffer = QByteArray(int(meta->getMessageLength(st)), '\0');
-                for (unsigned i = 0; i < count; ++i) {
-                    const Slot &s = inputs.at(int(i));
-                    const qint16 nullFlag = s.null ? -1 : 0;
-                    std::memcpy(buffer.data() + meta->getNullOffset(st, i), &nullFlag, sizeof nullFlag);
-                    if (!s.null && !s.data.isEmpty())
-                        std::memcpy(buffer.data() + meta->getOffset(st, i), s.data.constData(), size_t(s.data.size()));
-                }
-            } catch (...) {
-                meta->release();
-                throw;
+            throw;
+        }
+        builder->release();
+        try {
+            buffer = QByteArray(int(meta->getMessageLength(st)), '\0');
+            for (unsigned i = 0; i < count; ++i) {
+                const Slot &s = inputs.at(int(i));
+                const qint16 nullFlag = s.null ? -1 : 0;
+                std::memcpy(buffer.data() + meta->getNullOffset(st, i), &nullFlag, sizeof nullFlag);
+                if (!s.null && !s.data.isEmpty())
+                    std::memcpy(buffer.data() + meta->getOffset(st, i), s.data.constData(), size_t(s.data.size()));
             }
-            return meta;
-        });
+        } catch (...) {
+            meta->release();
+            throw;
+        }
+        return meta;
     }
 
     // ------------------------------------------------ reading
 
-    QByteArray readBlob(ISC_QUAD id, Firebird::ITransaction *tra)
-    {
-        QByteArray out;
-        fb::call(connection, [&](fb::Status *st) {
-            Firebird::IBlob *blob = connection.attachment()->openBlob(st, tra, &id, 0, nullptr);
-            try {
-                char chunk[blobSegment];
-                for (;;) {
-                    unsigned got = 0;
-                    const int r = blob->getSegment(st, sizeof chunk, chunk, &got);
-                    if (r == Firebird::IStatus::RESULT_NO_DATA)
-                        break;
-                    out.append(chunk, got);
-                }
-                blob->close(st);
-            } catch (...) {
-                blob->release();
-                throw;
-            }
-        });
-        return out;
-    }
-
+    // Failures throw Firebird::FbException: the caller knows the transaction.
     QVariant decode(int index, Firebird::ITransaction *tra)
     {
         const OutField &f = outFields.at(index);
@@ -639,20 +629,8 @@ struct Statement::Impl {
         };
         switch (f.type) {
         case SQL_TEXT:
-        case SQL_VARYING: {
-            QByteArray bytes = f.type == SQL_VARYING ? QByteArray(p + 2, readAt<quint16>(p))
-                                                     : QByteArray(p, int(f.length));
-            if (f.charSet == charsetOctets)
-                return bytes;
-            QString text = cp1252::decode(bytes);
-            if (f.type == SQL_TEXT) {  // CHAR columns come padded with blanks
-                qsizetype n = text.size();
-                while (n > 0 && text.at(n - 1) == u' ')
-                    --n;
-                text.truncate(n);
-            }
-            return text;
-        }
+        case SQL_VARYING:
+            return fb::decodeText(p, f.type, f.length, f.charSet);
         case SQL_SHORT: {
             const qint16 n = readAt<qint16>(p);
             return f.scale < 0 ? scaled(n) : QVariant(int(n));
@@ -670,7 +648,7 @@ struct Statement::Impl {
             return readAt<double>(p);
         case SQL_TIMESTAMP: {
             const auto ts = readAt<ISC_TIMESTAMP>(p);
-            return QDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
+            return core::calendarDateTime(decodeDate(ts.timestamp_date), decodeTime(ts.timestamp_time));
         }
         case SQL_TYPE_DATE:
             return decodeDate(readAt<ISC_DATE>(p));
@@ -679,8 +657,12 @@ struct Statement::Impl {
         case SQL_BOOLEAN:
             return readAt<FB_BOOLEAN>(p) != FB_FALSE;
         case SQL_BLOB: {
-            const QByteArray bytes = readBlob(readAt<ISC_QUAD>(p), tra);
-            if (f.subType == 1 && f.charSet != charsetOctets)
+            const auto id = readAt<ISC_QUAD>(p);
+            const bool text = f.subType == 1 && f.charSet != charsetOctets;
+            if (deferBlobs)
+                return QVariant::fromValue(BlobRef{id.gds_quad_high, id.gds_quad_low, text});
+            const QByteArray bytes = fb::readBlob(connection.attachment(), tra, id);
+            if (text)
                 return cp1252::decode(bytes);
             return bytes;
         }
@@ -724,9 +706,33 @@ struct Statement::Impl {
         Transaction *t = cursorTransaction;
         cursorTransaction = nullptr;
         t->cursorClosed();
-        if (failure && !fb::isLostConnection(failure->code()))
+        if (failure && !fb::isLostConnection(failure->code())) {
+            t->statementFailed(*failure);
             connection.fail(*failure);
+        }
         t->statementDone();
+    }
+
+    // A fetch failed: the cursor is of no more use, and closing it on the server
+    // can only fail too. Returns the transaction it was open in, if still there.
+    Transaction *abandonCursor()
+    {
+        Transaction *t = cursorTransaction;
+        if (cursor && t) {
+            try {
+                fb::Status st;
+                cursor->close(&st);  // releases the interface
+                cursor = nullptr;
+            } catch (const Firebird::FbException &) {
+            }
+        }
+        if (cursor)
+            cursor->release();
+        cursor = nullptr;
+        cursorTransaction = nullptr;
+        if (t)
+            t->cursorClosed();
+        return t;
     }
 };
 
@@ -806,6 +812,30 @@ bool Statement::isSelect() const
     return d->isSelect();
 }
 
+bool Statement::isPlainSelect() const
+{
+    // The server calls a selectable EXECUTE BLOCK a select too, and says "for
+    // update" for FOR UPDATE but not for WITH LOCK: the text settles both.
+    if (d->type != isc_info_sql_stmt_select)
+        return false;
+    static const QRegularExpression head(QStringLiteral(R"(^[\s(]*(SELECT|WITH)\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lock(QStringLiteral(R"(\bWITH\s+LOCK\b|\bFOR\s+UPDATE\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QString text = sqltext::withoutComments(d->sql);
+    return head.match(text).hasMatch() && !lock.match(text).hasMatch();
+}
+
+void Statement::setDeferBlobs(bool on)
+{
+    d->deferBlobs = on;
+}
+
+bool Statement::deferBlobs() const
+{
+    return d->deferBlobs;
+}
+
 QStringList Statement::paramNames() const
 {
     return d->names;
@@ -820,7 +850,7 @@ void Statement::setParam(const QString &name, const QVariant &value)
 {
     const QString key = name.toUpper();
     if (!d->names.contains(key))
-        throw std::invalid_argument("no parameter named " + name.toStdString());
+        throw std::invalid_argument(QStringLiteral("A instrução não tem o parâmetro %1.").arg(name).toStdString());
     d->params.insert(key, value);
 }
 
@@ -857,31 +887,35 @@ void Statement::execute()
         return;
     }
 
+    QList<Slot> inputs = d->inputs();  // refused values stop here, before anything is sent
     Firebird::ITransaction *tra = t.handle();
-    QByteArray inBuffer;
-    Firebird::IMessageMetadata *inMeta = d->bind(tra, inBuffer);
+    Firebird::IMessageMetadata *inMeta = nullptr;
     struct ReleaseMeta {
-        Firebird::IMessageMetadata *m;
+        Firebird::IMessageMetadata *&m;
         ~ReleaseMeta() { if (m) m->release(); }
     } releaseIn{inMeta};
-    void *inData = inMeta ? inBuffer.data() : nullptr;
-
-    if (d->isSelect()) {
-        d->cursor = fb::call(d->connection, [&](fb::Status *st) {
-            return d->statement->openCursor(st, tra, inMeta, inData, d->outMeta, 0);
-        });
-        d->cursorTransaction = &t;
-        t.cursorOpened();
-        return;
-    }
-    const bool hasOutput = !d->outFields.isEmpty();
-    fb::call(d->connection, [&](fb::Status *st) {
+    try {
+        fb::Status status;
+        fb::Status *st = &status;
+        QByteArray inBuffer;
+        inMeta = d->bind(inputs, tra, inBuffer, st);
+        void *inData = inMeta ? inBuffer.data() : nullptr;
+        if (d->isSelect()) {
+            d->cursor = d->statement->openCursor(st, tra, inMeta, inData, d->outMeta, 0);
+            d->cursorTransaction = &t;
+            t.cursorOpened();
+            return;
+        }
+        const bool hasOutput = !d->outFields.isEmpty();
         d->statement->execute(st, tra, inMeta, inData, hasOutput ? d->outMeta : nullptr,
                               hasOutput ? d->outBuffer.data() : nullptr);
         d->affected = int(d->statement->getAffectedRecords(st));
-    });
-    if (hasOutput)
-        d->readRow(tra);
+        if (hasOutput)  // RETURNING: the row as the database stored it
+            d->readRow(tra);
+    } catch (const Firebird::FbException &e) {
+        d->clearRow();
+        d->failIn(t, e);
+    }
     t.statementDone();
 }
 
@@ -891,15 +925,21 @@ bool Statement::fetch()
         return false;
     // Once its transaction ended the fetch below fails: a cursor outlives nothing.
     Firebird::ITransaction *tra = d->cursorTransaction ? d->cursorTransaction->handle() : nullptr;
-    const int r = fb::call(d->connection, [&](fb::Status *st) {
-        return d->cursor->fetchNext(st, d->outBuffer.data());
-    });
-    if (r != Firebird::IStatus::RESULT_OK) {
+    try {
+        fb::Status st;
+        if (d->cursor->fetchNext(&st, d->outBuffer.data()) != Firebird::IStatus::RESULT_OK) {
+            d->clearRow();
+            d->closeCursor();
+            return false;
+        }
+        d->readRow(tra);
+    } catch (const Firebird::FbException &e) {
         d->clearRow();
-        d->closeCursor();
-        return false;
+        const Error error = fb::toError(e);
+        if (Transaction *t = d->abandonCursor())
+            t->statementFailed(error);
+        d->connection.fail(error);
     }
-    d->readRow(tra);
     return true;
 }
 
@@ -962,6 +1002,48 @@ QVariant Statement::scalar(Connection &connection, const QString &sql, const QVa
     s.close();
     return v;
 }
+
+namespace fb {
+
+QVariant decodeText(const char *field, unsigned type, unsigned length, unsigned charSet)
+{
+    QByteArray bytes = type == SQL_VARYING ? QByteArray(field + 2, qMin<unsigned>(readAt<quint16>(field), length))
+                                           : QByteArray(field, qsizetype(length));
+    if (charSet == charsetOctets)
+        return bytes;
+    QString text = cp1252::decode(bytes);
+    if (type == SQL_TEXT) {  // CHAR columns come padded with blanks
+        qsizetype n = text.size();
+        while (n > 0 && text.at(n - 1) == u' ')
+            --n;
+        text.truncate(n);
+    }
+    return text;
+}
+
+QByteArray readBlob(Firebird::IAttachment *attachment, Firebird::ITransaction *tra, ISC_QUAD id)
+{
+    QByteArray out;
+    Status st;
+    Firebird::IBlob *blob = attachment->openBlob(&st, tra, &id, 0, nullptr);
+    try {
+        char chunk[blobSegment];
+        for (;;) {
+            unsigned got = 0;
+            const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (r == Firebird::IStatus::RESULT_NO_DATA)
+                break;
+            out.append(chunk, got);
+        }
+        blob->close(&st);  // releases the interface
+    } catch (...) {
+        blob->release();
+        throw;
+    }
+    return out;
+}
+
+} // namespace fb
 
 QString quoted(const QString &text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -25,15 +26,31 @@ struct Column {
     bool nullable = true;
 };
 
+// A blob column's value left on the server (Statement::setDeferBlobs): the blob id
+// as the server gave it, read with Connection::readBlob while its row is there.
+struct BlobRef {
+    qint32 high = 0;
+    quint32 low = 0;
+    bool text = false;  // read back as QString (WIN1252), otherwise as QByteArray
+    friend bool operator==(const BlobRef &, const BlobRef &) = default;
+};
+
 // A prepared SQL statement with :NAME parameters. A name may appear several
 // times; names inside quotes and comments are not parameters. Values:
 // an invalid QVariant (or an invalid date) is NULL; integers, doubles (also
-// core::Money, exactly), strings, QDate/QDateTime/QTime, dates typed
-// "dd/mm/yyyy [hh:mm[:ss]]", QByteArray (blobs) are converted to what the server
-// expects. Scaled numbers are rounded half away from zero; a text is never cut
-// (one too long for its column is the server's to refuse).
-// Result values: qint32/qint64, double (scaled numbers too), QString, QDateTime,
-// QByteArray for binary blobs, QString for text blobs; NULL is an invalid QVariant.
+// core::Money, exactly), strings, QDate/QDateTime/QTime, QByteArray (blobs) are
+// converted to what the server expects. A date or time parameter takes only
+// QDate/QDateTime/QTime (their date and time fields, whatever the zone spec).
+// Scaled numbers are rounded half away from zero; a text is never cut (one too
+// long for its column is the server's to refuse). Values that cannot be sent
+// (text for a date, a text over 65 535 bytes) throw std::invalid_argument before
+// anything reaches the server, and the connection's onError hears nothing of them.
+// Result values: qint32/qint64, double (scaled numbers too), QString, QDateTime
+// with the UTC spec holding the calendar value for TIMESTAMP (core::calendarDateTime),
+// QDate for DATE, QTime for TIME, QByteArray for binary blobs, QString for text
+// blobs (BlobRef with deferred blobs); NULL is an invalid QVariant.
+// Statements are prepared under the connection's read transaction; a prepared one
+// runs again with new values without being prepared again.
 class Statement {
 public:
     // With no transaction the connection's default (auto-commit) transaction is used.
@@ -46,6 +63,13 @@ public:
     QString sql() const;
     bool prepared() const;
     bool isSelect() const;
+    // A SELECT that locks nothing (no FOR UPDATE, no WITH LOCK) and is not an
+    // EXECUTE BLOCK or procedure call: the only kind the read transaction may run.
+    bool isPlainSelect() const;
+
+    // Blob columns come back as BlobRef instead of their contents.
+    void setDeferBlobs(bool on);
+    bool deferBlobs() const;
 
     QStringList paramNames() const;            // distinct names, in order of first appearance
     bool hasParam(const QString &name) const;  // case-insensitive
@@ -53,9 +77,11 @@ public:
     void setParams(const QVariantMap &values);  // each one by its name
     void clearParams();
 
-    // Runs the statement; for a select, opens the cursor.
+    // Runs the statement; for a select, opens the cursor. With RETURNING, the
+    // returned row is the current row.
     void execute();
     // Next row of an open cursor; false at the end (the cursor is then closed).
+    // A failed fetch closes the cursor.
     bool fetch();
     void close();
 
@@ -84,6 +110,12 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+} // namespace db
+
+Q_DECLARE_METATYPE(db::BlobRef)
+
+namespace db {
 
 // Quotes a text for SQL built as text: single quotes, inner quotes doubled.
 QString quoted(const QString &text);

@@ -15,8 +15,8 @@ constexpr int lockTimeoutSeconds = 5;
 
 } // namespace
 
-Transaction::Transaction(Connection &connection, Isolation isolation, bool wait)
-    : m_connection(connection), m_isolation(isolation), m_wait(wait)
+Transaction::Transaction(Connection &connection, Isolation isolation, bool wait, Access access)
+    : m_connection(connection), m_isolation(isolation), m_wait(wait), m_access(access)
 {
     m_connection.m_transactions.append(this);
 }
@@ -32,6 +32,10 @@ Transaction::~Transaction()
 
 Firebird::ITransaction *Transaction::handle()
 {
+    // A unit of work that was ended must not grow again behind its owner's back:
+    // what ran after its commit would be committed by nobody, or by the wrong call.
+    if (!m_handle && m_ended && !m_autoCommit && !m_startsOnDemand)
+        throw std::logic_error("transação já encerrada (confirmada ou desfeita): inicie-a de novo antes de usá-la");
     start();
     return m_handle;
 }
@@ -44,7 +48,7 @@ void Transaction::start()
         throw std::logic_error("database not connected");
     QByteArray tpb;
     tpb += char(isc_tpb_version3);
-    tpb += char(isc_tpb_write);
+    tpb += char(m_access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
     if (m_isolation == Isolation::ReadCommitted) {
         tpb += char(isc_tpb_read_committed);
         tpb += char(isc_tpb_rec_version);
@@ -65,6 +69,7 @@ void Transaction::start()
             st, unsigned(tpb.size()), reinterpret_cast<const unsigned char *>(tpb.constData()));
     });
     m_openCursors = 0;
+    m_ended = false;
 }
 
 std::optional<Error> Transaction::tryEnd(bool commit)
@@ -78,6 +83,7 @@ std::optional<Error> Transaction::tryEnd(bool commit)
         else
             m_handle->rollback(&st);
         m_handle = nullptr;  // a successful end releases the interface
+        m_ended = true;
         ended();
         return std::nullopt;
     } catch (const Firebird::FbException &e) {
@@ -123,6 +129,47 @@ void Transaction::commitRetaining()
     }
 }
 
+void Transaction::rollbackRetaining()
+{
+    if (!m_handle)
+        return;
+    try {
+        fb::Status st;
+        m_handle->rollbackRetaining(&st);
+    } catch (const Firebird::FbException &e) {
+        Error error = fb::toError(e);
+        if (fb::isLostConnection(error.code()))
+            detach();
+        m_connection.fail(error);
+    }
+}
+
+void Transaction::statementFailed(const Error &error)
+{
+    if (!m_autoCommit || !m_handle)
+        return;
+    if (fb::isLostConnection(error.code())) {
+        detach();
+        return;
+    }
+    if (m_openCursors == 0) {
+        // Whatever the server kept of the failed statement must not be committed
+        // by the next one; a handle the server will not end is let go of.
+        if (tryEnd(false) && m_handle)
+            detach();
+        return;
+    }
+    // Open cursors keep reading; only the failed work goes. The statement's own
+    // error is the one to report, not a second one of this clean-up.
+    try {
+        fb::Status st;
+        m_handle->rollbackRetaining(&st);
+    } catch (const Firebird::FbException &e) {
+        if (fb::isLostConnection(fb::toError(e).code()))
+            detach();
+    }
+}
+
 void Transaction::statementDone()
 {
     if (!m_autoCommit || !m_handle)
@@ -135,8 +182,10 @@ void Transaction::statementDone()
 
 void Transaction::detach()
 {
-    if (m_handle)
+    if (m_handle) {
         m_handle->release();
+        m_ended = true;
+    }
     m_handle = nullptr;
     ended();
 }
