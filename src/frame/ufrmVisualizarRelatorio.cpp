@@ -239,6 +239,7 @@ TfrmVisualizarRelatorio::TfrmVisualizarRelatorio(QWidget *parent) : QDialog(pare
                                                          {"Mensagem:", edtCorpo}};
     for (const auto &[rotulo, campo] : campos) {
         auto *l = new QLabel(QString::fromUtf8(rotulo), pnlEmail);
+        l->setTextFormat(Qt::PlainText);
         l->setBuddy(campo);
         email->addWidget(l);
         email->addWidget(campo, campo == edtCorpo ? 1 : 0);
@@ -253,6 +254,8 @@ TfrmVisualizarRelatorio::TfrmVisualizarRelatorio(QWidget *parent) : QDialog(pare
     centro->addWidget(pnlEmail);
 
     pnlStatusBar = new QLabel(this);
+    // The report's status names the report and its data: never taken for markup.
+    pnlStatusBar->setTextFormat(Qt::PlainText);
     pnlStatusBar->setObjectName(QStringLiteral("pnlStatusBar"));
     pnlStatusBar->setFrameShape(QFrame::Panel);
     pnlStatusBar->setFrameShadow(QFrame::Sunken);

@@ -389,6 +389,19 @@ private slots:
         QVERIFY(dialogs.calls().isEmpty());
     }
 
+    // The status line shows the report's texts, and they are never read as markup.
+    void statusShowsPlainText()
+    {
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("<b>Relação</b>"));
+        Preview preview(*report);
+        QCOMPARE(preview->pnlStatusBar->textFormat(), Qt::PlainText);
+        const QList<QLabel *> email = preview->pnlEmail->findChildren<QLabel *>();
+        QCOMPARE(email.size(), 4);
+        for (const QLabel *label : email)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
     void sendByEmail_data()
     {
         QTest::addColumn<QString>("address");
