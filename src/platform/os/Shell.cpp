@@ -1,7 +1,6 @@
 #include "os/Shell.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QEventLoop>
