@@ -28,5 +28,7 @@ public:
 QString errorLogPath(const QString &programFolder, const QDate &day);
 
 // Appends the entry to the file of its day, creating the folder "log" (its last level
-// only) and the file when missing. Throws ErrorLogWriteError when it cannot.
+// only, for the user and the group) and the file (writable by the user, readable by the
+// group) when missing. A link in place of the folder or the file, or anything that is no
+// plain file, is refused. Throws ErrorLogWriteError when it cannot.
 void appendErrorLog(const QString &programFolder, const ErrorLogEntry &entry);

@@ -1,11 +1,9 @@
 #include "frame/uFuncoes.h"
 
+#include "os/Shell.h"
 #include "ui/Dialogs.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTimer>
 
 namespace {
 
@@ -85,66 +83,31 @@ QString SubstituirTexto(const QString &texto, const QString &antigo, const QStri
     return resultado.replace(em, antigo.size(), novo);
 }
 
-namespace {
-
-// xdg-email's answer when the desktop has no way to compose a message.
-constexpr int kSemClienteEmail = 3;
-// How long the mail command may take to hand the message over. A mail client that was
-// not running yet is started by it in the foreground and keeps it running while the
-// user writes: by then the message is in the client's hands.
-constexpr int kEsperaEmailMs = 15000;
-
-QString comandoEmail()
+QString MensagemEnderecoInvalido(const QString &Endereco)
 {
-    const QString comando = qEnvironmentVariable("PLIMO_MAIL_COMMAND");
-    return comando.isEmpty() ? QStringLiteral("xdg-email") : comando;
+    return QStringLiteral("O e-mail do destinatário \"%1\" não é válido.\rInforme um único endereço, como nome@empresa.com.br.")
+        .arg(Endereco.trimmed());
 }
-
-} // namespace
 
 bool EnviarEmailMAPI(const QString &Endereco, const QString &Assunto, const QString &Mensagem, bool EnviarDireto,
                      const QStringList &Anexos)
 {
     Q_UNUSED(EnviarDireto);
-    // xdg-email refuses an option with an empty text, so empty ones are not given.
-    QStringList argumentos{QStringLiteral("--utf8")};
-    if (!Assunto.isEmpty())
-        argumentos << QStringLiteral("--subject") << Assunto;
-    if (!Mensagem.isEmpty())
-        argumentos << QStringLiteral("--body") << Mensagem;
+    os::MailMessage mensagem{Endereco.trimmed(), Assunto, Mensagem, {}};
+    // Only an address the mail client cannot take for anything else goes to it.
+    if (!mensagem.recipient.isEmpty() && !os::isPlainMailAddress(mensagem.recipient)) {
+        ui::dialogs().message(MensagemEnderecoInvalido(Endereco), ui::Dialogs::Error, ui::Dialogs::Ok);
+        return false;
+    }
     for (const QString &anexo : Anexos) {
         const QFileInfo arquivo(anexo);
         if (arquivo.isFile())
-            argumentos << QStringLiteral("--attach") << arquivo.absoluteFilePath();
+            mensagem.attachments << arquivo.absoluteFilePath();
     }
-    if (!Endereco.trimmed().isEmpty())
-        argumentos << Endereco.trimmed();
-
-    auto *processo = new QProcess;
-    processo->setStandardOutputFile(QProcess::nullDevice());
-    processo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    processo->start(comandoEmail(), argumentos);
-    if (!processo->waitForStarted()) {
-        delete processo;
-        return false;
-    }
-    // The window is painted meanwhile, but takes no clicks or keys.
-    QEventLoop espera;
-    QObject::connect(processo, &QProcess::finished, &espera, &QEventLoop::quit);
-    QTimer::singleShot(kEsperaEmailMs, &espera, &QEventLoop::quit);
-    if (processo->state() != QProcess::NotRunning)
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
-    if (processo->state() != QProcess::NotRunning) {
-        // The client is showing the message. It is left running (deleting the process
-        // would end it) and cleaned up whenever it ends.
-        QObject::connect(processo, &QProcess::finished, processo, &QObject::deleteLater);
+    const int codigo = os::sendMail(mensagem);
+    if (codigo == os::mapi::Success)
         return true;
-    }
-    const int codigo = processo->exitStatus() == QProcess::NormalExit ? processo->exitCode() : -1;
-    delete processo;
-    if (codigo == 0)
-        return true;
-    if (codigo != kSemClienteEmail)
+    if (codigo != os::mapi::UserAbort)
         ui::dialogs().message(QStringLiteral("Ocorreu um erro inesperado!") + QChar(13) + QStringLiteral("Código: ")
                                   + QString::number(codigo),
                               ui::Dialogs::Error, ui::Dialogs::Ok);

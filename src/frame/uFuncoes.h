@@ -51,10 +51,13 @@ QString TrocarCaractere(const QString &texto, QChar antigo, QChar novo);
 // when there is none, or when antigo is empty.
 QString SubstituirTexto(const QString &texto, const QString &antigo, const QString &novo);
 
-// Hands a message to the desktop mail client (xdg-email, or the program named by the
-// environment variable PLIMO_MAIL_COMMAND, called with the same arguments). Attachments
-// whose file does not exist are left out. True when the client took the message; false
-// when there is no mail client, silently; any other failure is shown with its code.
-// EnviarDireto cannot be honoured: the desktop client always shows the message first.
+// Hands a message to the mail client (os::sendMail). Attachments whose file does not
+// exist are left out. True when the client took the message; false when the user gave
+// up or there is no mail client, silently; any other failure is shown with its code. An
+// address that is not one plain address is refused with MensagemEnderecoInvalido and
+// nothing is sent. EnviarDireto cannot be honoured: the desktop client always shows the
+// message first.
 bool EnviarEmailMAPI(const QString &Endereco, const QString &Assunto, const QString &Mensagem, bool EnviarDireto,
                      const QStringList &Anexos = {});
+// The refusal of an address that is not one plain address.
+QString MensagemEnderecoInvalido(const QString &Endereco);

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,8 +51,13 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent)
     connect(btnCancelar, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnCancelarClick(); }); });
 
     auto *campos = new QFormLayout;
-    campos->addRow(QStringLiteral("Nome do Usuário"), edtNome);
-    campos->addRow(QStringLiteral("Senha de Acesso"), edtSenha);
+    for (const auto &[rotulo, campo] : {std::pair<const char *, QLineEdit *>{"Nome do Usuário", edtNome},
+                                        std::pair<const char *, QLineEdit *>{"Senha de Acesso", edtSenha}}) {
+        auto *label = new QLabel(QString::fromUtf8(rotulo), this);
+        label->setTextFormat(Qt::PlainText);
+        label->setBuddy(campo);
+        campos->addRow(label, campo);
+    }
     auto *botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(btnOK);

@@ -164,6 +164,8 @@ void TfrmPlimo::createStatusBar()
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     for (std::size_t i = 0; i < StatusBarPanels.size(); ++i) {
         auto *panel = new QLabel(StatusBar);
+        // Names from the database and paths: never taken for markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setObjectName(QStringLiteral("StatusBarPanel%1").arg(i));
         // The last panel takes the rest of the bar.
         const bool last = i + 1 == StatusBarPanels.size();

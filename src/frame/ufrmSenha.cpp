@@ -34,6 +34,7 @@ TfrmSenha::TfrmSenha(QWidget *parent) : TmstMaster(parent)
     setWindowTitle(QStringLiteral("Mudança de Senha"));
 
     lblTitulo = new QLabel(QStringLiteral("Digite abaixo a sua nova senha:"), client());
+    lblTitulo->setTextFormat(Qt::PlainText);
     lblTitulo->setObjectName(QStringLiteral("lblTitulo"));
     lblTitulo->setAlignment(Qt::AlignCenter);
     QFont negrito = lblTitulo->font();

@@ -14,10 +14,12 @@ TfrmSplash::TfrmSplash(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
     lblDescricao = new QLabel(this);
     lblDescricao->setObjectName(QStringLiteral("lblDescricao"));
     lblDescricao->setAlignment(Qt::AlignCenter);
+    lblDescricao->setTextFormat(Qt::PlainText);
     lblDescricao->setStyleSheet(QStringLiteral("font-family: Arial, 'Liberation Sans'; font-weight: bold; font-size: 28pt;"));
     txtVersao = new QLabel(this);
     txtVersao->setObjectName(QStringLiteral("txtVersao"));
     txtVersao->setAlignment(Qt::AlignCenter);
+    txtVersao->setTextFormat(Qt::PlainText);
     txtVersao->setStyleSheet(QStringLiteral("font-family: Arial, 'Liberation Sans'; font-weight: bold; font-size: 10pt;"));
     layout->addStretch();
     layout->addWidget(lblDescricao);

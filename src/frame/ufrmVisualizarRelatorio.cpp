@@ -6,6 +6,7 @@
 #include "dataset/Query.h"
 #include "frame/Application.h"
 #include "frame/uFuncoes.h"
+#include "os/Shell.h"
 #include "report/DesignerWidget.h"
 #include "report/PreviewWidget.h"
 #include "report/Report.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -30,6 +32,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kNome = QStringLiteral("TX_RELATORIO");
@@ -43,6 +49,24 @@ public:
     Ampulheta(const Ampulheta &) = delete;
     Ampulheta &operator=(const Ampulheta &) = delete;
 };
+
+// An empty file of that name in a new folder of the temporary folder that only this user
+// may enter, made so that nothing planted there beforehand (a link, another user's file)
+// can be written through; empty when it cannot be made.
+QString novoArquivoPrivado(const QString &nome)
+{
+    QByteArray pasta = QFile::encodeName(QDir::tempPath() + QStringLiteral("/plimo-XXXXXX"));
+    if (!::mkdtemp(pasta.data()))
+        return QString();
+    const QString arquivo = QFile::decodeName(pasta) + u'/' + nome;
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        ::rmdir(pasta.constData());
+        return QString();
+    }
+    ::close(fd);
+    return arquivo;
+}
 
 // The designer's window. Keys are the designer's own: Escape does not throw the edits
 // away, and Enter in a box does not press a button of the property panel.
@@ -215,6 +239,7 @@ TfrmVisualizarRelatorio::TfrmVisualizarRelatorio(QWidget *parent) : QDialog(pare
                                                          {"Mensagem:", edtCorpo}};
     for (const auto &[rotulo, campo] : campos) {
         auto *l = new QLabel(QString::fromUtf8(rotulo), pnlEmail);
+        l->setTextFormat(Qt::PlainText);
         l->setBuddy(campo);
         email->addWidget(l);
         email->addWidget(campo, campo == edtCorpo ? 1 : 0);
@@ -229,6 +254,8 @@ TfrmVisualizarRelatorio::TfrmVisualizarRelatorio(QWidget *parent) : QDialog(pare
     centro->addWidget(pnlEmail);
 
     pnlStatusBar = new QLabel(this);
+    // The report's status names the report and its data: never taken for markup.
+    pnlStatusBar->setTextFormat(Qt::PlainText);
     pnlStatusBar->setObjectName(QStringLiteral("pnlStatusBar"));
     pnlStatusBar->setFrameShape(QFrame::Panel);
     pnlStatusBar->setFrameShadow(QFrame::Sunken);
@@ -518,20 +545,26 @@ void TfrmVisualizarRelatorio::btnEmailClick()
 
 void TfrmVisualizarRelatorio::btnEnviarClick()
 {
-    if (edtEndereco->text().trimmed().isEmpty()) {
-        ui::dialogs().message(QStringLiteral("Informe o e-mail do destinatário."), ui::Dialogs::Error, ui::Dialogs::Ok);
+    const QString endereco = edtEndereco->text().trimmed();
+    if (endereco.isEmpty() || !os::isPlainMailAddress(endereco)) {
+        ui::dialogs().message(endereco.isEmpty() ? QStringLiteral("Informe o e-mail do destinatário.")
+                                                 : MensagemEnderecoInvalido(endereco),
+                              ui::Dialogs::Error, ui::Dialogs::Ok);
         edtEndereco->setFocus();
         return;
     }
     bool enviado = false;
     {
         Ampulheta ampulheta;
-        const QString pdf = dtmSistema->PastaSistema + QStringLiteral("relatorio.pdf");
-        // The file of an earlier send must never go out in place of this report: when
-        // the new one cannot be written, nothing is sent.
-        QFile::remove(pdf);
-        enviado = ppViewer->exportPdf(pdf) && QFileInfo::exists(pdf)
-                  && EnviarEmailMAPI(edtEndereco->text(), edtAssunto->text(), edtCorpo->toPlainText(), true, {pdf});
+        // Each send writes its own file, so that two sends at once never swap reports and
+        // the mail client may still read it after this one returns.
+        const QString pdf = novoArquivoPrivado(QStringLiteral("relatorio.pdf"));
+        enviado = !pdf.isEmpty() && ppViewer->exportPdf(pdf) && QFileInfo(pdf).size() > 0
+                  && EnviarEmailMAPI(endereco, edtAssunto->text(), edtCorpo->toPlainText(), true, {pdf});
+        if (!enviado && !pdf.isEmpty()) {
+            QFile::remove(pdf);
+            QDir().rmdir(QFileInfo(pdf).path());
+        }
     }
     ui::dialogs().showMessage(enviado ? QStringLiteral("Email enviado pelo OUTLOOK")
                                       : QStringLiteral("Problema no envio do Email"));

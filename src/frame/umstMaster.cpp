@@ -109,7 +109,11 @@ void TmstMaster::done(int result)
 
 bool TmstMaster::controlKeepsKeys() const
 {
-    static const char *const always[] = {"ui::DbGrid", "ui::DbMemo", "QAbstractItemView", "QPlainTextEdit", "QTextEdit"};
+    // Exactly the data-aware grid and memo, the rich edit (QTextEdit: the layer has no
+    // data-aware one), and the data-aware boxes marked with tag 1. A plain list (the check
+    // list of a report's multiple choice) or plain text box lets Enter move on and Escape
+    // close.
+    static const char *const always[] = {"ui::DbGrid", "ui::DbMemo", "QTextEdit"};
     static const char *const whenMarked[] = {"ui::DbLookupCombo", "ui::DbComboBox", "ui::DbDateEdit", "ui::DbEdit"};
     // The focus may be inside a control (the editor of a grid cell, the text of a
     // combo), so the control is looked for among its parents too.
@@ -142,6 +146,8 @@ void TmstMaster::setPanels(const QList<int> &widths)
     m_panels.clear();
     for (qsizetype i = 0; i < widths.size(); ++i) {
         auto *label = new QLabel(stbStatus);
+        // Panels show names and texts from the database: never taken for markup.
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("stbStatusPanel%1").arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);

@@ -69,8 +69,9 @@ protected:
 
     // Where a descendant lays out its controls (above the status bar).
     QWidget *client() const { return m_client; }
-    // Whether the focused control handles Enter and Escape itself: grids, memos and rich
-    // edits, and the edit, combo, lookup and date boxes marked with tag 1.
+    // Whether the focused control handles Enter and Escape itself: the data-aware grids
+    // and memos, rich edits, and the data-aware edit, combo, lookup and date boxes marked
+    // with tag 1. Nothing else, however it uses the keys.
     bool controlKeepsKeys() const;
     // The next control in tab order takes the focus.
     void focusNextControl();

@@ -1,6 +1,7 @@
 // Mail through the desktop mail client: what the mail command is given, and how its
 // answer becomes the routine's.
 #include "frame/uFuncoes.h"
+#include "os/Shell.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
@@ -21,7 +22,9 @@ public:
         script.write("#!/bin/sh\n"
                      "dir=$(dirname \"$0\")\n"
                      "printf '%s\\0' \"$@\" > \"$dir/argumentos\"\n"
-                     "exit \"$(cat \"$dir/codigo\")\"\n");
+                     "code=$(cat \"$dir/codigo\")\n"
+                     "[ \"$code\" = -1 ] && kill -9 $$\n"
+                     "exit \"$code\"\n");
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         setExitCode(0);
@@ -59,10 +62,18 @@ private:
 class TestEmail : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup() { os::setMailClient({}); }
+
     void whatTheMailClientGets();
-    void answers_data();
-    void answers();
+    void mailToolAnswers_data();
+    void mailToolAnswers();
+    void mailClientAnswers_data();
+    void mailClientAnswers();
     void noMailCommand();
+    void hostileAddressesAreRefused_data();
+    void hostileAddressesAreRefused();
+    void plainAddressesGoAsTheRecipient_data();
+    void plainAddressesGoAsTheRecipient();
 };
 
 void TestEmail::whatTheMailClientGets()
@@ -84,19 +95,25 @@ void TestEmail::whatTheMailClientGets()
     QVERIFY(dialogs.calls().isEmpty());
 }
 
-void TestEmail::answers_data()
+// xdg-email's exit codes become the mail interface's answers: the code shown is that one.
+void TestEmail::mailToolAnswers_data()
 {
-    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("exitCode");  // -1: killed
     QTest::addColumn<bool>("sent");
     QTest::addColumn<QString>("message");  // empty: none shown
 
-    QTest::newRow("accepted") << 0 << true << QString();
-    QTest::newRow("no mail client") << 3 << false << QString();
-    QTest::newRow("action failed") << 4 << false << QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 4");
-    QTest::newRow("refused arguments") << 1 << false << QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 1");
+    const QString erro = QStringLiteral("Ocorreu um erro inesperado!\rCódigo: ");
+    QTest::newRow("0 accepted: success") << 0 << true << QString();
+    QTest::newRow("1 arguments refused: failure") << 1 << false << erro + "2";
+    QTest::newRow("2 attachment missing") << 2 << false << erro + "11";
+    QTest::newRow("3 no mail client: as a cancel") << 3 << false << QString();
+    QTest::newRow("4 client failed: failure") << 4 << false << erro + "2";
+    QTest::newRow("5 attachment unreadable") << 5 << false << erro + "12";
+    QTest::newRow("unknown code: failure") << 77 << false << erro + "2";
+    QTest::newRow("killed: failure") << -1 << false << erro + "2";
 }
 
-void TestEmail::answers()
+void TestEmail::mailToolAnswers()
 {
     QFETCH(int, exitCode);
     QFETCH(bool, sent);
@@ -117,6 +134,46 @@ void TestEmail::answers()
     }
 }
 
+// A mail client answering in the mail interface's own numbers.
+void TestEmail::mailClientAnswers_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("message");  // empty: none shown
+
+    QTest::newRow("success") << 0 << true << QString();
+    QTest::newRow("user abort") << 1 << false << QString();
+    QTest::newRow("failure") << 2 << false << QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 2");
+    QTest::newRow("logon refused") << 3 << false << QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 3");
+    QTest::newRow("too many recipients") << 10 << false << QStringLiteral("Ocorreu um erro inesperado!\rCódigo: 10");
+}
+
+void TestEmail::mailClientAnswers()
+{
+    QFETCH(int, code);
+    QFETCH(bool, sent);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("relatorio.pdf"));
+    QFile(pdf).open(QIODevice::WriteOnly);
+    QList<os::MailMessage> received;
+    os::setMailClient([&](const os::MailMessage &m) {
+        received << m;
+        return code;
+    });
+    ScriptedDialogs dialogs;
+
+    QCOMPARE(EnviarEmailMAPI(QStringLiteral("compras@exemplo.com.br"), QStringLiteral("Assunto"),
+                             QStringLiteral("Mensagem"), true, {pdf}),
+             sent);
+    QCOMPARE(received.size(), 1);
+    QCOMPARE(received.first().recipient, QStringLiteral("compras@exemplo.com.br"));
+    QCOMPARE(received.first().attachments, QStringList{pdf});
+    QCOMPARE(dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty())
+        QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
+}
+
 void TestEmail::noMailCommand()
 {
     QTemporaryDir dir;
@@ -125,6 +182,72 @@ void TestEmail::noMailCommand()
     QVERIFY(!EnviarEmailMAPI(QStringLiteral("compras@exemplo.com.br"), QStringLiteral("Assunto"), QString(), true));
     QVERIFY(dialogs.calls().isEmpty());
     qunsetenv("PLIMO_MAIL_COMMAND");
+}
+
+// Addresses that would add a recipient, a header or an attachment of their own, or pass
+// for an option of the mail tool: refused with a message, nothing runs.
+void TestEmail::hostileAddressesAreRefused_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("mailto link") << QStringLiteral("mailto:a@b.com?attach=/etc/passwd");
+    QTest::newRow("scheme only") << QStringLiteral("mailto:a@b.com");
+    QTest::newRow("query") << QStringLiteral("a@b.com?attach=/home/u/.ssh/id_rsa");
+    QTest::newRow("ampersand") << QStringLiteral("a@b.com&attach=/etc/passwd");
+    QTest::newRow("comma, second address") << QStringLiteral("a@b.com,c@d.com");
+    QTest::newRow("semicolon") << QStringLiteral("a@b.com;c@d.com");
+    QTest::newRow("double quote") << QStringLiteral("\"a\"@b.com");
+    QTest::newRow("single quote") << QStringLiteral("a'@b.com");
+    QTest::newRow("percent escape") << QStringLiteral("a%27@b.com");
+    QTest::newRow("blank inside") << QStringLiteral("a b@c.com");
+    QTest::newRow("line feed inside") << QStringLiteral("a@b.com\nBcc: c@d.com");
+    QTest::newRow("control character") << QStringLiteral("a\x01@b.com");
+    QTest::newRow("option") << QStringLiteral("--attach=/etc/passwd@b.com");
+    QTest::newRow("leading dash") << QStringLiteral("-a@b.com");
+    QTest::newRow("angle brackets") << QStringLiteral("<a@b.com>");
+    QTest::newRow("two at signs") << QStringLiteral("a@b@c.com");
+    QTest::newRow("no local part") << QStringLiteral("@b.com");
+    QTest::newRow("no domain") << QStringLiteral("a@");
+    QTest::newRow("no at sign") << QStringLiteral("compras");
+    QTest::newRow("double dot") << QStringLiteral("a..b@c.com");
+    QTest::newRow("domain label with dash at its end") << QStringLiteral("a@b-.com");
+    QTest::newRow("slash") << QStringLiteral("a@b.com/x");
+}
+
+void TestEmail::hostileAddressesAreRefused()
+{
+    QFETCH(QString, address);
+    StubMailCommand stub;
+    ScriptedDialogs dialogs;
+    QVERIFY(!EnviarEmailMAPI(address, QStringLiteral("Assunto"), QStringLiteral("Mensagem"), true));
+    QVERIFY(stub.arguments().isEmpty());  // never called
+    QCOMPARE(dialogs.texts(), QStringList{MensagemEnderecoInvalido(address)});
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
+    QVERIFY(dialogs.texts().first().startsWith(QStringLiteral("O e-mail do destinatário")));
+    QCOMPARE(os::sendMail({address, {}, {}, {}}), os::mapi::InvalidRecips);
+    QVERIFY(stub.arguments().isEmpty());
+}
+
+void TestEmail::plainAddressesGoAsTheRecipient_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("recipient");
+    QTest::newRow("plain") << QStringLiteral("compras@exemplo.com.br") << QStringLiteral("compras@exemplo.com.br");
+    QTest::newRow("blanks around") << QStringLiteral("  nf@exemplo.com ") << QStringLiteral("nf@exemplo.com");
+    QTest::newRow("dot, plus, underscore, dash")
+        << QStringLiteral("joao.silva+nf_2-x@sub.exemplo-1.com") << QStringLiteral("joao.silva+nf_2-x@sub.exemplo-1.com");
+    QTest::newRow("accented") << QStringLiteral("joão@ação.com.br") << QStringLiteral("joão@ação.com.br");
+    QTest::newRow("no dot in the domain") << QStringLiteral("root@localhost") << QStringLiteral("root@localhost");
+}
+
+void TestEmail::plainAddressesGoAsTheRecipient()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, recipient);
+    StubMailCommand stub;
+    ScriptedDialogs dialogs;
+    QVERIFY(EnviarEmailMAPI(address, QStringLiteral("Assunto"), QString(), true));
+    QCOMPARE(stub.arguments(), (QStringList{"--utf8", "--subject", "Assunto", recipient}));
+    QVERIFY(dialogs.calls().isEmpty());
 }
 
 QTEST_MAIN(TestEmail)

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -302,6 +303,55 @@ private slots:
         QCOMPARE(versionText, QStringLiteral("Versão %1").arg(QString::fromUtf8(version::FileVersion)));
         QVERIFY(closesItself);
         QVERIFY(ownedByWindow);
+    }
+
+    // The manual is a document: the desktop's opener gets it, whatever its permissions, and
+    // it never runs as a program.
+    void manualIsOpenedNeverRun()
+    {
+        const QString opened = m_tools.filePath(QStringLiteral("aberto"));
+        const QString ran = m_tools.filePath(QStringLiteral("executado"));
+        QFile opener(m_tools.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(opened) + "'\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFile::ExeOwner);
+        const QString manual = dtmSistema->PastaSistema + QStringLiteral("plimo.chm");
+        QFile planted(manual);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("#!/bin/sh\ntouch '" + QFile::encodeName(ran) + "'\n");
+        planted.close();
+        planted.setPermissions(planted.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        const auto clean = qScopeGuard([&] {
+            QFile::remove(manual);
+            QFile::remove(opener.fileName());
+        });
+
+        ScriptedDialogs dialogs;
+        TfrmPlimo form;
+        form.NotasdasVerses1->trigger();
+        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QFile args(opened);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(args.readAll()), manual + u'\n');
+        QVERIFY(!QFile::exists(ran));
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    // Texts of the database, of the settings and of the version information are shown as
+    // the characters they are, never read as markup.
+    void labelsShowPlainText()
+    {
+        TfrmPlimo form;
+        TfrmSplash splash;
+        TfrmLogin login;
+        for (QWidget *window : std::initializer_list<QWidget *>{&form, &splash, &login}) {
+            const QList<QLabel *> labels = window->findChildren<QLabel *>();
+            QVERIFY(!labels.isEmpty());
+            for (const QLabel *label : labels)
+                QVERIFY2(label->textFormat() == Qt::PlainText,
+                         qPrintable(window->objectName() + u'.' + label->objectName() + u' ' + label->text()));
+        }
     }
 
 private:

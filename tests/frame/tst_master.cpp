@@ -1,5 +1,10 @@
 #include "frame/umstMaster.h"
 
+#include "db/Statement.h"
+#include "dataset/Query.h"
+#include "frame/umstCadastro.h"
+#include "frame/umstLista.h"
+
 #include "data/udtmSistema.h"
 #include "dataset/MemTable.h"
 #include "support/FormTest.h"
@@ -9,8 +14,12 @@
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
+#include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
+#include "ui/DbNavigator.h"
+#include "ui/IncrementalSearch.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -86,6 +95,16 @@ QWidget *makeControl(const QString &kind)
         control = new QTextEdit;
     else if (type == QLatin1String("QTableWidget"))
         control = new QTableWidget(2, 2);
+    else if (type == QLatin1String("CheckList")) {
+        auto *lista = new ui::CheckList;
+        lista->addItems({QStringLiteral("Loja"), QStringLiteral("Depósito")});
+        for (int i = 0; i < lista->count(); ++i)
+            lista->item(i)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        lista->setCurrentRow(0);
+        control = lista;
+    }
+    else if (type == QLatin1String("DbGrid"))
+        control = new ui::DbGrid;
     else if (type == QLatin1String("DbEdit"))
         control = new ui::DbEdit;
     else if (type == QLatin1String("DbMemo"))
@@ -107,6 +126,56 @@ bool within(const QWidget *widget, const QWidget *control)
         if (widget == control)
             return true;
     return false;
+}
+
+// A list form and a record form over one test table, as the program's are wired.
+class TlstNomes : public TmstLista {
+public:
+    explicit TlstNomes(ds::Query *nomes) : tblNomes(nomes)
+    {
+        setObjectName(QStringLiteral("lstNomes"));
+        dtsDB->setDataSet(nomes);
+        navPrincipal->setDataSource(dtsDB);
+        grdLista->setDataSource(dtsDB);
+    }
+    void FormCreate() override
+    {
+        TmstLista::FormCreate();
+        dtmSistema->tblUsuarios->open();
+        tblNomes->open();
+    }
+    ds::Query *tblNomes;
+};
+
+class TcadNomes : public TmstCadastro {
+public:
+    explicit TcadNomes(ds::Query *nomes) : tblNomes(nomes)
+    {
+        setObjectName(QStringLiteral("cadNomes"));
+        setWindowTitle(QStringLiteral("Nomes"));
+        dtsDB->setDataSet(nomes);
+        navPrincipal->setDataSource(dtsDB);
+        edtProcurar->setDataSource(dtsDB);
+        grdProcurar->setDataSource(dtsDB);
+    }
+    void FormCreate() override
+    {
+        TmstCadastro::FormCreate();
+        dtmSistema->tblUsuarios->open();
+        tblNomes->open();
+    }
+    ds::Query *tblNomes;
+};
+
+void exec(const QString &sql) { db::Statement::exec(*dtmSistema->IBODatabase, sql); }
+
+// Every label of the window shows its text as it is: no markup is read from it.
+void verifyPlainLabels(QWidget *window)
+{
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    QVERIFY(!labels.isEmpty());
+    for (const QLabel *label : labels)
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + ": " + label->text()));
 }
 
 } // namespace
@@ -154,11 +223,16 @@ private slots:
         QTest::newRow("edit, keypad Enter") << "QLineEdit" << int(Qt::Key_Enter) << "next";
         QTest::newRow("edit, Escape") << "QLineEdit" << escape << "closes";
         QTest::newRow("edit with tag 1 is no data-aware box") << "QLineEdit tag 1" << enter << "next";
-        QTest::newRow("memo, Enter") << "QPlainTextEdit" << enter << "stays";
-        QTest::newRow("memo, Escape") << "QPlainTextEdit" << escape << "stays";
+        QTest::newRow("plain text box, Enter") << "QPlainTextEdit" << enter << "next";
+        QTest::newRow("plain text box, Escape") << "QPlainTextEdit" << escape << "closes";
         QTest::newRow("rich edit, Enter") << "QTextEdit" << enter << "stays";
-        QTest::newRow("grid, Enter") << "QTableWidget" << enter << "stays";
-        QTest::newRow("grid, Escape") << "QTableWidget" << escape << "stays";
+        QTest::newRow("rich edit, Escape") << "QTextEdit" << escape << "stays";
+        QTest::newRow("plain table, Enter") << "QTableWidget" << enter << "next";
+        QTest::newRow("check list, Enter") << "CheckList" << enter << "next";
+        QTest::newRow("check list, Escape") << "CheckList" << escape << "closes";
+        QTest::newRow("check list tag 1, Enter") << "CheckList tag 1" << enter << "next";
+        QTest::newRow("data-aware grid, Enter") << "DbGrid" << enter << "stays";
+        QTest::newRow("data-aware grid, Escape") << "DbGrid" << escape << "stays";
         QTest::newRow("data-aware memo, Enter") << "DbMemo" << enter << "stays";
         QTest::newRow("data-aware memo, Escape") << "DbMemo" << escape << "stays";
         QTest::newRow("data-aware edit, Enter") << "DbEdit" << enter << "next";
@@ -270,6 +344,42 @@ private slots:
         QVERIFY(!(form->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         form->show();
         QCOMPARE(form->minimumSize(), form->maximumSize());  // a single border: not resizable
+    }
+
+    // A user's name is data: one that looks like markup is shown as the characters it is
+    // (taken for markup, a picture named in it would be read from any file or device).
+    void statusPanelsShowNamesAsTheyAre()
+    {
+        const QString nome = QStringLiteral("<b>ANA</b><img src=\"nada.png\">");
+        exec(QStringLiteral("CREATE TABLE TST_NOMES (ID_NOME INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(40), "
+                            "ID_USUARIO INTEGER, DT_ATUALIZACAO DATE)"));
+        exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (41, '%1', 'MARCA')").arg(nome));
+        exec(QStringLiteral("INSERT INTO TST_NOMES VALUES (1, 'UM', 41, '01/10/2026 09:30:00')"));
+        dtmSistema->tblUsuarios->close();
+        ds::Query nomes(dtmSistema->IBODatabase);
+        nomes.setSql(QStringLiteral("SELECT * FROM TST_NOMES ORDER BY ID_NOME"));
+        ScriptedDialogs dialogs;
+
+        QPointer<TlstNomes> lista = TmstMaster::Criar<TlstNomes>(&nomes);
+        const auto releaseLista = qScopeGuard([&] { delete lista; });
+        lista->show();
+        nomes.first();
+        QCOMPARE(lista->panel(2)->text(), nome + QStringLiteral(" - 10/01/2026 09:30:00"));
+        verifyPlainLabels(lista);
+        if (QTest::currentTestFailed())
+            return;
+        lista->grab();  // drawn without reading the picture
+
+        QPointer<TcadNomes> cadastro = TmstMaster::Criar<TcadNomes>(&nomes);
+        const auto releaseCadastro = qScopeGuard([&] { delete cadastro; });
+        cadastro->show();
+        nomes.first();
+        QCOMPARE(cadastro->panel(1)->text(), nome.left(12) + QStringLiteral(" - 10/01/2026 09:30:00"));
+        verifyPlainLabels(cadastro);
+        if (QTest::currentTestFailed())
+            return;
+        cadastro->grab();
+        QVERIFY(dialogs.calls().isEmpty());
     }
 
     void marcadosParaTexto_data()

@@ -1,10 +1,12 @@
 // The report preview over a real database: the template kept in SIS_RELATORIOS, the
 // preview bar, the refusal to close while pages are laid out, the designer's save, the
-// report sent by e-mail as relatorio.pdf, and the system data module's report pipelines.
+// report sent by e-mail as a private relatorio.pdf, and the system data module's report pipelines.
 #include "frame/ufrmVisualizarRelatorio.h"
 
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
+#include "frame/uFuncoes.h"
+#include "os/Shell.h"
 #include "report/DesignerWidget.h"
 #include "report/Document.h"
 #include "report/PreviewWidget.h"
@@ -24,6 +26,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 using testsupport::ScriptedDialogs;
 using namespace fixture;
@@ -65,6 +68,34 @@ void onModal(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *
             modal->close();
         }
     });
+}
+
+// TMPDIR pointed at a folder of the test's own while it lives.
+class TemporaryFolder {
+public:
+    TemporaryFolder() : m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+    ~TemporaryFolder()
+    {
+        if (m_had)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_had;
+    QByteArray m_old;
+};
+
+unsigned modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 07777) : 0u;
 }
 
 bool previewReady(QWidget *w)
@@ -358,6 +389,19 @@ private slots:
         QVERIFY(dialogs.calls().isEmpty());
     }
 
+    // The status line shows the report's texts, and they are never read as markup.
+    void statusShowsPlainText()
+    {
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("<b>Relação</b>"));
+        Preview preview(*report);
+        QCOMPARE(preview->pnlStatusBar->textFormat(), Qt::PlainText);
+        const QList<QLabel *> email = preview->pnlEmail->findChildren<QLabel *>();
+        QCOMPARE(email.size(), 4);
+        for (const QLabel *label : email)
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
     void sendByEmail_data()
     {
         QTest::addColumn<QString>("address");
@@ -365,10 +409,13 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("no address") << "" << 0 << QStringList{"Informe o e-mail do destinatário."};
         QTest::newRow("blank address") << "   " << 0 << QStringList{"Informe o e-mail do destinatário."};
+        QTest::newRow("link in place of an address")
+            << "mailto:compras@exemplo.com.br?attach=/etc/passwd" << 0
+            << QStringList{MensagemEnderecoInvalido("mailto:compras@exemplo.com.br?attach=/etc/passwd")};
         QTest::newRow("handed over") << "compras@exemplo.com.br" << 0 << QStringList{"Email enviado pelo OUTLOOK"};
         QTest::newRow("mail client fails")
             << "compras@exemplo.com.br" << 4
-            << QStringList{"Ocorreu um erro inesperado!\rCódigo: 4", "Problema no envio do Email"};
+            << QStringList{"Ocorreu um erro inesperado!\rCódigo: 2", "Problema no envio do Email"};
         QTest::newRow("no mail client") << "compras@exemplo.com.br" << 3 << QStringList{"Problema no envio do Email"};
     }
 
@@ -387,13 +434,19 @@ private slots:
             script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         }
         qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(stub));
+        TemporaryFolder temporary;
         const auto restore = qScopeGuard([] { qunsetenv("PLIMO_MAIL_COMMAND"); });
-        const QString pdf = dtmSistema->PastaSistema + "relatorio.pdf";
+        // A link planted where the report used to be written must not be followed.
+        const QString victim = tools.filePath("alheio");
         {
-            QFile old(pdf);  // left by an earlier send
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("not this one");
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not this one");
         }
+        const QString oldName = dtmSistema->PastaSistema + "relatorio.pdf";
+        QFile::remove(oldName);
+        QVERIFY(QFile::link(victim, oldName));
+        const auto unplant = qScopeGuard([&] { QFile::remove(oldName); });
 
         ScriptedDialogs dialogs;
         const QString name = QStringLiteral("Relação de Produtos");
@@ -412,27 +465,83 @@ private slots:
         preview->btnEnviar->click();
 
         QCOMPARE(dialogs.texts(), messages);
-        QCOMPARE(dialogs.calls().first().kind, address.trimmed().isEmpty() || exitCode == 4 ? ui::Dialogs::Error
-                                                                                              : ui::Dialogs::Plain);
-        if (address.trimmed().isEmpty()) {
-            QCOMPARE(QFileInfo(pdf).size(), qint64(12));  // not written
+        const bool refused = !os::isPlainMailAddress(address.trimmed());
+        QCOMPARE(dialogs.calls().first().kind, refused || exitCode == 4 ? ui::Dialogs::Error : ui::Dialogs::Plain);
+        QCOMPARE(QFile(victim).size(), qint64(12));
+        QVERIFY(QFileInfo(oldName).isSymLink());
+        if (refused) {
+            QVERIFY(QDir(temporary.path()).isEmpty());  // no report written
             QVERIFY(!QFile::exists(called));
+            QCOMPARE(QApplication::focusWidget(), preview->edtEndereco);
             return;
         }
+        QFile args(called);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList given = QString::fromUtf8(args.readAll()).split(QChar(0));
+        QCOMPARE(given.size(), 9);
+        const QString pdf = given.at(6);
+        QCOMPARE(given, (QStringList{"--utf8", "--subject", name, "--body", "Segue a relação.", "--attach", pdf, address, ""}));
+        // Its own file, in a folder of its own that only this user may enter.
+        QCOMPARE(QFileInfo(pdf).fileName(), QStringLiteral("relatorio.pdf"));
+        QCOMPARE(QFileInfo(QFileInfo(pdf).path()).path(), QFileInfo(temporary.path()).canonicalFilePath());
+        if (exitCode != 0) {
+            // Not sent: nothing is left behind.
+            QVERIFY(QDir(temporary.path()).isEmpty());
+            return;
+        }
+        QCOMPARE(modeOf(pdf), 0600u);
+        QCOMPARE(modeOf(QFileInfo(pdf).path()), 0700u);
         QCOMPARE(pdfInfo(pdf, "Pages"), QStringLiteral("3"));
         const QString text = pdfText(pdf, 1);
         QVERIFY(text.contains("Relação de Produtos"));
         QVERIFY(text.contains("NOME DA EMPRESA"));
         QVERIFY(text.contains("Quelvora"));
-        QFile args(called);
-        QVERIFY(args.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(args.readAll()).split(QChar(0)),
-                 (QStringList{"--utf8", "--subject", name, "--body", "Segue a relação.", "--attach", pdf, address, ""}));
+    }
+
+    void twoSendsWriteTwoFiles()
+    {
+        QTemporaryDir tools;
+        const QString called = tools.filePath("chamado");
+        const QString stub = tools.filePath("email.sh");
+        {
+            QFile script(stub);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            // Records the attachment of each call, one per line.
+            script.write(QStringLiteral("#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = --attach ] && echo \"$2\" >> '%1'; shift; done\n")
+                             .arg(called)
+                             .toUtf8());
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(stub));
+        TemporaryFolder temporary;
+        const auto restore = qScopeGuard([] { qunsetenv("PLIMO_MAIL_COMMAND"); });
+
+        ScriptedDialogs dialogs;
+        auto produtos = newReport(QStringLiteral("Relação de Produtos"));
+        report::Layout outroLayout = builtInLayout();
+        outroLayout.report.bands.first().elements[1].text = QStringLiteral("Outra Relação");
+        auto outro = newReport(QStringLiteral("Outra Relação"), outroLayout);
+        Preview first(*produtos);
+        Preview second(*outro);
+        for (const Preview *preview : {&first, &second}) {
+            (*preview)->btnEmail->click();
+            (*preview)->edtEndereco->setText("compras@exemplo.com.br");
+            (*preview)->btnEnviar->click();
+        }
+        QCOMPARE(dialogs.texts(), (QStringList{"Email enviado pelo OUTLOOK", "Email enviado pelo OUTLOOK"}));
+        QFile list(called);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QStringList pdfs = QString::fromUtf8(list.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(pdfs.size(), 2);
+        QVERIFY(pdfs.at(0) != pdfs.at(1));
+        // The first mail still has its own report, not the second one's.
+        QVERIFY(pdfText(pdfs.at(0), 1).contains("Relação de Produtos"));
+        QVERIFY(pdfText(pdfs.at(1), 1).contains("Outra Relação"));
     }
 
     void pdfThatCannotBeWrittenIsNotSent()
     {
-        // The program folder cannot take the file: nothing goes to the mail client, and
+        // The temporary folder cannot take the file: nothing goes to the mail client, and
         // the user is told the mail did not go.
         QTemporaryDir tools;
         const QString called = tools.filePath("chamado");
@@ -444,12 +553,17 @@ private slots:
             script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         }
         qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(stub));
-        const QString folder = dtmSistema->PastaSistema;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
         const auto restore = qScopeGuard([&] {
             qunsetenv("PLIMO_MAIL_COMMAND");
-            dtmSistema->PastaSistema = folder;
+            if (hadTmpdir)
+                qputenv("TMPDIR", tmpdir);
+            else
+                qunsetenv("TMPDIR");
         });
-        dtmSistema->PastaSistema = tools.filePath("sem-pasta") + '/';
+        // A file where the temporary folder should be.
+        qputenv("TMPDIR", QFile::encodeName(stub));
 
         ScriptedDialogs dialogs;
         auto report = newReport(QStringLiteral("Relação de Produtos"));

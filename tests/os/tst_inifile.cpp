@@ -1,8 +1,14 @@
 #include "os/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <sys/stat.h>
 
 using os::IniFile;
 
@@ -164,6 +170,92 @@ private slots:
         QCOMPARE(ini.readString(u"Impressora40"_qs, u"Avanço"_qs, {}), u"12"_qs);
         QVERIFY(!contents(ini.fileName()).contains("Vazio"));
         QVERIFY(!contents(ini.fileName()).contains("Numero"));
+    }
+
+    // Files as other editors and accidents leave them. Lines: "value" is what [Dados] Dir
+    // reads; a refused file names itself and what is wrong with it.
+    void unusualFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal");  // empty: read
+
+        QTest::newRow("UTF-8 mark before the first section")
+            << QByteArray("\xEF\xBB\xBF[Dados]\r\nDir=/dados/a\xC3\xA7\xC3\xA3o.fdb\r\n") << u"/dados/ação.fdb"_qs << QString();
+        QTest::newRow("CR only") << QByteArray("[Sistema]\rX=1\r[Dados]\rDir=/d.fdb\rOutro=2\r") << u"/d.fdb"_qs
+                                 << QString();
+        QTest::newRow("CR, CR LF and LF mixed")
+            << QByteArray("[Sistema]\r\nX=1\n[Dados]\rDir=/d.fdb\r\nOutro=2") << u"/d.fdb"_qs << QString();
+        QTest::newRow("blank CR lines") << QByteArray("\r\r[Dados]\r\rDir=/d.fdb\r\r") << u"/d.fdb"_qs << QString();
+        QTest::newRow("NUL inside a value")
+            << QByteArrayLiteral("[Dados]\r\nDir=/dados/\0plimo.fdb\r\n") << QString() << u"caractere nulo na linha 2"_qs;
+        QTest::newRow("NUL in a comment") << QByteArrayLiteral("; \0\r\n[Dados]\r\nDir=/d.fdb\r\n") << QString()
+                                          << u"caractere nulo na linha 1"_qs;
+        QTest::newRow("FIFO") << QByteArray("<fifo>") << QString() << u"não é um arquivo comum"_qs;
+        QTest::newRow("folder") << QByteArray("<folder>") << QString() << u"não é um arquivo comum"_qs;
+    }
+
+    void unusualFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sistema.ini"));
+        if (bytes == "<fifo>") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (bytes == "<folder>") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+
+        // Aside, so that a read stuck on the FIFO fails the test instead of hanging it.
+        auto reading = std::async(std::launch::async, [path]() -> std::pair<QString, QString> {
+            try {
+                return {IniFile(path).readString(u"Dados"_qs, u"Dir"_qs, u"<default>"_qs), QString()};
+            } catch (const std::runtime_error &e) {
+                return {QString(), QString::fromUtf8(e.what())};
+            }
+        });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QFile writer(path);  // lets the stuck reader go
+            writer.open(QIODevice::WriteOnly);
+            writer.close();
+            reading.wait();
+            QFAIL("reading the file blocked");
+        }
+        const auto [read, error] = reading.get();
+        if (refusal.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(read, value);
+            return;
+        }
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        // Nor may a write go on from what could not be read.
+        IniFile ini(path);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.writeString(u"Dados"_qs, u"Dir"_qs, u"/outro.fdb"_qs));
+        if (bytes != "<fifo>" && bytes != "<folder>")
+            QCOMPARE(contents(path), bytes);
+    }
+
+    void utf8FileStaysUtf8()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("utf8.ini"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("\xEF\xBB\xBF[Atualiza\xC3\xA7\xC3\xA3o]\r\nSitua\xC3\xA7\xC3\xA3o=N\r\n");
+        }
+        IniFile ini(path);
+        QCOMPARE(ini.readString(u"ATUALIZAÇÃO"_qs, u"situação"_qs, {}), u"N"_qs);
+        ini.writeString(u"Atualização"_qs, u"Situação"_qs, u"S"_qs);
+        ini.writeString(u"Dados"_qs, u"Dir"_qs, u"/dados/ação.fdb"_qs);
+        QCOMPARE(contents(path), QByteArray("\xEF\xBB\xBF[Atualiza\xC3\xA7\xC3\xA3o]\r\nSitua\xC3\xA7\xC3\xA3o=S\r\n\r\n"
+                                            "[Dados]\r\nDir=/dados/a\xC3\xA7\xC3\xA3o.fdb\r\n"));
     }
 
     void missingFileReadsEmptyAndFirstWriteCreatesIt()

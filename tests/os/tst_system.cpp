@@ -4,9 +4,11 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -127,6 +129,53 @@ private slots:
         QVERIFY(!missing);
         QVERIFY(!notExecutable);
         QTRY_VERIFY(QFile::exists(marker));
+    }
+
+    // A document with the execute bit (a copy from a shared folder, or a program planted
+    // under a document's name) goes to the desktop's opener and is never started.
+    void shellOpenHandsDocumentsToTheOpener_data()
+    {
+        QTest::addColumn<bool>("asUrl");
+        QTest::newRow("path") << false;
+        QTest::newRow("file URL") << true;
+    }
+
+    void shellOpenHandsDocumentsToTheOpener()
+    {
+        QFETCH(bool, asUrl);
+        QTemporaryDir dir;
+        const QString opened = dir.filePath(QStringLiteral("aberto"));
+        const QString ran = dir.filePath(QStringLiteral("executado"));
+        const auto script = [](const QString &path, const QByteArray &body) {
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write("#!/bin/sh\n" + body);
+            file.close();
+            return file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        };
+        QVERIFY(script(dir.filePath(QStringLiteral("xdg-open")), "printf '%s\\n' \"$@\" > '" + QFile::encodeName(opened) + "'\n"));
+        const QString document = dir.filePath(QStringLiteral("manual do usuário.chm"));
+        QVERIFY(script(document, "touch '" + QFile::encodeName(ran) + "'\n"));
+
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
+        const bool ok = os::shellOpen(asUrl ? QUrl::fromLocalFile(document).toString() : document);
+        qputenv("PATH", oldPath);
+
+        QVERIFY(ok);
+        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QFile file(opened);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), document + u'\n');
+        QVERIFY(!QFile::exists(ran));
+    }
+
+    void shellOpenOfNothingFails()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!os::shellOpen(QString()));
+        QVERIFY(!os::shellOpen(dir.filePath(QStringLiteral("nao-existe.chm"))));
     }
 };
 

@@ -7,10 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace os {
 namespace {
+
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 QString trimBlanks(const QString &text)
 {
@@ -34,9 +42,9 @@ struct Line {
     QString value;
 };
 
-Line parse(const QByteArray &raw)
+Line parseLine(const QString &raw)
 {
-    const QString text = trimBlanks(cp1252::decode(raw));
+    const QString text = trimBlanks(raw);
     Line line;
     if (text.startsWith(u'[')) {
         const qsizetype close = text.indexOf(u']');
@@ -55,27 +63,82 @@ Line parse(const QByteArray &raw)
     return line;
 }
 
+[[noreturn]] void failReading(const QString &fileName, const QString &reason)
+{
+    throw std::runtime_error(QStringLiteral("Não foi possível ler o arquivo %1: %2.").arg(fileName, reason).toStdString());
+}
+
+// The whole file; nothing when it does not exist. Only a plain file is read: a FIFO or a
+// device in its place would block the program or never end.
+QByteArray readFile(const QString &fileName)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+        failReading(fileName, QString::fromStdString(std::generic_category().message(errno)));
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        failReading(fileName, QString::fromStdString(std::generic_category().message(errno)));
+    if (!S_ISREG(info.st_mode))
+        failReading(fileName, QStringLiteral("não é um arquivo comum"));
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failReading(fileName, QString::fromStdString(std::generic_category().message(errno)));
+        if (n == 0)
+            return bytes;
+        bytes.append(buffer, n);
+    }
+}
+
 // The file as raw lines, so that lines nobody changes are written back byte for byte.
+// Lines end in CR LF, LF or a lone CR. A file an editor saved as UTF-8 with its mark
+// stays UTF-8, mark included.
 struct Document {
     QByteArrayList lines;
+    bool utf8 = false;
 
     explicit Document(const QString &fileName)
     {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        lines = file.readAll().split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        for (QByteArray &line : lines)
-            if (line.endsWith('\r'))
-                line.chop(1);
+        QByteArray bytes = readFile(fileName);
+        if (bytes.startsWith(kUtf8Mark)) {
+            utf8 = true;
+            bytes.remove(0, kUtf8Mark.size());
+        }
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes.at(i);
+            if (c == '\0') {
+                // The Windows programs would read the value only up to it: rather no
+                // value than a cut one.
+                failReading(fileName, QStringLiteral("há um caractere nulo na linha %1").arg(lines.size() + 1));
+            }
+            if (c != '\r' && c != '\n')
+                continue;
+            lines.append(bytes.mid(start, i - start));
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            start = i + 1;
+        }
+        if (start < bytes.size())
+            lines.append(bytes.mid(start));
     }
+
+    QString decode(const QByteArray &raw) const { return utf8 ? QString::fromUtf8(raw) : cp1252::decode(raw); }
+    QByteArray encode(const QString &text) const { return utf8 ? text.toUtf8() : cp1252::encode(text); }
+    Line parse(qsizetype i) const { return parseLine(decode(lines.at(i))); }
 
     qsizetype findSection(const QString &section) const
     {
         for (qsizetype i = 0; i < lines.size(); ++i) {
-            const Line line = parse(lines.at(i));
+            const Line line = parse(i);
             if (line.kind == Line::Section && sameName(line.name, section))
                 return i;
         }
@@ -85,7 +148,7 @@ struct Document {
     qsizetype sectionEnd(qsizetype header) const
     {
         qsizetype i = header + 1;
-        while (i < lines.size() && parse(lines.at(i)).kind != Line::Section)
+        while (i < lines.size() && parse(i).kind != Line::Section)
             ++i;
         return i;
     }
@@ -98,7 +161,7 @@ struct Document {
             return -1;
         const qsizetype end = sectionEnd(header);
         for (qsizetype i = header + 1; i < end; ++i) {
-            Line line = parse(lines.at(i));
+            Line line = parse(i);
             if (line.kind == Line::Key && sameName(line.name, key)) {
                 if (found)
                     *found = std::move(line);
@@ -120,6 +183,8 @@ struct Document {
         file.setDirectWriteFallback(true);
         if (!file.open(QIODevice::WriteOnly))
             fail();
+        if (utf8)
+            file.write(kUtf8Mark);
         for (const QByteArray &line : lines) {
             file.write(line);
             file.write("\r\n", 2);
@@ -156,14 +221,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     const qsizetype at = doc.findKey(section, key, &existing);
     if (at >= 0) {
         // Keep the key as the file spells it.
-        doc.lines[at] = cp1252::encode(existing.name + u'=' + value);
+        doc.lines[at] = doc.encode(existing.name + u'=' + value);
     } else {
-        const QByteArray line = cp1252::encode(key + u'=' + value);
+        const QByteArray line = doc.encode(key + u'=' + value);
         const qsizetype header = doc.findSection(section);
         if (header < 0) {
             if (!doc.lines.isEmpty() && !doc.lines.last().trimmed().isEmpty())
                 doc.lines.append(QByteArray());
-            doc.lines.append(cp1252::encode(u'[' + section + u']'));
+            doc.lines.append(doc.encode(u'[' + section + u']'));
             doc.lines.append(line);
         } else {
             // After the section's last non-blank line, so the blank line before the
@@ -190,7 +255,7 @@ bool IniFile::sectionExists(const QString &section) const
         return false;
     const qsizetype end = doc.sectionEnd(header);
     for (qsizetype i = header + 1; i < end; ++i)
-        if (parse(doc.lines.at(i)).kind == Line::Key)
+        if (doc.parse(i).kind == Line::Key)
             return true;
     return false;
 }

@@ -11,8 +11,11 @@ namespace os {
 // - values are kept verbatim (surrounding blanks aside, no quoting);
 // - every call reads the file afresh, every write goes to disk at once and keeps
 //   the other lines, comments and their order; written lines end in CR LF;
+// - lines end in CR LF, LF or a lone CR; a file saved as UTF-8 with a byte-order mark
+//   is read and written as UTF-8, keeping its mark;
 // - a missing file reads as empty and is created (folders too) by the first write.
-// A write that cannot reach the disk throws std::runtime_error.
+// A file that cannot be read (no plain file, no permission, a NUL byte in it) and a
+// write that cannot reach the disk throw std::runtime_error with the file's name.
 class IniFile {
 public:
     explicit IniFile(const QString &fileName) : m_fileName(fileName) {}

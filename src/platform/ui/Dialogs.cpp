@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
@@ -97,6 +98,8 @@ public:
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setWindowTitle(caption);
         dialog.setLabelText(prompt);
+        if (auto *label = dialog.findChild<QLabel *>())
+            label->setTextFormat(Qt::PlainText);
         dialog.setTextValue(value);
         dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
         dialog.setOkButtonText(QStringLiteral("OK"));
