@@ -9,6 +9,7 @@
 #include "os/Clock.h"
 #include "os/Process.h"
 #include "os/Shell.h"
+#include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
 
@@ -422,5 +423,10 @@ void TestErroLog::scriptErrorsShowAndLogNothing()
              QStringLiteral("SEGUIU"));
 }
 
-QTEST_MAIN(TestErroLog)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestErroLog test;
+    return testsupport::execTest(test, argc, argv);
+}
 #include "tst_errolog.moc"
