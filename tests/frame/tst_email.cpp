@@ -1,6 +1,7 @@
 // Mail through the desktop mail client: what the mail command is given, and how its
 // answer becomes the routine's.
 #include "frame/uFuncoes.h"
+#include "support/Environment.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
@@ -120,11 +121,10 @@ void TestEmail::answers()
 void TestEmail::noMailCommand()
 {
     QTemporaryDir dir;
-    qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(dir.filePath(QStringLiteral("sem-cliente"))));
+    const testsupport::EnvironmentVariable mail("PLIMO_MAIL_COMMAND", QFile::encodeName(dir.filePath(QStringLiteral("sem-cliente"))));
     ScriptedDialogs dialogs;
     QVERIFY(!EnviarEmailMAPI(QStringLiteral("compras@exemplo.com.br"), QStringLiteral("Assunto"), QString(), true));
     QVERIFY(dialogs.calls().isEmpty());
-    qunsetenv("PLIMO_MAIL_COMMAND");
 }
 
 QTEST_MAIN(TestEmail)

@@ -456,7 +456,7 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("version") << "CD_VERSAO" << QVariant(dtmSistema->AppVerInfo.fileVersion());
+        QTest::newRow("version") << "CD_VERSAO" << QVariant(QStringLiteral("0.1.0.0"));
         QTest::newRow("module") << "TX_MODULO" << QVariant(QStringLiteral("Plimo"));
         QTest::newRow("system") << "TX_SISTEMA" << QVariant(QStringLiteral("Quelvora"));
         QTest::newRow("other case") << "cd_versao" << QVariant();
