@@ -8,7 +8,7 @@
 #include "db/Statement.h"
 #include "os/Clock.h"
 #include "os/Process.h"
-#include "os/Shell.h"
+#include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
 
@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +28,8 @@ using testsupport::ScriptedDialogs;
 namespace {
 
 const QDateTime kAgora(QDate(2026, 1, 15), QTime(9, 5, 7));
+// The program's file version, as its version information gives it.
+const QByteArray kVersao("0.1.0.0");
 const QByteArray kSeparator = QByteArray(82, '=') + "\r\n";
 
 QByteArray readAll(const QString &path)
@@ -47,8 +50,8 @@ struct Installation : testsupport::Installation {
 QByteArray entryOf(const TdtmSistema &sistema, const QStringList &lines)
 {
     QByteArray b = "\r\n15/01/2026 09:05:07 - M\xf3" "dulo: Plimo - Formul\xe1rio: " + cp1252::encode(sistema.FormularioAtual)
-                   + " - Vers\xe3o: " + sistema.AppVerInfo.fileVersion().toLatin1()
-                   + " - Computador: " + cp1252::encode(os::computerName())
+                   + " - Vers\xe3o: " + kVersao
+                   + " - Computador: " + cp1252::encode(QSysInfo::machineHostName())
                    + " - Usu\xe1rio: " + cp1252::encode(sistema.NomeUsuario) + "\r\n\r\n";
     for (const QString &line : lines)
         b += cp1252::encode(line) + "\r\n";
@@ -367,8 +370,7 @@ void TestErroLog::lostConnection()
     QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Confirmation);
     QCOMPARE(dialogs.calls().first().buttons, ui::Dialogs::Buttons(ui::Dialogs::Yes | ui::Dialogs::No));
     if (reconnect && !sameVersion)
-        expected << QStringLiteral("A versão do banco de dados (9.9) é diferente da versão do programa (%1). Por favor atualize o seu sistema.")
-                        .arg(sistema.AppVerInfo.fileVersion());
+        expected << QStringLiteral("A versão do banco de dados (9.9) é diferente da versão do programa (0.1.0.0). Por favor atualize o seu sistema.");
     QCOMPARE(dialogs.texts(), expected);
     if (outcome == Outcome::Abandoned) {
         QVERIFY(sistema.IBODatabase->connected());
@@ -422,5 +424,10 @@ void TestErroLog::scriptErrorsShowAndLogNothing()
              QStringLiteral("SEGUIU"));
 }
 
-QTEST_MAIN(TestErroLog)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestErroLog test;
+    return testsupport::execTest(test, argc, argv);
+}
 #include "tst_errolog.moc"

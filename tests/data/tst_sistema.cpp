@@ -6,35 +6,27 @@
 #include "os/Clock.h"
 #include "os/IniFile.h"
 #include "os/Process.h"
+#include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
 
 using testsupport::ScriptedDialogs;
 
 namespace {
 
-// The installation's database, read and written on a connection of the test's own.
-struct Installation : testsupport::Installation {
-    QVariant scalar(const QString &sql) const
-    {
-        db::Connection conn;
-        conn.setDatabaseName(database.path());
-        conn.connect();
-        return db::Statement::scalar(conn, sql);
-    }
-    void exec(const QString &sql) const
-    {
-        db::Connection conn;
-        conn.setDatabaseName(database.path());
-        conn.connect();
-        db::Statement::exec(conn, sql);
-    }
-};
+using testsupport::Installation;
 
 // Builds the data module and reports whether it ended the process.
 bool endsTheProcess(const TdtmSistema::Environment &env)
@@ -53,6 +45,9 @@ bool endsTheProcess(const TdtmSistema::Environment &env)
 class TestSistema : public QObject {
     Q_OBJECT
 private slots:
+    // A fake clock of a test goes with it, whether the test passed or not.
+    void cleanup() { os::Clock::reset(); }
+
     void seedsANewDatabaseOnce();
     void seedingKeepsExistingGroupsAndUsers();
     void refusesToStart_data();
@@ -64,6 +59,8 @@ private slots:
     void counterPrinterSettings();
     void recordIds();
     void numbering();
+    void numberingLimit_data();
+    void numberingLimit();
     void numberingRecordRule_data();
     void numberingRecordRule();
     void concurrentProgramsNeverShareAValue();
@@ -299,7 +296,35 @@ void TestSistema::numbering()
     inst.exec("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = 'ABC' WHERE TX_TABELA = 'DWQ_ENTRADAS'");
     QVERIFY_THROWS_EXCEPTION(core::ConversionError, sistema.ProximaNumeracao("DWQ_ENTRADAS"));
     QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("ABC"));
-    os::Clock::reset();
+}
+
+void TestSistema::numberingLimit_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("next");  // empty: the numbering has reached its limit
+    QTest::newRow("nine digits to ten") << "999999999" << "1000000000";
+    QTest::newRow("the last ten-digit number") << "9999999998" << "9999999999";
+    QTest::newRow("past ten digits") << "9999999999" << "";
+}
+
+// The column holds ten characters: the last number that fits is issued, the one after it
+// is refused before anything is written.
+void TestSistema::numberingLimit()
+{
+    QFETCH(QString, last);
+    QFETCH(QString, next);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    inst.exec(QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) VALUES ('DWQ_LIMITE', :N, 'S')"),
+              {{QStringLiteral("N"), last}});
+    if (next.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(core::ConversionError, sistema.ProximaNumeracao("DWQ_LIMITE"));
+    else
+        QCOMPARE(sistema.ProximaNumeracao("DWQ_LIMITE"), next);
+    QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_LIMITE'").toString(),
+             next.isEmpty() ? last : next);
+    QVERIFY(dialogs.calls().isEmpty());
 }
 
 void TestSistema::numberingRecordRule_data()
@@ -332,42 +357,100 @@ void TestSistema::numberingRecordRule()
     QVERIFY(inst.scalar("SELECT DT_ATUALIZACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_X'").isValid());
 }
 
-// Two programs on one machine take IDs and numbers of the same tables at the same moment.
+namespace {
+
+// The worker processes of a test: killed, if still running, when the test goes.
+struct Workers {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    ~Workers()
+    {
+        for (auto &p : processes) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+};
+
+constexpr int kWorkerWaitMs = 60000;
+
+} // namespace
+
+// Programs on one machine take IDs and numbers of the same tables at the same moment:
+// of one old counter, and of counters that none of them has met yet, so that they create
+// the same row together.
 void TestSistema::concurrentProgramsNeverShareAValue()
 {
     Installation inst;
     ScriptedDialogs dialogs;
     { TdtmSistema seeded(inst.environment()); }
-    const int perWorker = 150;
-    QList<QProcess *> workers;
-    for (int i = 0; i < 3; ++i) {
-        auto *p = new QProcess(this);
+    const int workerCount = 3;
+    const int rounds = 60;
+    QTemporaryDir barrier;
+    const QString go = barrier.filePath(QStringLiteral("go"));
+    Workers workers;
+    for (int i = 0; i < workerCount; ++i) {
+        auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PLIMO_COUNTER_WORKER"), inst.folder.path());
-        env.insert(QStringLiteral("PLIMO_COUNTER_CALLS"), QString::number(perWorker));
+        env.insert(QStringLiteral("PLIMO_COUNTER_CALLS"), QString::number(rounds));
+        env.insert(QStringLiteral("PLIMO_COUNTER_READY"), barrier.filePath(QStringLiteral("ready%1").arg(i)));
+        env.insert(QStringLiteral("PLIMO_COUNTER_GO"), go);
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {});
-        workers << p;
+        workers.processes.push_back(std::move(p));
     }
+    // All connected, then all started at once.
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 0; i < workerCount; ++i) {
+        QProcess &p = *workers.processes[i];
+        while (!QFile::exists(barrier.filePath(QStringLiteral("ready%1").arg(i)))) {
+            QVERIFY2(p.state() != QProcess::NotRunning, p.readAllStandardError().constData());
+            QVERIFY2(waited.elapsed() < kWorkerWaitMs, "a worker did not get ready");
+            p.waitForFinished(5);
+        }
+    }
+    QFile start(go);
+    QVERIFY(start.open(QIODevice::WriteOnly));
+    start.close();
+
     QSet<int> ids;
     QSet<QString> numbers;
-    for (QProcess *p : workers) {
-        QVERIFY(p->waitForFinished(180000));
-        QCOMPARE(p->exitCode(), 0);
+    QHash<QString, QList<QString>> fresh;  // values given out of each new counter
+    for (auto &p : workers.processes) {
+        QVERIFY2(p->waitForFinished(kWorkerWaitMs), "a worker did not finish");
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
         const QStringList lines = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), perWorker);
-        for (const QString &line : lines) {
-            const QStringList parts = line.split(QLatin1Char(' '));
+        QCOMPARE(lines.size(), rounds);
+        for (int round = 0; round < rounds; ++round) {
+            const QStringList parts = lines[round].split(QLatin1Char(' '));
+            QCOMPARE(parts.size(), 4);
             QVERIFY2(!ids.contains(parts[0].toInt()), qPrintable(QStringLiteral("ID repetido: ") + parts[0]));
             QVERIFY2(!numbers.contains(parts[1]), qPrintable(QStringLiteral("número repetido: ") + parts[1]));
             ids.insert(parts[0].toInt());
             numbers.insert(parts[1]);
+            fresh[QStringLiteral("id %1").arg(round)] << parts[2];
+            fresh[QStringLiteral("number %1").arg(round)] << parts[3];
         }
     }
-    QCOMPARE(ids.size(), 3 * perWorker);
-    QCOMPARE(inst.scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_CORRIDA'").toInt(), 3 * perWorker);
+    QCOMPARE(ids.size(), workerCount * rounds);
+    QCOMPARE(inst.scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_CORRIDA'").toInt(), workerCount * rounds);
     QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_CORRIDA'").toString(),
-             FormatarNumeracao(3 * perWorker));
+             FormatarNumeracao(workerCount * rounds));
+    // Each new counter gave every worker a value of its own, from the first one up.
+    const QStringList firstIds{"1", "2", "3"};
+    const QStringList firstNumbers{"00001", "00002", "00003"};
+    for (auto it = fresh.begin(); it != fresh.end(); ++it) {
+        QStringList values = it.value();
+        values.sort();
+        QVERIFY2(values == (it.key().startsWith(QLatin1String("id")) ? firstIds : firstNumbers),
+                 qPrintable(it.key() + QStringLiteral(": ") + it.value().join(u',')));
+    }
+    QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_CODIGOS WHERE TX_TABELA STARTING WITH 'DWQ_NOVA_' AND ID_CODIGO = 3").toInt(), rounds);
+    QCOMPARE(inst.scalar("SELECT COUNT(*) FROM SIS_NUMERACAO WHERE TX_TABELA STARTING WITH 'DWQ_NOVA_' AND CD_NUMERACAO = '00003'").toInt(),
+             rounds);
 }
 
 void TestSistema::unreachableDatabaseEndsTheProcess()
@@ -427,7 +510,6 @@ void TestSistema::recordRules()
         QCOMPARE(inst.scalar(QStringLiteral("SELECT ID_USUARIO") + where).toInt(), 3);
     if (dataset.contains(QLatin1String("Usuarios")))  // a new user joins the current group
         QCOMPARE(inst.scalar(QStringLiteral("SELECT ID_GRUPO") + where).toInt(), (*sistema.tblGrupos)["ID_GRUPO"].asInteger());
-    os::Clock::reset();
 }
 
 void TestSistema::clockFromTheServer_data()
@@ -451,29 +533,77 @@ void TestSistema::clockFromTheServer()
         ini.deleteKey(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"));
     else
         ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), value);
+    // The PC's clock is far from the server's: whatever is set must come from the server.
+    const QDateTime pc(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
+    os::Clock::setNow([pc] { return pc; });
     QList<QDateTime> asked;
-    os::Clock::setSystemClockHandler([&](const QDateTime &dt) { asked << dt; });
+    os::Clock::setSystemClockHandler([&asked](const QDateTime &dt) { asked << dt; });
     ScriptedDialogs dialogs;
-    {
-        TdtmSistema sistema(inst.environment());
-        const QDateTime server = sistema.DataHoraServidor();
-        QVERIFY(server.isValid());
-        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
-    }
-    os::Clock::reset();
+    TdtmSistema sistema(inst.environment());
+    const QDateTime server = sistema.DataHoraServidor();
+    QVERIFY(server.isValid());
+    QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
     QCOMPARE(asked.size(), sets ? 1 : 0);
+    if (sets) {
+        // The server's time of the start, to the second: at most a few seconds before the
+        // server's time read now.
+        const QDateTime set = asked.first();
+        QCOMPARE(set.time().msec(), 0);
+        QVERIFY2(set <= server && set.secsTo(server) < 10,
+                 qPrintable(set.toString(Qt::ISODateWithMs) + QStringLiteral(" set, server at ") + server.toString(Qt::ISODateWithMs)));
+    }
 }
 
-// Worker mode: one of the "programs" of the concurrency test.
-static int counterWorker(const QString &folder, int calls)
+namespace {
+
+// The dialogs of a worker: nobody is there to answer, so the first box ends it, and the
+// test reads why.
+class WorkerDialogs : public ui::Dialogs {
+public:
+    WorkerDialogs() { install(this); }
+    ~WorkerDialogs() override { uninstall(this); }
+    Button message(const QString &text, Kind, Buttons, Button) override { return end(text); }
+    bool inputQuery(const QString &, const QString &prompt, QString &, bool) override { end(prompt); }
+
+private:
+    [[noreturn]] static Button end(const QString &text)
+    {
+        std::fprintf(stderr, "worker: unexpected box: %s\n", text.toUtf8().constData());
+        os::processEnd(3);
+    }
+};
+
+// Worker mode: one of the "programs" of the concurrency test. It connects, says it is
+// ready, and starts when the test says go; it gives up when go never comes.
+int counterWorker(const QString &folder, int calls)
 {
+    WorkerDialogs dialogs;
     TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
+    QFile ready(qEnvironmentVariable("PLIMO_COUNTER_READY"));
+    if (!ready.open(QIODevice::WriteOnly))
+        return 4;
+    ready.close();
+    const QString go = qEnvironmentVariable("PLIMO_COUNTER_GO");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(go)) {
+        if (waited.elapsed() > kWorkerWaitMs) {
+            std::fputs("worker: the test never said go\n", stderr);
+            return 5;
+        }
+        QThread::usleep(200);
+    }
     QTextStream out(stdout);
-    for (int i = 0; i < calls; ++i)
-        out << sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA")) << ' ' << sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA")) << '\n';
+    for (int i = 0; i < calls; ++i) {
+        const QString novo = QStringLiteral("DWQ_NOVA_%1").arg(i);
+        out << sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA")) << ' ' << sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA"))
+            << ' ' << sistema.ProximoCodigo(novo) << ' ' << sistema.ProximaNumeracao(novo) << '\n';
+    }
     out.flush();
     return 0;
 }
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -484,7 +614,7 @@ int main(int argc, char *argv[])
         return counterWorker(workerFolder, qEnvironmentVariableIntValue("PLIMO_COUNTER_CALLS"));
     }
     TestSistema test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 
 #include "tst_sistema.moc"

@@ -2,10 +2,12 @@
 #include "data/udtmTemp.h"
 #include "db/Connection.h"
 #include "os/IniFile.h"
+#include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
 #include <QtTest>
 
 // The temporary database is optional: reaching it or not, the user sees nothing.
@@ -39,5 +41,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTemp)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestTemp test;
+    return testsupport::execTest(test, argc, argv);
+}
 #include "tst_temp.moc"

@@ -2,6 +2,7 @@
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "support/Firebird.h"
 #include "support/TestDatabase.h"
 
 #include "core/Abort.h"
@@ -255,9 +256,11 @@ private slots:
         reading.prepare(QStringLiteral("SELECT TX_TABELA FROM SIS_CODIGOS"));
         reading.execute();
 
+        const QString gfixPath = testsupport::firebirdTool(QStringLiteral("gfix"));
+        QVERIFY2(!gfixPath.isEmpty(), testsupport::missingFirebirdTool(QStringLiteral("gfix")).constData());
         QProcess gfix;  // another program shuts the database down under us
         gfix.setProcessChannelMode(QProcess::MergedChannels);
-        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
+        gfix.start(gfixPath, {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"),
                                             QStringLiteral("0"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                                             db.path()});
         QVERIFY(gfix.waitForFinished(60000));
@@ -293,8 +296,9 @@ private slots:
         QVERIFY(conf.open(QIODevice::WriteOnly));
         conf.write("# nothing\n");
         conf.close();
-        QVERIFY(QFile::link(QStringLiteral("/usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so"),
-                            root + QStringLiteral("/intl/libfbintl.so")));
+        const QString system = testsupport::firebirdSystemFolder();
+        QVERIFY2(!system.isEmpty(), "the Firebird folder of the client library was not found");
+        QVERIFY(QFile::link(system + QStringLiteral("/intl/libfbintl.so"), root + QStringLiteral("/intl/libfbintl.so")));
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

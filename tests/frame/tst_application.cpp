@@ -3,6 +3,7 @@
 #include "dataset/Types.h"
 #include "db/Error.h"
 #include "os/Process.h"
+#include "support/FormTest.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QTest>
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
 {
     frame::Application app(argc, argv);
     TestApplication test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 
 #include "tst_application.moc"

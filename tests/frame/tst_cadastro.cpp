@@ -3,10 +3,10 @@
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "db/Statement.h"
-#include "os/Clock.h"
+#include "support/Brands.h"
 #include "support/FormTest.h"
-#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 #include <memory>
 
+using testsupport::exec;
+using testsupport::scalar;
 using testsupport::ScriptedDialogs;
 using Nav = ui::DbNavigator;
 using Dlg = ui::Dialogs;
@@ -30,11 +32,6 @@ using Dlg = ui::Dialogs;
 namespace {
 
 const QString pendentes = QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR.");
-const QDateTime agora(QDate(2026, 1, 15), QTime(14, 3, 7));
-
-void exec(const QString &sql) { db::Statement::exec(*dtmSistema->IBODatabase, sql); }
-QVariant scalar(const QString &sql) { return db::Statement::scalar(*dtmSistema->IBODatabase, sql); }
-int marcasNoBanco() { return scalar(QStringLiteral("SELECT COUNT(*) FROM TST_MARCAS")).toInt(); }
 
 // A record form over the brands of a test table, as the program's record forms are made:
 // a field box in GroupBox1, the search page over the name, a handler that adds its step
@@ -86,40 +83,20 @@ class TestCadastro : public QObject {
 private slots:
     void initTestCase()
     {
-        m_installation = std::make_unique<testsupport::Installation>();
-        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
-        os::Clock::setNow([] { return agora; });
-        exec(QStringLiteral("CREATE TABLE TST_MARCAS (ID_MARCA INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(40), "
-                            "ID_USUARIO INTEGER, DT_ATUALIZACAO DATE)"));
-        exec(QStringLiteral("CREATE TABLE TST_MODELOS (ID_MODELO INTEGER NOT NULL PRIMARY KEY, "
-                            "ID_MARCA INTEGER REFERENCES TST_MARCAS (ID_MARCA))"));
-        exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (7, 'ADMINISTRADOR DO SISTEMA', 'ADM')"));
+        m_brands = std::make_unique<testsupport::Brands>(100);
         exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (8, 'ANA', 'ANA')"));
         dtmSistema->tblUsuarios->close();
         dtmSistema->IdUsuario = 8;
     }
 
-    void cleanupTestCase()
-    {
-        os::Clock::reset();
-        m_sistema.reset();
-    }
+    void cleanupTestCase() { m_brands.reset(); }
 
     // Three brands, the third one in use by a model; the second one current.
     void init()
     {
-        exec(QStringLiteral("DELETE FROM TST_MODELOS"));
-        exec(QStringLiteral("DELETE FROM TST_MARCAS"));
         exec(QStringLiteral("DELETE FROM ZDW_IDENTIFICACOES"));
-        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (1, 'ALFA', 7, '01/10/2026 09:30:00')"));
-        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (2, 'BETA', NULL, '01/11/2026')"));
-        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (3, 'GAMA', 99, '01/12/2026 08:00:00')"));
-        exec(QStringLiteral("INSERT INTO TST_MODELOS VALUES (1, 3)"));
-        m_marcas = std::make_unique<ds::Query>(dtmSistema->IBODatabase);
-        m_marcas->setSql(QStringLiteral("SELECT * FROM TST_MARCAS ORDER BY ID_MARCA"));
-        m_marcas->afterInsert = [this](ds::Dataset &d) { d[QStringLiteral("ID_MARCA")].setAsInteger(++m_proximoId); };
-        m_marcas->beforePost = [](ds::Dataset &d) { dtmSistema->Carimbar(d); };
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get());
+        m_marcas = &m_brands->reset();
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas);
         m_marcas->setRecNo(2);
     }
 
@@ -127,7 +104,8 @@ private slots:
     {
         delete m_form;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_marcas.reset();
+        m_marcas = nullptr;
+        m_brands->dropQuery();
     }
 
     void looks()
@@ -156,43 +134,52 @@ private slots:
     void guard_data()
     {
         QTest::addColumn<int>("button");
-        QTest::addColumn<bool>("editing");
-        QTest::addColumn<QString>("acao");  // UltimaAcao afterwards; empty: refused
-        QTest::addColumn<int>("recNo");     // after the action; 0: inserting
-        QTest::newRow("Primeiro") << int(Nav::First) << false << "PrimeiroRegistro" << 1;
-        QTest::newRow("Anterior") << int(Nav::Prior) << false << "RegistroAnterior" << 1;
-        QTest::newRow("Próximo") << int(Nav::Next) << false << "ProximoRegistro" << 3;
-        QTest::newRow("Último") << int(Nav::Last) << false << "UltimoRegistro" << 3;
-        QTest::newRow("Adicionar") << int(Nav::Insert) << false << "AdicionarRegistro" << 0;
-        QTest::newRow("Modificar") << int(Nav::Edit) << false << "ModificarRegistro" << 2;
-        QTest::newRow("Primeiro while editing") << int(Nav::First) << true << "" << 2;
-        QTest::newRow("Anterior while editing") << int(Nav::Prior) << true << "" << 2;
-        QTest::newRow("Próximo while editing") << int(Nav::Next) << true << "" << 2;
-        QTest::newRow("Último while editing") << int(Nav::Last) << true << "" << 2;
-        QTest::newRow("Adicionar while editing") << int(Nav::Insert) << true << "" << 2;
-        QTest::newRow("Modificar while editing") << int(Nav::Edit) << true << "ModificarRegistro" << 2;
+        QTest::addColumn<QString>("pending");  // "edit", "insert" or none
+        QTest::addColumn<QString>("acao");     // UltimaAcao afterwards; empty: refused
+        QTest::addColumn<int>("recNo");        // after the action; 0: inserting
+        QTest::newRow("Primeiro") << int(Nav::First) << "" << "PrimeiroRegistro" << 1;
+        QTest::newRow("Anterior") << int(Nav::Prior) << "" << "RegistroAnterior" << 1;
+        QTest::newRow("Próximo") << int(Nav::Next) << "" << "ProximoRegistro" << 3;
+        QTest::newRow("Último") << int(Nav::Last) << "" << "UltimoRegistro" << 3;
+        QTest::newRow("Adicionar") << int(Nav::Insert) << "" << "AdicionarRegistro" << 0;
+        QTest::newRow("Modificar") << int(Nav::Edit) << "" << "ModificarRegistro" << 2;
+        for (const QString pending : {QStringLiteral("edit"), QStringLiteral("insert")}) {
+            const QByteArray while_ = (pending == QLatin1String("edit") ? " while editing" : " while inserting");
+            const int stays = pending == QLatin1String("edit") ? 2 : 0;
+            const auto row = [&](const char *button) { return &QTest::newRow((button + while_).constData()); };
+            *row("Primeiro") << int(Nav::First) << pending << "" << stays;
+            *row("Anterior") << int(Nav::Prior) << pending << "" << stays;
+            *row("Próximo") << int(Nav::Next) << pending << "" << stays;
+            *row("Último") << int(Nav::Last) << pending << "" << stays;
+            *row("Adicionar") << int(Nav::Insert) << pending << "" << stays;
+            *row("Modificar") << int(Nav::Edit) << pending << "ModificarRegistro" << stays;
+        }
     }
 
-    // Leaving or replacing a record with pending changes is refused with the message; the
-    // record stays as it was, and so does UltimaAcao. "Modificar" is never refused.
+    // Leaving or replacing a record with pending changes, edited or new, is refused with the
+    // message; the record stays as it was, and so does UltimaAcao. "Modificar" is never
+    // refused.
     void guard()
     {
         QFETCH(int, button);
-        QFETCH(bool, editing);
+        QFETCH(QString, pending);
         QFETCH(QString, acao);
         QFETCH(int, recNo);
         ScriptedDialogs dialogs;
         m_form->UltimaAcao = QStringLiteral("antes");
-        if (editing) {
+        const QString typed = pending == QLatin1String("edit") ? QStringLiteral("EDITADA") : QStringLiteral("NOVA");
+        if (pending == QLatin1String("edit"))
             m_marcas->edit();
-            (*m_marcas)[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("EDITADA"));
-        }
+        else if (pending == QLatin1String("insert"))
+            m_marcas->append();
+        if (!pending.isEmpty())
+            (*m_marcas)[QStringLiteral("TX_NOME")].setAsString(typed);
         const auto b = Nav::Button(button);
         QAbstractButton *botao = m_form->navPrincipal->button(b);
         if (botao->isEnabled())
             botao->click();
-        else  // "Modificar" is greyed while editing; its handler still runs from the navigator
-            QCOMPARE(m_form->navPrincipal->click(b), true);
+        else  // greyed ("Modificar" while editing, "Último" on a new row): its handler still runs from the navigator
+            QCOMPARE(m_form->navPrincipal->click(b), !acao.isEmpty());
 
         const bool refused = acao.isEmpty();
         QCOMPARE(m_form->UltimaAcao, refused ? QStringLiteral("antes") : acao);
@@ -203,15 +190,16 @@ private slots:
         }
         if (recNo == 0) {
             QCOMPARE(m_marcas->state(), ds::DataSetState::Insert);
-            QCOMPARE(m_form->passos, QStringList{QStringLiteral("novo")});
+            // A refusal of the inherited handler stops the descendant's steps as well.
+            QCOMPARE(m_form->passos, pending.isEmpty() ? QStringList{QStringLiteral("novo")} : QStringList{});
         } else {
             QCOMPARE(m_marcas->recNo(), recNo);
-            QCOMPARE(m_marcas->state(), editing || b == Nav::Edit ? ds::DataSetState::Edit : ds::DataSetState::Browse);
-            // A refusal of the inherited handler stops the descendant's steps as well.
+            QCOMPARE(m_marcas->state(), !pending.isEmpty() || b == Nav::Edit ? ds::DataSetState::Edit : ds::DataSetState::Browse);
             QCOMPARE(m_form->passos, QStringList{});
         }
-        if (editing)
-            QCOMPARE((*m_marcas)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("EDITADA"));
+        if (!pending.isEmpty())
+            QCOMPARE((*m_marcas)[QStringLiteral("TX_NOME")].asString(), typed);
+        QCOMPARE(m_brands->rowsInDatabase(), 3);  // nothing posted
     }
 
     // "Confirmar" takes what is being typed in the box and posts it.
@@ -257,35 +245,38 @@ private slots:
     void apagar_data()
     {
         QTest::addColumn<int>("recNo");
-        QTest::addColumn<bool>("editing");
-        QTest::addColumn<int>("answer");  // NoButton: not asked
+        QTest::addColumn<QString>("pending");  // "edit", "insert" or none
+        QTest::addColumn<int>("answer");       // NoButton: not asked
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<bool>("deleted");
         const QString pergunta = QStringLiteral("Deseja apagar este registro?");
-        QTest::newRow("Yes deletes once") << 2 << false << int(Dlg::Yes) << QStringList{pergunta} << true;
-        QTest::newRow("No keeps it") << 2 << false << int(Dlg::No) << QStringList{pergunta} << false;
-        QTest::newRow("while editing") << 2 << true << int(Dlg::NoButton) << QStringList{pendentes} << false;
+        QTest::newRow("Yes deletes once") << 2 << "" << int(Dlg::Yes) << QStringList{pergunta} << true;
+        QTest::newRow("No keeps it") << 2 << "" << int(Dlg::No) << QStringList{pergunta} << false;
+        QTest::newRow("while editing") << 2 << "edit" << int(Dlg::NoButton) << QStringList{pendentes} << false;
+        QTest::newRow("while inserting") << 2 << "insert" << int(Dlg::NoButton) << QStringList{pendentes} << false;
         QTest::newRow("in use")
-            << 3 << false << int(Dlg::Yes)
+            << 3 << "" << int(Dlg::Yes)
             << QStringList{pergunta, QStringLiteral("Houve uma violação de integridade no sistema. Não é possível realizar esta operação."),
                            QStringLiteral("Este registro está sendo utilizado pelo sistema ou contém dependências e não pode ser apagado")}
             << false;
     }
 
     // The form deletes exactly once, or says why it did not; a refused delete keeps the row
-    // in the database and on the form.
+    // in the database and on the form, and a record being typed stays as it is.
     void apagar()
     {
         QFETCH(int, recNo);
-        QFETCH(bool, editing);
+        QFETCH(QString, pending);
         QFETCH(int, answer);
         QFETCH(QStringList, texts);
         QFETCH(bool, deleted);
         ScriptedDialogs dialogs;
         m_marcas->setRecNo(recNo);
-        const int id = (*m_marcas)[QStringLiteral("ID_MARCA")].asInteger();
-        if (editing)
+        if (pending == QLatin1String("edit"))
             m_marcas->edit();
+        else if (pending == QLatin1String("insert"))
+            m_marcas->append();
+        const int id = (*m_marcas)[QStringLiteral("ID_MARCA")].asInteger();
         if (answer != Dlg::NoButton)
             dialogs.answer(Dlg::Button(answer));
         m_form->btnApagar->click();
@@ -293,12 +284,16 @@ private slots:
         QCOMPARE(dialogs.texts(), texts);
         if (texts.size() == 3)
             QCOMPARE(dialogs.calls().last().kind, Dlg::Warning);
-        QCOMPARE(marcasNoBanco(), deleted ? 2 : 3);
-        QCOMPARE(m_marcas->recordCount(), deleted ? 2 : 3);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TST_MARCAS WHERE ID_MARCA = %1").arg(id)).toInt(), deleted ? 0 : 1);
+        QCOMPARE(m_brands->rowsInDatabase(), deleted ? 2 : 3);
+        if (pending != QLatin1String("insert"))
+            QCOMPARE(m_marcas->recordCount(), deleted ? 2 : 3);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM TST_MARCAS WHERE ID_MARCA = %1").arg(id)).toInt(),
+                 deleted || pending == QLatin1String("insert") ? 0 : 1);
         if (!deleted)
             QCOMPARE((*m_marcas)[QStringLiteral("ID_MARCA")].asInteger(), id);
-        QCOMPARE(m_marcas->state(), editing ? ds::DataSetState::Edit : ds::DataSetState::Browse);
+        QCOMPARE(m_marcas->state(), pending == QLatin1String("edit")     ? ds::DataSetState::Edit
+                                    : pending == QLatin1String("insert") ? ds::DataSetState::Insert
+                                                                         : ds::DataSetState::Browse);
     }
 
     void atualizar_data()
@@ -389,26 +384,39 @@ private slots:
         QCOMPARE(m_form->panel(1)->text(), QStringLiteral("ANA - 15/01/2026 14:03:07"));
     }
 
-    // Closing is refused while a record has pending changes; otherwise the form goes, with
-    // the dataset's filter off.
+    void fechar_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("while editing") << false;
+        QTest::newRow("while inserting") << true;
+    }
+
+    // Closing is refused while a record has pending changes, edited or new; otherwise the
+    // form goes, with the dataset's filter off.
     void fechar()
     {
+        QFETCH(bool, inserting);
         ScriptedDialogs dialogs;
         QPointer<TcadMarcas> form = m_form;
         m_marcas->setFilter(QStringLiteral("ID_MARCA >= 2"));
         m_marcas->setFiltered(true);
         m_marcas->last();
         form->show();
-        m_marcas->edit();
+        if (inserting)
+            m_marcas->append();
+        else
+            m_marcas->edit();
         QVERIFY(!form->close());
         QVERIFY(form->isVisible());
         QCOMPARE(dialogs.texts(), QStringList{pendentes});
+        QCOMPARE(m_marcas->state(), inserting ? ds::DataSetState::Insert : ds::DataSetState::Edit);
 
         m_marcas->cancel();
         QVERIFY(form->close());
         QVERIFY(!form->isVisible());
         QVERIFY(!m_marcas->filtered());
         QCOMPARE(m_marcas->recordCount(), 3);
+        QCOMPARE(m_brands->rowsInDatabase(), 3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
     }
@@ -470,11 +478,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<testsupport::Installation> m_installation;
-    std::unique_ptr<TdtmSistema> m_sistema;
-    std::unique_ptr<ds::Query> m_marcas;
+    std::unique_ptr<testsupport::Brands> m_brands;
+    ds::Query *m_marcas = nullptr;
     QPointer<TcadMarcas> m_form;
-    int m_proximoId = 100;
 };
 
 int main(int argc, char **argv)

@@ -2,6 +2,7 @@
 // answer becomes the routine's.
 #include "frame/uFuncoes.h"
 #include "os/Shell.h"
+#include "support/Environment.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
@@ -177,11 +178,10 @@ void TestEmail::mailClientAnswers()
 void TestEmail::noMailCommand()
 {
     QTemporaryDir dir;
-    qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(dir.filePath(QStringLiteral("sem-cliente"))));
+    const testsupport::EnvironmentVariable mail("PLIMO_MAIL_COMMAND", QFile::encodeName(dir.filePath(QStringLiteral("sem-cliente"))));
     ScriptedDialogs dialogs;
     QVERIFY(!EnviarEmailMAPI(QStringLiteral("compras@exemplo.com.br"), QStringLiteral("Assunto"), QString(), true));
     QVERIFY(dialogs.calls().isEmpty());
-    qunsetenv("PLIMO_MAIL_COMMAND");
 }
 
 // Addresses that would add a recipient, a header or an attachment of their own, or pass

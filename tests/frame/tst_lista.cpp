@@ -4,10 +4,10 @@
 #include "dataset/Query.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "os/Clock.h"
+#include "support/Brands.h"
 #include "support/FormTest.h"
-#include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 
@@ -20,17 +20,13 @@
 #include <QTest>
 #include <memory>
 
+using testsupport::exec;
+using testsupport::scalar;
 using testsupport::ScriptedDialogs;
 using Nav = ui::DbNavigator;
 using Dlg = ui::Dialogs;
 
 namespace {
-
-const QDateTime agora(QDate(2026, 1, 15), QTime(14, 3, 7));
-
-void exec(const QString &sql) { db::Statement::exec(*dtmSistema->IBODatabase, sql); }
-QVariant scalar(const QString &sql) { return db::Statement::scalar(*dtmSistema->IBODatabase, sql); }
-int marcasNoBanco() { return scalar(QStringLiteral("SELECT COUNT(*) FROM TST_MARCAS")).toInt(); }
 
 // A list form over the brands of a test table, wired as the program's list forms are:
 // navigator and grid on the dataset's own data source, dtsDB on the dataset.
@@ -75,46 +71,23 @@ class TestLista : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_installation = std::make_unique<testsupport::Installation>();
-        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
-        os::Clock::setNow([] { return agora; });
-        exec(QStringLiteral("CREATE TABLE TST_MARCAS (ID_MARCA INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(40), "
-                            "ID_USUARIO INTEGER, DT_ATUALIZACAO DATE)"));
-        exec(QStringLiteral("CREATE TABLE TST_MODELOS (ID_MODELO INTEGER NOT NULL PRIMARY KEY, "
-                            "ID_MARCA INTEGER REFERENCES TST_MARCAS (ID_MARCA))"));
-        exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO) VALUES (7, 'ADMINISTRADOR DO SISTEMA', 'ADM')"));
-        dtmSistema->IdUsuario = 7;
-    }
+    void initTestCase() { m_brands = std::make_unique<testsupport::Brands>(2000); }
 
-    void cleanupTestCase()
-    {
-        os::Clock::reset();
-        m_sistema.reset();
-    }
+    void cleanupTestCase() { m_brands.reset(); }
 
     // Three brands, the third one in use by a model.
     void init()
     {
         dtmSistema->tblUsuarios->close();
-        exec(QStringLiteral("DELETE FROM TST_MODELOS"));
-        exec(QStringLiteral("DELETE FROM TST_MARCAS"));
-        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (1, 'ALFA', 7, '01/10/2026 09:30:00')"));
-        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (2, 'BETA', NULL, '01/11/2026')"));
-        exec(QStringLiteral("INSERT INTO TST_MARCAS VALUES (3, 'GAMA', 99, '01/12/2026 08:00:00')"));
-        exec(QStringLiteral("INSERT INTO TST_MODELOS VALUES (1, 3)"));
-        m_marcas = std::make_unique<ds::Query>(dtmSistema->IBODatabase);
-        m_marcas->setSql(QStringLiteral("SELECT * FROM TST_MARCAS ORDER BY ID_MARCA"));
-        m_marcas->afterInsert = [this](ds::Dataset &d) { d[QStringLiteral("ID_MARCA")].setAsInteger(++m_proximoId); };
-        m_marcas->beforePost = [](ds::Dataset &d) { dtmSistema->Carimbar(d); };
+        m_marcas = &m_brands->reset();
     }
 
     void cleanup()
     {
         delete m_form;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_marcas.reset();
+        m_marcas = nullptr;
+        m_brands->dropQuery();
     }
 
     void looks()
@@ -159,7 +132,7 @@ private slots:
         QFETCH(int, recNo);
         QFETCH(QString, panel);
         ScriptedDialogs dialogs;
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), usuarios);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, usuarios);
         if (recNo)
             m_marcas->setRecNo(recNo);
         else
@@ -178,7 +151,7 @@ private slots:
             insert.execute();
         }
         transaction.commit();
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, true);
         QCOMPARE(m_form->panel(0)->text(), QStringLiteral("Registros: 1.234"));
     }
 
@@ -209,7 +182,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(int, noBanco);
         QFETCH(int, naLista);
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, true);
         ScriptedDialogs dialogs;
         if (recNo) {
             m_marcas->setRecNo(recNo);
@@ -225,7 +198,7 @@ private slots:
         QCOMPARE(dialogs.calls().first().kind, Dlg::Confirmation);
         QCOMPARE(dialogs.calls().first().buttons, Dlg::Buttons(Dlg::Yes) | Dlg::No);
         QCOMPARE(dialogs.calls().last().kind, texts.size() == 3 ? Dlg::Plain : Dlg::Confirmation);
-        QCOMPARE(marcasNoBanco(), noBanco);
+        QCOMPARE(m_brands->rowsInDatabase(), noBanco);
         QCOMPARE(m_marcas->recordCount(), naLista);
         QCOMPARE(m_marcas->state(), ds::DataSetState::Browse);
         QCOMPARE(m_form->panel(0)->text(), QStringLiteral("Registros: %1").arg(naLista));
@@ -251,7 +224,7 @@ private slots:
         QFETCH(bool, editing);
         QFETCH(bool, viaBotao);
         ScriptedDialogs dialogs;
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, true);
         m_marcas->setRecNo(2);
         if (editing) {
             m_marcas->edit();
@@ -275,24 +248,37 @@ private slots:
                  untouched ? QStringLiteral("BETA2") : nome);
     }
 
-    // Closing is refused while a row is being typed, with the list form's own message.
+    void fechar_data()
+    {
+        QTest::addColumn<bool>("inserting");
+        QTest::newRow("while inserting") << true;
+        QTest::newRow("while editing") << false;
+    }
+
+    // Closing is refused while a row is being typed, new or changed, with the list form's
+    // own message.
     void fechar()
     {
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        QFETCH(bool, inserting);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, true);
         QPointer<TcadMarcas> form = m_form;
         ScriptedDialogs dialogs;
         form->show();
-        form->btnNovo->click();
+        if (inserting)
+            form->btnNovo->click();
+        else
+            form->btnModificar->click();
         QVERIFY(!form->close());
         QVERIFY(form->isVisible());
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Existem alterações pendendes, clique em CONFIRMAR ou CANCELAR")});
         QCOMPARE(dialogs.calls().first().kind, Dlg::Plain);
-        QCOMPARE(m_marcas->state(), ds::DataSetState::Insert);
+        QCOMPARE(m_marcas->state(), inserting ? ds::DataSetState::Insert : ds::DataSetState::Edit);
 
         form->btnCancelar->click();
         QVERIFY(form->close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
+        QCOMPARE(m_brands->rowsInDatabase(), 3);
     }
 
     void teclas_data()
@@ -307,7 +293,7 @@ private slots:
     {
         QFETCH(int, key);
         ScriptedDialogs dialogs;
-        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas.get(), true);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, true);
         m_form->show();
         m_form->edtFiltro->setFocus();
         QTest::keyClick(m_form->edtFiltro, Qt::Key(key));
@@ -316,11 +302,9 @@ private slots:
     }
 
 private:
-    std::unique_ptr<testsupport::Installation> m_installation;
-    std::unique_ptr<TdtmSistema> m_sistema;
-    std::unique_ptr<ds::Query> m_marcas;
+    std::unique_ptr<testsupport::Brands> m_brands;
+    ds::Query *m_marcas = nullptr;
     QPointer<TcadMarcas> m_form;
-    int m_proximoId = 2000;
 };
 
 int main(int argc, char **argv)

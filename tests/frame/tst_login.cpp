@@ -7,8 +7,10 @@
 #include "os/Process.h"
 #include "support/FormTest.h"
 #include "support/Installation.h"
+#include "support/Login.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +19,11 @@
 #include <QTest>
 #include <memory>
 
+using testsupport::addUser;
+using testsupport::exec;
+using testsupport::ModalScript;
+using testsupport::scalar;
 using testsupport::ScriptedDialogs;
-using testsupport::whenModal;
 
 namespace {
 
@@ -27,32 +32,6 @@ const QString kIncorreta = QStringLiteral("SENHA INCORRETA");
 const QString kIgual = QStringLiteral("A SENHA DIGITADA NÃO PODE SER IGUAL A SENHA ANTERIOR.");
 const QString kDiferentes = QStringLiteral("AS SENHAS DIGITADAS NÃO COINCIDEM.");
 const QDateTime kAgora(QDate(2026, 1, 15), QTime(14, 3, 7));
-
-QVariant scalar(const QString &sql, const QVariantMap &params = {})
-{
-    return db::Statement::scalar(*dtmSistema->IBODatabase, sql, params);
-}
-
-void exec(const QString &sql, const QVariantMap &params = {})
-{
-    db::Statement::exec(*dtmSistema->IBODatabase, sql, params);
-}
-
-// A user of the test (IDs from 100 on), read by the next login.
-void addUser(int id, const QString &login, const QString &senha, const QVariantMap &more = {})
-{
-    QVariantMap values{{QStringLiteral("ID_USUARIO"), id},
-                       {QStringLiteral("TX_NOME"), QStringLiteral("NOME DE ") + login},
-                       {QStringLiteral("TX_USUARIO"), login},
-                       {QStringLiteral("TX_SENHA"), senha},
-                       {QStringLiteral("TX_SENHA2"), senha}};
-    values.insert(more);
-    QStringList params;
-    for (const QString &column : values.keys())
-        params << QLatin1Char(':') + column;
-    exec(QStringLiteral("INSERT INTO SIS_USUARIOS (%1) VALUES (%2)").arg(values.keys().join(u','), params.join(u',')), values);
-    dtmSistema->tblUsuarios->close();
-}
 
 QVariant userColumn(int id, const QString &column)
 {
@@ -322,7 +301,8 @@ private slots:
         ScriptedDialogs dialogs;
         QString caption;
         bool refusedOnFirstBox = false;
-        whenModal<TfrmSenha>([&](TfrmSenha &senha) {
+        ModalScript modals;
+        modals.expect<TfrmSenha>([&](TfrmSenha &senha) {
             caption = senha.windowTitle();
             senha.edtSenha->setText(nova);
             senha.edtSenha2->setText(confirmacao);
@@ -371,13 +351,16 @@ private slots:
         QFETCH(QString, how);
         addUser(100, QStringLiteral("ANA"), QStringLiteral("velha"), {{QStringLiteral("TP_ALTERAR_LOGON"), QStringLiteral("S")}});
         ScriptedDialogs dialogs;
-        whenModal<TfrmSenha>([how](TfrmSenha &senha) {
+        ModalScript modals;
+        modals.expect<TfrmSenha>([how](TfrmSenha &senha) {
             senha.edtSenha->setText(QStringLiteral("nova"));
             senha.edtSenha2->setText(QStringLiteral("nova"));
             if (how == QLatin1String("cancel"))
                 senha.btnCancelar->click();
-            else if (how == QLatin1String("escape"))
+            else if (how == QLatin1String("escape")) {
+                senha.edtSenha2->setFocus();
                 QTest::keyClick(senha.edtSenha2, Qt::Key_Escape);
+            }
             else
                 senha.close();
         });
@@ -398,7 +381,8 @@ private slots:
         ScriptedDialogs dialogs;
         const QString longa = QStringLiteral("abcdefghij0123456789XYZWV");
         QString typed;
-        whenModal<TfrmSenha>([&](TfrmSenha &senha) {
+        ModalScript modals;
+        modals.expect<TfrmSenha>([&](TfrmSenha &senha) {
             QTest::keyClicks(senha.edtSenha, longa);
             QTest::keyClicks(senha.edtSenha2, longa);
             typed = senha.edtSenha->text();

@@ -8,6 +8,7 @@
 #include "os/Shell.h"
 #include "support/FormTest.h"
 #include "support/Installation.h"
+#include "support/Login.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
 #include "Version.h"
@@ -39,17 +40,6 @@ QByteArray imageData(const QSize &size, const char *format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return data;
-}
-
-// Logs in as the administrator once the login dialog shows (the start-up sequence waits
-// in it meanwhile).
-void logInWhenAsked()
-{
-    testsupport::whenModal<TfrmLogin>([](TfrmLogin &login) {
-        login.edtNome->setText(QStringLiteral("bredux"));
-        login.edtSenha->setText(QStringLiteral("bredux"));
-        login.btnOK->click();
-    });
 }
 
 void storeLogo(const QByteArray &data)
@@ -107,12 +97,13 @@ private slots:
         // The start-up sequence runs once per enabling: after the first showing, and
         // again after each logoff; each run asks for the login.
         QSignalSpy fired(form.tmrLogin, &QTimer::timeout);
-        logInWhenAsked();
+        testsupport::ModalScript modals;
+        testsupport::logInWhenAsked(modals, QStringLiteral("bredux"), QStringLiteral("bredux"));
         QVERIFY(fired.wait());
         QVERIFY(!form.tmrLogin->isActive());
         QCOMPARE(form.StatusBarPanels[0]->text(), QStringLiteral("Usuário: BREDUX"));
         form.StatusBarPanels[0]->clear();
-        logInWhenAsked();
+        testsupport::logInWhenAsked(modals, QStringLiteral("bredux"), QStringLiteral("bredux"));
         form.mnuEfetuarLogoff->trigger();
         QVERIFY(fired.wait());
         QCOMPARE(fired.count(), 2);
@@ -231,7 +222,8 @@ private slots:
         QCOMPARE(form.imgFundo->picture().size(), shown);
         QCOMPARE(form.imgFundo->picture().isNull(), shown.isEmpty());
         QSignalSpy fired(form.tmrLogin, &QTimer::timeout);
-        logInWhenAsked();
+        testsupport::ModalScript modals;
+        testsupport::logInWhenAsked(modals, QStringLiteral("bredux"), QStringLiteral("bredux"));
         QVERIFY(fired.wait());
         QVERIFY(dialogs.calls().isEmpty());
     }
@@ -268,13 +260,17 @@ private slots:
         }
         QCOMPARE(dialogs.texts(), answer == ui::Dialogs::NoButton ? QStringList{}
                                                                   : QStringList{QStringLiteral("Deseja realizar o BACKUP agora?")});
-        // A tool started by the close would have written before one started after it.
+        // One more tool started now gives a tool started by the close time to write too; two
+        // processes write in no set order, so the lines are compared as a set.
         QVERIFY(os::startProgram(QStringLiteral("backup"), {QStringLiteral("after")}));
         started << QStringLiteral("after");
+        started.sort();
         const auto logged = [this] {
             QFile log(m_backupLog);
-            return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                                 : QStringList{};
+            QStringList lines = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                                              : QStringList{};
+            lines.sort();
+            return lines;
         };
         QTRY_COMPARE(logged(), started);
     }

@@ -6,8 +6,10 @@
 #include "os/Process.h"
 #include "support/FormTest.h"
 #include "support/Installation.h"
+#include "support/Login.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,9 @@
 #include <QTest>
 #include <memory>
 
+using testsupport::addUser;
+using testsupport::exec;
+using testsupport::ModalScript;
 using testsupport::ScriptedDialogs;
 
 namespace {
@@ -34,11 +39,6 @@ const QStringList kCommands{"mnuCadastro",      "mnuCadFabricantes", "mnuCadEsto
                             "mnuRelatorios",    "mnuRelProdutos",    "mnuRelEstoque",       "ToolbarButton971",
                             "ToolbarButton972", "btnCadProdutos",    "ToolbarButton974",    "btnMovInventarios",
                             "ToolbarButton976"};
-
-void exec(const QString &sql, const QVariantMap &params = {})
-{
-    db::Statement::exec(*dtmSistema->IBODatabase, sql, params);
-}
 
 int registerCode(const QString &code)
 {
@@ -67,14 +67,6 @@ void setRights(int grupo, const QStringList &rights)
     }
 }
 
-void addUser(int id, const QString &login, const QVariant &grupo)
-{
-    exec(QStringLiteral("INSERT INTO SIS_USUARIOS (ID_USUARIO, TX_NOME, TX_USUARIO, TX_SENHA, ID_GRUPO) "
-                        "VALUES (:ID, :NOME, :LOGIN, 'x', :GRUPO)"),
-         {{QStringLiteral("ID"), id}, {QStringLiteral("NOME"), QStringLiteral("NOME DE ") + login},
-          {QStringLiteral("LOGIN"), login}, {QStringLiteral("GRUPO"), grupo}});
-}
-
 // The rights and users as they are now in the database: as after a start of the program.
 void reread()
 {
@@ -82,24 +74,11 @@ void reread()
         q->close();
 }
 
-// Logs in once the login dialog shows (the start-up sequence waits in it meanwhile); an
-// empty name gives up instead.
-void logInWhenAsked(const QString &name)
-{
-    testsupport::whenModal<TfrmLogin>([name](TfrmLogin &login) {
-        if (name.isEmpty()) {
-            login.btnCancelar->click();
-            return;
-        }
-        login.edtNome->setText(name);
-        login.edtSenha->setText(QStringLiteral("x"));
-        login.btnOK->click();
-    });
-}
-
+// The start-up sequence of the main window, logging in as that user (an empty name gives up).
 void runStartup(TfrmPlimo &form, const QString &name)
 {
-    logInWhenAsked(name);
+    ModalScript modals;
+    testsupport::logInWhenAsked(modals, name, QStringLiteral("x"));
     form.tmrLoginTimer();
 }
 
@@ -124,9 +103,9 @@ private slots:
         m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
         exec(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, ID_USUARIO, TX_DESCRICAO) VALUES (201, 0, 'VENDAS')"));
         exec(QStringLiteral("INSERT INTO SIS_GRUPOS (ID_GRUPO, ID_USUARIO, TX_DESCRICAO) VALUES (202, 0, 'ESTOQUE')"));
-        addUser(100, QStringLiteral("ANA"), kVendas);
-        addUser(101, QStringLiteral("BETO"), kEstoque);
-        addUser(102, QStringLiteral("CAIO"), QVariant());  // his group is gone
+        addUser(100, QStringLiteral("ANA"), QStringLiteral("x"), {{QStringLiteral("ID_GRUPO"), kVendas}});
+        addUser(101, QStringLiteral("BETO"), QStringLiteral("x"), {{QStringLiteral("ID_GRUPO"), kEstoque}});
+        addUser(102, QStringLiteral("CAIO"), QStringLiteral("x"));  // his group is gone
     }
 
     void cleanupTestCase() { m_sistema.reset(); }
@@ -303,7 +282,8 @@ private slots:
         reread();
         ScriptedDialogs dialogs;
         TfrmPlimo form;
-        logInWhenAsked(QStringLiteral("ana"));
+        ModalScript modals;
+        testsupport::logInWhenAsked(modals, QStringLiteral("ana"), QStringLiteral("x"));
         QVERIFY_THROWS_EXCEPTION(os::ProcessEnded, form.tmrLoginTimer());
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("Este usuário não tem acesso a este módulo")});
         QVERIFY(!form.mnuCadConfiguracao->isVisible());

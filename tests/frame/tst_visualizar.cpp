@@ -12,7 +12,9 @@
 #include "report/PreviewWidget.h"
 #include "report/ReportFixture.h"
 #include "support/Installation.h"
+#include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -28,17 +30,13 @@
 #include <memory>
 #include <sys/stat.h>
 
+using testsupport::scalar;
 using testsupport::ScriptedDialogs;
 using namespace fixture;
 
 namespace {
 
 constexpr int kUsuario = 7;
-
-QVariant scalar(const QString &sql, const QVariantMap &params = {})
-{
-    return db::Statement::scalar(*dtmSistema->IBODatabase, sql, params);
-}
 
 int templateRows(const QString &name)
 {
@@ -53,21 +51,9 @@ QByteArray storedTemplate(const QString &name)
         .toByteArray();
 }
 
-// Acts on the modal window that `wanted` accepts, once it does, then closes it. A window
-// that never comes is closed as it is, so that the test fails instead of hanging.
-void onModal(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> act, int tries = 3000)
+bool isPreview(QWidget *w)
 {
-    QTimer::singleShot(10, qApp, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && wanted(modal)) {
-            act(modal);
-            modal->close();
-        } else if (tries > 0) {
-            onModal(wanted, act, tries - 1);
-        } else if (modal) {
-            modal->close();
-        }
-    });
+    return qobject_cast<TfrmVisualizarRelatorio *>(w) != nullptr;
 }
 
 // TMPDIR pointed at a folder of the test's own while it lives.
@@ -183,10 +169,11 @@ private slots:
         const QByteArray builtIn = report->saveTemplate();
         QPointer<TfrmVisualizarRelatorio> shown;
         QString caption;
-        onModal(previewReady, [&](QWidget *w) {
+        testsupport::ModalScript modals;
+        modals.expectWindow(QStringLiteral("preview"), isPreview, previewReady, [&](QWidget *w) {
             shown = qobject_cast<TfrmVisualizarRelatorio *>(w);
             caption = w->windowTitle();
-        });
+        }, true);
         dtmSistema->VisualizarRelatorio(report.get());
         QVERIFY(!shown);  // released once closed
         QCOMPARE(caption, name);
@@ -237,11 +224,13 @@ private slots:
         QCOMPARE(report->saveTemplate(), builtIn);
 
         // The designer's save cannot put our layout in its place either.
-        onModal([&](QWidget *w) { return w == preview->ppDesigner; }, [&](QWidget *w) {
+        testsupport::ModalScript modals;
+        const auto isDesigner = [&](QWidget *w) { return w == preview->ppDesigner; };
+        modals.expectWindow(QStringLiteral("designer"), isDesigner, isDesigner, [&](QWidget *w) {
             auto *designer = w->findChild<report::DesignerWidget *>();
             designer->addElement(report::ElementKind::Label);
             QVERIFY(!designer->save());
-        });
+        }, true);
         preview->btnEditar->click();
         QCOMPARE(dialogs.texts(),
                  QStringList{"O modelo deste relatório foi gravado por outro programa e não pode ser substituído."});
@@ -261,12 +250,14 @@ private slots:
         dtmSistema->IdUsuario = kUsuario + 1;
 
         bool saved = false;
-        onModal([&](QWidget *w) { return w == preview->ppDesigner; }, [&](QWidget *w) {
+        testsupport::ModalScript modals;
+        const auto isDesigner = [&](QWidget *w) { return w == preview->ppDesigner; };
+        modals.expectWindow(QStringLiteral("designer"), isDesigner, isDesigner, [&](QWidget *w) {
             QCOMPARE(w->windowTitle(), QStringLiteral("Editar Relatório"));
             auto *designer = w->findChild<report::DesignerWidget *>();
             designer->addElement(report::ElementKind::Label);
             saved = designer->save();
-        });
+        }, true);
         preview->btnEditar->click();
         dtmSistema->IdUsuario = kUsuario;
         QVERIFY(saved);
@@ -579,7 +570,7 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("value");
-        QTest::newRow("version") << "CD_VERSAO" << QVariant(dtmSistema->AppVerInfo.fileVersion());
+        QTest::newRow("version") << "CD_VERSAO" << QVariant(QStringLiteral("0.1.0.0"));
         QTest::newRow("module") << "TX_MODULO" << QVariant(QStringLiteral("Plimo"));
         QTest::newRow("system") << "TX_SISTEMA" << QVariant(QStringLiteral("Quelvora"));
         QTest::newRow("other case") << "cd_versao" << QVariant();

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +98,7 @@ private slots:
         const QDateTime fixed(QDate(2024, 2, 29), QTime(23, 59, 59));
         os::Clock::setNow([fixed] { return fixed; });
         QDateTime asked;
+        const auto reset = qScopeGuard([] { os::Clock::reset(); });  // also when a check fails
         os::Clock::setSystemClockHandler([&](const QDateTime &value) { asked = value; });
         QCOMPARE(os::Clock::now(), fixed);
         QCOMPARE(os::Clock::today(), QDate(2024, 2, 29));

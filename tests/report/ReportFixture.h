@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <memory>
 
@@ -137,13 +138,21 @@ inline Layout productLayout()
     return l;
 }
 
-// Output of a poppler tool on a file; fails the test when the tool does.
+// Output of a poppler tool on a file; fails the test when the tool does, or is missing.
 inline QString runTool(const QString &tool, const QStringList &args)
 {
+    const QString path = QStandardPaths::findExecutable(tool);
+    if (path.isEmpty()) {
+        QTest::qFail(qPrintable(tool + QStringLiteral(" not found on PATH: install poppler-utils (scripts/install-deps)")),
+                     __FILE__, __LINE__);
+        return {};
+    }
     QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        qWarning() << tool << args << p.readAllStandardError();
+    p.start(path, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        QTest::qFail(qPrintable(tool + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError())),
+                     __FILE__, __LINE__);
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput());

@@ -1,11 +1,21 @@
 #pragma once
 #include "frame/Application.h"
+#include "os/Process.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace testsupport {
+
+// Runs the functions of a test. Meanwhile "the process ends" of the code under test throws
+// (a test that expects it traps it itself), so that an unexpected end fails the test
+// instead of stopping the test process half-way with a success code.
+inline int execTest(QObject &test, int argc, char **argv)
+{
+    os::ProcessEndTrap trap;
+    return QTest::qExec(&test, argc, argv);
+}
 
 // The main of a test of the program's forms: the program's own application object (every
 // event delivered in the guard), and the per-user settings of the run in a folder of their
@@ -17,7 +27,7 @@ int runFormTest(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
     frame::Application app(argc, argv);
     Test test;
-    return QTest::qExec(&test, argc, argv);
+    return execTest(test, argc, argv);
 }
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "support/Installation.h"
 
+#include "db/Connection.h"
+#include "db/Statement.h"
 #include "os/IniFile.h"
 
 namespace testsupport {
@@ -19,6 +21,22 @@ QString Installation::ini() const
 TdtmSistema::Environment Installation::environment(const QStringList &arguments) const
 {
     return {folder.path(), arguments, folder.filePath(QStringLiteral("impressora.ini"))};
+}
+
+void Installation::exec(const QString &sql, const QVariantMap &params) const
+{
+    db::Connection conn;
+    conn.setDatabaseName(database.path());
+    conn.connect();
+    db::Statement::exec(conn, sql, params);
+}
+
+QVariant Installation::scalar(const QString &sql, const QVariantMap &params) const
+{
+    db::Connection conn;
+    conn.setDatabaseName(database.path());
+    conn.connect();
+    return db::Statement::scalar(conn, sql, params);
 }
 
 } // namespace testsupport

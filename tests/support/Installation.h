@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantMap>
 
 namespace testsupport {
 
@@ -19,6 +21,11 @@ struct Installation {
     // Where the data module looks for its files: this folder, the command-line arguments,
     // and a counter-printer file of the folder's own (absent unless a test writes it).
     TdtmSistema::Environment environment(const QStringList &arguments = {}) const;
+
+    // The database read and written on a connection of the test's own, as another
+    // program would: no data module needed, and none of its handlers involved.
+    void exec(const QString &sql, const QVariantMap &params = {}) const;
+    QVariant scalar(const QString &sql, const QVariantMap &params = {}) const;
 };
 
 } // namespace testsupport
