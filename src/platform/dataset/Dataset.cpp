@@ -30,8 +30,11 @@ QString canonicalKey(const QVariant &v)
         return QString::number(v.toLongLong());
     case QMetaType::Double:
         return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(Qt::ISODateWithMs);
+    case QMetaType::QDateTime: {
+        // A calendar value: its day and time, whatever zone spec it carries.
+        const QDateTime dt = v.toDateTime();
+        return QString::number(dt.date().toJulianDay()) + QLatin1Char('T') + QString::number(dt.time().msecsSinceStartOfDay());
+    }
     default:
         if (v.metaType().id() == qMetaTypeId<core::Money>())
             return QString::number(v.value<core::Money>().toDouble(), 'g', 17);
@@ -53,6 +56,10 @@ bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (!a.isValid() || !b.isValid())
         return a.isValid() == b.isValid();
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x.date() == y.date() && x.time() == y.time();
+    }
     return a == b;
 }
 
@@ -820,8 +827,14 @@ int compareValues(const QVariant &a, const QVariant &b)
     const int ta = a.typeId();
     if (ta == QMetaType::QString)
         return QString::compare(a.toString(), b.toString());
-    if (ta == QMetaType::QDateTime)
-        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
+    if (ta == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        const qint64 dx = x.date().toJulianDay(), dy = y.date().toJulianDay();
+        if (dx != dy)
+            return dx < dy ? -1 : 1;
+        const int tx = x.time().msecsSinceStartOfDay(), ty = y.time().msecsSinceStartOfDay();
+        return tx < ty ? -1 : (ty < tx ? 1 : 0);
+    }
     if (ta == qMetaTypeId<core::Money>()) {
         const qint64 x = a.value<core::Money>().scaled(), y = b.value<core::Money>().scaled();
         return x < y ? -1 : (y < x ? 1 : 0);
