@@ -5,6 +5,7 @@
 #include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
 #include "db/Connection.h"
+#include "db/EmbeddedEngine.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -313,6 +314,10 @@ void TdtmSistema::DataModuleCreate()
     }
 
     AjustarDataHora = ini.readBool(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), true);
+
+    // The engine takes its lock folder from the first database the process opens: every
+    // program opening this one shares the folder beside it.
+    db::prepareEmbeddedEngine(CaminhoBanco);
 
     // The database user's password is configuration of the installation. However the
     // process ends, the connection is closed first.

@@ -2,10 +2,14 @@
 
 #include "ui/Dialogs.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRegularExpression>
 #include <QWidget>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace frame {
@@ -22,21 +26,65 @@ SingleInstance::SingleInstance(const QString &name, QObject *parent) : QObject(p
 
 SingleInstance::~SingleInstance() = default;
 
+namespace {
+
+bool privateFolder(const QByteArray &path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+// A folder only this user can reach: a socket there cannot be taken by anybody else.
+QString runtimeFolder()
+{
+    const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
+    if (!xdg.isEmpty() && privateFolder(xdg))
+        return QFile::decodeName(xdg);
+    const QByteArray own = QFile::encodeName(QDir::tempPath() + QStringLiteral("/plimo-%1").arg(::geteuid()));
+    ::mkdir(own.constData(), 0700);
+    return privateFolder(own) ? QFile::decodeName(own) : QString();
+}
+
+} // namespace
+
 QString SingleInstance::defaultName()
 {
-    // One program per desktop: another user, or the same user on another display,
-    // runs an instance of their own.
+    const QString folder = runtimeFolder();
+    if (folder.isEmpty())
+        return QString();
+    // One program per desktop: the same user on another display runs an instance of
+    // their own.
     QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
     if (display.isEmpty())
         display = qEnvironmentVariable("DISPLAY");
     display.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")), QStringLiteral("_"));
-    return QStringLiteral("plimo-%1-%2").arg(::getuid()).arg(display);
+    return folder + QStringLiteral("/plimo-") + display;
+}
+
+long SingleInstance::peerUserId(qintptr socketDescriptor)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (socketDescriptor < 0
+        || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return -1;
+    return long(credentials.uid);
 }
 
 bool SingleInstance::reachRunning(QLocalSocket &socket) const
 {
+    if (m_name.isEmpty())
+        return false;
     socket.connectToServer(m_name);
-    return socket.waitForConnected(waitMs);
+    if (!socket.waitForConnected(waitMs))
+        return false;
+    // Whoever else answers here is not our program and hears nothing from us.
+    if (peerUserId(socket.socketDescriptor()) != long(::geteuid())) {
+        socket.abort();
+        return false;
+    }
+    return true;
 }
 
 bool SingleInstance::allowStart()
@@ -55,6 +103,8 @@ bool SingleInstance::allowStart()
 bool SingleInstance::listen(QWidget *window)
 {
     m_window = window;
+    if (m_name.isEmpty())
+        return false;
     {
         QLocalSocket running;
         if (reachRunning(running))
@@ -74,6 +124,11 @@ bool SingleInstance::listen(QWidget *window)
 
 void SingleInstance::serve(QLocalSocket *client)
 {
+    if (peerUserId(client->socketDescriptor()) != long(::geteuid())) {
+        client->abort();
+        client->deleteLater();
+        return;
+    }
     const auto read = [this, client] {
         if (!client->canReadLine())
             return;

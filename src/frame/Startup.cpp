@@ -3,7 +3,6 @@
 #include "data/udtmRemoto.h"
 #include "data/udtmSistema.h"
 #include "data/udtmTemp.h"
-#include "db/EmbeddedEngine.h"
 #include "frame/Application.h"
 #include "frame/SingleInstance.h"
 #include "frame/ufrmPlimo.h"
@@ -37,7 +36,6 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     // failure there ends the process before any window shows.
     Global remoto(dtmRemoto, new TdtmRemoto);
     Global sistema(dtmSistema, new TdtmSistema);
-    os::endOnTerminationSignals();
     Global plimo(frmPlimo, new TfrmPlimo);
     instance.listen(frmPlimo);
 
@@ -65,9 +63,8 @@ int run(frame::Application &app, frame::SingleInstance &instance)
 
 int runPlimo(int argc, char **argv)
 {
-    os::blockTerminationSignals();
+    os::endOnTerminationSignals();
     frame::Application app(argc, argv);
-    db::prepareEmbeddedEngine();
     frame::SingleInstance instance;
     if (!instance.allowStart())
         return 0;

@@ -5,7 +5,9 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
@@ -38,6 +40,33 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("detached"));
+    }
+
+    // The program itself, stopped at a start-up message (here: no sistema.ini beside
+    // it), still ends when the session does.
+    void terminationEndsTheProgramDuringAStartUpMessage()
+    {
+        const QString built = QCoreApplication::applicationDirPath() + QStringLiteral("/../plimo");
+        QVERIFY2(QFileInfo::exists(built), "the program is not built");
+        QTemporaryDir folder, runtime;
+        const QString program = folder.filePath(QStringLiteral("plimo"));
+        QVERIFY(QFile::copy(built, program));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        child.setProcessEnvironment(env);
+        child.start(program, {});
+        QVERIFY(child.waitForStarted(20000));
+        QTest::qWait(500);  // on its way to the message, or showing it
+        QCOMPARE(child.state(), QProcess::Running);
+        ::kill(pid_t(child.processId()), SIGTERM);
+        const bool ended = child.waitForFinished(20000);
+        if (!ended)
+            child.kill();
+        QVERIFY2(ended, "the program did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 };
 

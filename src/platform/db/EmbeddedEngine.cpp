@@ -4,17 +4,56 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <dlfcn.h>
 #include <firebird/Interface.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace db {
 
 namespace {
 
-const QString serverMode = QStringLiteral("ServerMode = SuperClassic");
+const QString lockFolderName = QStringLiteral("firebird-lock");
+
+// Chosen once per process: the engine reads FIREBIRD_LOCK at its first attach and
+// never again.
+bool lockChosen = false;
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw EngineSetupError(message.toStdString());
+}
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+bool lstatOf(const QString &path, struct stat &st) { return ::lstat(native(path).constData(), &st) == 0; }
+
+// Empty when path is a real folder (not a link) of this user, or of root when
+// rootToo, that nobody else may write to.
+QString privateFolderProblem(const QString &path, bool rootToo)
+{
+    struct stat st {};
+    if (!lstatOf(path, st))
+        return QStringLiteral("não existe");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("é um link, não uma pasta");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("não é uma pasta");
+    if (st.st_uid != ::geteuid() && !(rootToo && st.st_uid == 0))
+        return QStringLiteral("pertence a outro usuário");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("outros usuários podem gravar nela");
+    return QString();
+}
+
+// A regular file of this user that nobody else may write to.
+bool privateFile(const QString &path)
+{
+    struct stat st {};
+    return lstatOf(path, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
 
 // Debian's Firebird folder (firebird.msg, plugins/, intl/ ...). It lies beside the
 // client library we are linked with; the usual places are tried after that.
@@ -36,83 +75,268 @@ QString systemFirebirdFolder()
     return QString();
 }
 
-bool sameSize(const QString &a, const QString &b)
+QByteArray readAll(const QString &path)
 {
-    const QFileInfo fa(a), fb(b);
-    return fa.exists() && fb.exists() && fa.size() == fb.size();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool complete(const QString &root, const QString &system)
+// The system's configuration (Debian links it to /etc) with the settings this program
+// depends on put last, and the system's own lines for them turned into comments.
+QByteArray engineConfiguration(const QString &system)
 {
-    QFile conf(root + QStringLiteral("/firebird.conf"));
-    if (!conf.open(QIODevice::ReadOnly) || !QString::fromUtf8(conf.readAll()).contains(serverMode))
+    static const QRegularExpression ours(QStringLiteral("^\\s*(ServerMode|UdfAccess|AuthClient|WireCrypt)\\s*="),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QFile file(system + QStringLiteral("/firebird.conf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray out;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (ours.match(QString::fromUtf8(line)).hasMatch())
+            out += "# (replaced below) ";
+        out += line + '\n';
+    }
+    out += "\n# Plimo's own settings.\n"
+           // Several programs on this machine open one database file.
+           "ServerMode = SuperClassic\n"
+           // A database file must never make the program load native code.
+           "UdfAccess = None\n"
+           // Towards a server: no legacy passwords, nothing readable on the wire.
+           "AuthClient = Srp256, Srp\n"
+           "WireCrypt = Required\n";
+    return out;
+}
+
+const char *const linkedNames[] = {"firebird.msg", "plugins", "lib", "UDF"};
+const char *const copiedNames[] = {"plugins.conf", "intl/fbintl.conf"};
+
+bool complete(const QString &root, const QString &system, const QByteArray &configuration)
+{
+    if (!privateFolderProblem(root, false).isEmpty() || !privateFolderProblem(root + QStringLiteral("/intl"), false).isEmpty())
         return false;
-    for (const char *name : {"firebird.msg", "plugins", "lib", "UDF", "plugins.conf", "intl/fbintl.conf"})
-        if (!QFileInfo::exists(root + QLatin1Char('/') + QLatin1String(name)))
+    const QString conf = root + QStringLiteral("/firebird.conf");
+    if (!privateFile(conf) || readAll(conf) != configuration)
+        return false;  // also a root built before these settings
+    for (const char *name : linkedNames) {
+        const QFileInfo link(root + QLatin1Char('/') + QLatin1String(name));
+        if (!link.isSymLink() || link.symLinkTarget() != system + QLatin1Char('/') + QLatin1String(name))
             return false;
-    // The character sets library must be a real file, and the one installed now.
+    }
+    for (const char *name : copiedNames) {
+        const QString copy = root + QLatin1Char('/') + QLatin1String(name);
+        if (!privateFile(copy) || readAll(copy) != readAll(system + QLatin1Char('/') + QLatin1String(name)))
+            return false;
+    }
+    // The character sets library is native code the engine loads: ours, and the one
+    // installed now.
     const QString intl = root + QStringLiteral("/intl/libfbintl.so");
-    return !QFileInfo(intl).isSymLink() && sameSize(intl, system + QStringLiteral("/intl/libfbintl.so"));
+    return privateFile(intl) && QFileInfo(intl).size() == QFileInfo(system + QStringLiteral("/intl/libfbintl.so")).size();
 }
 
-bool build(const QString &folder, const QString &system)
+bool build(const QString &folder, const QString &system, const QByteArray &configuration)
 {
-    if (!QDir().mkpath(folder + QStringLiteral("/intl")))
+    if (::mkdir(native(folder).constData(), 0700) != 0 || ::mkdir(native(folder + QStringLiteral("/intl")).constData(), 0700) != 0)
         return false;
     bool ok = true;
-    for (const char *name : {"firebird.msg", "plugins", "lib", "UDF"})
+    for (const char *name : linkedNames)
         ok = ok && QFile::link(system + QLatin1Char('/') + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
     // plugins.conf and fbintl.conf are links into /etc on Debian: copying reads through them.
-    ok = ok && QFile::copy(system + QStringLiteral("/plugins.conf"), folder + QStringLiteral("/plugins.conf"));
-    ok = ok && QFile::copy(system + QStringLiteral("/intl/fbintl.conf"), folder + QStringLiteral("/intl/fbintl.conf"));
+    for (const char *name : copiedNames)
+        ok = ok && QFile::copy(system + QLatin1Char('/') + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
     // A link here would make the engine look for the character sets beside the
     // link's target and miss WIN1252: it has to be a copy.
     ok = ok && QFile::copy(system + QStringLiteral("/intl/libfbintl.so"), folder + QStringLiteral("/intl/libfbintl.so"));
     QFile conf(folder + QStringLiteral("/firebird.conf"));
-    ok = ok && conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (ok) {
-        // SuperClassic lets several programs on this machine open one database file.
-        QTextStream(&conf) << serverMode << '\n';
-        ok = conf.flush();
-    }
+    ok = ok && conf.open(QIODevice::WriteOnly | QIODevice::Truncate) && conf.write(configuration) == configuration.size()
+         && conf.flush();
     return ok;
 }
 
-} // namespace
-
-QString prepareEmbeddedEngine()
+// This user's folder for the engine's files: in the user's cache, else a private one in
+// /tmp. Made 0700 on first use; one another user made or can write to is refused.
+QString userFolder()
 {
-    if (qEnvironmentVariableIsSet("FIREBIRD"))
-        return qEnvironmentVariable("FIREBIRD");
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QString folder;
+    if (!base.isEmpty() && QDir().mkpath(base)) {
+        folder = base + QStringLiteral("/plimo");
+    } else {
+        folder = QDir::tempPath() + QStringLiteral("/plimo-%1").arg(::geteuid());
+    }
+    ::mkdir(native(folder).constData(), 0700);
+    const QString problem = privateFolderProblem(folder, false);
+    if (!problem.isEmpty())
+        refuse(QStringLiteral("A pasta \"%1\", onde o programa guarda a configuração do banco de dados, %2.\n"
+                              "Ela deve ser uma pasta do próprio usuário, sem permissão de gravação para outros; "
+                              "apague-a ou corrija-a e abra o programa de novo.")
+                   .arg(folder, problem));
+    return folder;
+}
+
+QString prepareRoot()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD")) {
+        const QString given = qEnvironmentVariable("FIREBIRD");
+        // Given from outside it may be a link (to the system's folder, say); what it
+        // points at must still be beyond other users' reach.
+        const QString problem = privateFolderProblem(QFileInfo(given).canonicalFilePath().isEmpty()
+                                                         ? given : QFileInfo(given).canonicalFilePath(), true);
+        if (!problem.isEmpty())
+            refuse(QStringLiteral("A pasta do Firebird \"%1\" (variável FIREBIRD) %2.").arg(given, problem));
+        return given;
+    }
     const QString system = systemFirebirdFolder();
     if (system.isEmpty())
-        return QString();  // the engine runs with its built-in settings
-    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath() + QStringLiteral("/plimo-%1").arg(getuid());
-    const QString root = base + QStringLiteral("/plimo/firebird-root");
+        refuse(QStringLiteral("O Firebird 3 não foi encontrado neste computador (pacote firebird3.0-server-core)."));
+    const QByteArray configuration = engineConfiguration(system);
+    if (configuration.isEmpty())
+        refuse(QStringLiteral("Não foi possível ler a configuração do Firebird em \"%1/firebird.conf\".").arg(system));
+    const QString root = userFolder() + QStringLiteral("/firebird-root");
 
-    if (!complete(root, system)) {
+    if (!complete(root, system, configuration)) {
         // Built aside and moved in with one rename, so that a program starting at
         // the same moment never sees half a folder.
         const QString suffix = QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
         const QString fresh = root + QStringLiteral(".new") + suffix;
         QDir(fresh).removeRecursively();
-        if (!build(fresh, system)) {
+        if (!build(fresh, system, configuration)) {
             QDir(fresh).removeRecursively();
-            return QString();
+            refuse(QStringLiteral("Não foi possível preparar a pasta do Firebird \"%1\".").arg(root));
         }
-        if (QFileInfo::exists(root)) {
+        struct stat st {};
+        if (complete(root, system, configuration)) {
+            QDir(fresh).removeRecursively();  // another program finished it meanwhile; it may be using it
+        } else if (lstatOf(root, st)) {
             const QString old = root + QStringLiteral(".old") + suffix;
             QDir().rename(root, old);
-            QDir(old).removeRecursively();
+            if (S_ISDIR(st.st_mode))
+                QDir(old).removeRecursively();
+            else
+                QFile::remove(old);
         }
-        if (!QDir().rename(fresh, root))
+        if (::rename(native(fresh).constData(), native(root).constData()) != 0)
             QDir(fresh).removeRecursively();  // another program got there first
-        if (!complete(root, system))
-            return QString();
+        if (!complete(root, system, configuration))
+            refuse(QStringLiteral("Não foi possível preparar a pasta do Firebird \"%1\".").arg(root));
     }
-    qputenv("FIREBIRD", QFile::encodeName(root));
+    qputenv("FIREBIRD", native(root));
+    return root;
+}
+
+void useLockFolder(const QString &folder)
+{
+    qputenv("FIREBIRD_LOCK", native(folder));
+    lockChosen = true;
+}
+
+// FIREBIRD_LOCK given from outside (a program that started this one, say): used as
+// it is, once checked. False when none is given.
+bool useGivenLockFolder(const QString &databasePath)
+{
+    if (!qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return false;
+    const QString given = qEnvironmentVariable("FIREBIRD_LOCK");
+    if (!QFileInfo::exists(given))
+        ::mkdir(native(given).constData(), 0700);
+    const QString problem = lockFolderProblem(given, databasePath);
+    if (!problem.isEmpty())
+        refuse(QStringLiteral("A pasta de travas do Firebird \"%1\" (variável FIREBIRD_LOCK) %2.").arg(given, problem));
+    useLockFolder(given);
+    return true;
+}
+
+void usePrivateLockFolder()
+{
+    const QString folder = userFolder() + QStringLiteral("/firebird-lock");
+    ::mkdir(native(folder).constData(), 0700);
+    const QString problem = privateFolderProblem(folder, false);
+    if (!problem.isEmpty())
+        refuse(QStringLiteral("A pasta de travas do Firebird \"%1\" %2.").arg(folder, problem));
+    useLockFolder(folder);
+}
+
+bool isServerPath(const QString &databasePath)
+{
+    // "host:path" and "host/port:path"; an absolute local path may hold a colon too.
+    return !databasePath.startsWith(QLatin1Char('/')) && databasePath.indexOf(QLatin1Char(':')) > 0;
+}
+
+} // namespace
+
+QString lockFolderFor(const QString &databasePath)
+{
+    if (databasePath.isEmpty() || isServerPath(databasePath))
+        return QString();
+    // The real file's folder, so that programs reaching it through different links
+    // still share one lock folder.
+    const QFileInfo file(databasePath);
+    const QString real = file.canonicalFilePath();
+    return (real.isEmpty() ? file.absolutePath() : QFileInfo(real).absolutePath()) + QLatin1Char('/') + lockFolderName;
+}
+
+QString lockFolderProblem(const QString &folder, const QString &databasePath)
+{
+    struct stat st {};
+    if (!lstatOf(folder, st))
+        return QStringLiteral("não existe");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("é um link, não uma pasta");
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("não é uma pasta");
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("pertence a outro usuário");
+    if (st.st_mode & S_IWOTH)
+        return QStringLiteral("qualquer usuário pode gravar nela");
+    if (st.st_mode & S_IWGRP) {
+        // The users of the database share its lock folder through the file's group.
+        struct stat database {};
+        if (databasePath.isEmpty() || ::stat(native(databasePath).constData(), &database) != 0 || database.st_gid != st.st_gid)
+            return QStringLiteral("usuários de outro grupo que o do banco de dados podem gravar nela");
+    }
+    return QString();
+}
+
+void prepareLockFolder(const QString &folder, const QString &databasePath)
+{
+    struct stat database {};
+    const bool knowGroup = ::stat(native(databasePath).constData(), &database) == 0;
+    const QByteArray path = native(folder);
+    if (::mkdir(path.constData(), 0700) == 0) {
+        // Shared with the users of the database through its group; the setgid bit
+        // gives the engine's files that group as well.
+        if (knowGroup && ::chown(path.constData(), uid_t(-1), database.st_gid) == 0)
+            ::chmod(path.constData(), 02770);
+    }
+    const QString problem = lockFolderProblem(folder, databasePath);
+    if (!problem.isEmpty())
+        refuse(QStringLiteral("A pasta de travas \"%1\" do banco de dados \"%2\" %3.\n"
+                              "Ela deve ser uma pasta (não um link) do usuário que abre o banco ou do root, "
+                              "sem permissão de gravação para outros usuários além do grupo do banco de dados; "
+                              "o scripts/create-database a cria assim.")
+                   .arg(folder, databasePath, problem));
+}
+
+QString prepareEmbeddedEngine()
+{
+    const QString root = prepareRoot();
+    if (!lockChosen && !useGivenLockFolder(QString()))
+        usePrivateLockFolder();
+    return root;
+}
+
+QString prepareEmbeddedEngine(const QString &databasePath)
+{
+    const QString root = prepareRoot();
+    if (lockChosen || useGivenLockFolder(databasePath))
+        return root;
+    const QString folder = lockFolderFor(databasePath);
+    // A server database needs no lock folder of ours; a missing file fails to open anyway.
+    if (folder.isEmpty() || !QFileInfo::exists(databasePath)) {
+        usePrivateLockFolder();
+        return root;
+    }
+    prepareLockFolder(folder, databasePath);
+    useLockFolder(folder);
     return root;
 }
 

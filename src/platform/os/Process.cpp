@@ -90,22 +90,36 @@ void blockTerminationSignals()
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+namespace {
+int terminationFd = -1;
+
+void readTerminationSignals()
+{
+    auto *notifier = new QSocketNotifier(terminationFd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        signalfd_siginfo info;
+        [[maybe_unused]] auto n = ::read(terminationFd, &info, sizeof info);
+        processEnd(0);
+    });
+}
+} // namespace
+
 void endOnTerminationSignals()
 {
-    static int fd = -1;
-    if (fd >= 0)
+    if (terminationFd >= 0)
         return;
     const sigset_t set = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    fd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (fd < 0)
+    terminationFd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (terminationFd < 0)
         return;
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        signalfd_siginfo info;
-        [[maybe_unused]] auto n = ::read(fd, &info, sizeof info);
-        processEnd(0);
-    });
+    // A signal that comes before the application exists waits in the descriptor and
+    // is read as soon as the application's event loop runs (a start-up message box
+    // included).
+    if (QCoreApplication::instance())
+        readTerminationSignals();
+    else
+        qAddPreRoutine(readTerminationSignals);
 }
 
 void programEnd()

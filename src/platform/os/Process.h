@@ -9,10 +9,11 @@ namespace os {
 [[noreturn]] void processEnd(int exitCode = 0);
 
 // SIGTERM, SIGINT and SIGHUP (a session logging out, Ctrl+C) end the process through
-// processEnd, read on the main thread's event loop. blockTerminationSignals must run first
-// thing in main, before any thread exists: every thread then inherits the blocked mask,
-// so the database engine's threads are never interrupted by them (a signal landing in
-// one of them while the engine works leaves it unable to detach).
+// processEnd, read on the main thread's event loop. Either call must run first thing in
+// main, before any thread exists: every thread then inherits the blocked mask, so the
+// database engine's threads are never interrupted by them (a signal landing in one of
+// them while the engine works leaves it unable to detach). endOnTerminationSignals may
+// run before the application object exists: the signals are read from its creation on.
 void blockTerminationSignals();
 void endOnTerminationSignals();
 
