@@ -150,6 +150,32 @@ private slots:
         QVERIFY(q->bookmarkValid(mark));
     }
 
+    void cursorsOutliveCommitsAndBlobsAreReadWhenAsked()
+    {
+        createNumbers(500);
+        m_db->exec(QStringLiteral("ALTER TABLE NUMEROS ADD TX_OBS BLOB SUB_TYPE TEXT"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TX_OBS = 'Observação ' || ID"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QCOMPARE(q->fieldByName(QStringLiteral("TX_OBS"))->dataType(), FieldType::Memo);
+        q->edit();  // a row being edited is left alone by the refresh below
+        commitAndRefresh(&m_db->connection);
+        m_db->exec(QStringLiteral("UPDATE ITENS SET TP_SIT = 'I' WHERE ID = 1"));
+        q->cancel();
+        int rows = 0;
+        for (q->first(); !q->eof(); q->next()) {
+            ++rows;
+            if (id(*q) == 450)
+                QCOMPARE((*q)[QStringLiteral("TX_OBS")].asString(), QStringLiteral("Observação 450"));
+        }
+        QCOMPARE(rows, 500);
+        q->edit();
+        (*q)[QStringLiteral("TX_OBS")].setValue(QStringLiteral("Nova"));
+        q->post();
+        QCOMPARE((*q)[QStringLiteral("TX_OBS")].asString(), QStringLiteral("Nova"));
+        QCOMPARE(m_db->scalar(QStringLiteral("SELECT TX_OBS FROM NUMEROS WHERE ID = 500")).toString(), QStringLiteral("Nova"));
+    }
+
     void rowsWrittenHereComeOnce()
     {
         createNumbers(300);

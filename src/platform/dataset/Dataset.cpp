@@ -241,13 +241,18 @@ QVariant Dataset::readValue(const Field &field) const
         return {};
     if (!field.isData() && m_state != DataSetState::CalcFields)
         self->ensureCalculated(*row);
-    return row->values.value(field.m_index);
+    return resolved(row->values.value(field.m_index));
+}
+
+QVariant Dataset::resolved(const QVariant &value) const
+{
+    return value.typeId() >= QMetaType::User ? deferredValue(value) : value;
 }
 
 QVariant Dataset::oldValue(const Field &field) const
 {
     if (m_state == DataSetState::Edit)
-        return field.m_index < m_before.values.size() ? m_before.values[field.m_index] : QVariant();
+        return resolved(m_before.values.value(field.m_index));
     if (m_state == DataSetState::Insert)
         return {};
     return readValue(field);
@@ -360,7 +365,7 @@ QVariant Dataset::rowValue(int viewRow, int fieldIndex)
     Row &row = m_rows[m_view[viewRow]];
     if (!m_fields[fieldIndex]->isData())
         ensureCalculated(row);
-    return row.values.value(fieldIndex);
+    return resolved(row.values.value(fieldIndex));
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -730,7 +735,7 @@ bool Dataset::passesFilter(int rowIndex)
                     return {};
                 if (!f->isData())
                     ensureCalculated(row);
-                return row.values.value(f->m_index);
+                return resolved(row.values.value(f->m_index));
             },
             m_filterCaseInsensitive);
         if (!ok)
@@ -1034,7 +1039,7 @@ bool Dataset::rowMatches(const Row &row, const QList<Field *> &fields, const QVa
         options.testFlag(LocateOption::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int i = 0; i < fields.size(); ++i) {
         const Field *f = fields[i];
-        const QVariant have = row.values.value(f->m_index);
+        const QVariant have = resolved(row.values.value(f->m_index));
         const QVariant &want = wanted[i];
         if (!want.isValid() || !have.isValid()) {
             if (want.isValid() != have.isValid())

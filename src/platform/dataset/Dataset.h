@@ -148,6 +148,9 @@ protected:
     // The number of rows the store holds for the current open, when it can tell without
     // reading them; -1 otherwise.
     virtual int countRows() { return -1; }
+    // A value kept in a row in place of the real one (a blob left on the server): the real
+    // one. Asked only for values of types the program itself registers.
+    virtual QVariant deferredValue(const QVariant &stored) const { return stored; }
     virtual void insertData(Row &row, const QVector<bool> &assigned) = 0;
     virtual void updateData(const Row &before, Row &row, const QVector<bool> &assigned) = 0;
     virtual void deleteData(const Row &row) = 0;
@@ -175,6 +178,7 @@ protected:
     void storeValue(Field &field, const QVariant &value);  // writes into the active row
     QVariant readValue(const Field &field) const;
     QVariant oldValue(const Field &field) const;
+    QVariant resolved(const QVariant &value) const;
 
     // Notifications to data sources.
     void notifyDataSetChanged();

@@ -186,8 +186,17 @@ db::Statement &Query::statement()
     if (m_sql.trimmed().isEmpty())
         throw Error(QStringLiteral("%1: o texto SQL está vazio.").arg(objectName()));
     if (!m_statement) {
-        auto st = std::make_unique<db::Statement>(*m_connection, m_transaction);
-        st->prepare(effectiveSql());
+        // A plain SELECT reads in the connection's read-only transaction, where its cursor
+        // stays open while rows are fetched as needed, whatever the default transaction
+        // commits meanwhile; any other text runs in the default (or the query's own).
+        const QString text = effectiveSql();
+        auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+        st->prepare(text);
+        if (!m_transaction && !st->isPlainSelect()) {
+            st = std::make_unique<db::Statement>(*m_connection, nullptr);
+            st->prepare(text);
+        }
+        st->setDeferBlobs(true);
         m_paramNames = st->paramNames();
         m_paramsParsed = true;
         m_statement = std::move(st);
@@ -469,7 +478,7 @@ int Query::countRows()
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement) {
-            auto st = std::make_unique<db::Statement>(*m_connection, m_transaction);
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
             st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
             m_countStatement = std::move(st);
         }
@@ -487,8 +496,32 @@ int Query::countRows()
     }
 }
 
+db::Transaction *Query::readingTransaction() const
+{
+    return m_transaction ? m_transaction : &m_connection->readTransaction();
+}
+
+QVariant Query::deferredValue(const QVariant &stored) const
+{
+    if (stored.typeId() != qMetaTypeId<db::BlobRef>())
+        return stored;
+    // Blobs are read when asked for; the last few are kept, since a grid or a report asks
+    // for the same one again and again.
+    const auto ref = stored.value<db::BlobRef>();
+    const QString key = QString::number(ref.high) + QLatin1Char(':') + QString::number(ref.low);
+    for (const auto &[k, v] : m_blobCache)
+        if (k == key)
+            return v;
+    const QVariant value = m_connection->readBlob(ref, m_statement ? readingTransaction() : m_transaction);
+    if (m_blobCache.size() >= 16)
+        m_blobCache.removeFirst();
+    m_blobCache.append({key, value});
+    return value;
+}
+
 void Query::closeData()
 {
+    m_blobCache.clear();
     if (m_statement && m_connectionAlive)
         m_statement->close();
     m_cursorOpen = false;

@@ -73,6 +73,7 @@ protected:
     bool rowsPending() const override;
     void fetchRows(QList<Row> &rows, int count) override;
     int countRows() override;
+    QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
     void deleteData(const Row &row) override;
@@ -99,6 +100,8 @@ private:
     db::Statement &dmlStatement(const QString &sql);
     void readRow(db::Statement &st, Row &row);
     void dropStatements();
+    // Where the query reads: its own transaction, else the connection's read transaction.
+    db::Transaction *readingTransaction() const;
     // Own columns that can be read back after a write (blobs are not).
     QList<Field *> readBackFields() const;
 
@@ -123,6 +126,7 @@ private:
     QVector<Field *> m_columnFields;  // the field of each result column
     QVector<bool> m_natural;          // the column's value needs no conversion
     bool m_cursorOpen = false;
+    mutable QList<std::pair<QString, QVariant>> m_blobCache;
     QStringList m_orderingItems;
     int m_orderingItemNo = 0;
     int m_rowsAffected = -1;
