@@ -1,3 +1,4 @@
+#include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "data/udtmSistema.h"
 #include "db/Connection.h"
@@ -458,7 +459,8 @@ void TestSistema::clockFromTheServer()
         TdtmSistema sistema(inst.environment());
         const QDateTime server = sistema.DataHoraServidor();
         QVERIFY(server.isValid());
-        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+        // The server's wall-clock time against this computer's, both as calendar values.
+        QVERIFY(qAbs(core::calendarDateTime(server).secsTo(core::calendarDateTime(QDateTime::currentDateTime()))) < 120);
     }
     os::Clock::reset();
     QCOMPARE(asked.size(), sets ? 1 : 0);
