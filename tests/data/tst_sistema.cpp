@@ -423,7 +423,8 @@ void TestSistema::recordRules()
     const QString where = QStringLiteral(" FROM %1 WHERE %2 = %3").arg(q->updateTable(), key).arg(firstCounter + 1);
     QCOMPARE(inst.scalar(QStringLiteral("SELECT %1").arg(text) + where).toString(), QStringLiteral("R%1").arg(firstCounter));
     if (q->findField(QStringLiteral("DT_ATUALIZACAO")))
-        QCOMPARE(inst.scalar(QStringLiteral("SELECT DT_ATUALIZACAO") + where).toDateTime(), fixed);
+        QCOMPARE(core::calendarDateTime(inst.scalar(QStringLiteral("SELECT DT_ATUALIZACAO") + where).toDateTime()),
+                 core::calendarDateTime(fixed));
     if (stampsUser)
         QCOMPARE(inst.scalar(QStringLiteral("SELECT ID_USUARIO") + where).toInt(), 3);
     if (dataset.contains(QLatin1String("Usuarios")))  // a new user joins the current group
