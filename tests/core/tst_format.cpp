@@ -1,5 +1,7 @@
+#include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "core/Money.h"
+#include "support/SkippedMidnights.h"
 
 #include <QTest>
 #include <cmath>
@@ -265,9 +267,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("value");
-        QTest::newRow("date only") << "05/03/2026" << QDateTime(QDate(2026, 3, 5), QTime(0, 0));
-        QTest::newRow("hours and minutes") << "05/03/2026 14:30" << QDateTime(QDate(2026, 3, 5), QTime(14, 30));
-        QTest::newRow("seconds") << "05/03/2026 14:30:15" << QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15));
+        using core::calendarDateTime;
+        QTest::newRow("date only") << "05/03/2026" << calendarDateTime(QDate(2026, 3, 5));
+        QTest::newRow("hours and minutes") << "05/03/2026 14:30" << calendarDateTime(QDate(2026, 3, 5), QTime(14, 30));
+        QTest::newRow("seconds") << "05/03/2026 14:30:15" << calendarDateTime(QDate(2026, 3, 5), QTime(14, 30, 15));
         QTest::newRow("hour 25") << "05/03/2026 25:00" << QDateTime();
         QTest::newRow("hour alone") << "05/03/2026 14" << QDateTime();
         QTest::newRow("too many parts") << "05/03/2026 14:30:15:00" << QDateTime();
@@ -277,10 +280,47 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QDateTime, value);
-        if (value.isValid())
-            QCOMPARE(core::strToDateTime(text), value);
-        else
+        if (value.isValid()) {
+            const QDateTime parsed = core::strToDateTime(text);
+            QCOMPARE(parsed, value);
+            QCOMPARE(parsed.timeSpec(), Qt::UTC);
+        } else
             QVERIFY_THROWS_EXCEPTION(core::ConversionError, core::strToDateTime(text));
+    }
+
+    // On a day whose midnight the zone skips, a date still parses, formats and reads back as
+    // that day at 00:00; so does a local value of that midnight handed in from elsewhere.
+    void skippedMidnight_data()
+    {
+        QTest::addColumn<QDate>("day");
+        for (const QDate &day : testsupport::skippedMidnights())
+            QTest::newRow(qPrintable(day.toString(Qt::ISODate))) << day;
+    }
+    void skippedMidnight()
+    {
+        QFETCH(QDate, day);
+        const QString text = day.toString(QStringLiteral("dd/MM/yyyy"));
+        if (testsupport::inSaoPauloZone())
+            QVERIFY2(!QDateTime(day, QTime(0, 0)).isValid(), "the zone no longer skips this midnight");
+
+        QCOMPARE(core::strToDate(text), day);
+        for (const QString &typed : {text, text + QStringLiteral(" 00:00"), text + QStringLiteral(" 00:00:00")}) {
+            const QDateTime parsed = core::strToDateTime(typed);
+            QVERIFY2(parsed.isValid(), qPrintable(typed));
+            QCOMPARE(parsed.date(), day);
+            QCOMPARE(parsed.time(), QTime(0, 0));
+            QCOMPARE(core::dateTimeToStr(parsed), text);
+        }
+        const QDateTime halfPast = core::strToDateTime(text + QStringLiteral(" 00:30"));
+        QCOMPARE(halfPast.time(), QTime(0, 30));
+        QCOMPARE(core::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), halfPast), text + QStringLiteral(" 00:30"));
+
+        QCOMPARE(core::dateToStr(day), text);
+        QCOMPARE(core::formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"), core::calendarDateTime(day)),
+                 text + QStringLiteral(" 00:00"));
+        const QDateTime localMidnight(day, QTime(0, 0));
+        QCOMPARE(core::dateTimeToStr(localMidnight), text);
+        QCOMPARE(core::calendarDateTime(localMidnight), core::calendarDateTime(day));
     }
 };
 

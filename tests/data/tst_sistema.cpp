@@ -1,3 +1,4 @@
+#include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "data/udtmSistema.h"
 #include "db/Connection.h"
@@ -505,7 +506,8 @@ void TestSistema::recordRules()
     const QString where = QStringLiteral(" FROM %1 WHERE %2 = %3").arg(q->updateTable(), key).arg(firstCounter + 1);
     QCOMPARE(inst.scalar(QStringLiteral("SELECT %1").arg(text) + where).toString(), QStringLiteral("R%1").arg(firstCounter));
     if (q->findField(QStringLiteral("DT_ATUALIZACAO")))
-        QCOMPARE(inst.scalar(QStringLiteral("SELECT DT_ATUALIZACAO") + where).toDateTime(), fixed);
+        QCOMPARE(core::calendarDateTime(inst.scalar(QStringLiteral("SELECT DT_ATUALIZACAO") + where).toDateTime()),
+                 core::calendarDateTime(fixed));
     if (stampsUser)
         QCOMPARE(inst.scalar(QStringLiteral("SELECT ID_USUARIO") + where).toInt(), 3);
     if (dataset.contains(QLatin1String("Usuarios")))  // a new user joins the current group
@@ -542,7 +544,8 @@ void TestSistema::clockFromTheServer()
     TdtmSistema sistema(inst.environment());
     const QDateTime server = sistema.DataHoraServidor();
     QVERIFY(server.isValid());
-    QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+    // The server's wall-clock time against this computer's, both as calendar values.
+    QVERIFY(qAbs(core::calendarDateTime(server).secsTo(core::calendarDateTime(QDateTime::currentDateTime()))) < 120);
     QCOMPARE(asked.size(), sets ? 1 : 0);
     if (sets) {
         // The server's time of the start, to the second: at most a few seconds before the

@@ -2,8 +2,10 @@
 // assignments written back to the database, declarations, calculated and lookup fields.
 #include "DatasetFixture.h"
 
+#include "core/CalendarTime.h"
 #include "core/Money.h"
 #include "dataset/Query.h"
+#include "support/SkippedMidnights.h"
 
 #include <QtTest>
 
@@ -23,6 +25,8 @@ void assign(Field &f, const QString &how, const QVariant &v)
         f.setAsInteger(v.toInt());
     else if (how == QLatin1String("money"))
         f.setAsMoney(v.value<Money>());
+    else if (how == QLatin1String("date-time"))
+        f.setAsDateTime(v.toDateTime());
     else
         f.setValue(v);
 }
@@ -102,7 +106,7 @@ private slots:
         QCOMPARE((*q)[QStringLiteral("VL_NUM")].asMoney(), Money::fromScaled(12345000));
         QCOMPARE((*q)[QStringLiteral("VL_NUM9")].asMoney(), Money::fromScaled(102500));
         QVERIFY((*q)[QStringLiteral("VL_NUM")].value().canConvert<Money>());
-        QCOMPARE((*q)[QStringLiteral("DT")].asDateTime(), QDateTime(QDate(2026, 3, 5), QTime(14, 30)));
+        QCOMPARE((*q)[QStringLiteral("DT")].asDateTime(), core::calendarDateTime(QDate(2026, 3, 5), QTime(14, 30)));
         QCOMPARE((*q)[QStringLiteral("TX_MEMO")].dataType(), FieldType::Memo);
         QCOMPARE((*q)[QStringLiteral("TX_MEMO")].asString(), QStringLiteral("um texto longo de memorando"));
         QCOMPARE((*q)[QStringLiteral("TX")].size(), 5);
@@ -148,12 +152,13 @@ private slots:
         QTest::newRow("money from Money")
             << "VL_NUM9" << "money" << QVariant::fromValue(Money::fromScaled(102500)) << QVariant(10.25);
         QTest::newRow("money from float") << "VL_NUM" << "float" << QVariant(0.1) << QVariant(0.1);
+        using core::calendarDateTime;
         QTest::newRow("date from text")
-            << "DT" << "text" << QVariant("05/03/2026") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+            << "DT" << "text" << QVariant("05/03/2026") << QVariant(calendarDateTime(QDate(2026, 3, 5)));
         QTest::newRow("date-time from text")
-            << "DT" << "text" << QVariant("05/03/2026 08:15") << QVariant(QDateTime(QDate(2026, 3, 5), QTime(8, 15)));
+            << "DT" << "text" << QVariant("05/03/2026 08:15") << QVariant(calendarDateTime(QDate(2026, 3, 5), QTime(8, 15)));
         QTest::newRow("date from QDate")
-            << "DT" << "value" << QVariant(QDate(2026, 12, 31)) << QVariant(QDateTime(QDate(2026, 12, 31), QTime(0, 0)));
+            << "DT" << "value" << QVariant(QDate(2026, 12, 31)) << QVariant(calendarDateTime(QDate(2026, 12, 31)));
         QTest::newRow("memo is not cut") << "TX_MEMO" << "text" << QVariant(QString(300, QLatin1Char('x')))
                                          << QVariant(QString(300, QLatin1Char('x')));
         QTest::newRow("binary blob") << "TX_BLOB" << "value" << QVariant(QByteArray("\x00\x01\xff", 3))
@@ -172,9 +177,94 @@ private slots:
         q->edit();
         assign((*q)[field], how, input);
         q->post();
-        QCOMPARE(m_db->scalar(QStringLiteral("SELECT %1 FROM TIPOS WHERE ID = 1").arg(field)), stored);
+        const QVariant written = m_db->scalar(QStringLiteral("SELECT %1 FROM TIPOS WHERE ID = 1").arg(field));
+        if (stored.typeId() == QMetaType::QDateTime)  // compared as the day and time kept
+            QCOMPARE(core::calendarDateTime(written.toDateTime()), stored.toDateTime());
+        else
+            QCOMPARE(written, stored);
         q->refresh();
         QCOMPARE((*q)[field].isNull(), !stored.isValid());
+    }
+
+    // Whatever a date comes as, the field holds a calendar value of the same day and time:
+    // valid even where the zone skipped that midnight, and never a null in disguise.
+    void dateConversions_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QDateTime>("held");  // invalid: null
+        for (const QDate &day : testsupport::skippedMidnights()) {
+            const QByteArray name = day.toString(Qt::ISODate).toLatin1();
+            const QDateTime midnight = core::calendarDateTime(day);
+            const QString text = day.toString(QStringLiteral("dd/MM/yyyy"));
+            QTest::newRow(name + " typed") << QVariant(text) << midnight;
+            QTest::newRow(name + " typed with time") << QVariant(text + QStringLiteral(" 00:00")) << midnight;
+            QTest::newRow(name + " QDate") << QVariant(day) << midnight;
+            QTest::newRow(name + " local midnight") << QVariant(QDateTime(day, QTime(0, 0))) << midnight;
+            QTest::newRow(name + " calendar value") << QVariant(midnight) << midnight;
+            QTest::newRow(name + " other offset")
+                << QVariant(QDateTime(day, QTime(23, 30), Qt::OffsetFromUTC, -3 * 3600))
+                << core::calendarDateTime(day, QTime(23, 30));
+        }
+        QTest::newRow("invalid date-time is null") << QVariant(QDateTime()) << QDateTime();
+        QTest::newRow("invalid date is null") << QVariant(QDate()) << QDateTime();
+        QTest::newRow("blank text is null") << QVariant(QStringLiteral("  ")) << QDateTime();
+    }
+    void dateConversions()
+    {
+        QFETCH(QVariant, input);
+        QFETCH(QDateTime, held);
+        const Field f(nullptr, QStringLiteral("DT"), FieldType::DateTime);
+        const QVariant converted = f.convert(input);
+        if (!held.isValid()) {
+            QVERIFY(!converted.isValid());
+            return;
+        }
+        QCOMPARE(converted.typeId(), QMetaType::QDateTime);
+        const QDateTime value = converted.toDateTime();
+        QVERIFY(value.isValid());
+        QCOMPARE(value.timeSpec(), Qt::UTC);
+        QCOMPARE(value, held);
+    }
+
+    // A date typed or assigned on such a day is written, read back and shown as that day.
+    void skippedMidnightRoundTrip_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QDate>("day");
+        for (const QDate &day : testsupport::skippedMidnights()) {
+            const QByteArray name = day.toString(Qt::ISODate).toLatin1();
+            QTest::newRow(name + " typed") << "text" << QVariant(day.toString(QStringLiteral("dd/MM/yyyy"))) << day;
+            QTest::newRow(name + " QDate") << "value" << QVariant(day) << day;
+            QTest::newRow(name + " local midnight") << "date-time" << QVariant(QDateTime(day, QTime(0, 0))) << day;
+        }
+    }
+    void skippedMidnightRoundTrip()
+    {
+        QFETCH(QString, how);
+        QFETCH(QVariant, input);
+        QFETCH(QDate, day);
+        const QString text = day.toString(QStringLiteral("dd/MM/yyyy"));
+        auto q = m_db->query(QStringLiteral("SELECT ID, DT FROM TIPOS ORDER BY ID"));
+        q->declareField(QStringLiteral("DT")).setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+        q->open();
+        Field &f = (*q)[QStringLiteral("DT")];
+        q->edit();
+        assign(f, how, input);
+        QVERIFY(!f.isNull());
+        QCOMPARE(f.asDateTime(), core::calendarDateTime(day));
+        q->post();
+
+        const QVariant written = m_db->scalar(QStringLiteral("SELECT DT FROM TIPOS WHERE ID = 1"));
+        QVERIFY2(written.isValid() && !written.isNull(), "written as NULL");
+        QCOMPARE(written.toDateTime().date(), day);
+        QCOMPARE(written.toDateTime().time(), QTime(0, 0));
+
+        q->refresh();
+        QVERIFY(!f.isNull());
+        QCOMPARE(f.asDateTime(), core::calendarDateTime(day));
+        QCOMPARE(f.asString(), text);
+        QCOMPARE(f.displayText(), text + QStringLiteral(" 00:00"));
     }
 
     void refusedAssignments_data()

@@ -1,5 +1,7 @@
+#include "core/CalendarTime.h"
 #include "core/Money.h"
 #include "dataset/FilterExpression.h"
+#include "support/SkippedMidnights.h"
 
 #include <QTest>
 
@@ -204,6 +206,128 @@ private slots:
         QCOMPARE(filter.fieldNames(), QStringList({"TP_SITUACAO", "ID_GRUPO", "DT ENTRADA"}));
         QVERIFY(FilterExpression::parse("1=1").fieldNames().isEmpty());
         QVERIFY(FilterExpression().fieldNames().isEmpty());
+    }
+
+    // A date field on a day whose midnight the zone skipped, held as the database layer or
+    // a control may hand it over, against literals of that day and its neighbours.
+    void skippedMidnight_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("expected");
+        for (const QDate &day : testsupport::skippedMidnights()) {
+            const QString d = day.toString(QStringLiteral("dd/MM/yyyy"));
+            const QString before = day.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+            const QString after = day.addDays(1).toString(QStringLiteral("dd/MM/yyyy"));
+            const QList<std::pair<const char *, QVariant>> values = {
+                {"calendar", QVariant(core::calendarDateTime(day))},
+                {"local", QVariant(QDateTime(day, QTime(0, 0)))},
+                {"date", QVariant(day)},
+            };
+            for (const auto &[kind, value] : values) {
+                const QByteArray name = day.toString(Qt::ISODate).toLatin1() + ' ' + kind;
+                QTest::newRow(name + " equal") << value << "DT = '" + d + "'" << true;
+                QTest::newRow(name + " equal with time") << value << "DT = '" + d + " 00:00'" << true;
+                QTest::newRow(name + " not an hour later") << value << "DT = '" + d + " 01:00'" << false;
+                QTest::newRow(name + " in the day's range")
+                    << value << "DT >= '" + d + "' AND DT < '" + after + "'" << true;
+                QTest::newRow(name + " after the day before") << value << "DT > '" + before + " 23:59:59'" << true;
+                QTest::newRow(name + " like its text") << value << "DT LIKE '" + d + "'" << true;
+                QTest::newRow(name + " written by the helper") << value << "DT = " + ds::filterDateLiteral(day) << true;
+            }
+        }
+    }
+    void skippedMidnight()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expression);
+        QFETCH(bool, expected);
+        const QVariantMap row{{"DT", value}};
+        QCOMPARE(FilterExpression::parse(expression).evaluate(lookupIn(row), false), expected);
+    }
+
+    // Nesting deeper than the limit is the filter's error, not a blown stack.
+    void nestingLimit_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("accepted");
+        const auto nested = [](int depth) {
+            return QString(depth, u'(') + QStringLiteral("ID_GRUPO = 5") + QString(depth, u')');
+        };
+        QTest::newRow("64 parentheses") << nested(64) << true;
+        QTest::newRow("65 parentheses") << nested(65) << false;
+        QTest::newRow("100 000 parentheses") << nested(100000) << false;
+        QTest::newRow("100 000 opened only") << QString(100000, u'(') << false;
+        QTest::newRow("64 NOT") << QStringLiteral("NOT ").repeated(64) + QStringLiteral("ID_GRUPO = 5") << true;
+        QTest::newRow("100 000 NOT") << QStringLiteral("NOT ").repeated(100000) + QStringLiteral("ID_GRUPO = 5") << false;
+        QTest::newRow("NOT and parentheses together")
+            << QStringLiteral("NOT (").repeated(40) + QStringLiteral("ID_GRUPO = 5") + QString(40, u')') << false;
+    }
+    void nestingLimit()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, accepted);
+        const QVariantMap row = sampleRow();
+        if (accepted) {
+            const FilterExpression filter = FilterExpression::parse(expression);
+            QVERIFY(filter.evaluate(lookupIn(row), false));
+            return;
+        }
+        try {
+            FilterExpression::parse(expression);
+            QFAIL("no error");
+        } catch (const FilterError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("aninhada em mais de 64 níveis")), qPrintable(e.message()));
+        }
+    }
+
+    // A long list of alternatives, as a form builds from many chosen codes, is not nesting.
+    void longChains()
+    {
+        const QVariantMap row = sampleRow();
+        QStringList alternatives;
+        for (int i = 0; i < 100000; ++i)
+            alternatives << QStringLiteral("ID_GRUPO = %1").arg(100000 - i);
+        QVERIFY(FilterExpression::parse(alternatives.join(QStringLiteral(" OR "))).evaluate(lookupIn(row), false));
+        QVERIFY(!FilterExpression::parse(alternatives.join(QStringLiteral(" AND "))).evaluate(lookupIn(row), false));
+        alternatives.removeAt(alternatives.size() - 5);  // "ID_GRUPO = 5"
+        QVERIFY(!FilterExpression::parse(alternatives.join(QStringLiteral(" OR "))).evaluate(lookupIn(row), false));
+    }
+
+    void textLiteral_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("plain") << "Parafuso" << "'Parafuso'";
+        QTest::newRow("quote inside") << "it's" << "'it''s'";
+        QTest::newRow("only quotes") << "''" << "''''''";
+        QTest::newRow("empty") << "" << "''";
+        QTest::newRow("like characters and accents") << "D'Ávila 10% _" << "'D''Ávila 10% _'";
+    }
+    void textLiteral()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, literal);
+        QCOMPARE(ds::filterTextLiteral(text), literal);
+        // What was typed is what the filter compares with, quotes and all.
+        const QVariantMap row{{"TX", text}};
+        QVERIFY(FilterExpression::parse("TX = " + ds::filterTextLiteral(text)).evaluate(lookupIn(row), false));
+        const QVariantMap other{{"TX", text + QStringLiteral("x")}};
+        QVERIFY(!FilterExpression::parse("TX = " + ds::filterTextLiteral(text)).evaluate(lookupIn(other), false));
+    }
+
+    void dateLiteral()
+    {
+        QCOMPARE(ds::filterDateLiteral(QDate(2018, 11, 4)), QStringLiteral("'04/11/2018'"));
+        QCOMPARE(ds::filterDateLiteral(QDateTime(QDate(2018, 11, 4), QTime(0, 0))), QStringLiteral("'04/11/2018'"));
+        QCOMPARE(ds::filterDateLiteral(core::calendarDateTime(QDate(2026, 3, 5), QTime(14, 30))),
+                 QStringLiteral("'05/03/2026 14:30:00'"));
+        QVERIFY_THROWS_EXCEPTION(FilterError, ds::filterDateLiteral(QDate()));
+        QVERIFY_THROWS_EXCEPTION(FilterError, ds::filterDateLiteral(QDateTime()));
+
+        const QVariantMap row = sampleRow();
+        QVERIFY(FilterExpression::parse("DT_HORA = " + ds::filterDateLiteral(QDateTime(QDate(2026, 3, 5), QTime(14, 30))))
+                    .evaluate(lookupIn(row), false));
     }
 
     // Parsed once, the same filter serves every row of a large table.

@@ -1,3 +1,4 @@
+#include "core/CalendarTime.h"
 #include "os/RegistrySetting.h"
 
 #include <QFile>
@@ -104,9 +105,9 @@ private slots:
         QTest::newRow("text") << int(vtString) << u"Software\\Quelvora"_qs << QVariant(u"@ação"_qs);
         QTest::newRow("float") << int(vtFloat) << u"Software\\Quelvora\\Plimo"_qs << QVariant(0.1);
         QTest::newRow("date-time, deeper key") << int(vtDateTime) << u"Software\\Quelvora\\Plimo\\Janelas\\Login"_qs
-                                               << QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30, 500)));
+                                               << QVariant(core::calendarDateTime(QDate(2024, 3, 15), QTime(13, 45, 30, 500)));
         QTest::newRow("date-time before 1899") << int(vtDateTime) << u"Software\\Quelvora"_qs
-                                               << QVariant(QDateTime(QDate(1850, 7, 1), QTime(18, 0)));
+                                               << QVariant(core::calendarDateTime(QDate(1850, 7, 1), QTime(18, 0)));
     }
 
     void kindsRoundTrip()

@@ -1,3 +1,4 @@
+#include "core/CalendarTime.h"
 #include "os/Clock.h"
 #include "os/Process.h"
 #include "os/Shell.h"
@@ -19,6 +20,8 @@ class TestSystem : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { os::Clock::reset(); }
+
     void trappedProcessEndStopsTheCaller()
     {
         os::ProcessEndTrap trap;
@@ -100,12 +103,18 @@ private slots:
         QDateTime asked;
         const auto reset = qScopeGuard([] { os::Clock::reset(); });  // also when a check fails
         os::Clock::setSystemClockHandler([&](const QDateTime &value) { asked = value; });
-        QCOMPARE(os::Clock::now(), fixed);
+        QCOMPARE(os::Clock::now(), core::calendarDateTime(fixed));
         QCOMPARE(os::Clock::today(), QDate(2024, 2, 29));
         os::Clock::setSystemClock(fixed.addDays(1));
         QCOMPARE(asked, fixed.addDays(1));
+        // A midnight the zone skips is still that day's start.
+        const QDateTime skipped(QDate(2018, 11, 4), QTime(0, 0));
+        os::Clock::setNow([skipped] { return skipped; });
+        QVERIFY(os::Clock::now().isValid());
+        QCOMPARE(os::Clock::now(), core::calendarDateTime(QDate(2018, 11, 4)));
         os::Clock::reset();
-        QVERIFY(qAbs(os::Clock::now().secsTo(QDateTime::currentDateTime())) < 60);
+        // The real clock: what the computer's clock shows, as a calendar value.
+        QVERIFY(qAbs(os::Clock::now().secsTo(core::calendarDateTime(QDateTime::currentDateTime()))) < 60);
     }
 
     void startProgramFindsBareNamesOnPath()

@@ -4,6 +4,8 @@
 #include "os/Clock.h"
 #include "report/Barcode.h"
 #include "report/Document.h"
+#include "report/Painting.h"
+#include "support/SkippedMidnights.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +45,28 @@ private slots:
         os::Clock::setNow([] { return QDateTime(QDate(2024, 3, 31), QTime(14, 5, 9)); });
     }
     void cleanupTestCase() { os::Clock::reset(); }
+
+    // A date printed on a day whose midnight the zone skipped is that day, at no hour.
+    void datesPrintAsTheirDay_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        for (const QDate &day : testsupport::skippedMidnights()) {
+            const QByteArray name = day.toString(Qt::ISODate).toLatin1();
+            const QString text = day.toString(QStringLiteral("dd/MM/yyyy"));
+            QTest::newRow(name + " date") << QVariant(day) << QString() << text;
+            QTest::newRow(name + " local midnight") << QVariant(QDateTime(day, QTime(0, 0))) << QString() << text;
+            QTest::newRow(name + " formatted") << QVariant(day) << QStringLiteral("dd/mm/yyyy hh:nn") << text + " 00:00";
+        }
+    }
+    void datesPrintAsTheirDay()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(report::displayText(value, ds::FieldType::DateTime, format), shown);
+    }
 
     void productReportReadsBackFromPdf()
     {

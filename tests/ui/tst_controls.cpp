@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 
 #include "core/Abort.h"
+#include "core/CalendarTime.h"
 #include "core/Money.h"
 #include "dataset/Field.h"
 #include "ui/CheckList.h"
@@ -15,6 +16,7 @@
 #include "ui/DbLookupCombo.h"
 #include "ui/Focus.h"
 #include "ui/IncrementalSearch.h"
+#include "support/SkippedMidnights.h"
 
 #include <QAbstractItemView>
 #include <QImage>
@@ -310,10 +312,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("error");
-        QTest::newRow("a date") << "07042026" << QVariant(QDateTime(QDate(2026, 4, 7), QTime(0, 0))) << "";
+        QTest::newRow("a date") << "07042026" << QVariant(core::calendarDateTime(QDate(2026, 4, 7))) << "";
         QTest::newRow("emptied") << "" << QVariant() << "";
-        QTest::newRow("no such day") << "31022026" << QVariant(QDateTime(QDate(2026, 3, 5), QTime(0, 0)))
+        QTest::newRow("no such day") << "31022026" << QVariant(core::calendarDateTime(QDate(2026, 3, 5)))
                                      << "'31/02/2026' não é uma data válida";
+        for (const QDate &day : testsupport::skippedMidnights())
+            QTest::newRow(qPrintable(day.toString(Qt::ISODate) + QStringLiteral(" (midnight skipped)")))
+                << day.toString(QStringLiteral("ddMMyyyy")) << QVariant(core::calendarDateTime(day)) << "";
     }
     void dateEditMayBeEmpty()
     {
@@ -333,13 +338,43 @@ private slots:
         focusOn(other);
         settle();
 
-        QCOMPARE(item("DT_DATA").value(), stored);
+        // Compared as the day and time held, whatever spec the value came with.
+        const QVariant held = item("DT_DATA").value();
+        QCOMPARE(held.isValid(), stored.isValid());
+        if (stored.isValid())
+            QCOMPARE(core::calendarDateTime(held.toDateTime()), stored.toDateTime());
         QCOMPARE(dialogs->texts(), error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(QApplication::focusWidget() == date, !error.isEmpty());
         if (error.isEmpty()) {
             f->items.post();
-            QCOMPARE(f->db.itemValue(1, QStringLiteral("DT_DATA")).isNull(), !stored.isValid());
+            const QVariant written = f->db.itemValue(1, QStringLiteral("DT_DATA"));
+            QCOMPARE(written.isNull(), !stored.isValid());
+            if (stored.isValid())
+                QCOMPARE(written.toDateTime().date(), stored.toDateTime().date());
+            // Shown again as typed once read back.
+            f->items.refresh();
+            settle();
+            QCOMPARE(date->date(), stored.toDate());
         }
+    }
+
+    // A date stored on a day whose midnight the zone skipped shows as that day.
+    void dateEditShowsSkippedMidnight_data()
+    {
+        QTest::addColumn<QDate>("day");
+        for (const QDate &day : testsupport::skippedMidnights())
+            QTest::newRow(qPrintable(day.toString(Qt::ISODate))) << day;
+    }
+    void dateEditShowsSkippedMidnight()
+    {
+        QFETCH(QDate, day);
+        f->db.exec(QStringLiteral("UPDATE ITENS SET DT_DATA = :DATA WHERE ID = 1"), {{QStringLiteral("DATA"), day}});
+        f->items.refresh();
+        auto *date = f->add<ui::DbDateEdit>(QStringLiteral("DT_DATA"));
+        QVERIFY(f->show());
+        QCOMPARE(date->displayText(), day.toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(date->date(), day);
+        QCOMPARE(item("DT_DATA").displayText(), day.toString(QStringLiteral("dd/MM/yyyy")));
     }
 
     void currencyEditShowsAndReadsAmounts_data()

@@ -17,11 +17,10 @@ inline QDateTime calendarDateTime(QDate date, QTime time = QTime(0, 0))
 }
 
 // The same day and time of day, whatever spec the value came with (a local "now", a value
-// built elsewhere).
+// built elsewhere). A local value on a midnight that daylight saving skips reports itself
+// invalid, yet still holds its day and time: those are kept, so such a day is not lost.
 inline QDateTime calendarDateTime(const QDateTime &value)
 {
-    if (!value.isValid())
-        return {};
     if (value.timeSpec() == Qt::UTC)
         return value;
     return calendarDateTime(value.date(), value.time());

@@ -1,4 +1,5 @@
 #include "core/Format.h"
+#include "core/CalendarTime.h"
 #include "core/Money.h"
 
 #include <QStringList>
@@ -408,10 +409,12 @@ QString formatMoney(const Money &value, const QString &pattern)
 
 QString formatDateTime(const QString &pattern, const QDateTime &value)
 {
-    if (!value.isValid())
+    // Read as a calendar value: the fields it holds, never shifted by a zone.
+    const QDateTime calendar = calendarDateTime(value);
+    if (!calendar.isValid())
         return {};
-    const QDate date = value.date();
-    const QTime time = value.time();
+    const QDate date = calendar.date();
+    const QTime time = calendar.time();
     QString out;
     QChar lastLetter; // "mm" after an hour means minutes
     for (qsizetype i = 0; i < pattern.size();) {
@@ -482,14 +485,14 @@ QString formatDateTime(const QString &pattern, const QDateTime &value)
 
 QString dateTimeToStr(const QDateTime &value)
 {
-    if (value.isValid() && value.time() == QTime(0, 0))
+    if (value.date().isValid() && value.time() == QTime(0, 0))
         return formatDateTime(QStringLiteral("dd/mm/yyyy"), value);
     return formatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), value);
 }
 
 QString dateToStr(const QDate &value)
 {
-    return formatDateTime(QStringLiteral("dd/mm/yyyy"), value.startOfDay());
+    return formatDateTime(QStringLiteral("dd/mm/yyyy"), calendarDateTime(value));
 }
 
 int strToInt(const QString &text)
@@ -594,7 +597,7 @@ QDateTime strToDateTime(const QString &text)
     const auto time = blank < 0 ? std::optional<QTime>(QTime(0, 0)) : parseTime(trimmedBlanks(trimmed.mid(blank)));
     if (!date || !time)
         throw ConversionError(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
-    return QDateTime(*date, *time);
+    return calendarDateTime(*date, *time);
 }
 
 } // namespace core

@@ -36,7 +36,8 @@ QString formatMoney(const Money &value, const QString &pattern = {});
 // hour means minutes), "mmm" "mmmm" month name, "yy" "yyyy", "h" "hh",
 // "n" "nn", "s" "ss", "z" "zzz" milliseconds, case-insensitive; text in
 // quotes and anything else copied. Names in Portuguese. A null date-time
-// gives the empty text.
+// gives the empty text. The value's own day and time are shown, whatever its
+// spec: no zone conversion.
 QString formatDateTime(const QString &pattern, const QDateTime &value);
 // "dd/mm/yyyy hh:mm:ss", without the time when it is midnight.
 QString dateTimeToStr(const QDateTime &value);
@@ -51,7 +52,8 @@ double strToFloat(const QString &text);
 // "dd/mm/yyyy" or "dd/mm/yy" (00-49 -> 2000-2049, 50-99 -> 1950-1999);
 // throws ConversionError when not a valid date.
 QDate strToDate(const QString &text);
-// A date as above, optionally followed by "hh:mm" or "hh:mm:ss".
+// A date as above, optionally followed by "hh:mm" or "hh:mm:ss"; a calendar
+// value (core::calendarDateTime), valid on every day of every zone.
 QDateTime strToDateTime(const QString &text);
 
 // The number grammar shared by strToFloat and Money::parse: blanks around, a

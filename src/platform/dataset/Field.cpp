@@ -1,5 +1,6 @@
 #include "dataset/Field.h"
 
+#include "core/CalendarTime.h"
 #include "core/Cp1252.h"
 #include "core/Format.h"
 #include "core/Money.h"
@@ -58,8 +59,10 @@ QVariant Field::convert(const QVariant &value) const
         QString s;
         if (isText)
             s = text;
-        else if (mt == QMetaType::QDateTime || mt == QMetaType::QDate)
+        else if (mt == QMetaType::QDateTime)
             s = core::dateTimeToStr(value.toDateTime());
+        else if (mt == QMetaType::QDate)
+            s = core::dateToStr(value.toDate());
         else if (mt == QMetaType::Double)
             s = core::formatFloat(QString(), value.toDouble());
         else if (value.canConvert<core::Money>() && mt == qMetaTypeId<core::Money>())
@@ -118,16 +121,23 @@ QVariant Field::convert(const QVariant &value) const
         return QVariant::fromValue(core::moneyFromVariant(value));
     }
     case FieldType::DateTime: {
+        // Held as calendar values: the day and time of day of what was given, with no zone,
+        // so that a midnight skipped by daylight saving is still that day. A value with no
+        // day is null, never an invalid date that the post would write as NULL.
+        QDateTime calendar;
         if (mt == QMetaType::QDateTime)
-            return value;
-        if (mt == QMetaType::QDate)
-            return QDateTime(value.toDate(), QTime(0, 0));
-        if (isText) {
+            calendar = core::calendarDateTime(value.toDateTime());
+        else if (mt == QMetaType::QDate)
+            calendar = core::calendarDateTime(value.toDate());
+        else if (isText) {
             if (text.trimmed().isEmpty())
                 return {};
-            return core::strToDateTime(text);
-        }
-        conversionError(*this, value);
+            calendar = core::strToDateTime(text);
+        } else
+            conversionError(*this, value);
+        if (!calendar.isValid())
+            return {};
+        return calendar;
     }
     case FieldType::Blob:
         if (mt == QMetaType::QByteArray)
@@ -160,7 +170,7 @@ QString Field::asString() const
     case FieldType::Money:
         return core::formatFloat(QString(), v.value<core::Money>().toDouble());
     case FieldType::DateTime:
-        return core::dateTimeToStr(v.toDateTime());
+        return core::dateTimeToStr(asDateTime());
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Blob:
@@ -224,7 +234,9 @@ QDateTime Field::asDateTime() const
         return {};
     if (m_type == FieldType::String)
         return core::strToDateTime(v.toString());
-    return v.toDateTime();
+    if (v.metaType().id() == QMetaType::QDate)
+        return core::calendarDateTime(v.toDate());
+    return core::calendarDateTime(v.toDateTime());
 }
 
 bool Field::asBoolean() const
@@ -260,7 +272,7 @@ QString Field::displayText() const
         if (isNumeric(m_type))
             return core::formatFloat(m_displayFormat, v.toDouble());
         if (m_type == FieldType::DateTime)
-            return core::formatDateTime(m_displayFormat, v.toDateTime());
+            return core::formatDateTime(m_displayFormat, asDateTime());
     }
     if (m_type == FieldType::Money)
         return core::formatMoney(v.value<core::Money>(), QStringLiteral("#,##0.00"));

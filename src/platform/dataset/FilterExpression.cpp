@@ -1,4 +1,5 @@
 #include "dataset/FilterExpression.h"
+#include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "core/Money.h"
 
@@ -184,11 +185,16 @@ Value valueOf(const QVariant &variant)
         v.number = {Number::Real, 0, variant.toDouble()};
         return v;
     case QMetaType::QDate:
+        if (!variant.toDate().isValid())
+            return v;
         v.kind = Value::Date;
         v.stamp = {variant.toDate(), QTime(0, 0)};
         return v;
     case QMetaType::QDateTime: {
-        const QDateTime dt = variant.toDateTime();
+        // Its own day and time, whatever spec it came with: no zone moves it.
+        const QDateTime dt = core::calendarDateTime(variant.toDateTime());
+        if (!dt.isValid())
+            return v;
         v.kind = Value::Date;
         v.stamp = {dt.date(), dt.time()};
         return v;
@@ -228,7 +234,7 @@ QString textOf(const Value &v)
     if (v.literal || v.kind == Value::Text)
         return v.text;
     if (v.kind == Value::Date)
-        return core::dateTimeToStr(QDateTime(v.stamp.date, v.stamp.time));
+        return core::dateTimeToStr(core::calendarDateTime(v.stamp.date, v.stamp.time));
     switch (v.number.kind) {
     case Number::Integer:
         return QString::number(v.number.integer);
@@ -275,7 +281,8 @@ struct FilterExpression::Node {
     enum Kind { Constant, And, Or, Not, Compare, Like, IsNull } kind;
     enum Op { Eq, Ne, Lt, Gt, Le, Ge } op = Eq;
     bool constant = false;      // Constant; for IsNull: IS NOT NULL
-    std::unique_ptr<const Node> left, right;
+    std::unique_ptr<const Node> left;                  // Not
+    std::vector<std::unique_ptr<const Node>> terms;   // And, Or: a chain as one node, kept shallow
     struct Operand {
         QString field; // empty for a literal
         Literal literal;
@@ -293,19 +300,20 @@ struct FilterExpression::Node {
         switch (kind) {
         case Constant:
             return fromBool(constant);
-        case And: {
-            const Tri l = left->evaluate(fieldValue, cs);
-            if (l == Tri::False)
-                return l;
-            const Tri r = right->evaluate(fieldValue, cs);
-            return r == Tri::False ? r : l == Tri::True && r == Tri::True ? Tri::True : Tri::Unknown;
-        }
+        case And:
         case Or: {
-            const Tri l = left->evaluate(fieldValue, cs);
-            if (l == Tri::True)
-                return l;
-            const Tri r = right->evaluate(fieldValue, cs);
-            return r == Tri::True ? r : l == Tri::False && r == Tri::False ? Tri::False : Tri::Unknown;
+            // AND stops at the first false, OR at the first true; otherwise one unknown term
+            // makes the whole unknown.
+            const Tri decisive = kind == And ? Tri::False : Tri::True;
+            Tri result = negate(decisive);
+            for (const auto &term : terms) {
+                const Tri t = term->evaluate(fieldValue, cs);
+                if (t == decisive)
+                    return t;
+                if (t == Tri::Unknown)
+                    result = Tri::Unknown;
+            }
+            return result;
         }
         case Not:
             return negate(left->evaluate(fieldValue, cs));
@@ -474,38 +482,49 @@ private:
         syntaxError(t.position, QStringLiteral("'%1' inesperado").arg(t.text));
     }
 
-    static NodePtr binary(Node::Kind kind, NodePtr left, NodePtr right)
+    // Parsing, evaluating and freeing the tree all recurse once per level of nesting: a
+    // limit keeps a pasted or generated text from exhausting the stack.
+    static constexpr int maxDepth = 64;
+
+    // One level deeper for as long as it lives.
+    class Nesting {
+    public:
+        Nesting(Parser &parser, qsizetype position) : parser_(parser)
+        {
+            if (++parser_.depth_ > maxDepth)
+                syntaxError(position, QStringLiteral("expressão aninhada em mais de %1 níveis").arg(maxDepth));
+        }
+        ~Nesting() { --parser_.depth_; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &parser_;
+    };
+
+    // "a AND b AND c" as one node with three terms, so that a long chain is no deeper than one.
+    NodePtr parseChain(Node::Kind kind, const char *keyword, NodePtr (Parser::*parseTerm)())
     {
+        NodePtr first = (this->*parseTerm)();
+        if (!isKeyword(keyword))
+            return first;
         auto node = std::make_unique<Node>(kind);
-        node->left = std::move(left);
-        node->right = std::move(right);
+        node->terms.push_back(std::move(first));
+        while (isKeyword(keyword)) {
+            take();
+            node->terms.push_back((this->*parseTerm)());
+        }
         return node;
     }
 
-    NodePtr parseOr()
-    {
-        NodePtr left = parseAnd();
-        while (isKeyword("OR")) {
-            take();
-            left = binary(Node::Or, std::move(left), parseAnd());
-        }
-        return left;
-    }
+    NodePtr parseOr() { return parseChain(Node::Or, "OR", &Parser::parseAnd); }
 
-    NodePtr parseAnd()
-    {
-        NodePtr left = parseNot();
-        while (isKeyword("AND")) {
-            take();
-            left = binary(Node::And, std::move(left), parseNot());
-        }
-        return left;
-    }
+    NodePtr parseAnd() { return parseChain(Node::And, "AND", &Parser::parseNot); }
 
     NodePtr parseNot()
     {
         if (isKeyword("NOT")) {
-            take();
+            const Nesting nesting(*this, take().position);
             auto node = std::make_unique<Node>(Node::Not);
             node->left = parseNot();
             return node;
@@ -517,6 +536,7 @@ private:
     {
         if (peek().kind == Token::Open) {
             const Token &open = take();
+            const Nesting nesting(*this, open.position);
             NodePtr inner = parseOr();
             if (peek().kind != Token::Close) {
                 if (peek().kind == Token::End)
@@ -597,6 +617,7 @@ private:
 
     std::vector<Token> tokens_;
     std::size_t next_ = 0;
+    int depth_ = 0;
     QStringList &fields_;
 };
 
@@ -610,6 +631,26 @@ FilterExpression FilterExpression::parse(const QString &text)
     Parser parser(text, expression.fields_);
     expression.root_ = parser.parseAll();
     return expression;
+}
+
+QString filterTextLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+QString filterDateLiteral(const QDate &date)
+{
+    return filterDateLiteral(core::calendarDateTime(date));
+}
+
+QString filterDateLiteral(const QDateTime &value)
+{
+    const QDateTime calendar = core::calendarDateTime(value);
+    if (!calendar.isValid())
+        throw FilterError(QStringLiteral("Data inválida para o filtro"));
+    return u'\'' + core::dateTimeToStr(calendar) + u'\'';
 }
 
 bool FilterExpression::evaluate(const FieldValue &fieldValue, bool caseInsensitive) const

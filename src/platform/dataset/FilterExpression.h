@@ -1,4 +1,6 @@
 #pragma once
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,9 +25,11 @@ struct FilterError : std::runtime_error {
 //   operand   := FIELD_NAME | [Field Name] | 'text' (quote doubled inside) | 123 | -1.5
 //
 // Keywords are case-insensitive; an empty text lets every row through.
+// Parentheses and NOT nest at most 64 deep; deeper is a FilterError.
 // Values compare by the field's type: a date field against 'dd/mm/yyyy' or
 // 'dd/mm/yyyy hh:mm[:ss]' compares whole timestamps, so a date with no time
-// is midnight ('05/03/2026' equals 05/03/2026 00:00 only); a number field
+// is midnight ('05/03/2026' equals 05/03/2026 00:00 only), by the day and
+// time the value holds, whatever its zone spec; a number field
 // against a number or a numeric text numerically; text as text, trailing
 // blanks ignored, case-sensitive unless asked otherwise. LIKE takes "%" for
 // any run and "_" for one character. A null value (an invalid or null
@@ -54,5 +58,13 @@ private:
     std::shared_ptr<const Node> root_;
     QStringList fields_;
 };
+
+// Literals for a filter built from typed values. The text in quotes, every quote inside
+// doubled: "D'Ávila" gives 'D''Ávila'.
+QString filterTextLiteral(const QString &text);
+// 'dd/mm/yyyy', with " hh:mm:ss" when the value has a time of day. Throws FilterError for
+// a null date.
+QString filterDateLiteral(const QDate &date);
+QString filterDateLiteral(const QDateTime &value);
 
 } // namespace ds

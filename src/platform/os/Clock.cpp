@@ -1,4 +1,5 @@
 #include "os/Clock.h"
+#include "core/CalendarTime.h"
 
 #include <ctime>
 
@@ -21,7 +22,9 @@ std::function<void(const QDateTime &)> &setter()
 
 QDateTime Clock::now()
 {
-    return source() ? source()() : QDateTime::currentDateTime();
+    // What the user's clock shows, as a calendar value (a test's clock likewise, whatever
+    // spec it was written with).
+    return core::calendarDateTime(source() ? source()() : QDateTime::currentDateTime());
 }
 
 void Clock::setSystemClock(const QDateTime &dateTime)
@@ -30,9 +33,12 @@ void Clock::setSystemClock(const QDateTime &dateTime)
         setter()(dateTime);
         return;
     }
-    if (!dateTime.isValid())
+    // The wall-clock time given is read in the computer's zone: the one place where a
+    // calendar value becomes an instant. A time that zone skips cannot be set.
+    const QDateTime local(dateTime.date(), dateTime.time(), Qt::LocalTime);
+    if (!local.isValid())
         return;
-    const qint64 msecs = dateTime.toMSecsSinceEpoch();
+    const qint64 msecs = local.toMSecsSinceEpoch();
     timespec ts{};
     ts.tv_sec = time_t(msecs / 1000);
     ts.tv_nsec = long(msecs % 1000) * 1000000L;

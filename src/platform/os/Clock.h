@@ -10,11 +10,12 @@ namespace os {
 // touch the real clock.
 class Clock {
 public:
+    // The local wall-clock time as a calendar value (core::calendarDateTime).
     static QDateTime now();
     static QDate today() { return now().date(); }
 
-    // Sets the computer's clock (local time). Without the right to do it nothing
-    // happens and nothing is reported.
+    // Sets the computer's clock to the wall-clock time given (its day and time of day, in
+    // the computer's zone). Without the right to do it nothing happens and nothing is reported.
     static void setSystemClock(const QDateTime &dateTime);
 
     static void setNow(std::function<QDateTime()> source);

@@ -1,4 +1,5 @@
 #include "os/RegistrySetting.h"
+#include "core/CalendarTime.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,7 +18,7 @@ constexpr qint64 msecsPerDay = 86400000;
 // the time of day as the fraction, also for days before it (-1.25 is 29/12/1899 06:00).
 double toDays(const QDateTime &value)
 {
-    if (!value.isValid())
+    if (!value.date().isValid())
         return 0;
     const double days = double(dayZero.daysTo(value.date()));
     const double fraction = double(value.time().msecsSinceStartOfDay()) / msecsPerDay;
@@ -33,7 +34,7 @@ QDateTime fromDays(double value)
         msecs -= msecsPerDay;
         date = date.addDays(value < 0 ? -1 : 1);
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return core::calendarDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 QByteArray doubleBytes(double value)

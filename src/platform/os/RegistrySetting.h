@@ -35,6 +35,7 @@ public:
     // true reads (and may write, see above); throws RegistryError, leaving it inactive.
     void setActive(bool active);
 
+    // A calendar value (core::calendarDateTime): the day and time kept, no zone.
     QDateTime asDateTime() const;
     void setAsDateTime(const QDateTime &value);
     double asFloat() const { return m_float; }

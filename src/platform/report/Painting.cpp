@@ -1,5 +1,6 @@
 #include "report/Painting.h"
 
+#include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "core/Money.h"
 #include "report/Barcode.h"
@@ -63,12 +64,13 @@ QString displayText(const QVariant &value, ds::FieldType type, const QString &fo
         return core::formatFloat(format, value.toDouble());
     case QMetaType::QDate:
     case QMetaType::QDateTime: {
-        const QDateTime dt = t == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        const QDateTime dt = t == QMetaType::QDate ? core::calendarDateTime(value.toDate())
+                                                   : core::calendarDateTime(value.toDateTime());
         return format.isEmpty() ? core::dateTimeToStr(dt) : core::formatDateTime(format, dt);
     }
     case QMetaType::QTime:
         return core::formatDateTime(format.isEmpty() ? QStringLiteral("hh:nn:ss") : format,
-                                    QDateTime(QDate(1899, 12, 30), value.toTime()));
+                                    core::calendarDateTime(QDate(1899, 12, 30), value.toTime()));
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QByteArray:

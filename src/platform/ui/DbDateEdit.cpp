@@ -1,5 +1,6 @@
 #include "ui/DbDateEdit.h"
 
+#include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "dataset/Field.h"
 #include "os/Clock.h"
@@ -107,7 +108,7 @@ void DbDateEdit::showField()
 void DbDateEdit::writeField()
 {
     const QDate typed = date();
-    targetField()->setValue(typed.isValid() ? QVariant(typed) : QVariant());
+    targetField()->setValue(typed.isValid() ? QVariant(core::calendarDateTime(typed)) : QVariant());
 }
 
 void DbDateEdit::editableChanged(bool editable)
