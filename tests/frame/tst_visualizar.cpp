@@ -11,6 +11,7 @@
 #include "report/Document.h"
 #include "report/PreviewWidget.h"
 #include "report/ReportFixture.h"
+#include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
@@ -25,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include "support/FormTest.h"
+
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -599,5 +602,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVisualizar)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestVisualizar test;
+    return testsupport::execTest(test, argc, argv);
+}
 #include "tst_visualizar.moc"

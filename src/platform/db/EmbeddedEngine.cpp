@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <firebird/Interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -193,6 +195,20 @@ QString prepareRoot()
         refuse(QStringLiteral("Não foi possível ler a configuração do Firebird em \"%1/firebird.conf\".").arg(system));
     const QString root = userFolder() + QStringLiteral("/firebird-root");
 
+    // Programs of this user starting at the same moment (the tests start many) build the
+    // folder one at a time: none may replace the folder another has just put in place.
+    const QByteArray lockPath = native(userFolder() + QStringLiteral("/firebird-root.lock"));
+    const int lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd >= 0)
+        ::flock(lockFd, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock()
+        {
+            if (fd >= 0)
+                ::close(fd);  // releases the lock
+        }
+    } unlock{lockFd};
     if (!complete(root, system, configuration)) {
         // Built aside and moved in with one rename, so that a program starting at
         // the same moment never sees half a folder.
