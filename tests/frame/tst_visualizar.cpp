@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include "support/FormTest.h"
 
 #include <QtTest>
 #include <functional>
