@@ -44,6 +44,10 @@ bool isConflict(const db::Error &e)
 template <typename Work>
 auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<db::Transaction &>()))
 {
+    // Inside a unit of work the counters are part of it: they commit or roll back with
+    // the document they number, and a conflict fails the unit.
+    if (db::Transaction *unit = conn.workTransaction())
+        return work(*unit);
     for (int attempt = 1;; ++attempt) {
         try {
             // Conflicts are retried unheard; the handler is back in place before any

@@ -1,4 +1,5 @@
 #include "core/CalendarTime.h"
+#include "dataset/UnitOfWork.h"
 #include "core/Format.h"
 #include "data/udtmSistema.h"
 #include "db/Connection.h"
@@ -62,6 +63,7 @@ private slots:
     void numbering();
     void numberingLimit_data();
     void numberingLimit();
+    void countersFollowAUnitOfWork();
     void numberingRecordRule_data();
     void numberingRecordRule();
     void concurrentProgramsNeverShareAValue();
@@ -325,6 +327,36 @@ void TestSistema::numberingLimit()
         QCOMPARE(sistema.ProximaNumeracao("DWQ_LIMITE"), next);
     QCOMPARE(inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_LIMITE'").toString(),
              next.isEmpty() ? last : next);
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+// Inside a unit of work the counters are part of it: a number handed back and an ID taken
+// are undone with the document when the unit is rolled back, and stay when it commits.
+void TestSistema::countersFollowAUnitOfWork()
+{
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    inst.exec(QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) VALUES ('DWQ_ENTRADAS', '00042', 'S')"));
+    const int firstId = sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS"));
+    const auto numero = [&] {
+        return inst.scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString();
+    };
+    {
+        ds::UnitOfWork unit(*sistema.IBODatabase);
+        QVERIFY(sistema.DevolverNumeracao("DWQ_ENTRADAS", "00042"));
+        QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS")), firstId + 1);
+        QCOMPARE(numero(), QStringLiteral("00042"));  // others see nothing yet
+        unit.rollback();
+    }
+    QCOMPARE(numero(), QStringLiteral("00042"));
+    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS")), firstId + 1);
+    {
+        ds::UnitOfWork unit(*sistema.IBODatabase);
+        QVERIFY(sistema.DevolverNumeracao("DWQ_ENTRADAS", "00042"));
+        unit.commit();
+    }
+    QCOMPARE(numero(), QStringLiteral("00041"));
     QVERIFY(dialogs.calls().isEmpty());
 }
 

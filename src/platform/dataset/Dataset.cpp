@@ -820,6 +820,66 @@ void Dataset::applyFilter(const QString &text, const std::shared_ptr<FilterExpre
         run(afterScroll);
 }
 
+// ---------------------------------------------------------------- writes undone
+
+void Dataset::forgetRow(quint64 rowId)
+{
+    for (int v = 0; v < m_view.size(); ++v) {
+        const int index = m_view[v];
+        if (m_rows[index].id != rowId)
+            continue;
+        m_rows.removeAt(index);
+        m_view.removeAt(v);
+        for (int &i : m_view)
+            if (i > index)
+                --i;
+        if (!editing() && (m_current > v || m_current >= m_view.size()))
+            --m_current;
+        if (m_countHint >= 0)
+            --m_countHint;
+        m_bof = m_current <= 0;
+        m_eof = m_view.isEmpty();
+        invalidateIndexes();
+        bumpGeneration();
+        notifyDataSetChanged();
+        return;
+    }
+}
+
+void Dataset::restoreRow(const Row &before)
+{
+    for (Row &row : m_rows)
+        if (row.id == before.id) {
+            row = before;
+            row.calculated = 0;
+            invalidateIndexes();
+            bumpGeneration();
+            notifyDataSetChanged();
+            return;
+        }
+}
+
+void Dataset::reinstateRow(const Row &row, int viewPos)
+{
+    if (!active())
+        return;
+    m_rows.append(row);
+    m_rows.last().calculated = 0;
+    const int at = qBound(0, viewPos, int(m_view.size()));
+    m_view.insert(at, int(m_rows.size()) - 1);
+    if (!editing() && m_current >= at)
+        ++m_current;
+    if (m_current < 0)
+        m_current = at;
+    if (m_countHint >= 0)
+        ++m_countHint;
+    m_bof = m_current <= 0;
+    m_eof = false;
+    invalidateIndexes();
+    bumpGeneration();
+    notifyDataSetChanged();
+}
+
 // ---------------------------------------------------------------- order in memory
 
 namespace {

@@ -166,6 +166,14 @@ protected:
     // Keeps the rows in order of these fields ("A;B DESC"), stable for equal keys; an empty
     // text keeps them in the order they came. For tables in memory.
     void setSortOrder(const QString &spec);
+    // A write undone in the store (a unit of work rolled back): the rows held follow. Rows no
+    // longer held (the dataset was opened again since) are left alone.
+    void forgetRow(quint64 rowId);
+    void restoreRow(const Row &before);
+    void reinstateRow(const Row &row, int viewPos);
+    // The row being written (for the store's bookkeeping).
+    const Row &rowAt(int viewPos) const { return m_rows[m_view[viewPos]]; }
+    int currentViewPos() const { return m_current; }
     QString sortOrder() const { return m_sortSpec; }
     // For subclasses: bind a data field from the store (creating it when undeclared).
     Field *bindDataField(const QString &name, FieldType type, int size, const QString &relation,

@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "dataset/SqlClauses.h"
+#include "dataset/UnitOfWork.h"
 
 #include <QHash>
 #include <QPointer>
@@ -192,7 +193,8 @@ db::Statement &Query::statement()
         const QString text = effectiveSql();
         auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
         st->prepare(text);
-        if (!m_transaction && !st->isPlainSelect()) {
+        m_plainSelect = st->isPlainSelect();
+        if (!m_transaction && !m_plainSelect) {
             st = std::make_unique<db::Statement>(*m_connection, nullptr);
             st->prepare(text);
         }
@@ -394,6 +396,10 @@ void Query::openData(QList<Row> &rows)
         throw Error(QStringLiteral("%1: só uma consulta SELECT pode ser aberta; este texto deve ser executado.").arg(objectName()));
     st.close();
     m_cursorOpen = false;
+    if (m_plainSelect || m_transaction)
+        st.setTransaction(readingTransaction());
+    if (UnitOfWork *unit = unitOfWork())
+        unit->readIn(this);
     bindParams(st);
     st.execute();
     m_cursorOpen = true;
@@ -482,6 +488,7 @@ int Query::countRows()
             st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
             m_countStatement = std::move(st);
         }
+        m_countStatement->setTransaction(readingTransaction());
         bindParams(*m_countStatement);
         m_countStatement->execute();
         const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
@@ -498,7 +505,12 @@ int Query::countRows()
 
 db::Transaction *Query::readingTransaction() const
 {
-    return m_transaction ? m_transaction : &m_connection->readTransaction();
+    if (m_transaction)
+        return m_transaction;
+    // Inside a unit of work the query reads what the unit has written so far.
+    if (UnitOfWork *unit = UnitOfWork::current(m_connection))
+        return &unit->transaction();
+    return &m_connection->readTransaction();
 }
 
 QVariant Query::deferredValue(const QVariant &stored) const
@@ -512,7 +524,7 @@ QVariant Query::deferredValue(const QVariant &stored) const
     for (const auto &[k, v] : m_blobCache)
         if (k == key)
             return v;
-    const QVariant value = m_connection->readBlob(ref, m_statement ? readingTransaction() : m_transaction);
+    const QVariant value = m_connection->readBlob(ref, readingTransaction());
     if (m_blobCache.size() >= 16)
         m_blobCache.removeFirst();
     m_blobCache.append({key, value});
@@ -599,6 +611,11 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
         const QVariant v = st.value(i);
         row.values.set(back[i]->index(), v.isValid() ? back[i]->convert(v) : QVariant());
     }
+    if (UnitOfWork *unit = unitOfWork())
+        unit->onRollback([self = QPointer<Query>(this), id = row.id] {
+            if (self)
+                self->forgetRow(id);
+        });
 }
 
 void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigned)
@@ -631,6 +648,11 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
         const QVariant v = st.value(i);
         row.values.set(back[i]->index(), v.isValid() ? back[i]->convert(v) : QVariant());
     }
+    if (UnitOfWork *unit = unitOfWork())
+        unit->onRollback([self = QPointer<Query>(this), before] {
+            if (self)
+                self->restoreRow(before);
+        });
 }
 
 void Query::deleteData(const Row &row)
@@ -643,6 +665,17 @@ void Query::deleteData(const Row &row)
     st.execute();
     if (st.rowsAffected() == 0)
         throw Error(rowNotFound());
+    if (UnitOfWork *unit = unitOfWork())
+        unit->onRollback([self = QPointer<Query>(this), row, at = currentViewPos()] {
+            if (self)
+                self->reinstateRow(row, at);
+        });
+}
+
+UnitOfWork *Query::unitOfWork() const
+{
+    // Writes in a transaction of the query's own are its owner's business.
+    return m_transaction ? nullptr : UnitOfWork::current(m_connection);
 }
 
 void Query::stateChanged()

@@ -10,6 +10,8 @@ namespace db { class Connection; class Statement; class Transaction; struct Colu
 
 namespace ds {
 
+class UnitOfWork;
+
 // A live SQL query: opening runs the SQL text (a SELECT) and reads rows as they are needed;
 // the statement stays prepared until the text changes. Edits are written back
 // to the query's own table (the table of its first column, unless set) by its key columns
@@ -102,6 +104,7 @@ private:
     void dropStatements();
     // Where the query reads: its own transaction, else the connection's read transaction.
     db::Transaction *readingTransaction() const;
+    UnitOfWork *unitOfWork() const;
     // Own columns that can be read back after a write (blobs are not).
     QList<Field *> readBackFields() const;
 
@@ -126,6 +129,7 @@ private:
     QVector<Field *> m_columnFields;  // the field of each result column
     QVector<bool> m_natural;          // the column's value needs no conversion
     bool m_cursorOpen = false;
+    bool m_plainSelect = false;
     mutable QList<std::pair<QString, QVariant>> m_blobCache;
     QStringList m_orderingItems;
     int m_orderingItemNo = 0;

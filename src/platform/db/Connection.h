@@ -47,6 +47,10 @@ public:
     bool connected() const { return m_attachment != nullptr; }
 
     Transaction &defaultTransaction();
+    // A unit of work in progress: while set, statements that name no transaction run in it
+    // instead of the default one (and are committed or rolled back with it).
+    void setWorkTransaction(Transaction *transaction) { m_work = transaction; }
+    Transaction *workTransaction() const { return m_work; }
     // Started on demand; no statement ever commits it. It sees what other
     // transactions committed before each statement opened in it.
     Transaction &readTransaction();
@@ -82,6 +86,7 @@ private:
     QList<Transaction *> m_transactions;
     std::unique_ptr<Transaction> m_default;
     std::unique_ptr<Transaction> m_read;
+    Transaction *m_work = nullptr;
 };
 
 // While it lives, the connection's errors are thrown as they are and its onError hears

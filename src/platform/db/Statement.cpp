@@ -261,7 +261,12 @@ struct Statement::Impl {
 
     Impl(Connection &c, Transaction *t) : connection(c), explicitTransaction(t) {}
 
-    Transaction &transaction() { return explicitTransaction ? *explicitTransaction : connection.defaultTransaction(); }
+    Transaction &transaction()
+    {
+        if (explicitTransaction)
+            return *explicitTransaction;
+        return connection.workTransaction() ? *connection.workTransaction() : connection.defaultTransaction();
+    }
     bool isSelect() const { return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd; }
 
     // The server failed while working in t: t is cleaned up first (auto-commit
@@ -941,6 +946,19 @@ bool Statement::fetch()
         d->connection.fail(error);
     }
     return true;
+}
+
+void Statement::setTransaction(Transaction *transaction)
+{
+    if (transaction == d->explicitTransaction)
+        return;
+    close();
+    d->explicitTransaction = transaction;
+}
+
+Transaction *Statement::transaction() const
+{
+    return d->explicitTransaction;
 }
 
 void Statement::close()

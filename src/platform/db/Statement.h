@@ -84,6 +84,10 @@ public:
     // A failed fetch closes the cursor.
     bool fetch();
     void close();
+    // Runs the next executions in another transaction (none: the connection's own); an
+    // open cursor is closed first. The statement stays prepared.
+    void setTransaction(Transaction *transaction);
+    Transaction *transaction() const;
 
     int columnCount() const;
     const Column &column(int index) const;

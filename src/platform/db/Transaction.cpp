@@ -27,6 +27,8 @@ Transaction::~Transaction()
         tryEnd(false);
     if (m_handle)  // the server would not roll it back: let go of it anyway
         detach();
+    if (m_connection.m_work == this)
+        m_connection.m_work = nullptr;
     m_connection.m_transactions.removeOne(this);
 }
 
