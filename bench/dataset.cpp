@@ -154,6 +154,7 @@ int main(int argc, char *argv[])
     }
     db::Statement::exec(conn, QStringLiteral("CREATE TABLE PRODUTOS (%1)").arg(ddl.join(QStringLiteral(", "))));
     db::Statement::exec(conn, QStringLiteral("CREATE INDEX IX_PRODUTOS_DESCRICAO ON PRODUTOS (TX_DESCRICAO)"));
+    db::Statement::exec(conn, QStringLiteral("CREATE INDEX IX_PRODUTOS_CODIGO ON PRODUTOS (CD_PRODUTO)"));
     db::Statement::exec(conn, QStringLiteral(
         "CREATE TABLE MOVIMENTOS (ID_ITEM INTEGER NOT NULL PRIMARY KEY, ID_PRODUTO INTEGER, ID_ESTOQUE INTEGER, "
         "DT_MOVIMENTO DATE, NR_QUANTIDADE DOUBLE PRECISION)"));
@@ -186,17 +187,6 @@ int main(int argc, char *argv[])
     std::printf("rows: %d of %d columns; %d movement lines\n", rows, int(columns.size()), rows * 4);
     report("fill the database (one transaction)", elapsedMs(timer));
 
-    if (qEnvironmentVariableIsSet("BENCH_COUNT")) {
-        for (const char *sql : {"SELECT COUNT(*) FROM (SELECT * FROM PRODUTOS ORDER BY TX_DESCRICAO)",
-                                "SELECT COUNT(*) FROM (SELECT * FROM PRODUTOS)",
-                                "SELECT COUNT(*) FROM PRODUTOS",
-                                "SELECT COUNT(*) FROM (SELECT ID_PRODUTO FROM PRODUTOS)"}) {
-            elapsedMs(timer);
-            for (int i = 0; i < 3; ++i)
-                db::Statement::scalar(conn, QString::fromLatin1(sql));
-            report(sql, elapsedMs(timer) / 3);
-        }
-    }
     const double baseMb = residentMb();
     // A list screen: open, show the count and the first screen of rows (30 rows, 8 columns).
     const QStringList shown = {"CD_PRODUTO", "TX_DESCRICAO", "TX_UNIDADE_ESTOQUE", "VL_CUSTO",
@@ -212,12 +202,6 @@ int main(int argc, char *argv[])
     q.setObjectName(QStringLiteral("tblProdutos"));
     q.setSql(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY TX_DESCRICAO"));
     timer.restart();
-    q.open();
-    report("  open alone", elapsedMs(timer));
-    q.recordCount();
-    report("  count", elapsedMs(timer));
-    q.close();
-    elapsedMs(timer);
     q.open();
     const int count = showFirstScreen(q);
     report("open to the first screen, with the count", elapsedMs(timer));
@@ -258,10 +242,21 @@ int main(int argc, char *argv[])
     q.post();
     report("edit and post one row", elapsedMs(timer));
 
-    q.setSql(QStringLiteral("SELECT * FROM PRODUTOS ORDER BY CD_PRODUTO DESC"));
+    // The product list's searches switch between its orderings (code, description).
+    q.setOrderingItems({QStringLiteral("CD_PRODUTO"), QStringLiteral("TX_DESCRICAO")});
+    q.setRecNo(20);
+    elapsedMs(timer);
+    for (int i = 0; i < 3; ++i) {
+        q.setOrderingItemNo(1);
+        showFirstScreen(q);
+        q.setOrderingItemNo(2);
+        showFirstScreen(q);
+    }
+    report("switch ordering, keeping the row, first screen", elapsedMs(timer) / 6);
+    q.setSql(QStringLiteral("SELECT * FROM PRODUTOS WHERE TP_SITUACAO = 'S'"));
     q.open();
     showFirstScreen(q);
-    report("another ordering (new text), first screen", elapsedMs(timer));
+    report("another text, ordered by the item, first screen", elapsedMs(timer));
 
     // A balance: the movements of one product up to a date, summed; run for many products.
     ds::Query saldo(&conn);
