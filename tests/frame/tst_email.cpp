@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
+#include <optional>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,10 +14,12 @@ using testsupport::ScriptedDialogs;
 
 namespace {
 
-// A mail command that records its arguments and answers with the code it is told.
+// A mail command that records its arguments and answers with the code it is told: the
+// site's own mail command, or the desktop's mail tool found on the PATH.
 class StubMailCommand {
 public:
-    StubMailCommand()
+    enum class As { SiteCommand, DesktopTool };
+    explicit StubMailCommand(As as = As::SiteCommand) : m_as(as)
     {
         QFile script(path());
         script.open(QIODevice::WriteOnly);
@@ -29,11 +32,19 @@ public:
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
         setExitCode(0);
-        qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(path()));
+        if (as == As::SiteCommand) {
+            qputenv("PLIMO_MAIL_COMMAND", QFile::encodeName(path()));
+        } else {
+            m_path.emplace("PATH", QFile::encodeName(m_dir.path()) + ':' + qgetenv("PATH"));
+            qunsetenv("PLIMO_MAIL_COMMAND");
+        }
     }
     ~StubMailCommand() { qunsetenv("PLIMO_MAIL_COMMAND"); }
 
-    QString path() const { return m_dir.filePath(QStringLiteral("email.sh")); }
+    QString path() const
+    {
+        return m_dir.filePath(m_as == As::SiteCommand ? QStringLiteral("email.sh") : QStringLiteral("xdg-email"));
+    }
     QString folder() const { return m_dir.path(); }
 
     void setExitCode(int code)
@@ -56,6 +67,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    As m_as;
+    std::optional<testsupport::EnvironmentVariable> m_path;
 };
 
 } // namespace
@@ -68,6 +81,8 @@ private slots:
     void whatTheMailClientGets();
     void mailToolAnswers_data();
     void mailToolAnswers();
+    void mailCommandAnswers_data();
+    void mailCommandAnswers();
     void mailClientAnswers_data();
     void mailClientAnswers();
     void noMailCommand();
@@ -119,7 +134,7 @@ void TestEmail::mailToolAnswers()
     QFETCH(int, exitCode);
     QFETCH(bool, sent);
     QFETCH(QString, message);
-    StubMailCommand stub;
+    StubMailCommand stub(StubMailCommand::As::DesktopTool);
     stub.setExitCode(exitCode);
     ScriptedDialogs dialogs;
 
@@ -133,6 +148,26 @@ void TestEmail::mailToolAnswers()
         QCOMPARE(dialogs.texts(), QStringList{message});
         QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
     }
+}
+
+// The site's own mail command answers in the mail interface's numbers, as a mail client
+// refusing with code 3 does.
+void TestEmail::mailCommandAnswers_data()
+{
+    mailClientAnswers_data();
+}
+
+void TestEmail::mailCommandAnswers()
+{
+    QFETCH(int, code);
+    QFETCH(bool, sent);
+    QFETCH(QString, message);
+    StubMailCommand stub;
+    stub.setExitCode(code);
+    ScriptedDialogs dialogs;
+    QCOMPARE(EnviarEmailMAPI(QStringLiteral("compras@exemplo.com.br"), QStringLiteral("Assunto"), QString(), true), sent);
+    QVERIFY(!stub.arguments().isEmpty());
+    QCOMPARE(dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 // A mail client answering in the mail interface's own numbers.

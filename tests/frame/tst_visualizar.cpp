@@ -406,10 +406,10 @@ private slots:
             << "mailto:compras@exemplo.com.br?attach=/etc/passwd" << 0
             << QStringList{MensagemEnderecoInvalido("mailto:compras@exemplo.com.br?attach=/etc/passwd")};
         QTest::newRow("handed over") << "compras@exemplo.com.br" << 0 << QStringList{"Email enviado pelo OUTLOOK"};
-        QTest::newRow("mail client fails")
-            << "compras@exemplo.com.br" << 4
-            << QStringList{"Ocorreu um erro inesperado!\rCódigo: 2", "Problema no envio do Email"};
-        QTest::newRow("no mail client") << "compras@exemplo.com.br" << 3 << QStringList{"Problema no envio do Email"};
+        QTest::newRow("mail client refuses")
+            << "compras@exemplo.com.br" << 3
+            << QStringList{"Ocorreu um erro inesperado!\rCódigo: 3", "Problema no envio do Email"};
+        QTest::newRow("user cancels") << "compras@exemplo.com.br" << 1 << QStringList{"Problema no envio do Email"};
     }
 
     void sendByEmail()
@@ -459,7 +459,7 @@ private slots:
 
         QCOMPARE(dialogs.texts(), messages);
         const bool refused = !os::isPlainMailAddress(address.trimmed());
-        QCOMPARE(dialogs.calls().first().kind, refused || exitCode == 4 ? ui::Dialogs::Error : ui::Dialogs::Plain);
+        QCOMPARE(dialogs.calls().first().kind, refused || exitCode == 3 ? ui::Dialogs::Error : ui::Dialogs::Plain);
         QCOMPARE(QFile(victim).size(), qint64(12));
         QVERIFY(QFileInfo(oldName).isSymLink());
         if (refused) {

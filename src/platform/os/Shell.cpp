@@ -146,7 +146,11 @@ int sendThroughDesktop(const MailMessage &message)
     const bool exited = process->exitStatus() == QProcess::NormalExit;
     const int code = process->exitCode();
     delete process;
-    return exited ? mapiResultOfXdgEmail(code) : mapi::Failure;
+    if (!exited)
+        return mapi::Failure;
+    // A mail command of the site's own stands for the mail client and answers in the mail
+    // interface's numbers; the desktop's tool has numbers of its own.
+    return qEnvironmentVariableIsEmpty("PLIMO_MAIL_COMMAND") ? mapiResultOfXdgEmail(code) : code;
 }
 
 } // namespace

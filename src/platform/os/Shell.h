@@ -49,9 +49,11 @@ constexpr int InvalidRecips = 25;
 int mapiResultOfXdgEmail(int exitCode);
 
 // Hands the message to the mail client and tells how it went. The desktop's client is
-// reached through xdg-email, or the program named by the environment variable
-// PLIMO_MAIL_COMMAND, called with the same arguments and answering with the same exit
-// codes. A recipient that is not a plain address is refused before anything runs.
+// reached through xdg-email (its exit codes read as above), or through the program named by
+// the environment variable PLIMO_MAIL_COMMAND, called with the same arguments, whose exit
+// code is the mail interface's answer itself (0 sent, 1 cancelled, any other a failure
+// shown with its code). A recipient that is not a plain address is refused before anything
+// runs.
 int sendMail(const MailMessage &message);
 
 // Puts another mail client in place of the desktop's (tests); an empty one puts the
