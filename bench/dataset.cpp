@@ -32,28 +32,20 @@ void report(const char *what, double ms)
     std::printf("%-52s %10.2f ms\n", what, ms);
 }
 
-// Resident memory of this process, in megabytes.
-double residentMb()
+// A figure of this process's memory from /proc (VmRSS now, VmHWM the peak), in megabytes.
+double memoryMb(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
 
-double peakMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
+double residentMb() { return memoryMb("VmRSS"); }
+double peakMb() { return memoryMb("VmHWM"); }
 
 // The columns of the product register: the ones the inventory screens use, and the many that
 // belong to the suite's other modules (fiscal codes, production costs ...), which the table

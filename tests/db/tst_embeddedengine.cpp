@@ -2,6 +2,7 @@
 #include "db/EmbeddedEngine.h"
 #include "db/Error.h"
 #include "db/Statement.h"
+#include "support/Environment.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -79,30 +80,6 @@ void startProgram(QProcess &child, const QString &database, const QString &cache
     child.start(QCoreApplication::applicationFilePath(), {});
 }
 
-// Sets an environment variable for one test, restores it when the test ends.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 
@@ -276,8 +253,8 @@ private slots:
         old.write("ServerMode = SuperClassic\n");
         old.close();
 
-        EnvironmentValue firebird("FIREBIRD", QByteArray());
-        EnvironmentValue xdg("XDG_CACHE_HOME", native(cache.path()));
+        testsupport::EnvironmentVariable firebird("FIREBIRD", QByteArray());
+        testsupport::EnvironmentVariable xdg("XDG_CACHE_HOME", native(cache.path()));
         QCOMPARE(db::prepareEmbeddedEngine(), root);
         QCOMPARE(qEnvironmentVariable("FIREBIRD"), root);
 
@@ -318,13 +295,13 @@ private slots:
             QCOMPARE(::chown(folder.constData(), nobody, uid_t(-1)), 0);
         else
             QCOMPARE(::chmod(folder.constData(), 0777), 0);
-        EnvironmentValue firebird("FIREBIRD", QByteArray());
-        EnvironmentValue xdg("XDG_CACHE_HOME", native(cache.path()));
+        testsupport::EnvironmentVariable firebird("FIREBIRD", QByteArray());
+        testsupport::EnvironmentVariable xdg("XDG_CACHE_HOME", native(cache.path()));
         QVERIFY_THROWS_EXCEPTION(db::EngineSetupError, db::prepareEmbeddedEngine());
         QVERIFY(!QFileInfo::exists(cache.filePath(QStringLiteral("plimo/firebird-root"))));
 
         // Named from outside, the same rule holds.
-        EnvironmentValue given("FIREBIRD", folder);
+        testsupport::EnvironmentVariable given("FIREBIRD", folder);
         QVERIFY_THROWS_EXCEPTION(db::EngineSetupError, db::prepareEmbeddedEngine());
     }
 

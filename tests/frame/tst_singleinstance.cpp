@@ -1,5 +1,6 @@
 #include "frame/SingleInstance.h"
 
+#include "support/Environment.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
@@ -52,30 +53,6 @@ bool answers(const QString &name)
     return socket.waitForConnected(2000);
 }
 
-// Restores an environment variable when the test ends, however it ends.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // A process of another user (nobody) at the other end of a socket: it either listens
 // on path, answering whoever connects, or connects to path and asks to be activated.
@@ -225,10 +202,10 @@ private slots:
         QTemporaryDir runtime, tmp;
         if (runtimeMode != QLatin1String("unset"))
             QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), mode_t(runtimeMode.toUInt(nullptr, 8))), 0);
-        EnvironmentValue xdg("XDG_RUNTIME_DIR", runtimeMode == QLatin1String("unset") ? QByteArray() : QFile::encodeName(runtime.path()));
-        EnvironmentValue tmpdir("TMPDIR", QFile::encodeName(tmp.path()));
-        EnvironmentValue display("DISPLAY", ":7");
-        EnvironmentValue wayland("WAYLAND_DISPLAY", QByteArray());
+        testsupport::EnvironmentVariable xdg("XDG_RUNTIME_DIR", runtimeMode == QLatin1String("unset") ? QByteArray() : QFile::encodeName(runtime.path()));
+        testsupport::EnvironmentVariable tmpdir("TMPDIR", QFile::encodeName(tmp.path()));
+        testsupport::EnvironmentVariable display("DISPLAY", ":7");
+        testsupport::EnvironmentVariable wayland("WAYLAND_DISPLAY", QByteArray());
 
         const QString fallback = tmp.filePath(QStringLiteral("plimo-%1").arg(::geteuid()));
         const QString name = frame::SingleInstance::defaultName();
@@ -245,10 +222,10 @@ private slots:
     void squatterInTheOldPlaceIsIgnored()
     {
         QTemporaryDir runtime, tmp;
-        EnvironmentValue xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        EnvironmentValue tmpdir("TMPDIR", QFile::encodeName(tmp.path()));
-        EnvironmentValue display("DISPLAY", ":7");
-        EnvironmentValue wayland("WAYLAND_DISPLAY", QByteArray());
+        testsupport::EnvironmentVariable xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        testsupport::EnvironmentVariable tmpdir("TMPDIR", QFile::encodeName(tmp.path()));
+        testsupport::EnvironmentVariable display("DISPLAY", ":7");
+        testsupport::EnvironmentVariable wayland("WAYLAND_DISPLAY", QByteArray());
         QLocalServer squatter;
         QVERIFY(squatter.listen(QStringLiteral("plimo-%1-_7").arg(::geteuid())));  // the old name, in /tmp
         QVERIFY(squatter.fullServerName().startsWith(tmp.path()));

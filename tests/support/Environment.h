@@ -4,14 +4,17 @@
 
 namespace testsupport {
 
-// An environment variable set while it lives. Its value from before, or its absence, comes
-// back when it goes, whether the test got to its end or not.
+// An environment variable set (or, with a null value, unset) while it lives. Its value from
+// before, or its absence, comes back when it goes, whether the test got to its end or not.
 class EnvironmentVariable {
 public:
     EnvironmentVariable(const char *name, const QByteArray &value)
         : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
     {
-        qputenv(name, value);
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
     }
     ~EnvironmentVariable()
     {
