@@ -9,7 +9,6 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "frame/uFuncoes.h"
 #include "os/Clock.h"
 #include "os/IniFile.h"
 #include "os/Process.h"
@@ -368,8 +367,10 @@ void TdtmSistema::tmrConexaoTimer()
     // A failure to connect reaches IBODatabaseError, which ends the process.
     IBODatabase->connect();
 
-    if (AjustarDataHora)
-        AcertarRelogio(DataHoraServidor());
+    if (AjustarDataHora) {
+        const QDateTime servidor = DataHoraServidor();
+        os::Clock::setSystemClock(servidor.addMSecs(-servidor.time().msec()));  // to the second
+    }
 
     // A new database gets its first rows: the administrators' group, the administrator,
     // the company, the version, the e-mail and backup settings.
@@ -490,7 +491,7 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
     raise = false;
     try {
         appendErrorLog(PastaSistema, ErrorLogEntry{os::Clock::now(), AppVerInfo.originalFilename(), FormularioAtual,
-                                                   AppVerInfo.fileVersion(), NomeComputador(), NomeUsuario, error.lines()});
+                                                   AppVerInfo.fileVersion(), os::computerName(), NomeUsuario, error.lines()});
     } catch (const ErrorLogWriteError &e) {
         // Shown as any unhandled error is shown; the answer below still comes, or the
         // decision to end or to go on would be lost with the log.

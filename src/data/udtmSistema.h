@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "os/AppVerInfo.h"
@@ -137,8 +138,11 @@ public:
     bool TemAcesso(const QString &codigo);
 
     // Shows the report's preview modally and returns once it is closed. The report's data
-    // must be ready before the call.
+    // must be ready before the call. The preview is a screen of the frame, which hands it in
+    // at start-up.
     void VisualizarRelatorio(report::Report *relatorio);
+    using Visualizador = std::function<void(report::Report *)>;
+    static void setVisualizador(Visualizador visualizador);
     // "CD_VERSAO", "TX_MODULO", "TX_SISTEMA" (exactly so): the program's version, file name
     // and company; any other name has no value.
     QVariant pplSistemaGetFieldValue(const QString &fieldName) const;

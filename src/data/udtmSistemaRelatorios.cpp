@@ -2,7 +2,6 @@
 // preview.
 #include "data/udtmSistema.h"
 
-#include "frame/ufrmVisualizarRelatorio.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 
@@ -32,12 +31,24 @@ QVariant TdtmSistema::pplSistemaGetFieldValue(const QString &fieldName) const
     return QVariant();
 }
 
+namespace {
+
+TdtmSistema::Visualizador &visualizador()
+{
+    static TdtmSistema::Visualizador v;
+    return v;
+}
+
+} // namespace
+
+void TdtmSistema::setVisualizador(Visualizador v)
+{
+    visualizador() = std::move(v);
+}
+
 void TdtmSistema::VisualizarRelatorio(report::Report *relatorio)
 {
-    QPointer<TfrmVisualizarRelatorio> form = new TfrmVisualizarRelatorio(QApplication::activeWindow());
-    form->Relatorio = relatorio;
-    form->exec();
-    // Closing the form frees it later; whatever else ended the modal loop (the program
-    // ending) leaves it to us.
-    delete form;
+    if (!visualizador())
+        throw std::logic_error("no report preview was handed in at start-up");
+    visualizador()(relatorio);
 }

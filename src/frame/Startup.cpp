@@ -1,4 +1,5 @@
 #include "frame/Startup.h"
+#include "frame/ufrmVisualizarRelatorio.h"
 
 #include "data/udtmRemoto.h"
 #include "data/udtmSistema.h"
@@ -35,6 +36,7 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     // Creating the system data module reads the configuration, connects and seeds; a
     // failure there ends the process before any window shows.
     Global remoto(dtmRemoto, new TdtmRemoto);
+    InstalarVisualizador();
     Global sistema(dtmSistema, new TdtmSistema);
     Global plimo(frmPlimo, new TfrmPlimo);
     instance.listen(frmPlimo);

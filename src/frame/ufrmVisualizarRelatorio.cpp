@@ -569,3 +569,15 @@ void TfrmVisualizarRelatorio::btnEnviarClick()
     ui::dialogs().showMessage(enviado ? QStringLiteral("Email enviado pelo OUTLOOK")
                                       : QStringLiteral("Problema no envio do Email"));
 }
+
+void InstalarVisualizador()
+{
+    TdtmSistema::setVisualizador([](report::Report *relatorio) {
+        QPointer<TfrmVisualizarRelatorio> form = new TfrmVisualizarRelatorio(QApplication::activeWindow());
+        form->Relatorio = relatorio;
+        form->exec();
+        // Closing the form frees it later; whatever else ended the modal loop (the program
+        // ending) leaves it to us.
+        delete form;
+    });
+}

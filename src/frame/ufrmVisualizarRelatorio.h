@@ -102,3 +102,6 @@ private:
 
     report::DesignerWidget *m_designer = nullptr;
 };
+
+// Makes this form the preview the system data module shows reports in.
+void InstalarVisualizador();

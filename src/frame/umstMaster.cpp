@@ -220,7 +220,9 @@ bool TmstMaster::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     key->ignore();
-    FormKeyDown(key);
+    // A handler that fails has handled the key: it goes no further.
+    if (!frame::guarded([&] { FormKeyDown(key); }))
+        return true;
     return key->isAccepted();
 }
 
@@ -239,7 +241,7 @@ bool TmstMaster::event(QEvent *event)
 {
     const bool result = QDialog::event(event);
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        frame::guarded([&] { FormActivate(); });
     return result;
 }
 
@@ -253,7 +255,7 @@ void TmstMaster::showEvent(QShowEvent *event)
         if (const QScreen *screen = owner->screen())
             move(screen->availableGeometry().center() - rect().center());
     }
-    FormShow();
+    frame::guarded([&] { FormShow(); });
 }
 
 QString TmstMaster::MarcadosParaTexto(QAbstractItemView *lista, ds::Dataset &dataset, const QString &fieldName)

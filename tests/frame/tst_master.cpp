@@ -72,7 +72,26 @@ public:
             throw std::runtime_error("Não foi possível fechar");
     }
 
+    void FormShow() override
+    {
+        if (falhaEm == QLatin1String("show"))
+            throw std::runtime_error("Falha ao mostrar");
+    }
+    void FormActivate() override
+    {
+        TmstMaster::FormActivate();
+        if (falhaEm == QLatin1String("activate"))
+            throw std::runtime_error("Falha ao ativar");
+    }
+    void FormKeyDown(QKeyEvent *event) override
+    {
+        if (falhaEm == QLatin1String("key"))
+            throw std::runtime_error("Falha na tecla");
+        TmstMaster::FormKeyDown(event);
+    }
+
     static inline bool herda = true;
+    QString falhaEm;  // "show", "activate" or "key": the handler that fails
     QLineEdit *edtPrimeiro = nullptr;
     QLineEdit *edtUltimo = nullptr;
     QPushButton *btnBotao = nullptr;
@@ -274,6 +293,37 @@ private slots:
             QVERIFY(within(form->focusWidget(), start));
         else if (outcome == QLatin1String("closes"))
             QCOMPARE(form->result(), int(QDialog::Rejected));
+    }
+
+    // A handler of a form that fails shows its message and the program goes on: nothing
+    // unwinds through the window system.
+    void failingHandlers_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("show") << "show" << "Falha ao mostrar";
+        QTest::newRow("activate") << "activate" << "Falha ao ativar";
+        QTest::newRow("key") << "key" << "Falha na tecla";
+    }
+
+    void failingHandlers()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, message);
+        ScriptedDialogs dialogs;
+        QPointer<TfrmTeste> form = TmstMaster::Criar<TfrmTeste>();
+        const auto release = qScopeGuard([&] { delete form; });
+        form->falhaEm = handler;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        if (handler == QLatin1String("key")) {
+            form->edtPrimeiro->setFocus();
+            QTest::keyClick(form->edtPrimeiro, Qt::Key_Escape);
+            QVERIFY(form->isVisible());  // the failed handler closed nothing
+        }
+        QVERIFY(!dialogs.texts().isEmpty());
+        QCOMPARE(dialogs.texts().first(), message);
     }
 
     void closing_data()

@@ -150,6 +150,7 @@ private:
 private slots:
     void initTestCase()
     {
+        InstalarVisualizador();
         m_installation = std::make_unique<testsupport::Installation>();
         m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
         dtmSistema->IdUsuario = kUsuario;
