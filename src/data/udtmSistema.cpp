@@ -2,6 +2,7 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/DataModule.h"
 #include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
 #include "db/Connection.h"
@@ -239,13 +240,12 @@ void TdtmSistema::bindRecordRules()
 
 void TdtmSistema::Carimbar(ds::Dataset &dataset)
 {
-    dataset[QStringLiteral("ID_USUARIO")].setAsInteger(IdUsuario);
-    CarimbarData(dataset);
+    data::DataModule::stamp()(dataset);
 }
 
 void TdtmSistema::CarimbarData(ds::Dataset &dataset)
 {
-    dataset[QStringLiteral("DT_ATUALIZACAO")].setAsDateTime(os::Clock::now());
+    data::DataModule::stampDate()(dataset);
 }
 
 void TdtmSistema::tblNumeracaoBeforePost(ds::Dataset &dataset)

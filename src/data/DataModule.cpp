@@ -1,0 +1,180 @@
+#include "data/DataModule.h"
+
+#include "data/udtmSistema.h"
+#include "dataset/UnitOfWork.h"
+#include "os/Clock.h"
+
+#include <QPointer>
+
+namespace data {
+
+namespace {
+
+QHash<QString, QPointer<DataModule>> &registry()
+{
+    static QHash<QString, QPointer<DataModule>> modules;
+    return modules;
+}
+
+QString defaultSourceName(const QString &datasetName)
+{
+    return QStringLiteral("dts") + (datasetName.startsWith(QLatin1String("tbl")) ? datasetName.mid(3) : datasetName);
+}
+
+} // namespace
+
+DataModule::DataModule(const QString &name, db::Connection *connection, QObject *parent)
+    : QObject(parent), m_connection(connection)
+{
+    setObjectName(name);
+    registry().insert(name, this);
+}
+
+DataModule::~DataModule()
+{
+    if (registry().value(objectName()) == this)
+        registry().remove(objectName());
+}
+
+DataModule *DataModule::module(const QString &name)
+{
+    return registry().value(name);
+}
+
+ds::Query *DataModule::declare(const Declaration &d)
+{
+    auto *q = new ds::Query(m_connection, this);
+    q->setObjectName(d.name);
+    q->setSql(d.sql);
+    if (!d.key.isEmpty())
+        q->setKeyFields(d.key);
+    if (!d.updateTable.isEmpty())
+        q->setUpdateTable(d.updateTable);
+    q->setReadOnlyQuery(d.readOnly);
+    q->setOrderingItems(d.orderingItems);
+    for (const Column &c : d.columns) {
+        ds::Field &f = q->declareField(c.name, c.type, c.size);
+        if (!c.label.isEmpty())
+            f.setDisplayLabel(c.label);
+        if (!c.displayFormat.isEmpty())
+            f.setDisplayFormat(c.displayFormat);
+        if (!c.editMask.isEmpty())
+            f.setEditMask(c.editMask);
+        f.setRequired(c.required);
+        f.setReadOnly(c.readOnly);
+    }
+    for (const Calculated &c : d.calculated)
+        q->addCalculatedField(c.name, c.type, c.size);
+    m_datasets.insert(d.name, q);
+    if (d.source != QLatin1String("-")) {
+        auto *source = new ds::DataSource(q, this);
+        source->setObjectName(d.source.isEmpty() ? defaultSourceName(d.name) : d.source);
+        m_sources.insert(source->objectName(), source);
+    }
+    m_declarations << d;
+    return q;
+}
+
+ds::Query *DataModule::dataset(const QString &name) const
+{
+    if (ds::Query *q = m_datasets.value(name))
+        return q;
+    throw ds::Error(QStringLiteral("%1: o conjunto de dados '%2' não existe.").arg(objectName(), name));
+}
+
+ds::DataSource *DataModule::dataSource(const QString &name) const
+{
+    return m_sources.value(name);
+}
+
+QObject *DataModule::find(const QString &name) const
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    const DataModule *owner = dot < 0 ? this : module(name.left(dot));
+    const QString object = dot < 0 ? name : name.mid(dot + 1);
+    if (!owner)
+        return nullptr;
+    if (ds::Query *q = owner->m_datasets.value(object))
+        return q;
+    return owner->m_sources.value(object);
+}
+
+void DataModule::link()
+{
+    for (const Declaration &d : std::as_const(m_declarations)) {
+        ds::Query *q = m_datasets.value(d.name);
+        if (!d.master.isEmpty() && !q->masterSource()) {
+            auto *master = qobject_cast<ds::DataSource *>(find(d.master));
+            if (!master)
+                throw ds::Error(QStringLiteral("%1.%2: o mestre '%3' não existe.").arg(objectName(), d.name, d.master));
+            q->setMasterSource(master);
+        }
+        for (const Lookup &l : d.lookups) {
+            if (q->findField(l.name))
+                continue;  // linked before
+            auto *target = qobject_cast<ds::Dataset *>(find(l.dataset));
+            if (!target)
+                throw ds::Error(QStringLiteral("%1.%2: a pesquisa '%3' não existe.").arg(objectName(), d.name, l.dataset));
+            q->addLookupField(l.name, l.type, l.size, target, l.keyFields, l.lookupKeys, l.resultField);
+        }
+    }
+}
+
+void DataModule::linkModules()
+{
+    for (const QPointer<DataModule> &m : std::as_const(registry()))
+        if (m)
+            m->link();
+}
+
+ds::Dataset::Event DataModule::idFrom(const QString &keyField, const QString &counter)
+{
+    return [keyField, counter](ds::Dataset &d) {
+        try {
+            d[keyField].setAsInteger(dtmSistema->ProximoCodigo(counter));
+        } catch (...) {
+            d.cancel();
+            throw;
+        }
+    };
+}
+
+ds::Dataset::Event DataModule::stamp()
+{
+    return [](ds::Dataset &d) {
+        d[QStringLiteral("ID_USUARIO")].setAsInteger(dtmSistema->IdUsuario);
+        d[QStringLiteral("DT_ATUALIZACAO")].setAsDateTime(os::Clock::now());
+    };
+}
+
+ds::Dataset::Event DataModule::stampDate()
+{
+    return [](ds::Dataset &d) { d[QStringLiteral("DT_ATUALIZACAO")].setAsDateTime(os::Clock::now()); };
+}
+
+ds::Dataset::Event DataModule::defaults(const QVariantMap &values)
+{
+    return [values](ds::Dataset &d) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            d[it.key()].setValue(it.value());
+    };
+}
+
+ds::Dataset::Event DataModule::chain(std::initializer_list<ds::Dataset::Event> events)
+{
+    QList<ds::Dataset::Event> list(events);
+    return [list](ds::Dataset &d) {
+        for (const ds::Dataset::Event &e : list)
+            if (e)
+                e(d);
+    };
+}
+
+void DataModule::runAsUnit(const std::function<void()> &work)
+{
+    ds::UnitOfWork unit(*m_connection);
+    work();
+    unit.commit();
+}
+
+} // namespace data

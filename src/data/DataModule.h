@@ -1,0 +1,111 @@
+#pragma once
+#include "dataset/DataSource.h"
+#include "dataset/Query.h"
+#include "dataset/Types.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+
+namespace db { class Connection; }
+
+namespace data {
+
+// What a data module says of one dataset, written as data: its SQL, key, master, columns,
+// lookups and calculated fields. A name of another module's dataset or data source is
+// written "dtmModulo.tblNome"; links are made once every module exists (linkModules).
+
+struct Column {
+    QString name;
+    ds::FieldType type = ds::FieldType::Unknown;  // Unknown: as the database gives it
+    int size = 0;                                 // characters of a text
+    QString label = {};
+    QString displayFormat = {};
+    bool required = false;
+    bool readOnly = false;
+    QString editMask = {};
+};
+
+struct Lookup {
+    QString name;
+    ds::FieldType type;
+    int size;
+    QString dataset;      // the dataset looked into
+    QString keyFields;    // of this dataset ("A;B")
+    QString lookupKeys;   // of the dataset looked into
+    QString resultField;  // what is shown
+};
+
+struct Calculated {
+    QString name;
+    ds::FieldType type;
+    int size = 0;
+};
+
+struct Declaration {
+    QString name;            // "tblClientes"
+    QString sql;
+    QString key = {};        // "ID_CLIENTE"; empty: the table's primary key
+    QString master = {};     // the master's data source, "dtsClientes" or "dtmOutro.dtsClientes"
+    QString source = {};     // the data source's name; empty: "dts" + the name without "tbl"; "-": none
+    QString updateTable = {};
+    bool readOnly = false;
+    QList<Column> columns = {};
+    QList<Lookup> lookups = {};
+    QList<Calculated> calculated = {};
+    QStringList orderingItems = {};
+};
+
+// The base of the data modules: datasets made from their declarations on the system
+// connection, found by name, linked across modules; and the record rules they all share.
+class DataModule : public QObject {
+    Q_OBJECT
+public:
+    DataModule(const QString &name, db::Connection *connection, QObject *parent = nullptr);
+    ~DataModule() override;
+
+    db::Connection *connection() const { return m_connection; }
+
+    // Makes the dataset (and its data source) of a declaration; links come later.
+    ds::Query *declare(const Declaration &declaration);
+    const QList<Declaration> &declarations() const { return m_declarations; }
+    ds::Query *dataset(const QString &name) const;       // throws when missing
+    ds::DataSource *dataSource(const QString &name) const;
+
+    // Masters and lookups of every module's declarations, each found in its own module or
+    // in the one its name gives; a name found nowhere is an error naming it. Safe to call
+    // again (a module created later).
+    static void linkModules();
+    static DataModule *module(const QString &name);
+
+    // ---- the record rules every module applies
+    // After an insert: the key from the table's counter. A counter that fails cancels the
+    // insert, so no row is left waiting without its key.
+    static ds::Dataset::Event idFrom(const QString &keyField, const QString &counter);
+    // Before a post: ID_USUARIO and DT_ATUALIZACAO; the second alone for the user tables.
+    static ds::Dataset::Event stamp();
+    static ds::Dataset::Event stampDate();
+    // After an insert: these values in these fields.
+    static ds::Dataset::Event defaults(const QVariantMap &values);
+    // The handlers one after the other.
+    static ds::Dataset::Event chain(std::initializer_list<ds::Dataset::Event> events);
+
+    // Work that must happen whole (a document deleted with its lines): one unit of work,
+    // committed at the end, rolled back when anything in it fails (then rethrown).
+    void runAsUnit(const std::function<void()> &work);
+
+private:
+    void link();
+    QObject *find(const QString &name) const;  // own or "dtmOutro.nome"
+
+    db::Connection *m_connection;
+    QList<Declaration> m_declarations;
+    QHash<QString, ds::Query *> m_datasets;
+    QHash<QString, ds::DataSource *> m_sources;
+};
+
+} // namespace data
