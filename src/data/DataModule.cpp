@@ -99,22 +99,39 @@ QObject *DataModule::find(const QString &name) const
     return owner->m_sources.value(object);
 }
 
-void DataModule::link()
+bool DataModule::moduleMissing(const QString &name) const
+{
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    return dot >= 0 && !module(name.left(dot));
+}
+
+void DataModule::link(QStringList *pending)
 {
     for (const Declaration &d : std::as_const(m_declarations)) {
         ds::Query *q = m_datasets.value(d.name);
+        const QString where = objectName() + QLatin1Char('.') + d.name;
         if (!d.master.isEmpty() && !q->masterSource()) {
-            auto *master = qobject_cast<ds::DataSource *>(find(d.master));
-            if (!master)
-                throw ds::Error(QStringLiteral("%1.%2: o mestre '%3' não existe.").arg(objectName(), d.name, d.master));
-            q->setMasterSource(master);
+            if (moduleMissing(d.master)) {
+                if (pending)
+                    *pending << where + QStringLiteral(" -> ") + d.master;
+            } else {
+                auto *master = qobject_cast<ds::DataSource *>(find(d.master));
+                if (!master)
+                    throw ds::Error(QStringLiteral("%1: o mestre '%2' não existe.").arg(where, d.master));
+                q->setMasterSource(master);
+            }
         }
         for (const Lookup &l : d.lookups) {
             if (q->findField(l.name))
                 continue;  // linked before
+            if (moduleMissing(l.dataset)) {
+                if (pending)
+                    *pending << where + QStringLiteral(" -> ") + l.dataset;
+                continue;
+            }
             auto *target = qobject_cast<ds::Dataset *>(find(l.dataset));
             if (!target)
-                throw ds::Error(QStringLiteral("%1.%2: a pesquisa '%3' não existe.").arg(objectName(), d.name, l.dataset));
+                throw ds::Error(QStringLiteral("%1: a pesquisa '%2' não existe.").arg(where, l.dataset));
             q->addLookupField(l.name, l.type, l.size, target, l.keyFields, l.lookupKeys, l.resultField);
         }
     }
@@ -124,7 +141,16 @@ void DataModule::linkModules()
 {
     for (const QPointer<DataModule> &m : std::as_const(registry()))
         if (m)
-            m->link();
+            m->link(nullptr);
+}
+
+QStringList DataModule::pendingLinks()
+{
+    QStringList pending;
+    for (const QPointer<DataModule> &m : std::as_const(registry()))
+        if (m)
+            m->link(&pending);
+    return pending;
 }
 
 ds::Dataset::Event DataModule::idFrom(const QString &keyField, const QString &counter)

@@ -77,9 +77,11 @@ public:
     ds::DataSource *dataSource(const QString &name) const;
 
     // Masters and lookups of every module's declarations, each found in its own module or
-    // in the one its name gives; a name found nowhere is an error naming it. Safe to call
-    // again (a module created later).
+    // in the one its name gives. A name whose module does not exist yet waits (call again
+    // once it does); one its module does not have is an error naming it.
     static void linkModules();
+    // The links still waiting for their module, "dtmUm.tblItens -> dtmDois.dtsGrupos".
+    static QStringList pendingLinks();
     static DataModule *module(const QString &name);
 
     // ---- the record rules every module applies
@@ -99,7 +101,8 @@ public:
     void runAsUnit(const std::function<void()> &work);
 
 private:
-    void link();
+    void link(QStringList *pending);
+    bool moduleMissing(const QString &name) const;
     QObject *find(const QString &name) const;  // own or "dtmOutro.nome"
 
     db::Connection *m_connection;

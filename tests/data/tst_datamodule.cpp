@@ -103,18 +103,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ds::Error, um.dataset(QStringLiteral("tblNada")));
     }
 
-    void aLinkFoundNowhereIsNamed()
+    void linksWaitForTheirModuleButNotForAMissingName()
     {
         DataModule um(QStringLiteral("dtmUm"), m_sistema->IBODatabase);
         Declaration d = itens();
         d.master = QStringLiteral("dtmNenhum.dtsGrupos");
+        d.lookups[0].dataset = QStringLiteral("dtmNenhum.tblGrupos");
         um.declare(d);
+        DataModule::linkModules();  // dtmNenhum may come later
+        QCOMPARE(DataModule::pendingLinks(), (QStringList{QStringLiteral("dtmUm.tblItens -> dtmNenhum.dtsGrupos"),
+                                                          QStringLiteral("dtmUm.tblItens -> dtmNenhum.tblGrupos")}));
+
+        DataModule outro(QStringLiteral("dtmOutro"), m_sistema->IBODatabase);
+        Declaration e = itens();
+        e.master = QStringLiteral("dtmOutro.dtsNada");
+        e.lookups.clear();
+        outro.declare(e);
         try {
             DataModule::linkModules();
-            QFAIL("a missing master must be refused");
-        } catch (const ds::Error &e) {
-            QVERIFY(e.message().contains(QStringLiteral("tblItens")));
-            QVERIFY(e.message().contains(QStringLiteral("dtmNenhum.dtsGrupos")));
+            QFAIL("a master its module does not have must be refused");
+        } catch (const ds::Error &error) {
+            QVERIFY(error.message().contains(QStringLiteral("dtmOutro.tblItens")));
+            QVERIFY(error.message().contains(QStringLiteral("dtmOutro.dtsNada")));
         }
     }
 
