@@ -7,7 +7,8 @@
   plain integers handed out from SIS_CODIGOS, foreign keys without cascades.
 
   Money columns are DOUBLE PRECISION, as the finance module has always kept
-  them; only the percentages are NUMERIC(9,2).
+  them; percentages are NUMERIC(9,2), and a remittance's total NUMERIC(18,2)
+  (which dialect 1 keeps as a double as well).
 
   Foreign keys tie a detail row to the row that owns it (a client's
   contacts, a bank account's cheques ...), so the owner cannot be deleted
