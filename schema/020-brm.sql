@@ -1,0 +1,1087 @@
+/*
+  Tables of the finance module (BRM_) that this program reads, and the
+  finance tables the shared finance data module is written against.
+
+  Same conventions as the system tables: dialect 1 (DATE holds date and
+  time), WIN1252, text columns VARCHAR, one-letter flags VARCHAR(1), keys
+  plain integers handed out from SIS_CODIGOS, foreign keys without cascades.
+
+  Money columns are DOUBLE PRECISION, as the finance module has always kept
+  them; percentages are NUMERIC(9,2), and a remittance's total NUMERIC(18,2)
+  (which dialect 1 keeps as a double as well).
+
+  Foreign keys tie a detail row to the row that owns it (a client's
+  contacts, a bank account's cheques ...), so the owner cannot be deleted
+  while it still has them. Account, cost-centre, form and term columns of
+  the payables and receivables get none: other modules fill them by copying
+  from their own documents, where an empty value may arrive as 0, and the
+  finance module deletes a client's or supplier's account together with it.
+*/
+
+/* The finance configuration: a single row. The CD_CONTA_ columns hold the
+   classification prefixes of the chart-of-accounts groups. */
+CREATE TABLE BRM_CONFIGURACAO (
+  ID_CONFIGURACAO              INTEGER NOT NULL,
+  CD_CONTA_ATIVO               VARCHAR(20),
+  CD_CONTA_PASSIVO             VARCHAR(20),
+  CD_CONTA_RECEITAS            VARCHAR(20),
+  CD_CONTA_DESPESAS            VARCHAR(20),
+  CD_CONTA_CONTASCAIXA         VARCHAR(20),
+  CD_CONTA_CONTASBANCARIAS     VARCHAR(20),
+  CD_CONTA_CLIENTES            VARCHAR(20),
+  CD_CONTA_FORNECEDORES        VARCHAR(20),
+  CD_CONTA_FUNCIONARIOS        VARCHAR(18),
+  CD_CONTA_PAGAMENTOS          VARCHAR(20),
+  PR_MULTA                     NUMERIC(9,2),
+  PR_JUROS                     NUMERIC(9,2),
+  PR_DESCONTO_DIA              NUMERIC(9,2),
+  PR_DESCONTO_FIXO             NUMERIC(9,2),
+  TP_MENSAGEM_DESCONTO         VARCHAR(1),
+  ID_FORMAPAGAMENTO_CHEQUE     INTEGER,
+  ID_FORMARECEBIMENTO_CAIXA    INTEGER,
+  ID_FORMAPAGAMENTO_CAIXA      INTEGER,
+  ID_FORMAPAGAMENTO_INTERNET   INTEGER,
+  ID_FORMARECEBIMENTO_CONCILIACAO INTEGER,
+  ID_FORMAPAGAMENTO_CONCILIACAO INTEGER,
+  ID_DESPESAS_CONCILIACAO      INTEGER,
+  ID_RECEITAS_CONCILIACAO      INTEGER,
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  NR_DIGITO_VERIFICADOR        DOUBLE PRECISION,
+  CONSTRAINT PK_BRM_CONFIGURACAO PRIMARY KEY (ID_CONFIGURACAO)
+);
+
+/* Chart of accounts. TP_CONTA "A" analytic or "S" synthetic; TP_GRUPO "A",
+   "P", "R" or "D"; TP_CONTACORRENTE "S" for a bank or cash account. */
+CREATE TABLE BRM_PLANOCONTAS (
+  TX_TITULO                    VARCHAR(60),
+  ID_PLANOCONTA                INTEGER NOT NULL,
+  CD_PLANOCONTA                VARCHAR(20),
+  CD_CLASSIFICACAO             VARCHAR(20),
+  TP_CONTA                     VARCHAR(1),
+  TP_ORIGEM                    VARCHAR(1),
+  TP_GRUPO                     VARCHAR(1),
+  TP_ACESSO                    VARCHAR(1),
+  TP_CONTACORRENTE             VARCHAR(1),
+  TP_CONTABILIZAR              VARCHAR(1),
+  TP_EXPORTACAO                VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  TP_CUSTO                     VARCHAR(1),
+  TP_APROPRIACAO               VARCHAR(1),
+  TP_CAMPO                     VARCHAR(1),
+  ID_CONTA_RATEIO              INTEGER,
+  ID_CONTA_CALCULO             INTEGER,
+  PR_CALCULO                   NUMERIC(9,2),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_PLANOCONTAS PRIMARY KEY (ID_PLANOCONTA)
+);
+
+CREATE INDEX IX_BRM_PLANOCONTAS_CLASSIF ON BRM_PLANOCONTAS (CD_CLASSIFICACAO);
+
+/* Cost centres, in a tree by ID_PARENT (no foreign key: as for the access
+   codes, a root may carry 0). */
+CREATE TABLE BRM_CENTROSCUSTO (
+  TX_TITULO                    VARCHAR(60),
+  TX_NOME                      VARCHAR(60),
+  ID_CENTROCUSTO               INTEGER NOT NULL,
+  ID_PARENT                    INTEGER,
+  CD_CENTROCUSTO               VARCHAR(20),
+  CD_CLASSIFICACAO             VARCHAR(20),
+  TP_CONTABILIZAR              VARCHAR(1),
+  TP_ACESSO                    VARCHAR(1),
+  TX_ENDERECO                  VARCHAR(60),
+  TX_BAIRRO                    VARCHAR(60),
+  TX_CIDADE                    VARCHAR(40),
+  TX_ESTADO                    VARCHAR(2),
+  TX_CEP                       VARCHAR(9),
+  TX_TELEFONE                  VARCHAR(40),
+  TX_CNPJ                      VARCHAR(18),
+  TX_IE                        VARCHAR(15),
+  DT_ENCERRAMENTO              DATE,
+  DT_ABERTURA                  DATE,
+  DT_EXPORTACAO                DATE,
+  DT_IMPORTACAO                DATE,
+  TP_PADRAO                    VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  TP_CUSTO                     VARCHAR(1),
+  TP_APROPRIACAO               VARCHAR(1),
+  ID_CONTA_RATEIO              INTEGER,
+  ID_CONTA_DESPESA             INTEGER,
+  TP_CENTROCUSTO               VARCHAR(1),
+  TX_IM                        VARCHAR(20),
+  TP_CONTA                     VARCHAR(18),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  NR_NUMERO                    INTEGER,
+  TX_COMPLEMENTO               VARCHAR(40),
+  TX_EMAIL                     VARCHAR(40),
+  CD_MUNICIPIO                 VARCHAR(20),
+  PR_ENCARGOS                  NUMERIC(9,2),
+  VL_TOTAL                     DOUBLE PRECISION,
+  PR_COMPRAS                   NUMERIC(9,2),
+  PR_AVISO                     NUMERIC(9,2),
+  CONSTRAINT PK_BRM_CENTROSCUSTO PRIMARY KEY (ID_CENTROCUSTO)
+);
+
+CREATE TABLE BRM_FORMASPAGAMENTO (
+  ID_FORMAPAGAMENTO            INTEGER NOT NULL,
+  TX_DESCRICAO                 VARCHAR(40),
+  PR_ADMINISTRACAO             NUMERIC(9,2),
+  TP_PADRAO                    VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_FORMASPAGAMENTO PRIMARY KEY (ID_FORMAPAGAMENTO)
+);
+
+CREATE TABLE BRM_FORMASRECEBIMENTO (
+  TX_DESCRICAO                 VARCHAR(40),
+  ID_FORMARECEBIMENTO          INTEGER NOT NULL,
+  CD_FORMARECEBIMENTO          VARCHAR(5),
+  ID_PRAZORECEBIMENTO          INTEGER,
+  ID_CONTA_RECEITA             INTEGER,
+  PR_ADMINISTRACAO             NUMERIC(9,2),
+  ID_CONTA_DESPESA             INTEGER,
+  ID_CONTA_CREDITO             INTEGER,
+  ID_CONTA_CORRENTE            INTEGER,
+  TP_PADRAO                    VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  PR_DESCONTO                  NUMERIC(9,2),
+  VL_MINIMO                    DOUBLE PRECISION,
+  VL_MAXIMO                    DOUBLE PRECISION,
+  TP_IMPRESSAO                 VARCHAR(1),
+  TP_CLIENTE                   VARCHAR(1),
+  TP_CAMBIO                    VARCHAR(1),
+  TP_LIMITE                    VARCHAR(1),
+  TP_MULTA                     VARCHAR(1),
+  TP_JUROS                     VARCHAR(1),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_FORMASRECEBIMENTO PRIMARY KEY (ID_FORMARECEBIMENTO)
+);
+
+CREATE TABLE BRM_FORMASRECEBIMENTO_PRAZOS (
+  ID_ITEM              INTEGER NOT NULL,
+  ID_FORMARECEBIMENTO  INTEGER,
+  ID_USUARIO           INTEGER,
+  DT_ATUALIZACAO       DATE,
+  CONSTRAINT PK_BRM_FORMASRECEBIMENTO_PRAZOS PRIMARY KEY (ID_ITEM),
+  CONSTRAINT FK_BRM_FORMASRECEB_PRAZOS_FORMA FOREIGN KEY (ID_FORMARECEBIMENTO)
+    REFERENCES BRM_FORMASRECEBIMENTO (ID_FORMARECEBIMENTO)
+);
+
+CREATE TABLE BRM_FORMASRECEBIMENTO_TAXAS (
+  ID_ITEM              INTEGER NOT NULL,
+  ID_FORMARECEBIMENTO  INTEGER,
+  ID_USUARIO           INTEGER,
+  DT_ATUALIZACAO       DATE,
+  CONSTRAINT PK_BRM_FORMASRECEBIMENTO_TAXAS PRIMARY KEY (ID_ITEM),
+  CONSTRAINT FK_BRM_FORMASRECEB_TAXAS_FORMA FOREIGN KEY (ID_FORMARECEBIMENTO)
+    REFERENCES BRM_FORMASRECEBIMENTO (ID_FORMARECEBIMENTO)
+);
+
+/* Payment terms: TP_PRAZO "P" instalments (NR_PRAZO_n days to each), "F" a
+   fixed day of the month (NR_DIA). */
+CREATE TABLE BRM_PRAZOSPAGAMENTO (
+  ID_PRAZOPAGAMENTO            INTEGER NOT NULL,
+  TX_DESCRICAO                 VARCHAR(40),
+  TP_PRAZO                     VARCHAR(1),
+  NR_DIA                       INTEGER,
+  NR_PARCELAS                  INTEGER,
+  NR_PRAZO_1                   INTEGER,
+  NR_PRAZO_2                   INTEGER,
+  NR_PRAZO_3                   INTEGER,
+  NR_PRAZO_4                   INTEGER,
+  NR_PRAZO_5                   INTEGER,
+  NR_PRAZO_6                   INTEGER,
+  NR_PRAZO_7                   INTEGER,
+  NR_PRAZO_8                   INTEGER,
+  NR_PRAZO_9                   INTEGER,
+  NR_PRAZO_10                  INTEGER,
+  NR_PRAZO_11                  INTEGER,
+  NR_PRAZO_12                  INTEGER,
+  TP_PADRAO                    VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_PRAZOSPAGAMENTO PRIMARY KEY (ID_PRAZOPAGAMENTO)
+);
+
+CREATE TABLE BRM_PRAZOSRECEBIMENTO (
+  TX_DESCRICAO                 VARCHAR(40),
+  ID_PRAZORECEBIMENTO          INTEGER NOT NULL,
+  TP_PRAZO                     VARCHAR(1),
+  NR_DIA                       INTEGER,
+  NR_PARCELAS                  INTEGER,
+  NR_PRAZO_1                   INTEGER,
+  NR_PRAZO_2                   INTEGER,
+  NR_PRAZO_3                   INTEGER,
+  NR_PRAZO_4                   INTEGER,
+  NR_PRAZO_5                   INTEGER,
+  NR_PRAZO_6                   INTEGER,
+  NR_PRAZO_7                   INTEGER,
+  NR_PRAZO_8                   INTEGER,
+  NR_PRAZO_9                   INTEGER,
+  NR_PRAZO_10                  INTEGER,
+  NR_PRAZO_11                  INTEGER,
+  NR_PRAZO_12                  INTEGER,
+  TP_VENCIMENTO                VARCHAR(1),
+  TP_PADRAO                    VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_PRAZOSRECEBIMENTO PRIMARY KEY (ID_PRAZORECEBIMENTO)
+);
+
+CREATE TABLE BRM_TIPOSDOCUMENTOS (
+  TX_DESCRICAO                 VARCHAR(40),
+  ID_TIPODOCUMENTO             INTEGER NOT NULL,
+  CD_DOCUMENTO                 VARCHAR(10),
+  TP_AUTOMATICO                VARCHAR(1),
+  TP_PADRAO                    VARCHAR(1),
+  TP_SITUACAO                  VARCHAR(1),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_TIPOSDOCUMENTOS PRIMARY KEY (ID_TIPODOCUMENTO)
+);
+
+CREATE TABLE BRM_TIPOSPAGAMENTO (
+  ID_TIPOPAGAMENTO  INTEGER NOT NULL,
+  TX_DESCRICAO      VARCHAR(40),
+  TP_SITUACAO       VARCHAR(1),
+  ID_USUARIO        INTEGER,
+  DT_ATUALIZACAO    DATE,
+  CONSTRAINT PK_BRM_TIPOSPAGAMENTO PRIMARY KEY (ID_TIPOPAGAMENTO)
+);
+
+CREATE TABLE BRM_TIPOSRECEBIMENTO (
+  ID_TIPORECEBIMENTO  INTEGER NOT NULL,
+  TX_DESCRICAO        VARCHAR(40),
+  TP_SITUACAO         VARCHAR(1),
+  ID_USUARIO          INTEGER,
+  DT_ATUALIZACAO      DATE,
+  CONSTRAINT PK_BRM_TIPOSRECEBIMENTO PRIMARY KEY (ID_TIPORECEBIMENTO)
+);
+
+/* Clients. ID_PLANOCONTA is the client's account in the chart of accounts. */
+CREATE TABLE BRM_CLIENTES (
+  TX_NOME                      VARCHAR(60),
+  CD_CLIENTE                   VARCHAR(10),
+  ID_PERFIL                    INTEGER,
+  DT_CADASTRO                  DATE,
+  TP_CLIENTE                   VARCHAR(1),
+  DT_CANCELAMENTO              DATE,
+  TP_SITUACAO                  VARCHAR(1),
+  TP_SELECIONADO               VARCHAR(1),
+  CD_IDENTIFICACAO             VARCHAR(20),
+  ID_CLIENTE                   INTEGER NOT NULL,
+  ID_PLANOCONTA                INTEGER,
+  TX_FANTASIA                  VARCHAR(60),
+  TX_ENDERECO                  VARCHAR(60),
+  CD_CIDADE                    VARCHAR(10),
+  NR_NUMERO                    INTEGER,
+  TX_COMPLEMENTO               VARCHAR(20),
+  TX_BAIRRO                    VARCHAR(60),
+  TX_CIDADE                    VARCHAR(60),
+  TX_ESTADO                    VARCHAR(2),
+  TX_PAIS                      VARCHAR(60),
+  CD_PAIS                      VARCHAR(10),
+  TX_CEP                       VARCHAR(9),
+  TX_TELEFONE                  VARCHAR(40),
+  TX_CELULAR                   VARCHAR(40),
+  TX_FAX                       VARCHAR(40),
+  TX_EMAIL                     VARCHAR(40),
+  TX_WEBSITE                   VARCHAR(40),
+  TX_SKYPE                     VARCHAR(60),
+  TX_MSN                       VARCHAR(60),
+  DT_NASCIMENTO                DATE,
+  DT_FUNDACAO                  DATE,
+  TL_SOCIOS                    BLOB SUB_TYPE 0,
+  TX_CPF                       VARCHAR(14),
+  TX_CI                        VARCHAR(60),
+  TX_CI_ORGAO                  VARCHAR(10),
+  DT_CI_EMISSAO                DATE,
+  TX_CNPJ                      VARCHAR(18),
+  TX_IE                        VARCHAR(15),
+  TX_IM                        VARCHAR(20),
+  TX_CERT_TERMO                VARCHAR(20),
+  TX_CERT_FOLHA                VARCHAR(20),
+  TX_CERT_LIVRO                VARCHAR(20),
+  DT_CERT_EMISSAO              DATE,
+  TX_CERT_ESTADO               VARCHAR(2),
+  TX_CERT_CARTORIO             VARCHAR(40),
+  DT_MATRICULA                 DATE,
+  TX_MOTIVO_CANCELAMENTO       VARCHAR(100),
+  TP_ENT_PRINCIPAL             VARCHAR(1),
+  TX_ENT_ENDERECO              VARCHAR(60),
+  TX_ENT_BAIRRO                VARCHAR(60),
+  TX_ENT_CIDADE                VARCHAR(60),
+  TX_ENT_ESTADO                VARCHAR(2),
+  TX_ENT_CEP                   VARCHAR(9),
+  TX_ENT_CONTATO               VARCHAR(60),
+  TP_COB_PRINCIPAL             VARCHAR(1),
+  TX_COB_ENDERECO              VARCHAR(60),
+  TX_COB_BAIRRO                VARCHAR(60),
+  TX_COB_CIDADE                VARCHAR(60),
+  TX_COB_ESTADO                VARCHAR(2),
+  TX_COB_CEP                   VARCHAR(9),
+  TX_COB_CONTATO               VARCHAR(60),
+  TP_INTERNET                  VARCHAR(1),
+  TX_LOGIN                     VARCHAR(20),
+  TX_SENHA                     VARCHAR(20),
+  ID_PRAZORECEBIMENTO          INTEGER,
+  ID_FORMARECEBIMENTO          INTEGER,
+  ID_CONTA_RECEITA             INTEGER,
+  NR_VENCIMENTO_1              INTEGER,
+  NR_VENCIMENTO_2              INTEGER,
+  NR_VENCIMENTO_3              INTEGER,
+  VL_MENSALIDADE_1             DOUBLE PRECISION,
+  VL_MENSALIDADE_2             DOUBLE PRECISION,
+  VL_MENSALIDADE_3             DOUBLE PRECISION,
+  TP_CORRESPONDENCIA           VARCHAR(1),
+  TP_SEXO                      VARCHAR(1),
+  TX_RELIGIAO                  VARCHAR(40),
+  TX_NACIONALIDADE             VARCHAR(40),
+  TX_NATURALIDADE              VARCHAR(40),
+  TX_COR                       VARCHAR(20),
+  TP_SANGUE_TIPO               VARCHAR(1),
+  TP_SANGUE_RH                 VARCHAR(1),
+  TX_EMPRESA                   VARCHAR(60),
+  TX_ESCOLA_ANTERIOR           VARCHAR(60),
+  TX_SERIE_ANTERIOR            VARCHAR(10),
+  TX_IRMAO_NOME_1              VARCHAR(60),
+  TX_IRMAO_SERIE_1             VARCHAR(10),
+  TX_IRMAO_NOME_2              VARCHAR(60),
+  TX_IRMAO_SERIE_2             VARCHAR(10),
+  TX_ESCOLA                    VARCHAR(60),
+  ID_CONVENIO                  INTEGER,
+  TP_PASSE                     VARCHAR(1),
+  NR_PASSES                    INTEGER,
+  TX_TRANSPORTE                VARCHAR(60),
+  TX_PAI_NOME                  VARCHAR(60),
+  TX_PAI_ENDERECO              VARCHAR(60),
+  TX_PAI_BAIRRO                VARCHAR(60),
+  TX_PAI_CIDADE                VARCHAR(60),
+  TX_PAI_ESTADO                VARCHAR(2),
+  TX_PAI_CEP                   VARCHAR(9),
+  TX_PAI_TELEFONE              VARCHAR(40),
+  TX_PAI_NACIONALIDADE         VARCHAR(40),
+  TX_PAI_PROFISSAO             VARCHAR(40),
+  TX_PAI_INSTRUCAO             VARCHAR(40),
+  TX_PAI_CPF                   VARCHAR(14),
+  TX_PAI_CI                    VARCHAR(60),
+  TX_PAI_CI_ORGAO              VARCHAR(10),
+  DT_PAI_CI_EMISSAO            DATE,
+  TX_PAI_TRAB_ENDERECO         VARCHAR(60),
+  TX_PAI_TRAB_TELEFONE         VARCHAR(60),
+  TX_MAE_NOME                  VARCHAR(60),
+  TX_MAE_ENDERECO              VARCHAR(60),
+  TX_MAE_BAIRRO                VARCHAR(60),
+  TX_MAE_CIDADE                VARCHAR(60),
+  TX_MAE_ESTADO                VARCHAR(2),
+  TX_MAE_CEP                   VARCHAR(9),
+  TX_MAE_TELEFONE              VARCHAR(40),
+  TX_MAE_NACIONALIDADE         VARCHAR(40),
+  TX_MAE_PROFISSAO             VARCHAR(40),
+  TX_MAE_INSTRUCAO             VARCHAR(40),
+  TX_MAE_CI                    VARCHAR(60),
+  TX_MAE_CI_ORGAO              VARCHAR(10),
+  TX_MAE_CPF                   VARCHAR(14),
+  DT_MAE_CI_EMISSAO            DATE,
+  TX_MAE_TRAB_ENDERECO         VARCHAR(60),
+  TX_MAE_TRAB_TELEFONE         VARCHAR(60),
+  TX_RESP_NOME                 VARCHAR(60),
+  TX_RESP_ENDERECO             VARCHAR(60),
+  TX_RESP_BAIRRO               VARCHAR(60),
+  TX_RESP_CIDADE               VARCHAR(60),
+  TX_RESP_ESTADO               VARCHAR(2),
+  TX_RESP_CEP                  VARCHAR(9),
+  TX_RESP_TELEFONE             VARCHAR(40),
+  TX_RESP_NACIONALIDADE        VARCHAR(40),
+  TX_RESP_PROFISSAO            VARCHAR(40),
+  TX_RESP_INSTRUCAO            VARCHAR(40),
+  TX_RESP_CPF                  VARCHAR(14),
+  TX_RESP_CI                   VARCHAR(60),
+  TX_RESP_CI_ORGAO             VARCHAR(10),
+  DT_RESP_CI_EMISSAO           DATE,
+  TX_RESP_TRAB_ENDERECO        VARCHAR(60),
+  TX_RESP_TRAB_TELEFONE        VARCHAR(60),
+  TL_OBSERVACOES_1             BLOB SUB_TYPE TEXT,
+  TL_OBSERVACOES_2             BLOB SUB_TYPE TEXT,
+  TL_OBSERVACOES_3             BLOB SUB_TYPE TEXT,
+  TL_OBSERVACOES_4             BLOB SUB_TYPE TEXT,
+  TL_OBSERVACOES_5             BLOB SUB_TYPE TEXT,
+  TL_OBSERVACOES_6             BLOB SUB_TYPE TEXT,
+  TP_TABELA                    VARCHAR(1),
+  ID_CENTROCUSTO               INTEGER,
+  TX_CONTATO                   VARCHAR(60),
+  TP_FUMANTE                   VARCHAR(1),
+  TP_FINANCEIRO                VARCHAR(1),
+  ID_SEGMENTO                  INTEGER,
+  ID_ATIVIDADE                 INTEGER,
+  TX_ATIVIDADES                VARCHAR(255),
+  ID_TIPOCONTATO               INTEGER,
+  ID_POTENCIAL                 INTEGER,
+  VL_LIMITE                    DOUBLE PRECISION,
+  VL_DISPONIVEL                DOUBLE PRECISION,
+  TP_COBRANCA                  VARCHAR(1),
+  CD_COBRANCA                  VARCHAR(10),
+  TP_CORRENTISTA               VARCHAR(1),
+  DT_SALDO                     DATE,
+  VL_SALDO                     DOUBLE PRECISION,
+  TX_IMAGEM                    VARCHAR(60),
+  TX_CONJUGE                   VARCHAR(60),
+  TX_CARGO                     VARCHAR(60),
+  TX_ENT_COMPLEMENTO           VARCHAR(20),
+  TX_COB_COMPLEMENTO           VARCHAR(20),
+  ID_AREA                      INTEGER,
+  TP_SPC                       VARCHAR(1),
+  DT_SPC                       DATE,
+  DT_COMPRA                    DATE,
+  ID_VENDEDOR                  INTEGER,
+  TX_PROFISSAO                 VARCHAR(60),
+  TX_INDICACAO                 VARCHAR(60),
+  ID_PONTOVENDA                INTEGER,
+  TP_ESTADOCIVIL               VARCHAR(1),
+  TX_REFERENCIA                VARCHAR(60),
+  ID_CREDOR                    INTEGER,
+  TP_CADASTRO                  VARCHAR(1),
+  TX_FOTO                      VARCHAR(60),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  TX_TELEFONE_COMERCIAL        VARCHAR(20),
+  TX_TELEFONE_CONTATO          VARCHAR(20),
+  TX_TELEFONE_CELULAR          VARCHAR(20),
+  TX_TELEFONE_RESIDENCIAL      VARCHAR(20),
+  DT_FATURAMENTO               DATE,
+  ID_TRANSPORTADORA            INTEGER,
+  VL_SALARIO                   DOUBLE PRECISION,
+  VL_SALARIO_CONJUGE           DOUBLE PRECISION,
+  TP_RESIDENCIA                VARCHAR(1),
+  TX_TEMPO_TRABALHO            VARCHAR(10),
+  PR_DESCONTO                  NUMERIC(9,2),
+  ID_PRODUTO                   INTEGER,
+  ID_CONTA_DEBITO              INTEGER,
+  TP_VENDA                     VARCHAR(1),
+  NR_ENT_NUMERO                INTEGER,
+  NR_COB_NUMERO                INTEGER,
+  CD_CONTRATO                  VARCHAR(20),
+  DT_CONTRATO                  DATE,
+  ID_CONDOMINIO                INTEGER,
+  TX_AVISO                     VARCHAR(60),
+  TP_FATURAMENTO               VARCHAR(1),
+  TP_BENEFICIAMENTO            VARCHAR(1),
+  ID_CONTA_CREDITO             INTEGER,
+  TP_DEBITOAUTOMATICO          VARCHAR(1),
+  ID_INDICACAO                 INTEGER,
+  ID_ROTA                      INTEGER,
+  ID_FORMA_RECEBIMENTO         INTEGER,
+  VL_COMPRAS_ULTIMA            DOUBLE PRECISION,
+  VL_COMPRAS_TOTAL             DOUBLE PRECISION,
+  VL_COMPRAS_MEDIO             DOUBLE PRECISION,
+  ID_CFOP                      INTEGER,
+  ID_FORNECEDOR                INTEGER,
+  NR_TOTAL                     DOUBLE PRECISION,
+  NR_CLASSIFICACAO             INTEGER,
+  NR_MESES_CORTESIA            DOUBLE PRECISION,
+  CONSTRAINT PK_BRM_CLIENTES PRIMARY KEY (ID_CLIENTE)
+);
+
+CREATE INDEX IX_BRM_CLIENTES_NOME ON BRM_CLIENTES (TX_NOME);
+CREATE INDEX IX_BRM_CLIENTES_PLANOCONTA ON BRM_CLIENTES (ID_PLANOCONTA);
+
+/* The contact lists are ordered by TP_PRINCIPAL, the main contact first. */
+CREATE TABLE BRM_CLIENTES_CONTATOS (
+  ID_CONTATO      INTEGER NOT NULL,
+  ID_CLIENTE      INTEGER,
+  TP_PRINCIPAL    VARCHAR(1),
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CLIENTES_CONTATOS PRIMARY KEY (ID_CONTATO),
+  CONSTRAINT FK_BRM_CLIENTES_CONTATOS_CLI FOREIGN KEY (ID_CLIENTE)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE)
+);
+
+/* Commercial references of a client. */
+CREATE TABLE BRM_CLIENTES_COMERCIAIS (
+  ID_REFERENCIA   INTEGER NOT NULL,
+  ID_CLIENTE      INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CLIENTES_COMERCIAIS PRIMARY KEY (ID_REFERENCIA),
+  CONSTRAINT FK_BRM_CLIENTES_COMERCIAIS_CLI FOREIGN KEY (ID_CLIENTE)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE)
+);
+
+/* Bank references of a client. */
+CREATE TABLE BRM_CLIENTES_BANCOS (
+  ID_REFERENCIA   INTEGER NOT NULL,
+  ID_CLIENTE      INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CLIENTES_BANCOS PRIMARY KEY (ID_REFERENCIA),
+  CONSTRAINT FK_BRM_CLIENTES_BANCOS_CLIENTE FOREIGN KEY (ID_CLIENTE)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE)
+);
+
+CREATE TABLE BRM_CLIENTES_CHEQUES (
+  ID_CHEQUE       INTEGER NOT NULL,
+  ID_CLIENTE      INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CLIENTES_CHEQUES PRIMARY KEY (ID_CHEQUE),
+  CONSTRAINT FK_BRM_CLIENTES_CHEQUES_CLIENTE FOREIGN KEY (ID_CLIENTE)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE)
+);
+
+/* Credit-bureau records of a client. */
+CREATE TABLE BRM_CLIENTES_SPC (
+  ID_SPC          INTEGER NOT NULL,
+  ID_CLIENTE      INTEGER,
+  TP_SPC          VARCHAR(1),
+  DT_SPC          DATE,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CLIENTES_SPC PRIMARY KEY (ID_SPC),
+  CONSTRAINT FK_BRM_CLIENTES_SPC_CLIENTE FOREIGN KEY (ID_CLIENTE)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE)
+);
+
+/* A client related to another client (ID_RELACAO): neither can be deleted
+   while the relation stands. */
+CREATE TABLE BRM_CLIENTES_RELACOES (
+  ID_ITEM         INTEGER NOT NULL,
+  ID_CLIENTE      INTEGER,
+  ID_RELACAO      INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CLIENTES_RELACOES PRIMARY KEY (ID_ITEM),
+  CONSTRAINT FK_BRM_CLIENTES_RELACOES_CLI FOREIGN KEY (ID_CLIENTE)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE),
+  CONSTRAINT FK_BRM_CLIENTES_RELACOES_REL FOREIGN KEY (ID_RELACAO)
+    REFERENCES BRM_CLIENTES (ID_CLIENTE)
+);
+
+/* Suppliers. ID_PLANOCONTA is the supplier's account in the chart of
+   accounts; the payables of a supplier are those credited to it. */
+CREATE TABLE BRM_FORNECEDORES (
+  TX_FANTASIA                  VARCHAR(60),
+  TX_NOME                      VARCHAR(60),
+  ID_FORNECEDOR                INTEGER NOT NULL,
+  ID_PLANOCONTA                INTEGER,
+  TP_SITUACAO                  VARCHAR(1),
+  DT_CADASTRO                  DATE,
+  TP_FORNECEDOR                VARCHAR(1),
+  CD_FORNECEDOR                VARCHAR(10),
+  ID_PERFIL                    INTEGER,
+  TX_ENDERECO                  VARCHAR(60),
+  TX_BAIRRO                    VARCHAR(60),
+  TX_CIDADE                    VARCHAR(60),
+  TX_ESTADO                    VARCHAR(2),
+  TX_CEP                       VARCHAR(9),
+  TX_TELEFONE                  VARCHAR(40),
+  TX_FAX                       VARCHAR(40),
+  TX_EMAIL                     VARCHAR(60),
+  TX_WEBSITE                   VARCHAR(60),
+  TX_CONTATO                   VARCHAR(60),
+  DT_NASCIMENTO                DATE,
+  DT_FUNDACAO                  DATE,
+  TX_CPF                       VARCHAR(14),
+  TX_CI                        VARCHAR(60),
+  TX_CNPJ                      VARCHAR(18),
+  TX_IE                        VARCHAR(15),
+  TX_IM                        VARCHAR(20),
+  TP_EXTRANET                  VARCHAR(1),
+  TX_LOGIN                     VARCHAR(20),
+  TX_SENHA                     VARCHAR(20),
+  TX_LEMBRETE                  VARCHAR(100),
+  ID_FORMAPAGAMENTO            INTEGER,
+  ID_PRAZOPAGAMENTO            INTEGER,
+  TX_LOCAL_PAGAMENTO           VARCHAR(60),
+  TL_OBSERVACOES               BLOB SUB_TYPE 0,
+  TL_SOCIOS                    BLOB SUB_TYPE 0,
+  ID_CENTROCUSTO               INTEGER,
+  TL_DESCRICAO                 BLOB SUB_TYPE TEXT,
+  ID_SEGMENTO                  INTEGER,
+  ID_ATIVIDADE                 INTEGER,
+  TX_ATIVIDADES                VARCHAR(255),
+  TX_PAIS                      VARCHAR(60),
+  TX_MSN                       VARCHAR(60),
+  TX_SKYPE                     VARCHAR(60),
+  TP_SELECIONADO               VARCHAR(1),
+  ID_CONTA_DESPESA             INTEGER,
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_FORNECEDORES PRIMARY KEY (ID_FORNECEDOR)
+);
+
+CREATE INDEX IX_BRM_FORNECEDORES_NOME ON BRM_FORNECEDORES (TX_NOME);
+CREATE INDEX IX_BRM_FORNECEDORES_PLANOCONTA ON BRM_FORNECEDORES (ID_PLANOCONTA);
+
+CREATE TABLE BRM_FORNECEDORES_CONTATOS (
+  ID_CONTATO                   INTEGER NOT NULL,
+  ID_FORNECEDOR                INTEGER,
+  TX_NOME                      VARCHAR(60),
+  TX_SETOR                     VARCHAR(40),
+  TX_COMERCIAL                 VARCHAR(40),
+  TX_CELULAR                   VARCHAR(40),
+  TX_EMAIL                     VARCHAR(40),
+  DT_NASCIMENTO                DATE,
+  TP_IMPRESSAO                 VARCHAR(1),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  TP_PRINCIPAL    VARCHAR(1),
+  CONSTRAINT PK_BRM_FORNECEDORES_CONTATOS PRIMARY KEY (ID_CONTATO),
+  CONSTRAINT FK_BRM_FORNECEDORES_CONT_FOR FOREIGN KEY (ID_FORNECEDOR)
+    REFERENCES BRM_FORNECEDORES (ID_FORNECEDOR)
+);
+
+CREATE TABLE BRM_FORNECEDORES_COMERCIAIS (
+  ID_REFERENCIA   INTEGER NOT NULL,
+  ID_FORNECEDOR   INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_FORNECEDORES_COMERCIAIS PRIMARY KEY (ID_REFERENCIA),
+  CONSTRAINT FK_BRM_FORNECEDORES_COM_FOR FOREIGN KEY (ID_FORNECEDOR)
+    REFERENCES BRM_FORNECEDORES (ID_FORNECEDOR)
+);
+
+CREATE TABLE BRM_FORNECEDORES_BANCOS (
+  ID_REFERENCIA   INTEGER NOT NULL,
+  ID_FORNECEDOR   INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_FORNECEDORES_BANCOS PRIMARY KEY (ID_REFERENCIA),
+  CONSTRAINT FK_BRM_FORNECEDORES_BAN_FOR FOREIGN KEY (ID_FORNECEDOR)
+    REFERENCES BRM_FORNECEDORES (ID_FORNECEDOR)
+);
+
+/* Bank accounts. TP_CHEQUE "A" numbers cheques automatically from CD_CHEQUE;
+   the balance is that of the latest day row. */
+CREATE TABLE BRM_CONTASBANCARIAS (
+  ID_CONTABANCARIA      INTEGER NOT NULL,
+  TX_DESCRICAO          VARCHAR(60),
+  TX_BANCO              VARCHAR(60),
+  ID_PLANOCONTA         INTEGER,
+  TP_SITUACAO           VARCHAR(1),
+  TP_DOCUMENTO          VARCHAR(1),
+  CD_DOCUMENTO          VARCHAR(10),
+  TP_IMPRESSAO_CHEQUES  VARCHAR(1),
+  TP_CHEQUE             VARCHAR(1),
+  CD_CHEQUE             VARCHAR(10),
+  VL_SALDO_BANCARIO     DOUBLE PRECISION,
+  DT_SALDO              DATE,
+  ID_USUARIO            INTEGER,
+  DT_ATUALIZACAO        DATE,
+  CONSTRAINT PK_BRM_CONTASBANCARIAS PRIMARY KEY (ID_CONTABANCARIA)
+);
+
+/* One row per day of a bank account. */
+CREATE TABLE BRM_BANCARIO (
+  ID_MOVIMENTO      INTEGER NOT NULL,
+  ID_CONTABANCARIA  INTEGER,
+  DT_MOVIMENTO      DATE,
+  VL_SALDO_ATUAL    DOUBLE PRECISION,
+  TP_SITUACAO       VARCHAR(1),
+  ID_USUARIO        INTEGER,
+  DT_ATUALIZACAO    DATE,
+  CONSTRAINT PK_BRM_BANCARIO PRIMARY KEY (ID_MOVIMENTO),
+  CONSTRAINT FK_BRM_BANCARIO_CONTA FOREIGN KEY (ID_CONTABANCARIA)
+    REFERENCES BRM_CONTASBANCARIAS (ID_CONTABANCARIA)
+);
+
+/* Cheques issued on a bank account. */
+CREATE TABLE BRM_CHEQUES (
+  ID_CHEQUE         INTEGER NOT NULL,
+  ID_CONTABANCARIA  INTEGER,
+  CD_CHEQUE         VARCHAR(10),
+  DT_EMISSAO        DATE,
+  DT_VENCIMENTO     DATE,
+  DT_COMPENSACAO    DATE,
+  VL_CHEQUE         DOUBLE PRECISION,
+  TP_SITUACAO       VARCHAR(1),
+  ID_USUARIO        INTEGER,
+  DT_ATUALIZACAO    DATE,
+  CONSTRAINT PK_BRM_CHEQUES PRIMARY KEY (ID_CHEQUE),
+  CONSTRAINT FK_BRM_CHEQUES_CONTA FOREIGN KEY (ID_CONTABANCARIA)
+    REFERENCES BRM_CONTASBANCARIAS (ID_CONTABANCARIA)
+);
+
+/* Files of bank collection orders sent for a bank account. The row keeps
+   who made it and when (DT_CRIACAO); it is never stamped again. */
+CREATE TABLE BRM_REMESSAS (
+  ID_REMESSA        INTEGER NOT NULL,
+  ID_CONTABANCARIA  INTEGER,
+  TX_ARQUIVO        VARCHAR(255),
+  VL_TOTAL          NUMERIC(18,2),
+  ID_USUARIO        INTEGER,
+  DT_CRIACAO        DATE,
+  CONSTRAINT PK_BRM_REMESSAS PRIMARY KEY (ID_REMESSA),
+  CONSTRAINT FK_BRM_REMESSAS_CONTA FOREIGN KEY (ID_CONTABANCARIA)
+    REFERENCES BRM_CONTASBANCARIAS (ID_CONTABANCARIA)
+);
+
+CREATE TABLE BRM_CONTASCAIXA (
+  ID_CONTACAIXA   INTEGER NOT NULL,
+  TX_DESCRICAO    VARCHAR(60),
+  ID_PLANOCONTA   INTEGER,
+  TP_SITUACAO     VARCHAR(1),
+  VL_SALDO        DOUBLE PRECISION,
+  DT_SALDO        DATE,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CONTASCAIXA PRIMARY KEY (ID_CONTACAIXA)
+);
+
+/* One row per day of a cash account. */
+CREATE TABLE BRM_CAIXA (
+  ID_MOVIMENTO    INTEGER NOT NULL,
+  ID_CONTACAIXA   INTEGER,
+  DT_MOVIMENTO    DATE,
+  VL_SALDO_ATUAL  DOUBLE PRECISION,
+  TP_SITUACAO     VARCHAR(1),
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CAIXA PRIMARY KEY (ID_MOVIMENTO),
+  CONSTRAINT FK_BRM_CAIXA_CONTA FOREIGN KEY (ID_CONTACAIXA)
+    REFERENCES BRM_CONTASCAIXA (ID_CONTACAIXA)
+);
+
+/* Payables and payments. TP_LANCAMENTO names the document the entry comes
+   from and ID_LANCAMENTO its ID ("BRM" this module, "CNF" a supplier
+   contract, "SCP" a purchase, "SOC" a purchase order), so neither can carry
+   a foreign key. ID_CHEQUE is the cheque that paid it. */
+CREATE TABLE BRM_PAGAMENTOS (
+  DT_VENCIMENTO                DATE,
+  VL_DOCUMENTO                 DOUBLE PRECISION,
+  ID_PAGAMENTO                 INTEGER NOT NULL,
+  TP_PAGAMENTO                 VARCHAR(1),
+  ID_CHEQUE                    INTEGER,
+  TP_LANCAMENTO                VARCHAR(3),
+  ID_LANCAMENTO                INTEGER,
+  TX_DESCRICAO                 VARCHAR(100),
+  TX_REFERENCIA                VARCHAR(20),
+  ID_TIPODOCUMENTO             INTEGER,
+  ID_FORMA_CREDITO             INTEGER,
+  ID_FORMA_DEBITO              INTEGER,
+  ID_TIPOPAGAMENTO             INTEGER,
+  CD_CREDITO                   VARCHAR(20),
+  CD_DEBITO                    VARCHAR(20),
+  NR_PARCELA                   INTEGER,
+  NR_PARCELAS                  INTEGER,
+  DT_LANCAMENTO                DATE,
+  DT_EMISSAO                   DATE,
+  DT_PAGAMENTO                 DATE,
+  DT_DEBITO                    DATE,
+  VL_PAGAMENTO                 DOUBLE PRECISION,
+  VL_JUROS                     DOUBLE PRECISION,
+  VL_MULTA                     DOUBLE PRECISION,
+  VL_DESCONTO                  DOUBLE PRECISION,
+  PR_BOLETO_MULTA              NUMERIC(9,2),
+  PR_BOLETO_JUROS              NUMERIC(9,2),
+  PR_BOLETO_DESCONTO_DIA       NUMERIC(9,2),
+  PR_BOLETO_DESCONTO_FIXO      NUMERIC(9,2),
+  VL_BOLETO_JUROS              DOUBLE PRECISION,
+  VL_BOLETO_MULTA              DOUBLE PRECISION,
+  VL_BOLETO_DESCONTO_DIA       DOUBLE PRECISION,
+  VL_BOLETO_DESCONTO_FIXO      DOUBLE PRECISION,
+  VL_BOLETO_TAXA               DOUBLE PRECISION,
+  NR_PROTESTO                  DOUBLE PRECISION,
+  ID_CONTA_CREDITO             INTEGER,
+  ID_CONTA_DESPESA             INTEGER,
+  ID_CONTA_DEBITO              INTEGER,
+  ID_CENTROCUSTO               INTEGER,
+  TP_CONFERIDO                 VARCHAR(1),
+  TP_APROVACAO                 VARCHAR(1),
+  TP_APROVADO                  VARCHAR(1),
+  TP_LIBERADO                  VARCHAR(1),
+  TP_CUSTO                     VARCHAR(1),
+  TP_CONTABILIZAR              VARCHAR(1),
+  TP_COBRANCA                  VARCHAR(1),
+  TP_NOTAFISCAL                VARCHAR(1),
+  TP_PREVISAO                  VARCHAR(1),
+  TX_LOCAL_PAGAMENTO           VARCHAR(60),
+  TL_OBSERVACAO                BLOB SUB_TYPE 0,
+  TP_SITUACAO                  VARCHAR(1),
+  TP_EXPORTADO_ACEITE          VARCHAR(1),
+  DT_EXPORTACAO_ACEITE         DATE,
+  TP_EXPORTADO_BAIXA           VARCHAR(1),
+  DT_EXPORTACAO_BAIXA          DATE,
+  ID_RECEBIMENTO               INTEGER,
+  DT_PREVISAO                  DATE,
+  TP_PRIORIDADE                VARCHAR(1),
+  ID_PRAZOPAGAMENTO            INTEGER,
+  VL_CHEQUES                   DOUBLE PRECISION,
+  VL_COMPLEMENTO               DOUBLE PRECISION,
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  CONSTRAINT PK_BRM_PAGAMENTOS PRIMARY KEY (ID_PAGAMENTO),
+  CONSTRAINT FK_BRM_PAGAMENTOS_CHEQUE FOREIGN KEY (ID_CHEQUE)
+    REFERENCES BRM_CHEQUES (ID_CHEQUE)
+);
+
+/* The instalments of a document, and a supplier's payables by account. */
+CREATE INDEX IX_BRM_PAGAMENTOS_LANCAMENTO ON BRM_PAGAMENTOS (ID_LANCAMENTO, TP_LANCAMENTO);
+CREATE INDEX IX_BRM_PAGAMENTOS_CREDITO ON BRM_PAGAMENTOS (ID_CONTA_CREDITO);
+CREATE INDEX IX_BRM_PAGAMENTOS_DEBITO ON BRM_PAGAMENTOS (ID_CONTA_DEBITO);
+CREATE INDEX IX_BRM_PAGAMENTOS_RECEBIMENTO ON BRM_PAGAMENTOS (ID_RECEBIMENTO);
+
+/* Receivables and receipts; TP_LANCAMENTO and ID_LANCAMENTO as for the
+   payables ("BRM", "CNC" a client contract, "DWQ" a sale, "SPD" a sales
+   order). TP_RECEBIMENTO keeps the width the finance module gave it. */
+CREATE TABLE BRM_RECEBIMENTOS (
+  ID_CONTA_DEBITO              INTEGER,
+  CD_CREDITO                   VARCHAR(20),
+  DT_VENCIMENTO                DATE,
+  DT_RECEBIMENTO               DATE,
+  VL_DOCUMENTO                 DOUBLE PRECISION,
+  TX_DESCRICAO                 VARCHAR(100),
+  ID_RECEBIMENTO               INTEGER NOT NULL,
+  TP_RECEBIMENTO               VARCHAR(18),
+  TP_PREVISAO                  VARCHAR(1),
+  TP_LANCAMENTO                VARCHAR(3),
+  ID_LANCAMENTO                INTEGER,
+  ID_TIPODOCUMENTO             INTEGER,
+  TX_REFERENCIA                VARCHAR(20),
+  DT_LANCAMENTO                DATE,
+  DT_EMISSAO                   DATE,
+  ID_FORMA_CREDITO             INTEGER,
+  ID_FORMA_DEBITO              INTEGER,
+  ID_TIPORECEBIMENTO           INTEGER,
+  CD_DEBITO                    VARCHAR(20),
+  NR_PARCELA                   INTEGER,
+  NR_PARCELAS                  INTEGER,
+  VL_RECEBIMENTO               DOUBLE PRECISION,
+  VL_MULTA                     DOUBLE PRECISION,
+  VL_JUROS                     DOUBLE PRECISION,
+  VL_DESCONTO                  DOUBLE PRECISION,
+  PR_BOLETO_MULTA              NUMERIC(9,2),
+  PR_BOLETO_JUROS              NUMERIC(9,2),
+  PR_BOLETO_DESCONTO_DIA       NUMERIC(9,2),
+  PR_BOLETO_DESCONTO_FIXO      NUMERIC(9,2),
+  VL_BOLETO_JUROS              DOUBLE PRECISION,
+  VL_BOLETO_MULTA              DOUBLE PRECISION,
+  VL_BOLETO_DESCONTO_FIXO      DOUBLE PRECISION,
+  VL_BOLETO_DESCONTO_DIA       DOUBLE PRECISION,
+  VL_BOLETO_TAXA               DOUBLE PRECISION,
+  NR_PROTESTO                  INTEGER,
+  ID_CONVENIO                  INTEGER,
+  ID_CONTA_RECEITA             INTEGER,
+  ID_CONTA_CREDITO             INTEGER,
+  ID_CENTROCUSTO               INTEGER,
+  TL_MENSAGENS                 BLOB SUB_TYPE 0,
+  TP_CONFERIDO                 VARCHAR(1),
+  TP_CONTABILIZAR              VARCHAR(1),
+  TP_CUSTO                     VARCHAR(1),
+  TL_OBSERVACAO                BLOB SUB_TYPE 0,
+  TP_SITUACAO                  VARCHAR(1),
+  TP_EXPORTADO_ACEITE          VARCHAR(1),
+  TP_EXPORTADO_BAIXA           VARCHAR(1),
+  DT_EXPORTACAO_ACEITE         DATE,
+  DT_EXPORTACAO_BAIXA          DATE,
+  TP_NOTAFISCAL                VARCHAR(1),
+  TP_COBRANCA                  VARCHAR(1),
+  ID_PAGAMENTO                 INTEGER,
+  DT_PREVISAO                  DATE,
+  TP_PRIORIDADE                VARCHAR(1),
+  TP_CHEQUE                    VARCHAR(1),
+  TX_BANCO                     VARCHAR(10),
+  TX_AGENCIA                   VARCHAR(10),
+  TX_CONTA                     VARCHAR(10),
+  TX_EMITENTE                  VARCHAR(100),
+  TX_DOCUMENTO                 VARCHAR(20),
+  TX_CHEQUE                    VARCHAR(20),
+  TX_CHEQUE_OBSERVACAO         VARCHAR(100),
+  ID_ALINEA_1                  INTEGER,
+  ID_ALINEA_2                  INTEGER,
+  DT_DEVOLUCAO                 DATE,
+  VL_FORMA_1                   DOUBLE PRECISION,
+  VL_FORMA_2                   DOUBLE PRECISION,
+  DT_COMPENSACAO               DATE,
+  VL_FORMA_3                   DOUBLE PRECISION,
+  VL_COMPLEMENTO               DOUBLE PRECISION,
+  CD_RECIBO                    VARCHAR(10),
+  DT_REMESSA                   DATE,
+  DT_RETORNO                   DATE,
+  TP_OCORRENCIA                VARCHAR(2),
+  CD_REGISTRO                  VARCHAR(20),
+  ID_FORMA_CREDITO_1           INTEGER,
+  ID_FORMA_CREDITO_2           INTEGER,
+  ID_FORMA_CREDITO_3           INTEGER,
+  DT_CREDITO                   DATE,
+  DT_OCORRENCIA                DATE,
+  DT_IMPRESSAO_COBRANCA        DATE,
+  DT_IMPRESSAO_NF              DATE,
+  TX_MOTIVO                    VARCHAR(100),
+  ID_AUTORIZACAO               INTEGER,
+  DT_NFE_EMISSAO               DATE,
+  CD_NFE_NUMERO                VARCHAR(10),
+  CD_NFE_PROTOCOLO             VARCHAR(20),
+  ID_USUARIO                   INTEGER,
+  DT_ATUALIZACAO               DATE,
+  ID_PRAZORECEBIMENTO          INTEGER,
+  TL_INSTRUCOES                BLOB SUB_TYPE TEXT,
+  CONSTRAINT PK_BRM_RECEBIMENTOS PRIMARY KEY (ID_RECEBIMENTO)
+);
+
+CREATE INDEX IX_BRM_RECEBIMENTOS_LANCAMENTO ON BRM_RECEBIMENTOS (ID_LANCAMENTO, TP_LANCAMENTO);
+CREATE INDEX IX_BRM_RECEBIMENTOS_DEBITO ON BRM_RECEBIMENTOS (ID_CONTA_DEBITO);
+CREATE INDEX IX_BRM_RECEBIMENTOS_CREDITO ON BRM_RECEBIMENTOS (ID_CONTA_CREDITO);
+CREATE INDEX IX_BRM_RECEBIMENTOS_PAGAMENTO ON BRM_RECEBIMENTOS (ID_PAGAMENTO);
+
+/* Cost-centre shares of a payable. */
+CREATE TABLE BRM_PAGAMENTOS_CUSTOS (
+  ID_CUSTO        INTEGER NOT NULL,
+  ID_PAGAMENTO    INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_PAGAMENTOS_CUSTOS PRIMARY KEY (ID_CUSTO),
+  CONSTRAINT FK_BRM_PAGAMENTOS_CUSTOS_PAG FOREIGN KEY (ID_PAGAMENTO)
+    REFERENCES BRM_PAGAMENTOS (ID_PAGAMENTO)
+);
+
+/* Cost-centre shares of a receivable. */
+CREATE TABLE BRM_RECEBIMENTOS_CUSTOS (
+  ID_CUSTO        INTEGER NOT NULL,
+  ID_RECEBIMENTO  INTEGER,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_RECEBIMENTOS_CUSTOS PRIMARY KEY (ID_CUSTO),
+  CONSTRAINT FK_BRM_RECEBIMENTOS_CUSTOS_REC FOREIGN KEY (ID_RECEBIMENTO)
+    REFERENCES BRM_RECEBIMENTOS (ID_RECEBIMENTO)
+);
+
+/* Transfers between current accounts, by account and day; ID_CHEQUE is the
+   cheque that made one. */
+CREATE TABLE BRM_TRANSFERENCIAS (
+  ID_TRANSFERENCIA   INTEGER NOT NULL,
+  DT_TRANSFERENCIA   DATE,
+  TX_DESCRICAO       VARCHAR(100),
+  ID_CONTA_CREDITO   INTEGER,
+  ID_CONTA_DEBITO    INTEGER,
+  ID_FORMAPAGAMENTO  INTEGER,
+  VL_TRANSFERENCIA   DOUBLE PRECISION,
+  ID_CHEQUE          INTEGER,
+  ID_USUARIO         INTEGER,
+  DT_ATUALIZACAO     DATE,
+  CONSTRAINT PK_BRM_TRANSFERENCIAS PRIMARY KEY (ID_TRANSFERENCIA),
+  CONSTRAINT FK_BRM_TRANSFERENCIAS_CHEQUE FOREIGN KEY (ID_CHEQUE)
+    REFERENCES BRM_CHEQUES (ID_CHEQUE)
+);
+
+CREATE INDEX IX_BRM_TRANSFERENCIAS_DEBITO ON BRM_TRANSFERENCIAS (ID_CONTA_DEBITO, DT_TRANSFERENCIA);
+CREATE INDEX IX_BRM_TRANSFERENCIAS_CREDITO ON BRM_TRANSFERENCIAS (ID_CONTA_CREDITO, DT_TRANSFERENCIA);
+
+/* Client contracts; their instalments are receivables with TP_LANCAMENTO
+   "CNC" and the contract's ID. */
+CREATE TABLE BRM_CONTRATOS_CLIENTES (
+  ID_CONTRATO          INTEGER NOT NULL,
+  TX_DESCRICAO         VARCHAR(100),
+  DT_INICIO            DATE,
+  ID_CONTA_RECEITA     INTEGER,
+  ID_CENTROCUSTO       INTEGER,
+  ID_FORMARECEBIMENTO  INTEGER,
+  ID_TIPODOCUMENTO     INTEGER,
+  ID_USUARIO           INTEGER,
+  DT_ATUALIZACAO       DATE,
+  CONSTRAINT PK_BRM_CONTRATOS_CLIENTES PRIMARY KEY (ID_CONTRATO)
+);
+
+CREATE TABLE BRM_CONTRATOS_FORNECEDORES (
+  ID_CONTRATO     INTEGER NOT NULL,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CONTRATOS_FORNECEDORES PRIMARY KEY (ID_CONTRATO)
+);
+
+/* Standard messages. */
+CREATE TABLE BRM_MENSAGENS (
+  ID_MENSAGEM     INTEGER NOT NULL,
+  TX_MENSAGEM     VARCHAR(255),
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_MENSAGENS PRIMARY KEY (ID_MENSAGEM)
+);
+
+/* Reasons a cheque comes back. */
+CREATE TABLE BRM_ALINEAS (
+  CD_ALINEA       VARCHAR(10),
+  TX_DESCRICAO    VARCHAR(60),
+  ID_ALINEA       INTEGER NOT NULL,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_ALINEAS PRIMARY KEY (ID_ALINEA)
+);
+
+/* Economic indices and their percentages by reference date. */
+CREATE TABLE BRM_INDICES (
+  ID_INDICE       INTEGER NOT NULL,
+  TX_DESCRICAO    VARCHAR(60),
+  TP_SITUACAO     VARCHAR(1),
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_INDICES PRIMARY KEY (ID_INDICE)
+);
+
+CREATE TABLE BRM_INDICES_PERCENTUAIS (
+  ID_PERCENTUAL   INTEGER NOT NULL,
+  ID_INDICE       INTEGER,
+  DT_REFERENCIA   DATE,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_INDICES_PERCENTUAIS PRIMARY KEY (ID_PERCENTUAL),
+  CONSTRAINT FK_BRM_INDICES_PERCENTUAIS_IND FOREIGN KEY (ID_INDICE)
+    REFERENCES BRM_INDICES (ID_INDICE)
+);
+
+CREATE TABLE BRM_FINANCIAMENTOS (
+  ID_FINANCIAMENTO  INTEGER NOT NULL,
+  TX_DESCRICAO      VARCHAR(60),
+  TP_SITUACAO       VARCHAR(1),
+  ID_USUARIO        INTEGER,
+  DT_ATUALIZACAO    DATE,
+  CONSTRAINT PK_BRM_FINANCIAMENTOS PRIMARY KEY (ID_FINANCIAMENTO)
+);
+
+/* Collection portfolios. */
+CREATE TABLE BRM_CARTEIRAS (
+  ID_CARTEIRA     INTEGER NOT NULL,
+  CD_CARTEIRA     VARCHAR(10),
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_CARTEIRAS PRIMARY KEY (ID_CARTEIRA)
+);
+
+/* Fixed assets, with their history and maintenance. The finance module
+   declares no key for them; each gets an integer ID of its own, and the
+   history and maintenance rows name their asset. */
+CREATE TABLE BRM_PATRIMONIO (
+  ID_PATRIMONIO   INTEGER NOT NULL,
+  TX_DESCRICAO    VARCHAR(60),
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_PATRIMONIO PRIMARY KEY (ID_PATRIMONIO)
+);
+
+CREATE TABLE BRM_PATRIMONIO_HISTORICO (
+  ID_HISTORICO    INTEGER NOT NULL,
+  ID_PATRIMONIO   INTEGER,
+  DT_ENTRADA      DATE,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_PATRIMONIO_HISTORICO PRIMARY KEY (ID_HISTORICO),
+  CONSTRAINT FK_BRM_PATRIMONIO_HIST_PAT FOREIGN KEY (ID_PATRIMONIO)
+    REFERENCES BRM_PATRIMONIO (ID_PATRIMONIO)
+);
+
+CREATE TABLE BRM_PATRIMONIO_MANUTENCAO (
+  ID_MANUTENCAO   INTEGER NOT NULL,
+  ID_PATRIMONIO   INTEGER,
+  DT_MANUTENCAO   DATE,
+  ID_USUARIO      INTEGER,
+  DT_ATUALIZACAO  DATE,
+  CONSTRAINT PK_BRM_PATRIMONIO_MANUTENCAO PRIMARY KEY (ID_MANUTENCAO),
+  CONSTRAINT FK_BRM_PATRIMONIO_MANUT_PAT FOREIGN KEY (ID_PATRIMONIO)
+    REFERENCES BRM_PATRIMONIO (ID_PATRIMONIO)
+);
