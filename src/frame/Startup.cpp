@@ -5,6 +5,7 @@
 #include "data/udtmTemp.h"
 #include "frame/Application.h"
 #include "frame/SingleInstance.h"
+#include "frame/ufrmAtualizacao.h"
 #include "frame/ufrmPlimo.h"
 #include "frame/ufrmSplash.h"
 #include "os/Process.h"
@@ -36,6 +37,7 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     // failure there ends the process before any window shows.
     Global remoto(dtmRemoto, new TdtmRemoto);
     Global sistema(dtmSistema, new TdtmSistema);
+    dtmSistema->iniciarSistema = frame::IniciarSistema;
     Global plimo(frmPlimo, new TfrmPlimo);
     instance.listen(frmPlimo);
 
