@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -248,6 +249,8 @@ void TfrmAtualizacao::aguardar(std::chrono::milliseconds tempo)
 void TfrmAtualizacao::VerificarAtualizacao()
 {
     m_ocupado = true;
+    // Whatever stops the check, the user can close the dialog afterwards.
+    const auto livre = qScopeGuard([this] { m_ocupado = false; });
     QUrlQuery parametros;
     parametros.addQueryItem(QStringLiteral("programa"), dtmSistema->AppVerInfo.originalFilename());
     parametros.addQueryItem(QStringLiteral("versao"), dtmSistema->AppVerInfo.fileVersion());
@@ -264,16 +267,14 @@ void TfrmAtualizacao::VerificarAtualizacao()
     const QJsonObject dados = Resposta.value(QStringLiteral("data")).toObject();
 
     if (versaoMaisNova(dados.value(QStringLiteral("version")).toString(), dtmSistema->AppVerInfo.fileVersion())) {
-        m_ocupado = false;
         OferecerAtualizacao();
         return;
     }
 
     dtmSistema->NotasVersao = linhas(dados.value(QStringLiteral("notes")).toString());
+    // A failure stays on the status bar until the user closes the dialog.
     if (AplicarMigracoes())
         terminar(QDialog::Accepted);
-    else
-        m_ocupado = false;  // the failure stays on the status bar until the user closes
 }
 
 void TfrmAtualizacao::OferecerAtualizacao()

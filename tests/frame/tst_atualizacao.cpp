@@ -85,7 +85,8 @@ QStringList registradas()
     st.execute();
     while (st.fetch()) {
         linhas << QStringLiteral("%1 %2").arg(st.value(0).toInt()).arg(st.value(1).toString());
-        if (st.value(2).toDateTime() != kAgora)
+        const QDateTime quando = st.value(2).toDateTime();
+        if (quando.date() != kAgora.date() || quando.time() != kAgora.time())
             linhas << QStringLiteral("wrong date: %1").arg(st.value(2).toDateTime().toString());
     }
     st.close();
