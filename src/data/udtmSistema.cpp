@@ -461,7 +461,8 @@ QDateTime TdtmSistema::DataHoraServidor()
 
 void TdtmSistema::IniciarSistema()
 {
-    // The update check and the release notes are run here once they exist.
+    if (iniciarSistema)
+        iniciarSistema();
 }
 
 // ------------------------------------------------------------------ access rights

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db { class Connection; class Error; }
@@ -130,8 +131,10 @@ public:
     bool DevolverNumeracao(const QString &tabela, const QString &numero);
     bool NumeracaoAutomatica(const QString &tabela);
 
-    // Start of every run of the start-up sequence (update check and release notes).
+    // Start of every run of the start-up sequence (update check and release notes): runs
+    // what the frame hands in at start-up as iniciarSistema; nothing without it.
     void IniciarSistema();
+    std::function<void()> iniciarSistema;
 
     // Whether the logged-in user's group may use the access code ("PMQ.02.15"): only a
     // row of the group's rights that is not "S" refuses it.

@@ -6,6 +6,7 @@
 #include "data/udtmTemp.h"
 #include "frame/Application.h"
 #include "frame/SingleInstance.h"
+#include "frame/ufrmAtualizacao.h"
 #include "frame/ufrmPlimo.h"
 #include "frame/ufrmSplash.h"
 #include "os/Process.h"
@@ -38,6 +39,7 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     Global remoto(dtmRemoto, new TdtmRemoto);
     InstalarVisualizador();
     Global sistema(dtmSistema, new TdtmSistema);
+    dtmSistema->iniciarSistema = frame::IniciarSistema;
     Global plimo(frmPlimo, new TfrmPlimo);
     instance.listen(frmPlimo);
 

@@ -1,0 +1,444 @@
+#include "frame/ufrmAtualizacao.h"
+
+#include "data/ErrorLog.h"
+#include "data/udtmSistema.h"
+#include "dataset/Query.h"
+#include "dataset/ScriptRunner.h"
+#include "db/Connection.h"
+#include "db/SqlText.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "frame/Application.h"
+#include "frame/Programs.h"
+#include "frame/uFuncoes.h"
+#include "frame/ufrmNotas.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "os/Process.h"
+#include "os/Shell.h"
+#include "ui/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMigracoes = QStringLiteral("SIS_MIGRACOES");
+constexpr int kTamanhoDescricao = 40;  // SIS_MIGRACOES.TX_DESCRICAO
+
+// A number sent as a JSON number or as numeric text; nullopt for anything else.
+std::optional<qint64> inteiro(const QJsonValue &valor)
+{
+    if (valor.isDouble()) {
+        const double d = valor.toDouble();
+        if (d == double(qint64(d)))
+            return qint64(d);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 n = valor.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// Dotted versions compared number by number ("1.10" after "1.9"), missing parts as 0.
+// A version that is not all numbers is never newer.
+bool versaoMaisNova(const QString &oferecida, const QString &atual)
+{
+    const QStringList a = oferecida.trimmed().split(QLatin1Char('.'));
+    const QStringList b = atual.trimmed().split(QLatin1Char('.'));
+    if (oferecida.trimmed().isEmpty())
+        return false;
+    for (qsizetype i = 0; i < qMax(a.size(), b.size()); ++i) {
+        bool okA = true;
+        bool okB = true;
+        const qint64 x = i < a.size() ? a[i].toLongLong(&okA) : 0;
+        const qint64 y = i < b.size() ? b[i].toLongLong(&okB) : 0;
+        if (!okA || !okB)
+            return false;
+        if (x != y)
+            return x > y;
+    }
+    return false;
+}
+
+// The notes, one per line; a final line break ends the last note, it adds none.
+QStringList linhas(const QString &texto)
+{
+    if (texto.isEmpty())
+        return {};
+    QStringList lista = texto.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (lista.size() > 1 && lista.last().isEmpty())
+        lista.removeLast();
+    return lista;
+}
+
+bool tabelaExiste(db::Connection &conn, const QString &tabela)
+{
+    return db::Statement::scalar(conn, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$FLAGS=1 and RDB$RELATION_NAME=:NOME"),
+                                 {{QStringLiteral("NOME"), tabela}})
+               .toInt()
+           > 0;
+}
+
+// The migration is committed once, with its row: a COMMIT of the script itself would
+// leave it half applied should a later statement fail.
+bool ehCommit(const QString &instrucao)
+{
+    static const QRegularExpression commit(QStringLiteral(R"(^\s*COMMIT(\s+WORK)?\s*$)"), QRegularExpression::CaseInsensitiveOption);
+    return commit.match(db::sqltext::withoutComments(instrucao)).hasMatch();
+}
+
+// The suite's first migration creates the table the migrations are recorded in. Our
+// databases are made with it; a database without it gets it committed on its own before
+// anything is recorded, since Firebird lets a new table be used only once committed.
+bool criaTabelaMigracoes(const QString &instrucao)
+{
+    static const QRegularExpression cria(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+"?SIS_MIGRACOES"?\s*\()"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return cria.match(db::sqltext::withoutComments(instrucao)).hasMatch();
+}
+
+QString numeroMigracao(qint64 n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+TfrmAtualizacao::TfrmAtualizacao(QWidget *parent) : TmstMaster(parent)
+{
+    setObjectName(QStringLiteral("frmAtualizacao"));
+    setWindowTitle(QStringLiteral("Atualização"));
+
+    txtMensagem = new QLabel(QStringLiteral("Verificando atualizações"), client());
+    txtMensagem->setObjectName(QStringLiteral("txtMensagem"));
+    txtMensagem->setTextFormat(Qt::PlainText);
+    txtMensagem->setAlignment(Qt::AlignCenter);
+    txtMensagem->setWordWrap(true);
+    QFont grande = txtMensagem->font();
+    grande.setPointSize(14);
+    grande.setBold(true);
+    txtMensagem->setFont(grande);
+    txtMensagem->setMinimumSize(420, 90);
+
+    lblAtualizar = new QLabel(client());
+    lblAtualizar->setObjectName(QStringLiteral("lblAtualizar"));
+    lblAtualizar->setTextFormat(Qt::PlainText);
+    lblAtualizar->setAlignment(Qt::AlignCenter);
+    lblAtualizar->hide();
+
+    btnAtualizar = new QPushButton(QStringLiteral("Sim"), client());
+    btnAtualizar->setObjectName(QStringLiteral("btnAtualizar"));
+    btnAtualizar->hide();
+    btnNaoAtualizar = new QPushButton(QStringLiteral("Não"), client());
+    btnNaoAtualizar->setObjectName(QStringLiteral("btnNaoAtualizar"));
+    btnNaoAtualizar->hide();
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnAtualizarClick(); }); });
+    connect(btnNaoAtualizar, &QPushButton::clicked, this, [this] { done(QDialogButtonBox::Ignore); });
+
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btnAtualizar);
+    botoes->addWidget(btnNaoAtualizar);
+    botoes->addStretch();
+    auto *layout = new QVBoxLayout(client());
+    layout->addWidget(txtMensagem);
+    layout->addWidget(lblAtualizar);
+    layout->addLayout(botoes);
+
+    IdHTTP = new QNetworkAccessManager(this);
+    EnderecoApi = EnderecoConfigurado();
+}
+
+QString TfrmAtualizacao::EnderecoConfigurado()
+{
+    if (!dtmSistema)
+        return {};
+    const os::IniFile ini(dtmSistema->PastaSistema + QStringLiteral("sistema.ini"));
+    return ini.readString(QStringLiteral("Remoto"), QStringLiteral("Api"), QString()).trimmed();
+}
+
+void TfrmAtualizacao::FormShow()
+{
+    // Once the dialog's own loop runs, so that the check may close it.
+    QMetaObject::invokeMethod(this, [this] { frame::guarded([this] { VerificarAtualizacao(); }); }, Qt::QueuedConnection);
+}
+
+// Nothing can be cancelled while a request or a migration is under way.
+bool TfrmAtualizacao::FormCloseQuery()
+{
+    return !m_ocupado;
+}
+
+void TfrmAtualizacao::terminar(int resultado)
+{
+    m_ocupado = false;
+    done(resultado);
+}
+
+TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, const QUrlQuery &parametros)
+{
+    QString base = EnderecoApi;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QUrl url(base + caminho);
+    if (!parametros.isEmpty())
+        url.setQuery(parametros);
+
+    QNetworkRequest pedido(url);
+    pedido.setRawHeader("X-Requested-With", "XMLHttpRequest");
+    pedido.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    pedido.setRawHeader("Accept-Charset", "UTF-8,UTF-16,ISO-8859-1");
+    pedido.setRawHeader("Accept-Language", "pt-BR,pt;q=0.8,en-US;q=0.6,en;q=0.4");
+    pedido.setHeader(QNetworkRequest::UserAgentHeader,
+                     QStringLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                                    "Chrome/56.0.2924.87 Safari/537.36"));
+    // Accept-Encoding is left to the network layer, which then inflates gzip itself.
+    // Certificates are verified: what comes from here runs against the database.
+    pedido.setTransferTimeout(int(TempoLimite.count()));
+
+    RespostaHttp resposta;
+    QPointer<QNetworkReply> reply = IdHTTP->get(pedido);
+    QEventLoop espera;
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    connect(&prazo, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connect(reply, &QNetworkReply::finished, &espera, &QEventLoop::quit);
+    prazo.start(TempoLimite);
+    // The user cannot close the dialog in the middle of it, nor type anywhere.
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    const bool expirou = !prazo.isActive();
+    prazo.stop();
+
+    resposta.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->isOpen())
+        resposta.corpo = reply->readAll();
+    if (expirou)
+        resposta.erro = QStringLiteral("sem resposta de %1").arg(url.toDisplayString());
+    else if (reply->error() != QNetworkReply::NoError)
+        resposta.erro = reply->errorString();
+    else if (resposta.status < 200 || resposta.status > 299)
+        resposta.erro = QStringLiteral("HTTP %1").arg(resposta.status);
+    reply->deleteLater();
+    return resposta;
+}
+
+void TfrmAtualizacao::aguardar(std::chrono::milliseconds tempo)
+{
+    if (tempo.count() <= 0)
+        return;
+    QEventLoop espera;
+    QTimer::singleShot(tempo, &espera, &QEventLoop::quit);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmAtualizacao::VerificarAtualizacao()
+{
+    m_ocupado = true;
+    // Whatever stops the check, the user can close the dialog afterwards.
+    const auto livre = qScopeGuard([this] { m_ocupado = false; });
+    QUrlQuery parametros;
+    parametros.addQueryItem(QStringLiteral("programa"), dtmSistema->AppVerInfo.originalFilename());
+    parametros.addQueryItem(QStringLiteral("versao"), dtmSistema->AppVerInfo.fileVersion());
+    const RespostaHttp resposta = obter(QStringLiteral("/api/atualizacao/"), parametros);
+
+    // 404 and 500, and just as well an endpoint that is down, slow or answers what no
+    // one can read: the start goes on with no new notes and no migrations.
+    const QJsonDocument documento = QJsonDocument::fromJson(resposta.corpo);
+    if (!resposta.erro.isEmpty() || !documento.isObject() || !documento.object().value(QStringLiteral("data")).isObject()) {
+        terminar(QDialog::Rejected);
+        return;
+    }
+    Resposta = documento.object();
+    const QJsonObject dados = Resposta.value(QStringLiteral("data")).toObject();
+
+    if (versaoMaisNova(dados.value(QStringLiteral("version")).toString(), dtmSistema->AppVerInfo.fileVersion())) {
+        OferecerAtualizacao();
+        return;
+    }
+
+    dtmSistema->NotasVersao = linhas(dados.value(QStringLiteral("notes")).toString());
+    // A failure stays on the status bar until the user closes the dialog.
+    if (AplicarMigracoes())
+        terminar(QDialog::Accepted);
+}
+
+void TfrmAtualizacao::OferecerAtualizacao()
+{
+    const QJsonObject dados = Resposta.value(QStringLiteral("data")).toObject();
+    if (dados.value(QStringLiteral("update_mode")).toString() == QLatin1String("A")) {
+        btnAtualizarClick();
+        return;
+    }
+    txtMensagem->hide();
+    btnAtualizar->show();
+    btnNaoAtualizar->show();
+    lblAtualizar->setText(QStringLiteral("Versão em execução atualmente: %1\n").arg(dtmSistema->AppVerInfo.fileVersion())
+                          + QStringLiteral("Versão disponível para atualização: %1\n").arg(dados.value(QStringLiteral("version")).toString())
+                          + QStringLiteral("\n") + QStringLiteral("Deseja atualizar a versão?\n"));
+    lblAtualizar->show();
+}
+
+void TfrmAtualizacao::btnAtualizarClick()
+{
+    // The notes of the new version are shown at its first start.
+    GravarOcultarNotas(false);
+    const QString programa = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (!os::startProgram(QString::fromLatin1(programs::Atualizador), {programa})) {
+        ui::dialogs().message(QStringLiteral("Não foi possível iniciar o programa de atualização \"%1\".\r\r"
+                                             "Verifique se ele está instalado na pasta do sistema ou no caminho de "
+                                             "programas.\r\rO sistema continuará na versão atual.")
+                                  .arg(QString::fromLatin1(programs::Atualizador)),
+                              ui::Dialogs::Error, ui::Dialogs::Ok);
+        terminar(QDialogButtonBox::Ignore);
+        return;
+    }
+    os::processEnd();
+}
+
+int TfrmAtualizacao::UltimaMigracao()
+{
+    ds::Query &consulta = *dtmSistema->qryConsulta;
+    consulta.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$FLAGS=1 and RDB$RELATION_NAME='SIS_MIGRACOES'"));
+    consulta.open();
+    const int existe = consulta[QStringLiteral("COUNT")].asInteger();
+    consulta.close();
+    if (existe == 0)
+        return 0;
+    // The highest number recorded: rows come back in no particular order.
+    consulta.setSql(QStringLiteral("SELECT COALESCE(MAX(ID_MIGRACAO), 0) AS ULTIMA FROM SIS_MIGRACOES"));
+    consulta.open();
+    const int ultima = consulta[QStringLiteral("ULTIMA")].asInteger();
+    consulta.close();
+    return ultima;
+}
+
+bool TfrmAtualizacao::AplicarMigracoes()
+{
+    const QJsonObject dados = Resposta.value(QStringLiteral("data")).toObject();
+    const qint64 ultima = UltimaMigracao();
+    const qint64 oferecida = inteiro(dados.value(QStringLiteral("migration"))).value_or(0);
+    if (ultima >= oferecida)
+        return true;
+
+    txtMensagem->setText(QStringLiteral("Atualizando banco de dados"));
+    aguardar(Pausa);
+
+    for (qint64 n = ultima + 1; n <= oferecida; ++n) {
+        const RespostaHttp resposta = obter(QStringLiteral("/api/migracao/%1/").arg(n));
+        if (!resposta.erro.isEmpty()) {
+            falhaMigracao(QStringLiteral("Falha ao obter a migração %1: %2").arg(numeroMigracao(n), resposta.erro));
+            return false;
+        }
+        const QJsonDocument documento = QJsonDocument::fromJson(resposta.corpo);
+        Resposta = documento.object();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        // A reply for another number, or without a script, is never recorded as this one.
+        const std::optional<qint64> id = inteiro(Resposta.value(QStringLiteral("id")));
+        const QJsonValue script = Resposta.value(QStringLiteral("script"));
+        if (!documento.isObject() || id != n || !script.isString()) {
+            falhaMigracao(QStringLiteral("Falha na migração %1: resposta inválida do servidor").arg(numeroMigracao(n)));
+            return false;
+        }
+        const QString descricao = Resposta.value(QStringLiteral("descricao")).toString();
+        stbStatus->showMessage(QStringLiteral("Aplicando migração %1 - %2").arg(numeroMigracao(n), descricao));
+        aguardar(Pausa);
+
+        try {
+            aplicarMigracao(int(n), descricao, script.toString());
+        } catch (const db::Error &e) {
+            falhaMigracao(QStringLiteral("Falha na migração %1 - %2: %3").arg(numeroMigracao(n), descricao, e.lines().join(QLatin1Char(' '))));
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmAtualizacao::aplicarMigracao(int id, const QString &descricao, const QString &script)
+{
+    db::Connection &conn = *dtmSistema->IBODatabase;
+    // The failure is this migration's own: shown here and tried again on the next start,
+    // never answered by the connection's handler (which may end the program).
+    const db::QuietErrors quiet(conn);
+    const QStringList instrucoes = ds::ScriptRunner::split(script);
+
+    bool tabelaPronta = tabelaExiste(conn, kMigracoes);
+    for (const QString &instrucao : instrucoes) {
+        if (!tabelaPronta && criaTabelaMigracoes(instrucao)) {
+            db::Transaction criacao(conn);
+            db::Statement st(conn, &criacao);
+            st.prepare(instrucao);
+            st.execute();
+            st.close();
+            criacao.commit();
+            tabelaPronta = true;
+        }
+    }
+
+    db::Transaction transacao(conn);
+    transacao.start();
+    for (const QString &instrucao : instrucoes) {
+        if (ehCommit(instrucao) || criaTabelaMigracoes(instrucao))
+            continue;
+        db::Statement st(conn, &transacao);
+        st.prepare(instrucao);
+        st.execute();
+        st.close();
+    }
+    db::Statement::exec(conn,
+                        QStringLiteral("INSERT INTO SIS_MIGRACOES (ID_MIGRACAO, TX_DESCRICAO, DT_MIGRACAO) VALUES (:ID, :DESCRICAO, :DATA)"),
+                        {{QStringLiteral("ID"), id},
+                         {QStringLiteral("DESCRICAO"), descricao.left(kTamanhoDescricao)},
+                         {QStringLiteral("DATA"), os::Clock::now()}},
+                        &transacao);
+    transacao.commit();
+    // Leaving without the commit (a failed statement) rolls everything back.
+}
+
+void TfrmAtualizacao::falhaMigracao(const QString &texto)
+{
+    stbStatus->showMessage(texto);
+    // Kept for the administrator as well, the status bar goes with the dialog.
+    try {
+        appendErrorLog(dtmSistema->PastaSistema, ErrorLogEntry{os::Clock::now(), dtmSistema->AppVerInfo.originalFilename(),
+                                                               objectName(), dtmSistema->AppVerInfo.fileVersion(),
+                                                               NomeComputador(), dtmSistema->NomeUsuario, {texto}});
+    } catch (const ErrorLogWriteError &) {
+        // The status bar still tells.
+    }
+}
+
+namespace frame {
+
+void IniciarSistema()
+{
+    if (!TfrmAtualizacao::EnderecoConfigurado().isEmpty()) {
+        QPointer<TfrmAtualizacao> atualizacao = TmstMaster::Criar<TfrmAtualizacao>();
+        atualizacao->exec();
+        delete atualizacao;
+        if (os::programEnding())
+            return;
+    }
+    if (!LerOcultarNotas()) {
+        QPointer<TfrmNotas> notas = TmstMaster::Criar<TfrmNotas>();
+        notas->exec();
+        delete notas;
+    }
+}
+
+} // namespace frame

@@ -1,0 +1,532 @@
+#include "frame/ufrmAtualizacao.h"
+#include "frame/ufrmNotas.h"
+#include "frame/ufrmLogin.h"
+#include "frame/ufrmPlimo.h"
+
+#include "data/udtmSistema.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "os/Process.h"
+#include "support/Environment.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
+#include "support/Login.h"
+#include "support/LoopbackHttp.h"
+#include "support/Modal.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Sql.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+Q_DECLARE_METATYPE(testsupport::LoopbackHttp::Reply)
+
+using testsupport::LoopbackHttp;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+const QDateTime kAgora(QDate(2026, 3, 9), QTime(8, 30, 15));
+const QString kVerificacao = QStringLiteral("/api/atualizacao/");
+
+QString migracao(int n)
+{
+    return QStringLiteral("/api/migracao/%1/").arg(n);
+}
+
+QByteArray verificacao(int migration, const QString &version = QStringLiteral("0.1.0.0"), const QString &mode = QString(),
+                       const QString &notes = QString())
+{
+    const QJsonObject data{{QStringLiteral("migration"), migration}, {QStringLiteral("version"), version},
+                           {QStringLiteral("update_mode"), mode}, {QStringLiteral("notes"), notes}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray script(const QJsonValue &id, const QString &descricao, const QString &sql)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("descricao"), descricao}, {QStringLiteral("script"), sql}})
+        .toJson(QJsonDocument::Compact);
+}
+
+int tabelas(const QString &nome)
+{
+    return testsupport::scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N"), {{QStringLiteral("N"), nome}})
+        .toInt();
+}
+
+// The recorded migrations as "id descrição", in number order.
+QStringList registradas()
+{
+    QStringList linhas;
+    db::Connection &conn = *dtmSistema->IBODatabase;
+    db::Statement st(conn);
+    st.prepare(QStringLiteral("SELECT ID_MIGRACAO, TX_DESCRICAO, DT_MIGRACAO FROM SIS_MIGRACOES ORDER BY ID_MIGRACAO"));
+    st.execute();
+    while (st.fetch()) {
+        linhas << QStringLiteral("%1 %2").arg(st.value(0).toInt()).arg(st.value(1).toString());
+        const QDateTime quando = st.value(2).toDateTime();
+        if (quando.date() != kAgora.date() || quando.time() != kAgora.time())
+            linhas << QStringLiteral("wrong date: %1").arg(st.value(2).toDateTime().toString());
+    }
+    st.close();
+    return linhas;
+}
+
+// An update dialog whose check the test runs itself, step by step, without its modal loop.
+struct Atualizacao {
+    QPointer<TfrmAtualizacao> form = TmstMaster::Criar<TfrmAtualizacao>();
+    ~Atualizacao() { delete form; }
+    TfrmAtualizacao *operator->() const { return form; }
+};
+
+} // namespace
+
+class TestAtualizacao : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_trap = std::make_unique<os::ProcessEndTrap>();
+        os::Clock::setNow([] { return kAgora; });
+        TfrmAtualizacao::Pausa = std::chrono::milliseconds(0);
+    }
+
+    void cleanupTestCase()
+    {
+        TfrmAtualizacao::Pausa = std::chrono::milliseconds(1000);
+        os::Clock::reset();
+        m_trap.reset();
+    }
+
+    void init()
+    {
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_installation = std::make_unique<testsupport::Installation>();
+        m_sistema = std::make_unique<TdtmSistema>(m_installation->environment());
+        m_http = std::make_unique<LoopbackHttp>();
+        configurar(m_http->address());
+        // The notes hidden unless a test is about them: the update dialog alone is modal.
+        GravarOcultarNotas(true);
+        // Should a dialog be left waiting by a fault, the test fails instead of hanging.
+        m_vigia.setSingleShot(true);
+        m_vigia.setInterval(20000);
+        connect(&m_vigia, &QTimer::timeout, this, [] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                qWarning("a modal window was left open: %s", w->metaObject()->className());
+                w->close();
+            }
+        });
+    }
+
+    void cleanup()
+    {
+        m_vigia.stop();
+        QSslConfiguration::setDefaultConfiguration(m_sslPadrao);
+        m_http.reset();
+        m_sistema.reset();
+        m_installation.reset();
+        m_dialogs.reset();
+    }
+
+    // The migrations the database lacks are applied in order, each recorded with its
+    // reply's description and the time of the run; the next start asks for none again.
+    void migracoesPendentesAplicadasUmaVez()
+    {
+        m_http->setJson(kVerificacao, verificacao(2, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("Nota um\nNota dois")));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Tabela de migrações"),
+                                            QStringLiteral("CREATE TABLE SIS_MIGRACOES (ID_MIGRACAO INTEGER NOT NULL,\n"
+                                                           "  TX_DESCRICAO VARCHAR(40), DT_MIGRACAO TIMESTAMP);")));
+        m_http->setJson(migracao(2), script(QStringLiteral("2"), QStringLiteral("Teste"),
+                                            QStringLiteral("/* dois passos */\nCREATE TABLE TESTE_MIG (ID INTEGER);\n"
+                                                           "COMMIT;\nUPDATE SIS_EMPRESA SET TX_NOME = 'EMPRESA; MIGRADA';\n")));
+
+        iniciar();
+        QCOMPARE(m_http->paths(), (QStringList{kVerificacao, migracao(1), migracao(2)}));
+        QCOMPARE(registradas(), (QStringList{QStringLiteral("1 Tabela de migrações"), QStringLiteral("2 Teste")}));
+        QCOMPARE(tabelas(QStringLiteral("TESTE_MIG")), 1);
+        QCOMPARE(testsupport::scalar(QStringLiteral("SELECT TX_NOME FROM SIS_EMPRESA")).toString(), QStringLiteral("EMPRESA; MIGRADA"));
+        QCOMPARE(dtmSistema->NotasVersao, (QStringList{QStringLiteral("Nota um"), QStringLiteral("Nota dois")}));
+        for (const LoopbackHttp::Request &r : m_http->requests())
+            QCOMPARE(r.headers.value("x-requested-with"), QByteArray("XMLHttpRequest"));
+        QVERIFY(m_http->requests().first().query.contains(QStringLiteral("versao=0.1.0.0")));
+
+        iniciar();
+        QCOMPARE(m_http->paths(), (QStringList{kVerificacao, migracao(1), migracao(2), kVerificacao}));
+        QCOMPARE(registradas().size(), 2);
+        QVERIFY(m_dialogs->calls().isEmpty());
+    }
+
+    // A database that never had the migrations' table gets it from the first migration,
+    // and that migration is recorded in it.
+    void tabelaDeMigracoesCriadaPelaPrimeira()
+    {
+        testsupport::exec(QStringLiteral("DROP TABLE SIS_MIGRACOES"));
+        QCOMPARE(tabelas(QStringLiteral("SIS_MIGRACOES")), 0);
+        m_http->setJson(kVerificacao, verificacao(2));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Migrações"),
+                                            QStringLiteral("CREATE TABLE SIS_MIGRACOES (ID_MIGRACAO INTEGER NOT NULL, "
+                                                           "TX_DESCRICAO VARCHAR(40), DT_MIGRACAO TIMESTAMP);\n"
+                                                           "CREATE TABLE OUTRA_MIG (ID INTEGER);")));
+        m_http->setJson(migracao(2), script(2, QStringLiteral("Uma descrição bem mais longa que quarenta letras"),
+                                            QStringLiteral("CREATE TABLE TESTE_MIG (ID INTEGER);")));
+        iniciar();
+        QCOMPARE(registradas(), (QStringList{QStringLiteral("1 Migrações"), QStringLiteral("2 Uma descrição bem mais longa que quarent")}));
+        QCOMPARE(tabelas(QStringLiteral("OUTRA_MIG")), 1);
+        QCOMPARE(tabelas(QStringLiteral("TESTE_MIG")), 1);
+    }
+
+    void migracaoQueFalha_data()
+    {
+        QTest::addColumn<LoopbackHttp::Reply>("resposta");
+        QTest::addColumn<QString>("status");
+
+        const QString sql = QStringLiteral("CREATE TABLE A_MIG (ID INTEGER);\nINSERT INTO SIS_INEXISTENTE VALUES (1);");
+        QTest::newRow("statement fails after one that worked")
+            << LoopbackHttp::Reply{200, script(5, QStringLiteral("Quebrada"), sql), true}
+            << QStringLiteral("Falha na migração 05 - Quebrada: ");
+        QTest::newRow("reply is no JSON") << LoopbackHttp::Reply{200, "<html>erro</html>", true}
+                                          << QStringLiteral("Falha na migração 05: resposta inválida do servidor");
+        QTest::newRow("reply for another number")
+            << LoopbackHttp::Reply{200, script(6, QStringLiteral("Outra"), QStringLiteral("CREATE TABLE A_MIG (ID INTEGER);")), true}
+            << QStringLiteral("Falha na migração 05: resposta inválida do servidor");
+        QTest::newRow("reply without script") << LoopbackHttp::Reply{200, R"({"id":5,"descricao":"x"})", true}
+                                              << QStringLiteral("Falha na migração 05: resposta inválida do servidor");
+        QTest::newRow("server error") << LoopbackHttp::Reply{500, "{}", true}
+                                      << QStringLiteral("Falha ao obter a migração 05: ");
+    }
+
+    // A migration that cannot be had or applied leaves nothing behind, stops the later
+    // ones, says so on the status bar and is tried again on the next start.
+    void migracaoQueFalha()
+    {
+        QFETCH(LoopbackHttp::Reply, resposta);
+        QFETCH(QString, status);
+        testsupport::exec(QStringLiteral("INSERT INTO SIS_MIGRACOES (ID_MIGRACAO, TX_DESCRICAO, DT_MIGRACAO) VALUES (4, 'Anterior', :D)"),
+                          {{QStringLiteral("D"), kAgora}});
+        m_http->setJson(kVerificacao, verificacao(6));
+        m_http->setReply(migracao(5), resposta);
+        m_http->setJson(migracao(6), script(6, QStringLiteral("Seis"), QStringLiteral("CREATE TABLE SEIS_MIG (ID INTEGER);")));
+
+        {
+            Atualizacao atualizacao;
+            atualizacao->VerificarAtualizacao();
+            QVERIFY2(atualizacao.form && atualizacao->isVisible() == false && atualizacao->result() == 0,
+                     "the dialog stays for the user to read the failure");
+            QVERIFY2(atualizacao->stbStatus->currentMessage().startsWith(status), qPrintable(atualizacao->stbStatus->currentMessage()));
+            QVERIFY(atualizacao->FormCloseQuery());
+        }
+        QCOMPARE(m_http->paths(), (QStringList{kVerificacao, migracao(5)}));
+        QCOMPARE(tabelas(QStringLiteral("A_MIG")), 0);
+        QCOMPARE(tabelas(QStringLiteral("SEIS_MIG")), 0);
+        QCOMPARE(testsupport::scalar(QStringLiteral("SELECT MAX(ID_MIGRACAO) FROM SIS_MIGRACOES")).toInt(), 4);
+        QVERIFY(m_dialogs->calls().isEmpty());
+
+        // Mended on the server: the next start applies it and the one after it.
+        m_http->setJson(migracao(5), script(5, QStringLiteral("Cinco"), QStringLiteral("CREATE TABLE A_MIG (ID INTEGER);")));
+        iniciar();
+        QCOMPARE(m_http->paths().mid(2), (QStringList{kVerificacao, migracao(5), migracao(6)}));
+        QCOMPARE(registradas().mid(1), (QStringList{QStringLiteral("5 Cinco"), QStringLiteral("6 Seis")}));
+        QCOMPARE(tabelas(QStringLiteral("A_MIG")), 1);
+    }
+
+    // The failure is kept in the day's log as well.
+    void falhaRegistradaNoLog()
+    {
+        m_http->setJson(kVerificacao, verificacao(1));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Quebrada"), QStringLiteral("DROP TABLE SIS_INEXISTENTE;")));
+        Atualizacao atualizacao;
+        atualizacao->VerificarAtualizacao();
+        QFile log(QDir(m_installation->folder.path()).filePath(QStringLiteral("log/log_20260309.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("Falha na migra\xe7\xe3o 01 - Quebrada"));  // Windows-1252
+    }
+
+    void endpointQueFalha_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<LoopbackHttp::Reply>("resposta");
+        QTest::newRow("404") << 0 << LoopbackHttp::Reply{404, "{}", true};
+        QTest::newRow("500") << 0 << LoopbackHttp::Reply{500, verificacao(3), true};
+        QTest::newRow("garbage") << 0 << LoopbackHttp::Reply{200, "\x01\x02 nada disso", true};
+        QTest::newRow("JSON without data") << 0 << LoopbackHttp::Reply{200, R"({"migration":3})", true};
+        QTest::newRow("data not an object") << 0 << LoopbackHttp::Reply{200, R"({"data":[3]})", true};
+        QTest::newRow("endpoint down") << 1 << LoopbackHttp::Reply{};
+        QTest::newRow("no answer") << 0 << LoopbackHttp::Reply{200, {}, false};
+    }
+
+    // Whatever goes wrong with the check, the start goes on within a few seconds with no
+    // new notes and no migrations.
+    void endpointQueFalha()
+    {
+        QFETCH(int, modo);
+        QFETCH(LoopbackHttp::Reply, resposta);
+        m_http->setReply(kVerificacao, resposta);
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+        if (modo == 1) {
+            // A port nobody listens on.
+            QTcpServer livre;
+            QVERIFY(livre.listen(QHostAddress::LocalHost));
+            configurar(QStringLiteral("http://127.0.0.1:%1").arg(livre.serverPort()));
+        }
+        dtmSistema->NotasVersao = QStringList{QStringLiteral("notas de antes")};
+
+        QElapsedTimer relogio;
+        relogio.start();
+        iniciar();
+        QVERIFY2(relogio.elapsed() < 8000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY(!m_http->paths().contains(migracao(1)));
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
+        QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
+        QVERIFY(m_dialogs->calls().isEmpty());
+        QVERIFY(!os::programEnding());
+    }
+
+    // An https endpoint whose certificate nobody vouches for is not believed: what it
+    // sends would run against the database. The same endpoint, trusted, is.
+    void certificadoVerificado()
+    {
+        LoopbackHttp https(true);
+        https.setJson(kVerificacao, verificacao(1));
+        https.setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+        configurar(https.address());
+
+        iniciar();
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
+
+        QSslConfiguration confia = QSslConfiguration::defaultConfiguration();
+        confia.addCaCertificate(LoopbackHttp::certificate());
+        QSslConfiguration::setDefaultConfiguration(confia);
+        iniciar();
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 1);
+        QCOMPARE(https.paths().count(kVerificacao), 1);  // the refused one never got as far as a request
+    }
+
+    void versaoOferecida_data()
+    {
+        QTest::addColumn<QString>("versao");
+        QTest::addColumn<bool>("oferecida");
+        QTest::newRow("same") << QStringLiteral("0.1.0.0") << false;
+        QTest::newRow("same, shorter") << QStringLiteral("0.1") << false;
+        QTest::newRow("older") << QStringLiteral("0.0.9.9") << false;
+        QTest::newRow("last part") << QStringLiteral("0.1.0.1") << true;
+        QTest::newRow("numbers, not text") << QStringLiteral("0.10") << true;
+        QTest::newRow("major") << QStringLiteral("1") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("not a version") << QStringLiteral("nova") << false;
+    }
+
+    // A newer version is offered with the two versions, and then neither notes nor
+    // migrations are taken; "Não" goes on without them.
+    void versaoOferecida()
+    {
+        QFETCH(QString, versao);
+        QFETCH(bool, oferecida);
+        m_http->setJson(kVerificacao, verificacao(1, versao, QStringLiteral("N"), QStringLiteral("nova nota")));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+
+        Atualizacao atualizacao;
+        atualizacao->show();  // the check runs once the dialog shows
+        QTRY_VERIFY(m_http->paths().size() >= 1);
+        if (!oferecida) {
+            QTRY_VERIFY(!atualizacao.form || !atualizacao->isVisible());
+            QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 1);
+            return;
+        }
+        QTRY_VERIFY(atualizacao->btnAtualizar->isVisible());
+        QVERIFY(atualizacao->btnNaoAtualizar->isVisible());
+        QVERIFY(atualizacao->lblAtualizar->isVisible());
+        QVERIFY(!atualizacao->txtMensagem->isVisible());
+        QCOMPARE(atualizacao->lblAtualizar->text(), QStringLiteral("Versão em execução atualmente: 0.1.0.0\n"
+                                                                   "Versão disponível para atualização: %1\n\n"
+                                                                   "Deseja atualizar a versão?\n")
+                                                        .arg(versao));
+        QVERIFY(dtmSistema->NotasVersao.isEmpty());
+        atualizacao->btnNaoAtualizar->click();
+        QVERIFY(!atualizacao->isVisible());
+        QCOMPARE(atualizacao->result(), int(QDialogButtonBox::Ignore));
+        QCOMPARE(m_http->paths(), QStringList{kVerificacao});
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
+    }
+
+    void atualizacaoAplicada_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("without asking") << QStringLiteral("A");
+        QTest::newRow("accepted") << QStringLiteral("");
+    }
+
+    // Accepting (or mode "A") starts the updater with the program's file name, makes the
+    // next version's notes show, and ends the process.
+    void atualizacaoAplicada()
+    {
+        QFETCH(QString, modo);
+        QTemporaryDir ferramentas;
+        const QString registro = ferramentas.filePath(QStringLiteral("argumentos"));
+        QFile atualizador(ferramentas.filePath(QStringLiteral("atualizador")));
+        QVERIFY(atualizador.open(QIODevice::WriteOnly));
+        atualizador.write("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + QFile::encodeName(registro) + ".tmp'\nmv '"
+                          + QFile::encodeName(registro) + ".tmp' '" + QFile::encodeName(registro) + "'\n");
+        atualizador.close();
+        atualizador.setPermissions(atualizador.permissions() | QFile::ExeOwner);
+        testsupport::EnvironmentVariable path("PATH", QFile::encodeName(ferramentas.path()) + ':' + qgetenv("PATH"));
+        m_http->setJson(kVerificacao, verificacao(0, QStringLiteral("0.2.0.0"), modo));
+
+        Atualizacao atualizacao;
+        bool terminou = false;
+        try {
+            atualizacao->VerificarAtualizacao();
+            QVERIFY(modo.isEmpty());
+            QVERIFY(atualizacao->btnAtualizar->isVisibleTo(atualizacao.form));
+            atualizacao->btnAtualizarClick();
+        } catch (const os::ProcessEnded &) {
+            terminou = true;
+        }
+        QVERIFY(terminou);
+        QVERIFY(!LerOcultarNotas());
+        QTRY_VERIFY(QFile::exists(registro));
+        QFile lido(registro);
+        QVERIFY(lido.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLocal8Bit(lido.readAll()),
+                 QStringLiteral("1|%1|").arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+        QVERIFY(m_dialogs->calls().isEmpty());
+    }
+
+    // Without the updater the user is told so and the start goes on in this version.
+    void atualizadorAusente()
+    {
+        testsupport::EnvironmentVariable path("PATH", "/nonexistent");
+        m_http->setJson(kVerificacao, verificacao(1, QStringLiteral("0.2.0.0"), QStringLiteral("A")));
+        Atualizacao atualizacao;
+        atualizacao->VerificarAtualizacao();
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        QVERIFY(m_dialogs->calls().first().text.startsWith(QStringLiteral("Não foi possível iniciar o programa de atualização \"atualizador\".")));
+        QCOMPARE(m_dialogs->calls().first().kind, ui::Dialogs::Error);
+        QCOMPARE(atualizacao->result(), int(QDialogButtonBox::Ignore));
+        QVERIFY(!os::programEnding());
+        QCOMPARE(m_http->paths(), QStringList{kVerificacao});
+    }
+
+    void notas_data()
+    {
+        QTest::addColumn<QString>("notas");
+        QTest::addColumn<QStringList>("linhas");
+        QTest::newRow("none") << QString() << QStringList{QStringLiteral("* Notas não informada para esta versão")};
+        QTest::newRow("two lines") << QStringLiteral("A\r\nB\n") << QStringList{QStringLiteral("A"), QStringLiteral("B")};
+        QTest::newRow("empty line inside") << QStringLiteral("A\n\nB") << QStringList{QStringLiteral("A"), QString(), QStringLiteral("B")};
+    }
+
+    // The notes the check brought, under the program's name and version.
+    void notas()
+    {
+        QFETCH(QString, notas);
+        QFETCH(QStringList, linhas);
+        m_http->setJson(kVerificacao, verificacao(0, QStringLiteral("0.1.0.0"), QString(), notas));
+        {
+            Atualizacao atualizacao;
+            atualizacao->VerificarAtualizacao();
+            QCOMPARE(atualizacao->result(), int(QDialog::Accepted));
+        }
+        QPointer<TfrmNotas> form = TmstMaster::Criar<TfrmNotas>();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Notas da Versão"));
+        QCOMPARE(form->memNotas->toPlainText().split(QLatin1Char('\n')),
+                 QStringList({QStringLiteral("Quelvora Plimo"), QString(), QStringLiteral("Versão 0.1.0.0"), QString()}) + linhas);
+        QVERIFY(form->memNotas->isReadOnly());
+        delete form;
+    }
+
+    // "Não mostrar novamente" hides the notes from the next start on; unticked they show.
+    void ocultarNotas()
+    {
+        configurar(QString());  // nothing to check: the notes alone
+        GravarOcultarNotas(false);
+        {
+            testsupport::ModalScript modals;
+            modals.expect<TfrmNotas>([](TfrmNotas &n) { n.btnFechar->click(); });
+            frame::IniciarSistema();
+        }
+        QVERIFY(!LerOcultarNotas());
+        {
+            testsupport::ModalScript modals;
+            modals.expect<TfrmNotas>([](TfrmNotas &n) {
+                n.chkOcultarNotas->setChecked(true);
+                n.btnFechar->click();
+            });
+            frame::IniciarSistema();
+        }
+        QVERIFY(LerOcultarNotas());
+        {
+            testsupport::ModalScript modals;  // no window at all
+            frame::IniciarSistema();
+        }
+    }
+
+    // The start-up sequence of the main window begins with it: the notes come before the
+    // login.
+    void antesDoLogin()
+    {
+        configurar(QString());
+        GravarOcultarNotas(false);
+        dtmSistema->iniciarSistema = frame::IniciarSistema;
+        TfrmPlimo form;
+        testsupport::ModalScript modals;
+        modals.expect<TfrmNotas>([](TfrmNotas &n) { n.btnFechar->click(); });
+        testsupport::logInWhenAsked(modals, QStringLiteral("bredux"), QStringLiteral("bredux"));
+        QSignalSpy fired(form.tmrLogin, &QTimer::timeout);
+        form.show();
+        QVERIFY(fired.wait());
+        QCOMPARE(modals.pending(), 0);
+        QCOMPARE(form.StatusBarPanels[0]->text(), QStringLiteral("Usuário: BREDUX"));
+    }
+
+private:
+    void configurar(const QString &endereco)
+    {
+        os::IniFile(m_installation->ini()).writeString(QStringLiteral("Remoto"), QStringLiteral("Api"), endereco);
+    }
+
+    // One start: the update dialog shown modally by the start-up's own routine.
+    void iniciar()
+    {
+        m_vigia.start();
+        frame::IniciarSistema();
+        m_vigia.stop();
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    std::unique_ptr<os::ProcessEndTrap> m_trap;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<testsupport::Installation> m_installation;
+    std::unique_ptr<TdtmSistema> m_sistema;
+    std::unique_ptr<LoopbackHttp> m_http;
+    QTimer m_vigia;
+    QSslConfiguration m_sslPadrao = QSslConfiguration::defaultConfiguration();
+};
+
+int main(int argc, char **argv)
+{
+    return testsupport::runFormTest<TestAtualizacao>(argc, argv);
+}
+
+#include "tst_atualizacao.moc"
