@@ -281,7 +281,7 @@ void TdtmSistema::DataModuleCreate()
     if (ini.readString(QStringLiteral("Atualização"), QStringLiteral("Situação"), QStringLiteral("N")) == QLatin1String("S")) {
         ui::dialogs().message(QStringLiteral("O Quelvora está sendo atualizado no momento.\r\rPor favor, aguarde alguns instantes para tentar novamente."),
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
-        os::processEnd();
+        os::processEnd(1);
     }
 
     // The suite's picture folders, below the program's.
@@ -304,7 +304,7 @@ void TdtmSistema::DataModuleCreate()
     if (CaminhoBanco.isEmpty()) {
         ui::dialogs().message(QStringLiteral("Não foi encontrado o arquivo de configuração SISTEMA.INI.\r\rPor favor verifique o diretório do executável ou as propriedades do atalho."),
                               ui::Dialogs::Error, ui::Dialogs::Ok);
-        os::processEnd();
+        os::processEnd(1);
     }
 
     // The temporary database lies beside the main one unless sistema.ini names it; a key
@@ -444,7 +444,7 @@ void TdtmSistema::IBODatabaseAfterConnect()
             ui::dialogs().message(QStringLiteral("A versão do banco de dados (%1) é diferente da versão do programa (%2). Por favor atualize o seu sistema.")
                                       .arg(v, VersaoPrograma),
                                   ui::Dialogs::Error, ui::Dialogs::Ok);
-            os::processEnd();
+            os::processEnd(1);
         }
     }
     tblVersao->close();
@@ -520,25 +520,25 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
             continue;
         ui::dialogs().message(QString::fromUtf8(a.text), a.kind, ui::Dialogs::Ok);
         if (!a.goOn)
-            os::processEnd();
+            os::processEnd(1);
         return;
     }
     if (error.code() == db::isc::network_error) {
         ui::dialogs().message(QStringLiteral("Não foi possível conectar ao banco:") + IBODatabase->databaseName()
                                   + QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
                               ui::Dialogs::Error, ui::Dialogs::Ok);
-        os::processEnd();
+        os::processEnd(1);
     }
     if (error.code() == db::isc::conn_lost) {
         if (!ui::dialogs().ask(QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?")))
-            os::processEnd();
+            os::processEnd(1);
         IBODatabase->disconnect();
         IBODatabase->connect();
         return;
     }
     ui::dialogs().message(QStringLiteral("Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do sistema."),
                           ui::Dialogs::Error, ui::Dialogs::Ok);
-    os::processEnd();
+    os::processEnd(1);
 }
 
 // A failing statement of a script shows nothing and raises nothing: a migration runs

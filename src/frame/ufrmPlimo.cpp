@@ -12,6 +12,7 @@
 #include "ui/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -245,7 +246,7 @@ void TfrmPlimo::tmrLoginTimer()
     dtmSistema->tblGrupos->locate(QStringLiteral("ID_GRUPO"), dtmSistema->IdGrupo);
     if (!dtmSistema->TemAcesso(QStringLiteral("PMQ"))) {
         ui::dialogs().showMessage(QStringLiteral("Este usuário não tem acesso a este módulo"));
-        os::processEnd();
+        os::processEnd(1);
     }
     applyRights();
 }
@@ -303,14 +304,30 @@ void TfrmPlimo::FormClose()
     os::programEnd();
 }
 
+// The help commands say why nothing opens, rather than doing nothing.
 void TfrmPlimo::NotasdasVerses1Click()
 {
-    os::shellOpen(dtmSistema->PastaSistema + QStringLiteral("plimo.chm"));
+    const QString manual = dtmSistema->PastaSistema + QStringLiteral("plimo.chm");
+    if (!QFileInfo::exists(manual)) {
+        ui::dialogs().message(QStringLiteral("O Manual do Usuário não foi encontrado:\r%1").arg(manual),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
+    }
+    if (!os::shellOpen(manual))
+        ui::dialogs().message(QStringLiteral("Não foi possível abrir o Manual do Usuário:\r%1\r\r"
+                                             "Verifique se há um programa para abrir arquivos de ajuda neste computador.")
+                                  .arg(manual),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
 }
 
 void TfrmPlimo::reinamentoOnline1Click()
 {
-    os::startProgram(QString::fromUtf8(programs::Treinamento), {QStringLiteral("plimo")});
+    const QString programa = QString::fromUtf8(programs::Treinamento);
+    if (!os::startProgram(programa, {QStringLiteral("plimo")}))
+        ui::dialogs().message(QStringLiteral("Não foi possível iniciar o Treinamento Online (\"%1\").\r\r"
+                                             "Verifique se ele está instalado na pasta do sistema ou no caminho de programas.")
+                                  .arg(programa),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
 }
 
 void TfrmPlimo::mnuSobreClick()

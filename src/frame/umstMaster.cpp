@@ -219,11 +219,18 @@ bool TmstMaster::eventFilter(QObject *watched, QEvent *event)
         button->click();
         return true;
     }
+    // The form's handler says it took the key by accepting it. A key it leaves goes on to the
+    // control as it came: still accepted, as Qt sends it, or a Tab the control moved on with
+    // would travel up to the parents and move the focus once more.
+    const bool acceptedBefore = key->isAccepted();
     key->ignore();
     // A handler that fails has handled the key: it goes no further.
     if (!frame::guarded([&] { FormKeyDown(key); }))
         return true;
-    return key->isAccepted();
+    if (key->isAccepted())
+        return true;
+    key->setAccepted(acceptedBefore);
+    return false;
 }
 
 // Enter and Escape that reach the form itself were left alone on purpose (a grid

@@ -58,8 +58,10 @@ QByteArray entryOf(const TdtmSistema &sistema, const QStringList &lines)
     return b + "\r\n" + kSeparator;
 }
 
-// Delivers the error as the connection delivers every one, and tells how it ended.
-enum class Outcome { Abandoned, ProcessEnded, Completed };
+// Delivers the error as the connection delivers every one, and tells how it ended. An end
+// after an error reports failure to whoever started the program (a zero status counts as
+// something else).
+enum class Outcome { Abandoned, ProcessEnded, Completed, EndedReportingSuccess };
 
 template <typename Operation>
 Outcome outcomeOf(Operation operation)
@@ -69,8 +71,8 @@ Outcome outcomeOf(Operation operation)
         operation();
     } catch (const core::Abort &) {
         return Outcome::Abandoned;
-    } catch (const os::ProcessEnded &) {
-        return Outcome::ProcessEnded;
+    } catch (const os::ProcessEnded &ended) {
+        return ended.exitCode != 0 ? Outcome::ProcessEnded : Outcome::EndedReportingSuccess;
     }
     return Outcome::Completed;
 }

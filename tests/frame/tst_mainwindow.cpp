@@ -334,6 +334,19 @@ private slots:
         QVERIFY(dialogs.calls().isEmpty());
     }
 
+    // A help command whose file or program is missing says so.
+    void missingHelpIsTold()
+    {
+        QFile::remove(dtmSistema->PastaSistema + QStringLiteral("plimo.chm"));
+        ScriptedDialogs dialogs;
+        TfrmPlimo form;
+        form.NotasdasVerses1->trigger();
+        form.reinamentoOnline1->trigger();
+        QCOMPARE(dialogs.texts().size(), 2);
+        QVERIFY(dialogs.texts().at(0).startsWith(QStringLiteral("O Manual do Usuário não foi encontrado")));
+        QVERIFY(dialogs.texts().at(1).startsWith(QStringLiteral("Não foi possível iniciar o Treinamento Online")));
+    }
+
     // Texts of the database, of the settings and of the version information are shown as
     // the characters they are, never read as markup.
     void labelsShowPlainText()

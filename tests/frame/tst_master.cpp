@@ -295,6 +295,29 @@ private slots:
             QCOMPARE(form->result(), int(QDialog::Rejected));
     }
 
+    // Tab goes through the controls one by one, and the key typed next lands in the control
+    // that has the focus.
+    void tabMovesOneControlAtATime()
+    {
+        auto *meio = new QLineEdit;
+        QPointer<TfrmTeste> form = TmstMaster::Criar<TfrmTeste>(meio);
+        const auto release = qScopeGuard([&] { delete form; });
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        form->edtPrimeiro->setFocus();
+        const QList<QWidget *> order{meio, form->edtUltimo, form->btnBotao};
+        for (QWidget *expected : order) {
+            QTest::keyClick(form->focusWidget(), Qt::Key_Tab);
+            QCOMPARE(form->focusWidget(), expected);
+        }
+        QTest::keyClick(form->focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(form->focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(form->focusWidget(), meio);
+        QTest::keyClicks(form->focusWidget(), QStringLiteral("ab"));
+        QCOMPARE(meio->text(), QStringLiteral("ab"));
+    }
+
     // A handler of a form that fails shows its message and the program goes on: nothing
     // unwinds through the window system.
     void failingHandlers_data()
