@@ -144,6 +144,8 @@ void Query::setSql(const QString &sql)
         checkBrowseMode();
         close();
     }
+    if (sql == m_sql)
+        return;  // the same text again: the statement stays prepared
     m_sql = sql;
     m_paramsParsed = false;
     m_resolvedTable.clear();

@@ -1,0 +1,33 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+namespace ds { class Query; }
+
+// The balances of the inventory: nothing is stored, every figure is computed from the latest
+// processed count of the location on or before the date and the movements since. Each routine
+// runs one statement, with its values bound, through the shared ad-hoc query it is given;
+// the statement stays prepared while that query keeps the same text, so a report asking for
+// one balance per product pays the preparation once.
+//
+// Dates are whole days: a movement or a count dated on a day with a time of day counts as
+// that day.
+namespace saldos {
+
+// A lot that stands for every lot: blank, or "000000", once trimmed.
+bool todosOsLotes(const QString &lote);
+
+// The quantity of the product in the location at the end of the day, of one lot or all.
+double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &data, const QString &lote);
+
+// Average monthly consumption (sales, components sold, exits) over the last months before
+// today, in whole units; fewer than one month gives 0.
+double consumoMedio(ds::Query &consulta, int produto, int estoque, int meses, const QDate &hoje);
+
+// Quantity held by open sales orders not yet invoiced; location 0: every location.
+double quantidadeReservada(ds::Query &consulta, int produto, int estoque);
+
+// Quantity expected from open purchase orders not yet received; location 0: every location.
+double quantidadeEncomendada(ds::Query &consulta, int produto, int estoque);
+
+} // namespace saldos

@@ -1,0 +1,446 @@
+// Balances computed by the database against a model of their rules written here from the
+// rules themselves, on random shops; and the cases worth naming one by one.
+#include "data/SaldosEstoque.h"
+#include "dataset/Query.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "support/TestDatabase.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+struct Produto {
+    int id;
+    QString unidadeCompra;
+    double fator = 0;
+    QString tipoFator = QStringLiteral("X");
+};
+
+struct Linha {
+    int produto;
+    double quantidade;
+    QVariant lote;  // null: no lot
+    QString unidade = QStringLiteral("UN");
+    QList<std::pair<int, double>> componentes = {};  // of a sale line: component, quantity per unit
+};
+
+enum class Tipo { Contagem, Compra, Venda, Transferencia, Entrada, Saida, Devolucao, Ordem };
+
+struct Documento {
+    Tipo tipo;
+    int estoque;              // the location (the destination of a transfer, the entry of an order)
+    int estoqueSaida = 0;     // a transfer's origin
+    QDateTime data;           // the date its terms read (the exit date of a transfer, closing of an order)
+    QDateTime dataEntrada;    // a transfer's receipt
+    QString situacao;
+    QList<Linha> linhas;
+    // An order: the product made, its lot, quantity made, materials and partial production.
+    int produtoOrdem = 0;
+    QVariant loteOrdem;
+    double fabricada = 0;
+    QList<std::pair<int, double>> materiais = {};
+    QList<std::pair<QDateTime, double>> parciais = {};
+};
+
+QDate dia(const QDateTime &d) { return d.date(); }
+
+bool loteConfere(const QVariant &linha, const QString &lote)
+{
+    if (saldos::todosOsLotes(lote))
+        return true;
+    if (!linha.isValid())
+        return false;
+    // Text compares as the database compares it: trailing blanks do not count.
+    auto semFinal = [](QString s) {
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    };
+    return semFinal(linha.toString()) == semFinal(lote);
+}
+
+// The balance as the rules say, from the documents themselves.
+double modelo(const QList<Documento> &docs, const QList<Produto> &produtos, int p, int l, const QDate &t, const QString &lote)
+{
+    QDate d0(1899, 12, 30);
+    bool achou = false;
+    for (const Documento &d : docs)
+        if (d.tipo == Tipo::Contagem && d.situacao == QLatin1String("P") && d.estoque == l && dia(d.data) <= t
+            && (!achou || dia(d.data) > d0)) {
+            d0 = dia(d.data);
+            achou = true;
+        }
+    const auto noPeriodo = [&](const QDateTime &x) { return x.isValid() && dia(x) >= d0 && dia(x) <= t; };
+    double saldo = 0;
+    if (achou)
+        for (const Documento &d : docs)
+            if (d.tipo == Tipo::Contagem && d.situacao == QLatin1String("P") && d.estoque == l && dia(d.data) == d0)
+                for (const Linha &ln : d.linhas)
+                    if (ln.produto == p && loteConfere(ln.lote, lote))
+                        saldo += ln.quantidade;
+    const Produto &prod = *std::find_if(produtos.begin(), produtos.end(), [&](const Produto &x) { return x.id == p; });
+    for (const Documento &d : docs) {
+        const bool ativo = d.situacao != QLatin1String("X");
+        for (const Linha &ln : d.linhas) {
+            switch (d.tipo) {
+            case Tipo::Compra:
+                if (ln.produto == p && d.estoque == l && ativo && noPeriodo(d.data)) {
+                    double q = ln.quantidade;
+                    if (prod.fator != 0 && prod.unidadeCompra.trimmed() == ln.unidade.trimmed()) {
+                        q = prod.tipoFator == QLatin1String("X") ? q * prod.fator : q / prod.fator;
+                        q = std::trunc(std::round(q * 100 * 1e6) / 1e6) / 100;
+                    }
+                    saldo += q;
+                }
+                break;
+            case Tipo::Venda:
+                if (d.estoque == l && ativo && noPeriodo(d.data)) {
+                    if (ln.produto == p && loteConfere(ln.lote, lote))
+                        saldo -= ln.quantidade;
+                    for (const auto &[componente, porUnidade] : ln.componentes)
+                        if (componente == p && loteConfere(ln.lote, lote))
+                            saldo -= porUnidade * ln.quantidade;
+                }
+                break;
+            case Tipo::Transferencia:
+                if (ln.produto == p && ativo && loteConfere(ln.lote, lote)) {
+                    if (d.estoque == l && noPeriodo(d.dataEntrada))
+                        saldo += ln.quantidade;
+                    if (d.estoqueSaida == l && noPeriodo(d.data))
+                        saldo -= ln.quantidade;
+                }
+                break;
+            case Tipo::Entrada:
+            case Tipo::Devolucao:
+                if (ln.produto == p && d.estoque == l && ativo && noPeriodo(d.data) && loteConfere(ln.lote, lote))
+                    saldo += ln.quantidade;
+                break;
+            case Tipo::Saida:
+                if (ln.produto == p && d.estoque == l && ativo && noPeriodo(d.data) && loteConfere(ln.lote, lote))
+                    saldo -= ln.quantidade;
+                break;
+            default:
+                break;
+            }
+        }
+        if (d.tipo == Tipo::Ordem && d.estoque == l) {
+            const bool encerrada = d.data.isValid() && noPeriodo(d.data);
+            if (encerrada && (d.situacao == QLatin1String("E") || d.situacao == QLatin1String("P")))
+                for (const auto &[componente, total] : d.materiais)
+                    if (componente == p)
+                        saldo -= total;
+            if (d.produtoOrdem == p && loteConfere(d.loteOrdem, lote)) {
+                if (encerrada && d.situacao == QLatin1String("E"))
+                    saldo += d.fabricada;
+                for (const auto &[quando, quantidade] : d.parciais)
+                    if (noPeriodo(quando))
+                        saldo += quantidade;
+            }
+        }
+    }
+    return saldo;
+}
+
+// Writes the shop into the database as the screens would.
+class Loja {
+public:
+    explicit Loja(db::Connection &c) : m_c(c) {}
+
+    void produtos(const QList<Produto> &list)
+    {
+        for (const Produto &p : list)
+            exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO, TX_UNIDADE_COMPRA, NR_FATOR_COMPRA, TP_FATOR_COMPRA) "
+                 "VALUES (:ID, :TX, :UN, :F, :T)",
+                 {{"ID", p.id}, {"TX", QStringLiteral("P%1").arg(p.id)}, {"UN", p.unidadeCompra}, {"F", p.fator}, {"T", p.tipoFator}});
+    }
+    void estoques(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (:ID, :TX)", {{"ID", i}, {"TX", QStringLiteral("E%1").arg(i)}});
+    }
+
+    void grava(const Documento &d)
+    {
+        const int id = ++m_id;
+        const QVariantMap h{{"ID", id}, {"L", d.estoque}, {"D", d.data}, {"S", d.situacao}};
+        switch (d.tipo) {
+        case Tipo::Contagem:
+            exec("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, ID_ESTOQUE, DT_INVENTARIO, TP_SITUACAO) VALUES (:ID, :L, :D, :S)", h);
+            linhas(d, "DWQ_INVENTARIO_PRODUTOS", "ID_INVENTARIO", "NR_CONTAGEM", id);
+            break;
+        case Tipo::Compra:
+            exec("INSERT INTO DWQ_COMPRAS (ID_COMPRA, ID_ESTOQUE, DT_LANCAMENTO, TP_SITUACAO) VALUES (:ID, :L, :D, :S)", h);
+            linhas(d, "DWQ_COMPRAS_PRODUTOS", "ID_COMPRA", "NR_QUANTIDADE", id);
+            break;
+        case Tipo::Venda:
+            exec("INSERT INTO DWQ_VENDAS (ID_VENDA, ID_ESTOQUE, DT_VENDA, TP_SITUACAO) VALUES (:ID, :L, :D, :S)", h);
+            linhas(d, "DWQ_VENDAS_PRODUTOS", "ID_VENDA", "NR_QUANTIDADE", id);
+            break;
+        case Tipo::Transferencia:
+            exec("INSERT INTO DWQ_TRANSFERENCIAS (ID_TRANSFERENCIA, ID_ESTOQUE_ENTRADA, ID_ESTOQUE_SAIDA, DT_TRANSFERENCIA, "
+                 "DT_ENTRADA, TP_SITUACAO) VALUES (:ID, :L, :O, :D, :E, :S)",
+                 {{"ID", id}, {"L", d.estoque}, {"O", d.estoqueSaida}, {"D", d.data}, {"E", d.dataEntrada}, {"S", d.situacao}});
+            linhas(d, "DWQ_TRANSFERENCIAS_PRODUTOS", "ID_TRANSFERENCIA", "NR_QUANTIDADE", id);
+            break;
+        case Tipo::Entrada:
+            exec("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, ID_ESTOQUE, DT_ENTRADA, TP_SITUACAO) VALUES (:ID, :L, :D, :S)", h);
+            linhas(d, "DWQ_ENTRADAS_PRODUTOS", "ID_ENTRADA", "NR_QUANTIDADE", id);
+            break;
+        case Tipo::Saida:
+            exec("INSERT INTO DWQ_SAIDAS (ID_SAIDA, ID_ESTOQUE, DT_SAIDA, TP_SITUACAO) VALUES (:ID, :L, :D, :S)", h);
+            linhas(d, "DWQ_SAIDAS_PRODUTOS", "ID_SAIDA", "NR_QUANTIDADE", id);
+            break;
+        case Tipo::Devolucao:
+            exec("INSERT INTO DWQ_DEVOLUCOES (ID_DEVOLUCAO, ID_ESTOQUE, DT_DEVOLUCAO, TP_SITUACAO) VALUES (:ID, :L, :D, :S)", h);
+            linhas(d, "DWQ_DEVOLUCOES_PRODUTOS", "ID_DEVOLUCAO", "NR_QUANTIDADE", id);
+            break;
+        case Tipo::Ordem:
+            exec("INSERT INTO GRL_ORDENS (ID_ORDEM, ID_PRODUTO, ID_ESTOQUE_ENTRADA, DT_ENCERRAMENTO, TP_SITUACAO, CD_LOTE, "
+                 "NR_FABRICADA) VALUES (:ID, :P, :L, :D, :S, :LOTE, :Q)",
+                 {{"ID", id}, {"P", d.produtoOrdem}, {"L", d.estoque}, {"D", d.data}, {"S", d.situacao}, {"LOTE", d.loteOrdem},
+                  {"Q", d.fabricada}});
+            for (const auto &[componente, total] : d.materiais)
+                exec("INSERT INTO GRL_ORDENS_COMPOSICAO (ID_ITEM, ID_ORDEM, ID_COMPONENTE, NR_TOTAL) VALUES (:I, :O, :C, :Q)",
+                     {{"I", ++m_item}, {"O", id}, {"C", componente}, {"Q", total}});
+            for (const auto &[quando, quantidade] : d.parciais)
+                exec("INSERT INTO GRL_ORDENS_PARCIAIS (ID_ITEM, ID_ORDEM, DT_FABRICACAO, NR_QUANTIDADE) VALUES (:I, :O, :D, :Q)",
+                     {{"I", ++m_item}, {"O", id}, {"D", quando}, {"Q", quantidade}});
+            break;
+        }
+    }
+
+private:
+    void exec(const char *sql, const QVariantMap &params = {}) { db::Statement::exec(m_c, QString::fromLatin1(sql), params); }
+    void linhas(const Documento &d, const char *tabela, const char *cabecalho, const char *quantidade, int id)
+    {
+        for (const Linha &l : d.linhas) {
+            const int item = ++m_item;
+            QString sql = QStringLiteral("INSERT INTO %1 (ID_ITEM, %2, ID_PRODUTO, %3, CD_LOTE%4) VALUES (:I, :H, :P, :Q, :LOTE%5)")
+                              .arg(QLatin1String(tabela), QLatin1String(cabecalho), QLatin1String(quantidade),
+                                   d.tipo == Tipo::Compra ? QStringLiteral(", TX_UNIDADE") : QString(),
+                                   d.tipo == Tipo::Compra ? QStringLiteral(", :UN") : QString());
+            QVariantMap p{{"I", item}, {"H", id}, {"P", l.produto}, {"Q", l.quantidade}, {"LOTE", l.lote}};
+            if (d.tipo == Tipo::Compra)
+                p.insert("UN", l.unidade);
+            db::Statement::exec(m_c, sql, p);
+            for (const auto &[componente, porUnidade] : l.componentes)
+                exec("INSERT INTO DWQ_VENDAS_COMPONENTES (ID_ITEM_COMPONENTE, ID_ITEM, ID_COMPONENTE, NR_QUANTIDADE, CD_LOTE) "
+                     "VALUES (:C, :I, :P, :Q, :LOTE)",
+                     {{"C", ++m_item}, {"I", item}, {"P", componente}, {"Q", porUnidade}, {"LOTE", l.lote}});
+        }
+    }
+
+    db::Connection &m_c;
+    int m_id = 0;
+    int m_item = 0;
+};
+
+} // namespace
+
+class TestSaldos : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<testsupport::TestDatabase> m_file;
+    std::unique_ptr<db::Connection> m_c;
+    std::unique_ptr<ds::Query> m_consulta;
+
+private slots:
+    void init()
+    {
+        m_file = std::make_unique<testsupport::TestDatabase>();
+        m_c = std::make_unique<db::Connection>();
+        m_c->setDatabaseName(m_file->path());
+        m_c->connect();
+        m_consulta = std::make_unique<ds::Query>(m_c.get());
+        m_consulta->setObjectName(QStringLiteral("qryConsulta"));
+    }
+    void cleanup()
+    {
+        m_consulta.reset();
+        m_c.reset();
+        m_file.reset();
+    }
+
+    // Random shops: every term, lots, purchase units, same-day counts, cancelled documents,
+    // times of day, products missing from the latest count.
+    void agreesWithTheRulesOnRandomShops_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u})
+            QTest::newRow(qPrintable(QStringLiteral("shop %1").arg(seed))) << seed;
+    }
+
+    void agreesWithTheRulesOnRandomShops()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator rnd(seed);
+        const QList<Produto> produtos{{1, QStringLiteral("CX"), 12, QStringLiteral("X")},
+                                      {2, QStringLiteral("KG"), 3, QStringLiteral("/")},
+                                      {3, QStringLiteral("UN"), 0, QStringLiteral("X")},
+                                      {4, QStringLiteral("PC "), 1, QStringLiteral("X")},
+                                      {5, QString(), 0, QString()}};
+        Loja loja(*m_c);
+        loja.produtos(produtos);
+        loja.estoques(3);
+        const QDate inicio(2026, 1, 1);
+        auto quando = [&] {
+            QDateTime d(inicio.addDays(int(rnd.bounded(60))), QTime(0, 0), Qt::UTC);
+            if (rnd.bounded(4) == 0)
+                d = d.addSecs(rnd.bounded(86400));  // a time of day
+            return d;
+        };
+        const QVariantList lotes{QVariant(), QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000002 ")};
+        auto linhaQualquer = [&](bool compra) {
+            Linha l{int(rnd.bounded(1, 6)), double(rnd.bounded(-2, 20)) + (rnd.bounded(3) == 0 ? 0.57 : 0.0),
+                    lotes.at(int(rnd.bounded(lotes.size())))};
+            if (compra)
+                l.unidade = QStringList{"CX", "KG", "UN", "PC"}.at(int(rnd.bounded(4)));
+            return l;
+        };
+        QList<Documento> docs;
+        for (int i = 0; i < 160; ++i) {
+            Documento d;
+            d.tipo = Tipo(rnd.bounded(8));
+            d.estoque = int(rnd.bounded(1, 4));
+            d.data = quando();
+            d.situacao = rnd.bounded(6) == 0 ? QStringLiteral("X") : QStringLiteral("A");
+            if (d.tipo == Tipo::Contagem)
+                d.situacao = rnd.bounded(3) == 0 ? QStringLiteral("A") : QStringLiteral("P");
+            if (d.tipo == Tipo::Transferencia) {
+                d.estoqueSaida = int(rnd.bounded(1, 4));
+                d.dataEntrada = rnd.bounded(5) == 0 ? QDateTime() : d.data.addDays(rnd.bounded(4));
+            }
+            if (d.tipo == Tipo::Ordem) {
+                d.situacao = QStringList{"A", "E", "P", "X"}.at(int(rnd.bounded(4)));
+                if (rnd.bounded(5) == 0)
+                    d.data = QDateTime();
+                d.produtoOrdem = int(rnd.bounded(1, 6));
+                d.loteOrdem = lotes.at(int(rnd.bounded(lotes.size())));
+                d.fabricada = rnd.bounded(10);
+                d.materiais = {{int(rnd.bounded(1, 6)), double(rnd.bounded(5))}};
+                d.parciais = {{quando(), double(rnd.bounded(4))}};
+            } else {
+                for (int n = int(rnd.bounded(1, 4)); n > 0; --n) {
+                    Linha l = linhaQualquer(d.tipo == Tipo::Compra);
+                    if (d.tipo == Tipo::Venda && rnd.bounded(3) == 0)
+                        l.componentes = {{int(rnd.bounded(1, 6)), 0.5 * rnd.bounded(1, 4)}};
+                    d.linhas << l;
+                }
+            }
+            docs << d;
+            loja.grava(d);
+        }
+        const QStringList pedidos{QString(), QStringLiteral("000000"), QStringLiteral("  "), QStringLiteral("000001"),
+                                  QStringLiteral("000002"), QStringLiteral("000002  "), QStringLiteral(" 000002")};
+        for (int i = 0; i < 150; ++i) {
+            const int p = int(rnd.bounded(1, 6));
+            const int l = int(rnd.bounded(1, 4));
+            const QDate t = inicio.addDays(int(rnd.bounded(-3, 65)));
+            const QString lote = pedidos.at(int(rnd.bounded(pedidos.size())));
+            const double esperado = modelo(docs, produtos, p, l, t, lote);
+            const double obtido = saldos::saldoEstoque(*m_consulta, p, l, t, lote);
+            QVERIFY2(std::abs(esperado - obtido) < 1e-6,
+                     qPrintable(QStringLiteral("product %1, location %2, %3, lot '%4': %5, expected %6")
+                                    .arg(p).arg(l).arg(t.toString(Qt::ISODate), lote).arg(obtido).arg(esperado)));
+        }
+    }
+
+    void purchaseUnits_data()
+    {
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<double>("fator");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<double>("saldo");
+        QTest::newRow("multiplied") << 10.0 << 3.0 << "X" << "CX" << 30.0;
+        QTest::newRow("divided, truncated") << 10.0 << 3.0 << "/" << "CX" << 3.33;
+        QTest::newRow("negative, toward zero") << -10.0 << 3.0 << "/" << "CX" << -3.33;
+        QTest::newRow("decimal value kept") << 0.57 << 1.0 << "X" << "CX" << 0.57;
+        QTest::newRow("inventory unit: as it is") << 10.0 << 3.0 << "X" << "UN" << 10.0;
+        QTest::newRow("no factor: as it is") << 10.005 << 0.0 << "X" << "CX" << 10.005;
+    }
+
+    void purchaseUnits()
+    {
+        QFETCH(double, quantidade);
+        QFETCH(double, fator);
+        QFETCH(QString, tipo);
+        QFETCH(QString, unidade);
+        QFETCH(double, saldo);
+        Loja loja(*m_c);
+        loja.produtos({{1, QStringLiteral("CX"), fator, tipo}});
+        loja.estoques(1);
+        Documento compra{Tipo::Compra, 1, 0, QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC), {}, QStringLiteral("A"),
+                         {Linha{1, quantidade, QStringLiteral("000001"), unidade}}};
+        loja.grava(compra);
+        // Purchases count for every lot.
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 3, 1), QStringLiteral("000009")), saldo);
+    }
+
+    void countsAndDays()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}, {2, {}, 0, {}}});
+        loja.estoques(2);
+        const auto em = [](int d, QTime t = QTime(0, 0)) { return QDateTime(QDate(2026, 5, d), t, Qt::UTC); };
+        loja.grava({Tipo::Contagem, 1, 0, em(1), {}, QStringLiteral("P"), {Linha{1, 100, {}}, Linha{2, 7, {}}}});
+        loja.grava({Tipo::Entrada, 1, 0, em(5, QTime(17, 45)), {}, QStringLiteral("A"), {Linha{1, 5, {}}}});
+        // A later count with a time of day that lists only product 1, and a movement of the same day.
+        loja.grava({Tipo::Contagem, 1, 0, em(10, QTime(9, 0)), {}, QStringLiteral("P"), {Linha{1, 50, {}}}});
+        loja.grava({Tipo::Saida, 1, 0, em(10), {}, QStringLiteral("A"), {Linha{1, 4, {}}}});
+        loja.grava({Tipo::Saida, 1, 0, em(11), {}, QStringLiteral("X"), {Linha{1, 1000, {}}}});
+        // A transfer from a location to itself: in and out.
+        loja.grava({Tipo::Transferencia, 1, 1, em(12), em(12), QStringLiteral("A"), {Linha{1, 3, {}}}});
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 4, 30), {}), 0.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 5), {}), 105.0);  // the entry's day, time and all
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 10), {}), 46.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 12), {}), 46.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 2, 1, QDate(2026, 5, 10), {}), 0.0);  // not in the latest count
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 2, 1, QDate(2026, 5, 9), {}), 7.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 12), {}), 0.0);
+        // The shared query keeps the last text, open.
+        QVERIFY(m_consulta->active());
+        QVERIFY(m_consulta->sql().contains(QStringLiteral("DWQ_INVENTARIO")));
+    }
+
+    void consumptionReservedOnOrder()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}});
+        loja.estoques(2);
+        const auto em = [](int m, int d) { return QDateTime(QDate(2026, m, d), QTime(0, 0), Qt::UTC); };
+        loja.grava({Tipo::Venda, 1, 0, em(9, 10), {}, QStringLiteral("A"), {Linha{1, 100, {}}}});   // before the window
+        loja.grava({Tipo::Venda, 1, 0, em(9, 11), {}, QStringLiteral("A"), {Linha{1, 6, {}}}});
+        loja.grava({Tipo::Saida, 1, 0, em(12, 20), {}, QStringLiteral("A"), {Linha{1, 4, {}}}});   // after today: counts
+        loja.grava({Tipo::Saida, 1, 0, em(12, 1), {}, QStringLiteral("X"), {Linha{1, 50, {}}}});
+        QCOMPARE(saldos::consumoMedio(*m_consulta, 1, 1, 3, QDate(2026, 12, 10)), 3.0);  // 10 / 3, truncated
+        QCOMPARE(saldos::consumoMedio(*m_consulta, 1, 0, 3, QDate(2026, 12, 10)), 0.0);
+        QCOMPARE(saldos::consumoMedio(*m_consulta, 1, 1, 0, QDate(2026, 12, 10)), 0.0);
+
+        const auto exec = [&](const char *sql) { db::Statement::exec(*m_c, QString::fromLatin1(sql)); };
+        exec("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, ID_ESTOQUE, TP_SITUACAO) VALUES (1, 1, 'A')");
+        exec("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, ID_ESTOQUE, TP_SITUACAO) VALUES (2, 2, 'A')");
+        exec("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, ID_ESTOQUE, TP_SITUACAO) VALUES (3, 1, 'T')");
+        exec("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 2)");
+        exec("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (2, 2, 1, 3)");
+        exec("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (3, 3, 1, 100)");
+        QCOMPARE(saldos::quantidadeReservada(*m_consulta, 1, 1), 2.0);
+        QCOMPARE(saldos::quantidadeReservada(*m_consulta, 1, 0), 5.0);
+        QVERIFY(!m_consulta->active());
+
+        exec("INSERT INTO DWQ_ORDENSCOMPRA (ID_ORDEMCOMPRA, ID_ESTOQUE, TP_SITUACAO) VALUES (1, 1, 'A')");
+        exec("INSERT INTO DWQ_ORDENSCOMPRA_PRODUTOS (ID_ITEM, ID_ORDEMCOMPRA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 8)");
+        exec("INSERT INTO DWQ_ORDENSCOMPRA_PRODUTOS (ID_ITEM, ID_ORDEMCOMPRA, ID_PRODUTO, NR_QUANTIDADE, ID_COMPRA) "
+             "VALUES (2, 1, 1, 9, 77)");
+        QCOMPARE(saldos::quantidadeEncomendada(*m_consulta, 1, 0), 8.0);
+        QCOMPARE(saldos::quantidadeEncomendada(*m_consulta, 1, 2), 0.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaldos)
+#include "tst_saldos.moc"
