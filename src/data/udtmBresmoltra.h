@@ -238,11 +238,11 @@ private:
     // into a new row of the same dataset, the payment date becoming its due date.
     void LancarRestante(ds::Dataset &DataSet, const QStringList &colunas, const QString &dataPagamento);
 
-    // The partial payment a payable's post split off, held for that dataset's after-post:
-    // a failed or cancelled post drops it, so no other post lays down its remainder.
+    // The payables dataset whose post split off a partial payment, until its after-post lays
+    // down the remainder: a cancelled or abandoned post drops it, so no other post does, and
+    // the same row's post tried again after a failure keeps it.
     struct Restante {
         QPointer<ds::Dataset> dataset;
-        QVariant id;
     } m_restante;
     bool restantePendente(ds::Dataset &DataSet) const;
     void descartarRestante();

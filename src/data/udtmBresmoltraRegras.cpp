@@ -601,13 +601,12 @@ void TdtmBresmoltra::tblCentrosCustoAfterPost(Dataset &DataSet)
 
 bool TdtmBresmoltra::restantePendente(Dataset &DataSet) const
 {
-    return m_restante.dataset == &DataSet && DataSet.editing() && PagamentoParcial == S("S")
-           && DataSet[S("ID_PAGAMENTO")].value() == m_restante.id;
+    return m_restante.dataset == &DataSet && DataSet.editing() && PagamentoParcial == S("S");
 }
 
 void TdtmBresmoltra::descartarRestante()
 {
-    if (!m_restante.dataset && m_restante.id.isNull())
+    if (!m_restante.dataset)
         return;
     m_restante = {};
     PagamentoParcial = S("N");
@@ -654,7 +653,7 @@ void TdtmBresmoltra::tblPagamentosBeforePost(Dataset &DataSet)
         // Cut to the column's size when assigned: a long description never fails the save.
         DataSet[S("TX_DESCRICAO")].setAsString(S("Pgtº.Parc. - ") + DataSet[S("TX_DESCRICAO")].asString());
         DataSet[S("VL_DOCUMENTO")].setAsMoney(pago);
-        m_restante = {&DataSet, DataSet[S("ID_PAGAMENTO")].value()};
+        m_restante.dataset = &DataSet;
     }
     DataModule::stamp()(DataSet);
 }
