@@ -49,8 +49,17 @@ QStringList declarationProblems(const data::DataModule &module)
         try {
             db::Statement st(*module.connection());
             st.prepare(d.sql);
-            for (const db::Column &c : st.columns())
-                columns.insert(c.name.toUpper(), c);
+            for (const db::Column &c : st.columns()) {
+                // A repeated name reads with a suffix, as the dataset names it ("TX_DESCRICAO_1").
+                QString name = c.name.toUpper();
+                if (columns.contains(name)) {
+                    int n = 1;
+                    while (columns.contains(name + QLatin1Char('_') + QString::number(n)))
+                        ++n;
+                    name += QLatin1Char('_') + QString::number(n);
+                }
+                columns.insert(name, c);
+            }
         } catch (const std::exception &e) {
             problems << QStringLiteral("%1: %2").arg(d.name, QString::fromLocal8Bit(e.what()).simplified());
             continue;
