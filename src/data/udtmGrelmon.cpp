@@ -111,7 +111,12 @@ TdtmGrelmon::TdtmGrelmon(QObject *parent) : data::DataModule(QStringLiteral("dtm
     declareOrders();
     declareOthers();
     bindRecordRules();
-    DataModuleCreate();
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        dtmGrelmon = nullptr;  // no destructor runs for a module that was never made
+        throw;
+    }
 }
 
 TdtmGrelmon::~TdtmGrelmon()
