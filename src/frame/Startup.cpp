@@ -1,9 +1,13 @@
 #include "frame/Startup.h"
 #include "frame/ufrmVisualizarRelatorio.h"
 
+#include "data/DataModule.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmGrelmon.h"
 #include "data/udtmRemoto.h"
 #include "data/udtmSistema.h"
 #include "data/udtmTemp.h"
+#include "data/udtmYorvesta.h"
 #include "frame/Application.h"
 #include "frame/SingleInstance.h"
 #include "frame/ufrmAtualizacao.h"
@@ -48,7 +52,17 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     frmSplash->repaint();
 
+    // The data modules, in this order (the production module seeds its configuration row
+    // and is made last). Each Global frees its module in the reverse order, so a module
+    // goes before the ones it was linked to when it was made after them.
     Global temp(dtmTemp, new TdtmTemp);
+    Global yorvesta(dtmYorvesta, new TdtmYorvesta);
+    // Comes with the finance module:
+    // Global bresmoltra(dtmBresmoltra, new TdtmBresmoltra);
+    Global darvo(dtmDarvo, new TdtmDarvo);
+    Global grelmon(dtmGrelmon, new TdtmGrelmon);
+    // Masters and lookups point both ways between the modules: linked once all exist.
+    data::DataModule::linkModules();
 
     frmSplash->hide();
     splash.reset();
