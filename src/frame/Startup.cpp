@@ -2,6 +2,7 @@
 #include "frame/ufrmVisualizarRelatorio.h"
 
 #include "data/DataModule.h"
+#include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmGrelmon.h"
 #include "data/udtmRemoto.h"
@@ -57,8 +58,7 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     // goes before the ones it was linked to when it was made after them.
     Global temp(dtmTemp, new TdtmTemp);
     Global yorvesta(dtmYorvesta, new TdtmYorvesta);
-    // Comes with the finance module:
-    // Global bresmoltra(dtmBresmoltra, new TdtmBresmoltra);
+    Global bresmoltra(dtmBresmoltra, new TdtmBresmoltra);
     Global darvo(dtmDarvo, new TdtmDarvo);
     Global grelmon(dtmGrelmon, new TdtmGrelmon);
     // Masters and lookups point both ways between the modules: linked once all exist.
