@@ -132,7 +132,8 @@ void DataModule::link(QStringList *pending)
             auto *target = qobject_cast<ds::Dataset *>(find(l.dataset));
             if (!target)
                 throw ds::Error(QStringLiteral("%1: a pesquisa '%2' não existe.").arg(where, l.dataset));
-            q->addLookupField(l.name, l.type, l.size, target, l.keyFields, l.lookupKeys, l.resultField);
+            q->addLookupField(l.name, l.type, l.size, target, l.keyFields, l.lookupKeys, l.resultField)
+                .lookupFallbackField = l.fallbackField;
         }
     }
 }

@@ -38,6 +38,7 @@ struct Lookup {
     QString keyFields;    // of this dataset ("A;B")
     QString lookupKeys;   // of the dataset looked into
     QString resultField;  // what is shown
+    QString fallbackField = {};  // this dataset's own column shown when the lookup finds nothing
 };
 
 struct Calculated {

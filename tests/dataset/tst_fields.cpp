@@ -439,6 +439,49 @@ private slots:
         groups->close();
         QVERIFY(group.isNull());
     }
+
+    // A lookup with a fallback shows the row's own column whenever the lookup list does not
+    // give the value: narrowed by its filter, without the row, or closed.
+    void lookupFallsBackToTheRowsOwnColumn()
+    {
+        auto groups = m_db->query(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
+        groups->open();
+        auto items = m_db->query(QStringLiteral("SELECT ITENS.*, GRUPOS.TX_GRUPO AS TX_GRUPO_LINHA FROM ITENS "
+                                                "LEFT JOIN GRUPOS ON GRUPOS.ID_GRUPO = ITENS.ID_GRUPO ORDER BY ID"));
+        Field &group = items->addLookupField(QStringLiteral("TX_GRUPO"), FieldType::String, 5, groups.get(),
+                                             QStringLiteral("ID_GRUPO"), QStringLiteral("ID_GRUPO"),
+                                             QStringLiteral("TX_GRUPO"));
+        group.lookupFallbackField = QStringLiteral("TX_GRUPO_LINHA");
+        items->open();
+        groups->first();
+        groups->edit();
+        (*groups)[QStringLiteral("TX_GRUPO")].setAsString(QStringLiteral("Metais"));
+        groups->post();
+        QCOMPARE(group.asString(), QStringLiteral("Metai"));  // the list's value, cut to the field's size
+
+        groups->setFilter(QStringLiteral("ID_GRUPO <> 10"));
+        groups->setFiltered(true);
+        QCOMPARE(group.asString(), QStringLiteral("Ferra"));  // the row's own, cut likewise
+        groups->setFiltered(false);
+        groups->setSql(QStringLiteral("SELECT * FROM GRUPOS WHERE ID_GRUPO = 20"));
+        groups->open();
+        QCOMPARE(group.asString(), QStringLiteral("Ferra"));
+        items->next();
+        QCOMPARE(group.asString(), QStringLiteral("Tinta"));
+        groups->close();
+        QCOMPARE(group.asString(), QStringLiteral("Tinta"));
+        items->last();
+        QVERIFY(group.isNull());  // no group at all: nothing to show
+
+        // The fallback follows the row's edits like the lookup itself.
+        items->first();
+        items->edit();
+        (*items)[QStringLiteral("ID_GRUPO")].setAsInteger(20);
+        QCOMPARE(group.asString(), QStringLiteral("Ferra"));  // the joined column is the row's, unchanged
+        groups->open();
+        QCOMPARE(group.asString(), QStringLiteral("Tinta"));
+        items->cancel();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFields)

@@ -333,17 +333,25 @@ void Dataset::calculateRow(Row &row)
 void Dataset::computeLookups(Row &row)
 {
     for (Field *f : std::as_const(m_fields)) {
-        if (f->m_kind != FieldKind::Lookup || !f->lookupDataSet || !f->lookupDataSet->active())
+        if (f->m_kind != FieldKind::Lookup)
             continue;
-        QVariantList keys;
-        bool anyNull = false;
-        for (Field *k : fieldList(f->keyFields)) {
-            keys << row.values.value(k->m_index);
-            anyNull = anyNull || !keys.last().isValid();
+        QVariant value;
+        if (f->lookupDataSet && f->lookupDataSet->active()) {
+            QVariantList keys;
+            bool anyNull = false;
+            for (Field *k : fieldList(f->keyFields)) {
+                keys << row.values.value(k->m_index);
+                anyNull = anyNull || !keys.last().isValid();
+            }
+            if (!anyNull)
+                value = f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField);
         }
-        if (anyNull)
-            continue;
-        row.values.set(f->m_index, f->convert(f->lookupDataSet->lookup(f->lookupKeyFields, keys, f->lookupResultField)));
+        if (!value.isValid() && !f->lookupFallbackField.isEmpty()) {
+            if (Field *fallback = findField(f->lookupFallbackField); fallback && fallback->isData())
+                value = resolved(row.values.value(fallback->m_index));
+        }
+        if (value.isValid())
+            row.values.set(f->m_index, f->convert(value));
     }
 }
 

@@ -57,6 +57,10 @@ public:
     QString keyFields;
     QString lookupKeyFields;
     QString lookupResultField;
+    // A field of this dataset whose value is shown when the lookup finds nothing (no match,
+    // the lookup dataset narrowed by its filter or closed): a column the row's own query
+    // already brings, so a narrowed lookup list never leaves the field blank.
+    QString lookupFallbackField;
 
     // Value of the active row.
     QVariant value() const;
