@@ -11,6 +11,7 @@ TdtmDarvo::TdtmDarvo(QObject *parent) : data::DataModule(QStringLiteral("dtmDarv
     dtmDarvo = this;
     declareRegisters();
     declareCommercial();
+    bindRecordRules();
 }
 
 TdtmDarvo::~TdtmDarvo()

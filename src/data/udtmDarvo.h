@@ -215,9 +215,34 @@ public:
     void CalcularMargens();
     // -- end prices
 
+
+
+    // ================================================================ balances (udtmDarvoSaldos.cpp)
+    // -- begin balances
+    // The quantity of a product in a location at the end of a day, of one lot ("000000" or
+    // blank: every lot). Leaves dtmSistema's qryConsulta open on its query and tblProdutos on
+    // the product.
+    double SaldoEstoque(int produto, int estoque, const QDateTime &data, const QString &lote);
+    // SaldoEstoque summed over every location of tblEstoques, every lot; leaves tblEstoques
+    // past its last row.
+    double SaldoTotal(int produto, const QDateTime &data);
+    double ConsumoMedio(int produto, int estoque, int meses);
+    double QuantidadeReservada(int produto, int estoque);
+    double QuantidadeEncomendada(int produto, int estoque);
+    // -- end balances
+
+
+
+    // ================================================================ record rules (udtmDarvoRegras.cpp)
+    // -- begin rules
+    // -- end rules
+
+
+
 private:
     void declareRegisters();   // udtmDarvo.cpp
     void declareCommercial();  // udtmDarvoComercial.cpp
+    void bindRecordRules();    // udtmDarvoRegras.cpp
 };
 
 extern TdtmDarvo *dtmDarvo;

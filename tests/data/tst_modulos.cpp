@@ -48,6 +48,26 @@ private slots:
             }
         }
         QVERIFY(dialogs.calls().isEmpty());
+
+        // The balances of the inventory module leave behind what their callers read.
+        inst.exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')"));
+        inst.exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')"));
+        for (int id : {7, 8})
+            inst.exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (:ID, :CD, :TX)"),
+                      {{"ID", id}, {"CD", QString::number(id)}, {"TX", QStringLiteral("Produto %1").arg(id)}});
+        inst.exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, ID_ESTOQUE, DT_ENTRADA, TP_SITUACAO) VALUES (1, 1, '03/01/2026', 'A')"));
+        inst.exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, ID_ESTOQUE, DT_ENTRADA, TP_SITUACAO) VALUES (2, 2, '03/02/2026', 'A')"));
+        inst.exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS_PRODUTOS (ID_ITEM, ID_ENTRADA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 7, 5)"));
+        inst.exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS_PRODUTOS (ID_ITEM, ID_ENTRADA, ID_PRODUTO, NR_QUANTIDADE) VALUES (2, 2, 7, 2.5)"));
+        darvo.tblProdutos->refresh();
+        darvo.tblEstoques->refresh();
+        const QDateTime dia(QDate(2026, 3, 2), QTime(15, 0), Qt::UTC);
+        QCOMPARE(darvo.SaldoEstoque(7, 1, dia, QString()), 5.0);
+        QCOMPARE((*darvo.tblProdutos)[QStringLiteral("ID_PRODUTO")].asInteger(), 7);
+        QVERIFY(sistema.qryConsulta->active());
+        QCOMPARE(darvo.SaldoTotal(7, dia), 7.5);
+        QVERIFY(darvo.tblEstoques->eof());
+        QCOMPARE(darvo.SaldoTotal(7, QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC)), 5.0);
     }
 };
 

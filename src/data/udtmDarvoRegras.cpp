@@ -1,0 +1,5 @@
+#include "data/udtmDarvo.h"
+
+void TdtmDarvo::bindRecordRules()
+{
+}
