@@ -61,6 +61,17 @@ struct Declaration {
     QStringList orderingItems = {};
 };
 
+// Declarations written as the specification's tables read them:
+//   columns:   "ID_PRODUTO int required; CD_PRODUTO text(20); VL_CUSTO money; PR_MARGEM dec(9,2)"
+//              (int, text(n), float, dec(p,s), money, date-time, memo, blob)
+//   lookups:   "TX_ESTOQUE text(60) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE", and
+//              optionally "else CD_PRODUTO_1": the row's own column shown when the lookup finds nothing
+// A text that does not read so throws at once (the module cannot be made).
+QList<Column> columns(const QString &spec);
+QList<Calculated> calculated(const QString &spec);
+Lookup lookup(const QString &text);
+QList<Lookup> lookups(const QString &spec);
+
 // The base of the data modules: datasets made from their declarations on the system
 // connection, found by name, linked across modules; and the record rules they all share.
 class DataModule : public QObject {

@@ -26,67 +26,9 @@ using data::Calculated;
 using data::Column;
 using data::Lookup;
 
-// A type as the tables below write it: int, text(n), float, money, dec(p,s), date-time,
-// memo, blob.
-ds::FieldType typeOf(const QString &word, const QString &where)
-{
-    if (word == QLatin1String("int"))
-        return ds::FieldType::Integer;
-    if (word == QLatin1String("text"))
-        return ds::FieldType::String;
-    if (word == QLatin1String("float") || word == QLatin1String("dec"))
-        return ds::FieldType::Float;
-    if (word == QLatin1String("money"))
-        return ds::FieldType::Money;
-    if (word == QLatin1String("date-time"))
-        return ds::FieldType::DateTime;
-    if (word == QLatin1String("memo"))
-        return ds::FieldType::Memo;
-    if (word == QLatin1String("blob"))
-        return ds::FieldType::Blob;
-    throw std::logic_error(QStringLiteral("tipo desconhecido em '%1'").arg(where).toStdString());
-}
-
-// Columns written as the table of a dataset lists them, in their order:
-// "ID_PRODUTO int required; CD_PRODUTO text(20); VL_CUSTO money; ...".
-QList<Column> columns(const QString &list)
-{
-    static const QRegularExpression item(
-        QStringLiteral(R"(^\s*(\w+)\s+([a-z-]+)(?:\((\d+)(?:,\d+)?\))?(\s+required)?\s*$)"));
-    QList<Column> out;
-    for (const QString &text : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = item.match(text);
-        if (!m.hasMatch())
-            throw std::logic_error(QStringLiteral("coluna mal escrita: '%1'").arg(text).toStdString());
-        Column c{m.captured(1), typeOf(m.captured(2), text)};
-        if (c.type == ds::FieldType::String)
-            c.size = m.captured(3).toInt();
-        c.required = m.capturedLength(4) > 0;
-        out << c;
-    }
-    return out;
-}
-
-QList<Calculated> calculated(const QString &list)
-{
-    QList<Calculated> out;
-    for (const Column &c : columns(list))
-        out << Calculated{c.name, c.type, c.size};
-    return out;
-}
-
-// "TX_ESTOQUE text(60) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE", and
-// optionally "else CD_PRODUTO_1": the row's own column shown when the lookup finds nothing.
-Lookup lookup(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\s*(\w+)\s+([a-z-]+)(?:\((\d+)\))?\s*=\s*(\w+)\s+of\s+([\w.]+)\s+by\s+([\w;]+)\s*=\s*([\w;]+)(?:\s+else\s+(\w+))?\s*$)"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
-        throw std::logic_error(QStringLiteral("pesquisa mal escrita: '%1'").arg(text).toStdString());
-    return Lookup{m.captured(1), typeOf(m.captured(2), text), m.captured(3).toInt(), m.captured(5), m.captured(6),
-                  m.captured(7), m.captured(4), m.captured(8)};
-}
+using data::calculated;
+using data::columns;
+using data::lookup;
 
 Column &column(QList<Column> &list, const QString &name)
 {

@@ -7,91 +7,10 @@
 // edits none of them; the balances, the movement card and the reports read their tables,
 // and the suite's other programs post through these datasets.
 
-namespace {
-
-using data::Calculated;
-using data::Column;
-using data::Lookup;
+using data::calculated;
+using data::columns;
+using data::lookups;
 using ds::FieldType;
-
-[[noreturn]] void malformed(const QString &text)
-{
-    throw std::logic_error(QStringLiteral("Declaração malformada: '%1'").arg(text).toStdString());
-}
-
-// "text(40)", "int", "dec(9,2)" ...: the field type and, for a text, its size.
-std::pair<FieldType, int> typeOf(const QString &word, const QString &text)
-{
-    static const QRegularExpression sized(QStringLiteral("^text\\((\\d+)\\)$"));
-    if (const auto m = sized.match(word); m.hasMatch())
-        return {FieldType::String, m.captured(1).toInt()};
-    if (word == QLatin1String("int"))
-        return {FieldType::Integer, 0};
-    if (word == QLatin1String("float") || word.startsWith(QLatin1String("dec")))
-        return {FieldType::Float, 0};
-    if (word == QLatin1String("money"))
-        return {FieldType::Money, 0};
-    if (word == QLatin1String("date-time"))
-        return {FieldType::DateTime, 0};
-    if (word == QLatin1String("memo"))
-        return {FieldType::Memo, 0};
-    if (word == QLatin1String("blob"))
-        return {FieldType::Blob, 0};
-    malformed(text);
-}
-
-QStringList items(const char *text)
-{
-    QStringList list = QString::fromLatin1(text).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString &item : list)
-        item = item.simplified();
-    return list;
-}
-
-// "NAME type [required]; ..." in the order of the table.
-QList<Column> columns(const char *text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\w+) (int|float|money|memo|blob|date-time|text\\(\\d+\\)|"
-                                                      "dec(?:\\([^)]*\\))?)( required)?$"));
-    QList<Column> list;
-    for (const QString &item : items(text)) {
-        const auto m = re.match(item);
-        if (!m.hasMatch())
-            malformed(item);
-        const auto [type, size] = typeOf(m.captured(2), item);
-        list << Column{m.captured(1), type, size, {}, {}, m.hasCaptured(3)};
-    }
-    return list;
-}
-
-QList<Calculated> calculated(const char *text)
-{
-    QList<Calculated> list;
-    for (const Column &c : columns(text))
-        list << Calculated{c.name, c.type, c.size};
-    return list;
-}
-
-// "NAME type = dataset.RESULT by KEY [= KEY OF THE DATASET]; ...": the lookup dataset is
-// searched by its column of the same name as this row's key unless another is given.
-QList<Lookup> lookups(const char *text)
-{
-    static const QRegularExpression re(
-        QStringLiteral("^(\\w+) (\\S+) = ([\\w.]+)\\.(\\w+) by (\\w+)(?: = (\\w+))?$"));
-    QList<Lookup> list;
-    for (const QString &item : items(text)) {
-        const auto m = re.match(item);
-        if (!m.hasMatch())
-            malformed(item);
-        const auto [type, size] = typeOf(m.captured(2), item);
-        const QString key = m.captured(5);
-        list << Lookup{m.captured(1), type, size, m.captured(3), key,
-                       m.hasCaptured(6) ? m.captured(6) : key, m.captured(4)};
-    }
-    return list;
-}
-
-} // namespace
 
 void TdtmDarvo::declareCommercial()
 {
@@ -117,12 +36,12 @@ void TdtmDarvo::declareCommercial()
                             "ID_FORMAPAGAMENTO int; ID_PRAZOPAGAMENTO int; TP_EXPORTADO text(1); "
                             "DT_EXPORTACAO date-time; TP_ATUALIZACAO text(1); TP_SELECIONADO text(1); "
                             "ID_USUARIO int; DT_ATUALIZACAO date-time; CD_NFE_CHAVE text(60)"),
-         .lookups = lookups("TX_PRAZOPAGAMENTO text(40) = dtmBresmoltra.tblPrazosPagamento.TX_DESCRICAO by ID_PRAZOPAGAMENTO; "
-                            "TX_FORMAPAGAMENTO text(40) = dtmBresmoltra.tblFormasPagamento.TX_DESCRICAO by ID_FORMAPAGAMENTO; "
-                            "TX_TRANSPORTADORA text(40) = tblTransportadoras.TX_NOME by ID_TRANSPORTADORA; "
-                            "TX_FORNECEDOR text(40) = dtmBresmoltra.tblFornecedores.TX_NOME by ID_FORNECEDOR; "
-                            "TX_ORDEMCOMPRA text(10) = tblOrdensCompra.CD_ORDEMCOMPRA by ID_ORDEMCOMPRA; "
-                            "TX_CENTROCUSTO text(40) = dtmBresmoltra.tblCentrosCusto.TX_TITULO by ID_CENTROCUSTO")});
+         .lookups = lookups("TX_PRAZOPAGAMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblPrazosPagamento by ID_PRAZOPAGAMENTO = ID_PRAZOPAGAMENTO; "
+                            "TX_FORMAPAGAMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblFormasPagamento by ID_FORMAPAGAMENTO = ID_FORMAPAGAMENTO; "
+                            "TX_TRANSPORTADORA text(40) = TX_NOME of tblTransportadoras by ID_TRANSPORTADORA = ID_TRANSPORTADORA; "
+                            "TX_FORNECEDOR text(40) = TX_NOME of dtmBresmoltra.tblFornecedores by ID_FORNECEDOR = ID_FORNECEDOR; "
+                            "TX_ORDEMCOMPRA text(10) = CD_ORDEMCOMPRA of tblOrdensCompra by ID_ORDEMCOMPRA = ID_ORDEMCOMPRA; "
+                            "TX_CENTROCUSTO text(40) = TX_TITULO of dtmBresmoltra.tblCentrosCusto by ID_CENTROCUSTO = ID_CENTROCUSTO")});
     add(tblComprasProdutos, dtsComprasProdutos,
         {.name = QStringLiteral("tblComprasProdutos"),
          .sql = QStringLiteral("SELECT * FROM DWQ_COMPRAS_PRODUTOS WHERE ID_COMPRA = :ID_COMPRA"),
@@ -134,12 +53,12 @@ void TdtmDarvo::declareCommercial()
                             "NR_PESO float; CD_LOTE text(10); CD_CFOP text(10); CD_SERIE text(20); "
                             "ID_ORDEMCOMPRA int; ID_ORDEMCOMPRA_ITEM int; ID_USUARIO int; "
                             "DT_ATUALIZACAO date-time; ID_APLICACAO int; TX_OBSERVACAO text(40)"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblProdutos.CD_PRODUTO by ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblProdutos.TX_DESCRICAO by ID_PRODUTO; "
-                            "CD_PRODUTO_FABRICANTE text(20) = tblProdutos.CD_PRODUTO_FABRICANTE by ID_PRODUTO; "
-                            "CD_CLASSIFICACAO_PRODUTO text(40) = tblProdutos.CD_CLASSIFICACAO_FISCAL by ID_PRODUTO; "
-                            "CD_SITUACAO text(10) = tblProdutos.CD_SITUACAO_TRIBUTARIA by ID_PRODUTO; "
-                            "TX_APLICACAO text(40) = tblAplicacoes.TX_DESCRICAO by ID_APLICACAO")});
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "CD_PRODUTO_FABRICANTE text(20) = CD_PRODUTO_FABRICANTE of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "CD_CLASSIFICACAO_PRODUTO text(40) = CD_CLASSIFICACAO_FISCAL of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "CD_SITUACAO text(10) = CD_SITUACAO_TRIBUTARIA of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_APLICACAO text(40) = TX_DESCRICAO of tblAplicacoes by ID_APLICACAO = ID_APLICACAO")});
     add(tblVendas, dtsVendas,
         {.name = QStringLiteral("tblVendas"),
          .sql = QStringLiteral("SELECT * FROM DWQ_VENDAS ORDER BY DT_VENDA, CD_VENDA"),
@@ -172,19 +91,19 @@ void TdtmDarvo::declareCommercial()
                             "TX_EXPORTADOR text(20); TX_DES_LOCAL text(60); TX_DES_UF text(2); "
                             "DT_DESEMBARACO date-time; TP_PRODUTOS text(1); VL_ICMS_ST_BC money; VL_ICMS_ST money; "
                             "ID_MOTORISTA int; TP_NOTA text(1); TP_NFE_XML text(1); VL_FCP float; VL_FCP_ST float"),
-         .lookups = lookups("TX_VENDEDOR text(40) = tblVendedores.TX_NOME by ID_VENDEDOR; "
-                            "TX_PRAZORECEBIMENTO text(40) = dtmBresmoltra.tblPrazosRecebimento.TX_DESCRICAO by ID_PRAZORECEBIMENTO; "
-                            "TX_FORMARECEBIMENTO text(40) = dtmBresmoltra.tblFormasRecebimento.TX_DESCRICAO by ID_FORMARECEBIMENTO; "
-                            "TX_CLIENTE text(40) = dtmBresmoltra.tblClientes.TX_NOME by ID_CLIENTE; "
-                            "TX_ESTOQUE text(40) = tblEstoques.TX_DESCRICAO by ID_ESTOQUE; "
-                            "TX_CONTA_RECEITA text(40) = dtmBresmoltra.tblPlanoContas.TX_TITULO by ID_CONTA_RECEITA = ID_PLANOCONTA; "
-                            "TX_TIPODOCUMENTO text(40) = dtmBresmoltra.tblTiposDocumentos.TX_DESCRICAO by ID_TIPODOCUMENTO; "
-                            "TX_TRANSPORTADORA text(40) = tblTransportadoras.TX_NOME by ID_TRANSPORTADORA; "
-                            "CD_PEDIDO text(10) = tblPedidos.CD_PEDIDO by ID_PEDIDO; "
-                            "CD_CFOP text(20) = tblCFOP.CD_CFOP by ID_CFOP; "
-                            "TX_CFOP text(100) = tblCFOP.TX_TITULO by ID_CFOP; "
-                            "TX_GERENTE text(60) = tblVendedores.TX_NOME by ID_GERENTE = ID_VENDEDOR; "
-                            "TX_FABRICANTE text(60) = tblFabricantes.TX_NOME by ID_FABRICANTE")});
+         .lookups = lookups("TX_VENDEDOR text(40) = TX_NOME of tblVendedores by ID_VENDEDOR = ID_VENDEDOR; "
+                            "TX_PRAZORECEBIMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblPrazosRecebimento by ID_PRAZORECEBIMENTO = ID_PRAZORECEBIMENTO; "
+                            "TX_FORMARECEBIMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblFormasRecebimento by ID_FORMARECEBIMENTO = ID_FORMARECEBIMENTO; "
+                            "TX_CLIENTE text(40) = TX_NOME of dtmBresmoltra.tblClientes by ID_CLIENTE = ID_CLIENTE; "
+                            "TX_ESTOQUE text(40) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE; "
+                            "TX_CONTA_RECEITA text(40) = TX_TITULO of dtmBresmoltra.tblPlanoContas by ID_CONTA_RECEITA = ID_PLANOCONTA; "
+                            "TX_TIPODOCUMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblTiposDocumentos by ID_TIPODOCUMENTO = ID_TIPODOCUMENTO; "
+                            "TX_TRANSPORTADORA text(40) = TX_NOME of tblTransportadoras by ID_TRANSPORTADORA = ID_TRANSPORTADORA; "
+                            "CD_PEDIDO text(10) = CD_PEDIDO of tblPedidos by ID_PEDIDO = ID_PEDIDO; "
+                            "CD_CFOP text(20) = CD_CFOP of tblCFOP by ID_CFOP = ID_CFOP; "
+                            "TX_CFOP text(100) = TX_TITULO of tblCFOP by ID_CFOP = ID_CFOP; "
+                            "TX_GERENTE text(60) = TX_NOME of tblVendedores by ID_GERENTE = ID_VENDEDOR; "
+                            "TX_FABRICANTE text(60) = TX_NOME of tblFabricantes by ID_FABRICANTE = ID_FABRICANTE")});
     add(tblVendasProdutos, dtsVendasProdutos,
         {.name = QStringLiteral("tblVendasProdutos"),
          .sql = QStringLiteral(
@@ -217,10 +136,10 @@ void TdtmDarvo::declareCommercial()
                             "NR_IPI_QUANTIDADE float; VL_IPI_UNIDADE money; NR_PIS_QUANTIDADE float; "
                             "VL_PIS_UNIDADE float; NR_COFINS_QUANTIDADE float; VL_COFINS_UNIDADE float; "
                             "PR_FCP dec(9,2); VL_FCP_ST money"),
-         .lookups = lookups("CD_PRODUTO text(20) = tblProdutos.CD_PRODUTO by ID_PRODUTO; "
-                            "CD_CSOSN text(10) = tblProdutos.CD_CSOSN by ID_PRODUTO; "
-                            "CD_NCM text(10) = tblProdutos.CD_CLASSIFICACAO_FISCAL by ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblProdutos.TX_DESCRICAO by ID_PRODUTO"),
+         .lookups = lookups("CD_PRODUTO text(20) = CD_PRODUTO of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "CD_CSOSN text(10) = CD_CSOSN of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "CD_NCM text(10) = CD_CLASSIFICACAO_FISCAL of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblProdutos by ID_PRODUTO = ID_PRODUTO"),
          .calculated = calculated("VL_IPI float; VL_PIS money; VL_PISST money; VL_COFINS money; VL_COFINSST money")});
     add(tblVendasComponentes, dtsVendasComponentes,
         {.name = QStringLiteral("tblVendasComponentes"),
@@ -231,8 +150,8 @@ void TdtmDarvo::declareCommercial()
          .columns = columns("ID_ITEM_COMPONENTE int required; ID_ITEM int required; ID_COMPONENTE int required; "
                             "NR_ITEM int; NR_QUANTIDADE float; TX_UNIDADE text(6); CD_LOTE text(10); "
                             "ID_USUARIO int; DT_ATUALIZACAO date-time"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblListagemProdutos.CD_PRODUTO by ID_COMPONENTE = ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblListagemProdutos.TX_DESCRICAO by ID_COMPONENTE = ID_PRODUTO")});
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblListagemProdutos by ID_COMPONENTE = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblListagemProdutos by ID_COMPONENTE = ID_PRODUTO")});
     add(tblPedidos, dtsPedidos,
         {.name = QStringLiteral("tblPedidos"),
          .sql = QStringLiteral("SELECT * FROM DWQ_PEDIDOS ORDER BY CD_PEDIDO"),
@@ -249,18 +168,18 @@ void TdtmDarvo::declareCommercial()
                             "ID_DIVISAO int; TP_SEPARACAO text(1); NR_VOLUMES int; TX_ESPECIE text(40); "
                             "NR_PESO_BRUTO float; NR_PESO_LIQUIDO float; ID_USUARIO int; DT_ATUALIZACAO date-time; "
                             "TP_PRODUTOS text(1)"),
-         .lookups = lookups("TX_CLIENTE text(40) = dtmBresmoltra.tblClientes.TX_NOME by ID_CLIENTE; "
-                            "TX_ESTOQUE text(40) = tblEstoques.TX_DESCRICAO by ID_ESTOQUE; "
-                            "TX_CONTA_RECEITA text(40) = dtmBresmoltra.tblPlanoContas.TX_TITULO by ID_CONTA_RECEITA = ID_PLANOCONTA; "
-                            "TX_TIPODOCUMENTO text(40) = dtmBresmoltra.tblTiposDocumentos.TX_DESCRICAO by ID_TIPODOCUMENTO; "
-                            "TX_VENDEDOR text(40) = tblVendedores.TX_NOME by ID_VENDEDOR; "
-                            "TX_PRAZORECEBIMENTO text(40) = dtmBresmoltra.tblPrazosRecebimento.TX_DESCRICAO by ID_PRAZORECEBIMENTO; "
-                            "TX_FORMARECEBIMENTO text(40) = dtmBresmoltra.tblFormasRecebimento.TX_DESCRICAO by ID_FORMARECEBIMENTO; "
-                            "TX_TRANSPORTADORA text(40) = tblTransportadoras.TX_NOME by ID_TRANSPORTADORA; "
-                            "CD_ORCAMENTO text(10) = tblOrcamentos.CD_ORCAMENTO by ID_ORCAMENTO; "
-                            "TX_CFOP text(100) = tblCFOP.TX_TITULO by ID_CFOP; "
-                            "CD_CFOP text(20) = tblCFOP.CD_CFOP by ID_CFOP; "
-                            "TX_FABRICANTE text(60) = tblFabricantes.TX_NOME by ID_FABRICANTE"),
+         .lookups = lookups("TX_CLIENTE text(40) = TX_NOME of dtmBresmoltra.tblClientes by ID_CLIENTE = ID_CLIENTE; "
+                            "TX_ESTOQUE text(40) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE; "
+                            "TX_CONTA_RECEITA text(40) = TX_TITULO of dtmBresmoltra.tblPlanoContas by ID_CONTA_RECEITA = ID_PLANOCONTA; "
+                            "TX_TIPODOCUMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblTiposDocumentos by ID_TIPODOCUMENTO = ID_TIPODOCUMENTO; "
+                            "TX_VENDEDOR text(40) = TX_NOME of tblVendedores by ID_VENDEDOR = ID_VENDEDOR; "
+                            "TX_PRAZORECEBIMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblPrazosRecebimento by ID_PRAZORECEBIMENTO = ID_PRAZORECEBIMENTO; "
+                            "TX_FORMARECEBIMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblFormasRecebimento by ID_FORMARECEBIMENTO = ID_FORMARECEBIMENTO; "
+                            "TX_TRANSPORTADORA text(40) = TX_NOME of tblTransportadoras by ID_TRANSPORTADORA = ID_TRANSPORTADORA; "
+                            "CD_ORCAMENTO text(10) = CD_ORCAMENTO of tblOrcamentos by ID_ORCAMENTO = ID_ORCAMENTO; "
+                            "TX_CFOP text(100) = TX_TITULO of tblCFOP by ID_CFOP = ID_CFOP; "
+                            "CD_CFOP text(20) = CD_CFOP of tblCFOP by ID_CFOP = ID_CFOP; "
+                            "TX_FABRICANTE text(60) = TX_NOME of tblFabricantes by ID_FABRICANTE = ID_FABRICANTE"),
          .calculated = calculated("TX_SITUACAO text(40)")});
     add(tblPedidosProdutos, dtsPedidosProdutos,
         {.name = QStringLiteral("tblPedidosProdutos"),
@@ -280,8 +199,8 @@ void TdtmDarvo::declareCommercial()
                             "PR_APLICACAO dec(9,2); PR_ACABAMENTO dec(9,2); TP_PERDA text(1); "
                             "PR_PERDA_COMPRIMENTO dec(9,2); NR_PERDA_LARGURA float; ID_USUARIO int; "
                             "DT_ATUALIZACAO date-time"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblProdutos.CD_PRODUTO by ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblProdutos.TX_DESCRICAO by ID_PRODUTO"),
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblProdutos by ID_PRODUTO = ID_PRODUTO"),
          .calculated = calculated("TP_FATURADO text(1)")});
     add(tblPedidosComponentes, dtsPedidosComponentes,
         {.name = QStringLiteral("tblPedidosComponentes"),
@@ -292,8 +211,8 @@ void TdtmDarvo::declareCommercial()
          .columns = columns("ID_ITEM_COMPONENTE int required; ID_ITEM int required; ID_COMPONENTE int required; "
                             "NR_ITEM int; NR_QUANTIDADE float; TX_UNIDADE text(6); CD_LOTE text(10); "
                             "ID_USUARIO int; DT_ATUALIZACAO date-time"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblListagemProdutos.CD_PRODUTO by ID_COMPONENTE = ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblListagemProdutos.TX_DESCRICAO by ID_COMPONENTE = ID_PRODUTO")});
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblListagemProdutos by ID_COMPONENTE = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblListagemProdutos by ID_COMPONENTE = ID_PRODUTO")});
     add(tblOrdensCompra, dtsOrdensCompra,
         {.name = QStringLiteral("tblOrdensCompra"),
          .sql = QStringLiteral("SELECT * FROM DWQ_ORDENSCOMPRA ORDER BY CD_ORDEMCOMPRA"),
@@ -306,13 +225,13 @@ void TdtmDarvo::declareCommercial()
                             "TP_TRANSPORTE text(1); ID_PRAZOPAGAMENTO int; ID_FORMAPAGAMENTO int; "
                             "TL_OBSERVACOES blob; TP_ORDEMCOMPRA text(1); TP_SELECIONADO text(1); "
                             "TP_CARGA text(1); TP_DESCARGA text(1); ID_USUARIO int; DT_ATUALIZACAO date-time"),
-         .lookups = lookups("TX_PRAZOPAGAMENTO text(40) = dtmBresmoltra.tblPrazosPagamento.TX_DESCRICAO by ID_PRAZOPAGAMENTO; "
-                            "TX_FORMAPAGAMENTO text(40) = dtmBresmoltra.tblFormasPagamento.TX_DESCRICAO by ID_FORMAPAGAMENTO; "
-                            "TX_FORNECEDOR text(40) = dtmBresmoltra.tblFornecedores.TX_NOME by ID_FORNECEDOR; "
-                            "TX_TRANSPORTADORA text(40) = tblTransportadoras.TX_NOME by ID_TRANSPORTADORA; "
-                            "TX_CENTROCUSTO text(40) = dtmBresmoltra.tblCentrosCusto.TX_TITULO by ID_CENTROCUSTO; "
-                            "CD_COTACAO text(10) = tblCotacoes.CD_COTACAO by ID_COTACAO; "
-                            "CD_REQUISICAO text(10) = tblRequisicoes.CD_REQUISICAO by ID_REQUISICAO"),
+         .lookups = lookups("TX_PRAZOPAGAMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblPrazosPagamento by ID_PRAZOPAGAMENTO = ID_PRAZOPAGAMENTO; "
+                            "TX_FORMAPAGAMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblFormasPagamento by ID_FORMAPAGAMENTO = ID_FORMAPAGAMENTO; "
+                            "TX_FORNECEDOR text(40) = TX_NOME of dtmBresmoltra.tblFornecedores by ID_FORNECEDOR = ID_FORNECEDOR; "
+                            "TX_TRANSPORTADORA text(40) = TX_NOME of tblTransportadoras by ID_TRANSPORTADORA = ID_TRANSPORTADORA; "
+                            "TX_CENTROCUSTO text(40) = TX_TITULO of dtmBresmoltra.tblCentrosCusto by ID_CENTROCUSTO = ID_CENTROCUSTO; "
+                            "CD_COTACAO text(10) = CD_COTACAO of tblCotacoes by ID_COTACAO = ID_COTACAO; "
+                            "CD_REQUISICAO text(10) = CD_REQUISICAO of tblRequisicoes by ID_REQUISICAO = ID_REQUISICAO"),
          .calculated = calculated("TX_SITUACAO text(40)")});
     add(tblOrdensCompraProdutos, dtsOrdensCompraProdutos,
         {.name = QStringLiteral("tblOrdensCompraProdutos"),
@@ -329,11 +248,11 @@ void TdtmDarvo::declareCommercial()
                             "PR_IPI dec(9,2); VL_TOTAL money; NR_ENTREGUE float; NR_PESO float; ID_USUARIO int; "
                             "DT_ATUALIZACAO date-time; TP_ESTOQUE text(1); ID_APLICACAO int; "
                             "TX_OBSERVACAO text(40); TX_DESCRICAO text(100)"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblListagemProdutos.CD_PRODUTO by ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblListagemProdutos.TX_DESCRICAO by ID_PRODUTO; "
-                            "CD_PRODUTO_FABRICANTE text(40) = tblListagemProdutos.CD_PRODUTO_FABRICANTE by ID_PRODUTO; "
-                            "TX_NORMA_TECNICA text(20) = tblListagemProdutos.TX_NORMA_TECNICA by ID_PRODUTO; "
-                            "TX_APLICACAO text(40) = tblAplicacoes.TX_DESCRICAO by ID_APLICACAO")});
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblListagemProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblListagemProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "CD_PRODUTO_FABRICANTE text(40) = CD_PRODUTO_FABRICANTE of tblListagemProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_NORMA_TECNICA text(20) = TX_NORMA_TECNICA of tblListagemProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_APLICACAO text(40) = TX_DESCRICAO of tblAplicacoes by ID_APLICACAO = ID_APLICACAO")});
     add(tblDevolucoes, dtsDevolucoes,
         {.name = QStringLiteral("tblDevolucoes"),
          .sql = QStringLiteral("SELECT * FROM DWQ_DEVOLUCOES ORDER BY CD_DEVOLUCAO"),
@@ -344,11 +263,11 @@ void TdtmDarvo::declareCommercial()
                             "PR_DESCONTO dec(9,8); VL_DESCONTO money; VL_TOTAL money; VL_SALDO money; "
                             "VL_COMISSAO float; ID_VENDEDOR int; TL_OBSERVACOES memo; ID_USUARIO int; "
                             "DT_ATUALIZACAO date-time"),
-         .lookups = lookups("TX_CLIENTE text(40) = dtmBresmoltra.tblClientes.TX_NOME by ID_CLIENTE; "
-                            "TX_ESTOQUE text(40) = tblEstoques.TX_DESCRICAO by ID_ESTOQUE; "
-                            "TX_CONTA_RECEITA text(40) = dtmBresmoltra.tblPlanoContas.TX_TITULO by ID_CONTA_RECEITA = ID_PLANOCONTA; "
-                            "TX_TIPODOCUMENTO text(40) = dtmBresmoltra.tblTiposDocumentos.TX_DESCRICAO by ID_TIPODOCUMENTO; "
-                            "TX_VENDEDOR text(40) = tblVendedores.TX_NOME by ID_VENDEDOR = ID_FUNCIONARIO")});
+         .lookups = lookups("TX_CLIENTE text(40) = TX_NOME of dtmBresmoltra.tblClientes by ID_CLIENTE = ID_CLIENTE; "
+                            "TX_ESTOQUE text(40) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE; "
+                            "TX_CONTA_RECEITA text(40) = TX_TITULO of dtmBresmoltra.tblPlanoContas by ID_CONTA_RECEITA = ID_PLANOCONTA; "
+                            "TX_TIPODOCUMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblTiposDocumentos by ID_TIPODOCUMENTO = ID_TIPODOCUMENTO; "
+                            "TX_VENDEDOR text(40) = TX_NOME of tblVendedores by ID_VENDEDOR = ID_FUNCIONARIO")});
     add(tblDevolucoesProdutos, dtsDevolucoesProdutos,
         {.name = QStringLiteral("tblDevolucoesProdutos"),
          .sql = QStringLiteral(
@@ -362,8 +281,8 @@ void TdtmDarvo::declareCommercial()
                             "NR_QUANTIDADE float; VL_UNITARIO money; PR_DESCONTO dec(9,8); PR_COMISSAO dec(9,8); "
                             "VL_TOTAL money; CD_LOTE text(10); TP_ESTOQUE text(1); ID_USUARIO int; "
                             "DT_ATUALIZACAO date-time; TX_DESCRICAO text(100); CD_SERIE text(20)"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblProdutos.CD_PRODUTO by ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblProdutos.TX_DESCRICAO by ID_PRODUTO")});
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblProdutos by ID_PRODUTO = ID_PRODUTO")});
     add(tblRetorno, dtsRetorno,
         {.name = QStringLiteral("tblRetorno"),
          .sql = QStringLiteral("SELECT * FROM DWQ_RETORNO ORDER BY CD_RETORNO"),
@@ -372,9 +291,9 @@ void TdtmDarvo::declareCommercial()
                             "ID_CONTA_DESPESA int; ID_TIPODOCUMENTO int; VL_SUBTOTAL money; PR_DESCONTO dec(9,2); "
                             "VL_DESCONTO money; VL_TOTAL money; TP_SITUACAO text(1); TL_OBSERVACOES memo; "
                             "ID_USUARIO int; DT_ATUALIZACAO date-time"),
-         .lookups = lookups("TX_FORNECEDOR text(40) = dtmBresmoltra.tblFornecedores.TX_NOME by ID_FORNECEDOR; "
-                            "TX_TIPODOCUMENTO text(40) = dtmBresmoltra.tblTiposDocumentos.TX_DESCRICAO by ID_TIPODOCUMENTO; "
-                            "TX_ESTOQUE text(40) = tblEstoques.TX_DESCRICAO by ID_ESTOQUE")});
+         .lookups = lookups("TX_FORNECEDOR text(40) = TX_NOME of dtmBresmoltra.tblFornecedores by ID_FORNECEDOR = ID_FORNECEDOR; "
+                            "TX_TIPODOCUMENTO text(40) = TX_DESCRICAO of dtmBresmoltra.tblTiposDocumentos by ID_TIPODOCUMENTO = ID_TIPODOCUMENTO; "
+                            "TX_ESTOQUE text(40) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE")});
     add(tblRetornoProdutos, dtsRetornoProdutos,
         {.name = QStringLiteral("tblRetornoProdutos"),
          .sql = QStringLiteral(
@@ -387,8 +306,8 @@ void TdtmDarvo::declareCommercial()
          .columns = columns("ID_ITEM int required; ID_RETORNO int; ID_PRODUTO int; TX_UNIDADE text(6); "
                             "NR_QUANTIDADE float; VL_UNITARIO money; VL_TOTAL money; PR_DESCONTO dec(9,3); "
                             "ID_USUARIO int; DT_ATUALIZACAO date-time"),
-         .lookups = lookups("CD_PRODUTO text(60) = tblProdutos.CD_PRODUTO by ID_PRODUTO; "
-                            "TX_PRODUTO text(100) = tblProdutos.TX_DESCRICAO by ID_PRODUTO")});
+         .lookups = lookups("CD_PRODUTO text(60) = CD_PRODUTO of tblProdutos by ID_PRODUTO = ID_PRODUTO; "
+                            "TX_PRODUTO text(100) = TX_DESCRICAO of tblProdutos by ID_PRODUTO = ID_PRODUTO")});
 
     // ---- lists of the documents linked to the current one (read only)
     add(tblVendasPedidos, dtsVendasPedidos,
