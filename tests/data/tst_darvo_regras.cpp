@@ -43,6 +43,9 @@ private:
         data::DataModule::linkModules();
     }
 
+    // Dates are calendar values: compared by their day and time of day, whatever the zone.
+    static QString calendar(const QDateTime &d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
     static ds::Field &f(ds::Dataset *d, const char *name) { return *d->fieldByName(QString::fromUtf8(name)); }
 
 private slots:
@@ -152,7 +155,7 @@ private slots:
 
         entradas->append();
         QCOMPARE(f(entradas, "ID_ESTOQUE").asInteger(), 2);
-        QCOMPARE(f(entradas, "DT_ENTRADA").asDateTime(), QDateTime(kAgora.date(), QTime(0, 0)));
+        QCOMPARE(calendar(f(entradas, "DT_ENTRADA").asDateTime()), QStringLiteral("2024-03-15 00:00:00"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 0);
 
         itens->append();
@@ -343,7 +346,7 @@ private slots:
         f(fabricantes, "TX_NOME").setAsString(QStringLiteral("FAB ") + QString(60, QLatin1Char('x')));
         fabricantes->post();
         QCOMPARE(scalar("SELECT TP_SITUACAO || '|' || ID_USUARIO FROM DWQ_FABRICANTES").toString(), QStringLiteral("A|7"));
-        QCOMPARE(scalar("SELECT DT_ATUALIZACAO FROM DWQ_FABRICANTES").toDateTime(), kAgora);
+        QCOMPARE(calendar(scalar("SELECT DT_ATUALIZACAO FROM DWQ_FABRICANTES").toDateTime()), calendar(kAgora));
         QCOMPARE(scalar("SELECT CHAR_LENGTH(TX_NOME) FROM DWQ_FABRICANTES").toInt(), 40);
 
         m_agora = kAgora.addSecs(3600);
@@ -351,7 +354,7 @@ private slots:
         fabricantes->edit();
         f(fabricantes, "CD_FABRICANTE").setAsString(QStringLiteral("F1"));
         fabricantes->post();
-        QCOMPARE(scalar("SELECT DT_ATUALIZACAO FROM DWQ_FABRICANTES").toDateTime(), m_agora);
+        QCOMPARE(calendar(scalar("SELECT DT_ATUALIZACAO FROM DWQ_FABRICANTES").toDateTime()), calendar(m_agora));
         QCOMPARE(scalar("SELECT ID_USUARIO FROM DWQ_FABRICANTES").toInt(), 8);
     }
 
