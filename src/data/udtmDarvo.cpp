@@ -12,6 +12,7 @@ TdtmDarvo::TdtmDarvo(QObject *parent) : data::DataModule(QStringLiteral("dtmDarv
     declareRegisters();
     declareCommercial();
     bindRecordRules();
+    DataModuleCreate();
 }
 
 TdtmDarvo::~TdtmDarvo()

@@ -235,6 +235,67 @@ public:
 
     // ================================================================ record rules (udtmDarvoRegras.cpp)
     // -- begin rules
+    // The creation handler, run by the constructor: the first series and the five product
+    // types on empty tables, and the fix-ups of older databases at every start.
+    void DataModuleCreate();
+    // One line of the sales audit log of the point-of-sale module; nothing in any other.
+    void RegistrarAuditoria(const QString &Acao);
+    // The document number most recently taken by a post rule (empty in manual numbering).
+    QString UltimaNumeracao() const { return m_ultimaNumeracao; }
+
+    // Insert rules that are more than an ID and fixed values.
+    void tblProdutosAfterInsert(ds::Dataset &DataSet);
+    void tblProdutosSeriesAfterInsert(ds::Dataset &DataSet);
+    void tblEntradasAfterInsert(ds::Dataset &DataSet);
+    void tblSaidasAfterInsert(ds::Dataset &DataSet);
+    void tblSaidasProdutosAfterInsert(ds::Dataset &DataSet);
+    void tblTranferenciasAfterInsert(ds::Dataset &DataSet);
+    void tblInventarioAfterInsert(ds::Dataset &DataSet);
+    void tblComprasAfterInsert(ds::Dataset &DataSet);
+    void tblComprasProdutosAfterInsert(ds::Dataset &DataSet);
+    void tblOrdensCompraAfterInsert(ds::Dataset &DataSet);
+    void tblPedidosAfterInsert(ds::Dataset &DataSet);
+    void tblDevolucoesAfterInsert(ds::Dataset &DataSet);
+    void tblRetornoAfterInsert(ds::Dataset &DataSet);
+    void tblOrcamentosAfterInsert(ds::Dataset &DataSet);
+    void tblCotacoesAfterInsert(ds::Dataset &DataSet);
+    void tblRequisicoesAfterInsert(ds::Dataset &DataSet);
+    void tblConsultasAfterInsert(ds::Dataset &DataSet);
+    void tblIndicacoesAfterInsert(ds::Dataset &DataSet);
+    void tblComprasPagamentosAfterInsert(ds::Dataset &DataSet);
+    void tblOrdensCompraPagamentosAfterInsert(ds::Dataset &DataSet);
+    void tblPedidosRecebimentosAfterInsert(ds::Dataset &DataSet);
+    void tblVendasAfterInsert(ds::Dataset &DataSet);
+    void tblVendasRecebimentosAfterInsert(ds::Dataset &DataSet);
+    void tblVendasProdutosAfterInsert(ds::Dataset &DataSet);
+
+    // Post rules beyond the number and the stamp.
+    void tblVendasBeforePost(ds::Dataset &DataSet);
+    void tblVendasProdutosBeforePost(ds::Dataset &DataSet);
+    void tblComprasPagamentosBeforePost(ds::Dataset &DataSet);
+    void tblPedidosRecebimentosBeforePost(ds::Dataset &DataSet);
+    void tblProdutosEstoquesBeforePost(ds::Dataset &DataSet);
+
+    // A detail row of a master still being inserted saves the master first (shared by
+    // every detail).
+    void tblEntradasProdutosBeforeInsert(ds::Dataset &DataSet);
+
+    // Calculated fields.
+    void tblPedidosCalcFields(ds::Dataset &DataSet);        // orders, sale orders
+    void tblOrdensCompraCalcFields(ds::Dataset &DataSet);   // purchase orders
+    void tblCotacoesCalcFields(ds::Dataset &DataSet);
+    void tblOrcamentosCalcFields(ds::Dataset &DataSet);     // quotations, consultations
+    void tblPedidosVendasCalcFields(ds::Dataset &DataSet);  // sales of an order, its history
+    void tblPedidosProdutosCalcFields(ds::Dataset &DataSet);
+    void tblProdutosFormatosCalcFields(ds::Dataset &DataSet);
+    void tblVendasProdutosCalcFields(ds::Dataset &DataSet);
+
+    // The sale lines' taxes.
+    void tblVendasProdutosTP_IPI_CALCULOChange(ds::Field &Sender);
+    void tblVendasProdutosTP_PIS_CALCULOChange(ds::Field &Sender);
+    void tblVendasProdutosTP_COFINS_CALCULOChange(ds::Field &Sender);
+    void tblVendasProdutosPR_ICMSChange(ds::Field &Sender);
+    void tblVendasProdutosPR_ICMS_STChange(ds::Field &Sender);
     // -- end rules
 
 
@@ -243,6 +304,8 @@ private:
     void declareRegisters();   // udtmDarvo.cpp
     void declareCommercial();  // udtmDarvoComercial.cpp
     void bindRecordRules();    // udtmDarvoRegras.cpp
+    QString m_ultimaNumeracao;
+    QChar m_prefixoRecebimento;  // of sale receivable descriptions; nothing sets it
 };
 
 extern TdtmDarvo *dtmDarvo;

@@ -73,7 +73,7 @@ private:
         exec("INSERT INTO DWQ_GRUPOS (ID_GRUPO, ID_CLASSE, TX_DESCRICAO) VALUES (1, 1, 'Parafusos')");
         exec("INSERT INTO DWQ_GRUPOS (ID_GRUPO, ID_CLASSE, TX_DESCRICAO) VALUES (2, 2, 'Esmaltes')");
         exec("INSERT INTO DWQ_HISTORICO (ID_HISTORICO, TX_DESCRICAO) VALUES (1, 'Ajuste')");
-        exec("INSERT INTO DWQ_TIPOS (ID_TIPO, TX_DESCRICAO) VALUES (1, 'Revenda')");
+        // The type 1, "Revenda", is seeded when the module is made.
         exec("INSERT INTO DWQ_TAMANHOS (ID_TAMANHO, TX_DESCRICAO, CD_TAMANHO_01) VALUES (1, 'Roupas', 'P')");
         exec("INSERT INTO DWQ_UNIDADES (ID_UNIDADE, TX_UNIDADE, NR_DECIMAIS) VALUES (1, 'UN', 0)");
         // Code, description, EAN and maker's code each order the three differently.
@@ -221,7 +221,8 @@ private slots:
         openAll();
         for (const QString &name : kDatasets) {
             QVERIFY2(q(name).active(), qPrintable(name));
-            QVERIFY2(q(name).isEmpty(), qPrintable(name));
+            // The module seeds the product types when it is made.
+            QVERIFY2(q(name).isEmpty() == (name != QLatin1String("tblTipos")), qPrintable(name));
         }
         // The details of an empty master ask with null parameters.
         QVERIFY(!q(QStringLiteral("tblEntradasProdutos")).param(QStringLiteral("ID_ENTRADA")).isValid());
@@ -238,7 +239,7 @@ private slots:
             {QStringLiteral("tblConfiguracao"), 1}, {QStringLiteral("tblEstoques"), 2},
             {QStringLiteral("tblFabricantes"), 1}, {QStringLiteral("tblClasses"), 2},
             {QStringLiteral("tblGrupos"), 2}, {QStringLiteral("tblClassesGrupos"), 1},
-            {QStringLiteral("tblHistorico"), 1}, {QStringLiteral("tblTipos"), 1},
+            {QStringLiteral("tblHistorico"), 1}, {QStringLiteral("tblTipos"), 5},
             {QStringLiteral("tblTamanhos"), 1}, {QStringLiteral("tblUnidades"), 1},
             {QStringLiteral("tblListagemProdutos"), 3}, {QStringLiteral("tblProdutos"), 3},
             {QStringLiteral("tblProdutosEstoques"), 1}, {QStringLiteral("tblProdutosLotes"), 2},

@@ -283,7 +283,17 @@ private slots:
         QCOMPARE(source->objectName(), QStringLiteral("dts") + QLatin1String(e.name));
         QCOMPARE(source->dataSet(), q);
 
-        QCOMPARE(countOf(*q, ds::FieldKind::Data), e.columns);
+        // Columns the dataset was opened on without declaring them (the module opens the
+        // series when it is made) are not among the declared ones.
+        QStringList declared;
+        for (const data::Declaration &d : m_darvo->declarations())
+            if (d.name == q->objectName())
+                for (const data::Column &c : d.columns)
+                    declared << c.name;
+        int dataFields = 0;
+        for (const ds::Field *f : q->fields())
+            dataFields += f->isData() && declared.contains(f->fieldName());
+        QCOMPARE(dataFields, e.columns);
         QCOMPARE(countOf(*q, ds::FieldKind::Lookup), e.lookups);
         QCOMPARE(countOf(*q, ds::FieldKind::Calculated), e.calculated);
 
