@@ -3,6 +3,8 @@
 // taxes; and the seeding and fix-ups run when the module is made.
 #include "data/udtmDarvo.h"
 
+#include "dataset/UnitOfWork.h"
+
 #include "core/Abort.h"
 #include "core/Format.h"
 #include "data/udtmBresmoltra.h"
@@ -318,10 +320,14 @@ void TdtmDarvo::DataModuleCreate()
         S("UPDATE DWQ_VENDAS SET ID_SERIE=1 WHERE ID_SERIE IS NULL"),
         S("UPDATE DWQ_PONTOSVENDA SET TP_VENDA_INICIO = ") + db::quoted(S("B")) + S(" WHERE TP_VENDA_INICIO IS NULL"),
     };
+    // One transaction for all of them: one commit at every start instead of five. A statement
+    // that fails is undone alone, and the others still go through, as the script runner wants.
+    ds::UnitOfWork unit(*dtmSistema->IBODatabase);
     for (const QString &sql : correcoes) {
         dtmSistema->IB_Script->setSql(sql + QLatin1Char(';'));
         dtmSistema->IB_Script->run();
     }
+    unit.commit();
 }
 
 void TdtmDarvo::RegistrarAuditoria(const QString &Acao)

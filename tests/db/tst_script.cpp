@@ -1,4 +1,5 @@
 #include "dataset/ScriptRunner.h"
+#include "dataset/UnitOfWork.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
 #include "support/TestDatabase.h"
@@ -82,6 +83,32 @@ private slots:
 
         script.setSql(QStringLiteral("INSERT INTO MIGRADA VALUES (3, 'três');"));
         QVERIFY(script.run());
+    }
+
+    // Inside a unit of work a script's statements are the unit's: they stay or go with it,
+    // and one that fails is undone alone.
+    void scriptInsideAUnitOfWork()
+    {
+        testsupport::TestDatabase db;
+        db::Connection c;
+        c.setDatabaseName(db.path());
+        c.connect();
+        Statement::exec(c, QStringLiteral("CREATE TABLE FIXA (ID INTEGER NOT NULL PRIMARY KEY)"));
+        ds::ScriptRunner script(c);
+        script.setSql(QStringLiteral("INSERT INTO FIXA VALUES (1); INSERT INTO FIXA VALUES (1); INSERT INTO FIXA VALUES (2);"));
+        {
+            ds::UnitOfWork unit(c);
+            QVERIFY(!script.run());
+            QCOMPARE(Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM FIXA")), QVariant(2));
+            unit.rollback();
+        }
+        QCOMPARE(Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM FIXA")), QVariant(0));
+        {
+            ds::UnitOfWork unit(c);
+            QVERIFY(!script.run());
+            unit.commit();
+        }
+        QCOMPARE(Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM FIXA")), QVariant(2));
     }
 };
 

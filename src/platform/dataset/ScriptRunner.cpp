@@ -5,6 +5,8 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
+#include <optional>
+
 #include <QRegularExpression>
 
 namespace ds {
@@ -55,15 +57,21 @@ bool ScriptRunner::run()
     // may end the program) hears nothing while the script runs.
     const db::QuietErrors quiet(m_connection);
 
+    // Each statement commits on its own, unless a unit of work is in progress: then they all
+    // belong to it (one commit at its end). A statement that fails is undone alone either way.
+    db::Transaction *unit = m_connection.workTransaction();
     bool allDone = true;
     for (const QString &statement : split(m_sql)) {
         try {
-            db::Transaction transaction(m_connection);
-            db::Statement query(m_connection, &transaction);
+            std::optional<db::Transaction> own;
+            if (!unit)
+                own.emplace(m_connection);
+            db::Statement query(m_connection, unit ? unit : &*own);
             query.prepare(statement);
             query.execute();
             query.close();
-            transaction.commit();
+            if (own)
+                own->commit();
         } catch (const db::Error &error) {
             allDone = false;
             if (onError)
