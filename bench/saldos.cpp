@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
         cfg.linhas = QString::fromLocal8Bit(argv[1]).toInt();
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("saldos.fdb"));
+    const QString path = qEnvironmentVariableIsSet("SALDOS_FDB") ? qEnvironmentVariable("SALDOS_FDB") : dir.filePath(QStringLiteral("saldos.fdb"));
     if (!benchshop::createDatabase(path))
         return 1;
     db::Connection conn;

@@ -110,11 +110,15 @@ const QList<Termo> &termos()
 
 // The rows of a term that count from the start day B.D0 to the end of the balance's day, of
 // one lot or every lot.
-QString condicoes(const Termo &t)
+// With porProduto the location and date of the movements are kept off the indexes: for one
+// product its own lines, found by product, are far fewer than a location's documents of a
+// quarter. The counts of one day are few: their index stays.
+QString condicoes(const Termo &t, bool porProduto = false)
 {
+    const QString data = porProduto && !t.contagem ? t.data + QStringLiteral(" + 0") : t.data;
     QString c = t.condicao + QStringLiteral(" AND ");
-    c += t.contagem ? QStringLiteral("%1 >= B.D0 AND %1 < B.D0 + 1").arg(t.data)
-                    : QStringLiteral("%1 >= B.D0 AND %1 < :DIA_SEGUINTE").arg(t.data);
+    c += t.contagem ? QStringLiteral("%1 >= B.D0 AND %1 < B.D0 + 1").arg(data)
+                    : QStringLiteral("%1 >= B.D0 AND %1 < :DIA_SEGUINTE").arg(data);
     if (!t.lote.isEmpty())
         c += QStringLiteral(" AND ") + doLote(t.lote);
     return c;
@@ -136,13 +140,15 @@ QString inicios(const QString &locais)
 // terms in the order of the list, so that both give the same figure to the last digit.
 QString textoSaldo()
 {
+    // "ORDER BY key + 0": a sort of the product's few rows, not a walk of the whole key index.
     QString soma;
     for (const Termo &t : termos()) {
         if (!soma.isEmpty())
             soma += QStringLiteral("\n %1 ").arg(QLatin1Char(t.sinal));
-        soma += QStringLiteral("COALESCE((SELECT SUM(Q) FROM (SELECT %1 AS Q FROM %2 WHERE %3 = :PRODUTO AND %4 = B.L0 AND %5 "
-                               "ORDER BY %6)), 0)")
-                    .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t), t.chave);
+        soma += QStringLiteral("COALESCE((SELECT SUM(Q) FROM (SELECT %1 AS Q FROM %2 WHERE %3 = :PRODUTO AND %4%7 = B.L0 AND %5 "
+                               "ORDER BY %6 + 0)), 0)")
+                    .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true), t.chave,
+                         t.contagem ? QString() : QStringLiteral(" + 0"));
     }
     return QStringLiteral("SELECT %1 AS NR_QUANTIDADE FROM %2")
         .arg(soma, inicios(QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")));
