@@ -1,6 +1,8 @@
 #include "data/SaldosEstoque.h"
 
 #include "dataset/Query.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
 
 #include <QStringList>
 #include <cmath>
@@ -23,94 +25,150 @@ QString doLote(const QString &coluna)
     return QStringLiteral("(:TODOS = 1 OR %1 = :LOTE)").arg(coluna);
 }
 
-// A movement dated from the start day D0 to the end of the balance's day.
-QString noPeriodo(const QString &coluna)
-{
-    return QStringLiteral("%1 >= B.D0 AND %1 < :DIA_SEGUINTE").arg(coluna);
-}
-
+// One term of the balance: the rows it sums, each with the quantity it adds, the product and
+// location it belongs to, the date it counts on and a key that orders it.
 struct Termo {
     char sinal;
-    QString soma;     // what is summed
-    QString tabelas;  // lines joined to their header
-    QString condicao;
+    QString quantidade;  // what one row adds
+    QString tabelas;     // lines joined to their header
+    QString produto;
+    QString estoque;
+    QString data;
+    QString condicao;    // status and the like
+    QString lote;        // empty: counts for every lot
+    QString chave;       // unique within the term
+    bool contagem = false;  // the start: only the day D0 itself
 };
 
-// The balance as one statement: the start day of the latest processed count on or before the
-// day, the quantity counted then, and every movement since, each term a sum of its own. The
-// purchases are converted line by line from the purchase unit with the product's own factor,
-// truncated to two decimals of their decimal value (rounding first to six places keeps a
-// 0,57 that the binary arithmetic would make 0,5699...).
+// The start quantity and the movements since, in the order they are added. The purchases are
+// converted line by line from the purchase unit with the product's own factor, truncated to
+// two decimals of their decimal value (rounding first to six places keeps a 0,57 that the
+// binary arithmetic would make 0,5699...).
+const QList<Termo> &termos()
+{
+    static const QList<Termo> lista = [] {
+        const QString ativo = QStringLiteral("TP_SITUACAO <> 'X'");
+        return QList<Termo>{
+            {'+', QStringLiteral("IP.NR_CONTAGEM"),
+             QStringLiteral("DWQ_INVENTARIO_PRODUTOS IP JOIN DWQ_INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO"),
+             QStringLiteral("IP.ID_PRODUTO"), QStringLiteral("I.ID_ESTOQUE"), QStringLiteral("I.DT_INVENTARIO"),
+             QStringLiteral("I.TP_SITUACAO = 'P'"), QStringLiteral("IP.CD_LOTE"), QStringLiteral("IP.ID_ITEM"), true},
+            {'+',
+             QStringLiteral("CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND TRIM(PR.TX_UNIDADE_COMPRA) = TRIM(CP.TX_UNIDADE) THEN "
+                            "TRUNC(ROUND(IIF(PR.TP_FATOR_COMPRA = 'X', CP.NR_QUANTIDADE * PR.NR_FATOR_COMPRA, "
+                            "CP.NR_QUANTIDADE / PR.NR_FATOR_COMPRA) * 100, 6)) / 100 ELSE CP.NR_QUANTIDADE END"),
+             QStringLiteral("DWQ_COMPRAS_PRODUTOS CP JOIN DWQ_COMPRAS C ON C.ID_COMPRA = CP.ID_COMPRA "
+                            "JOIN DWQ_PRODUTOS PR ON PR.ID_PRODUTO = CP.ID_PRODUTO"),
+             QStringLiteral("CP.ID_PRODUTO"), QStringLiteral("C.ID_ESTOQUE"), QStringLiteral("C.DT_LANCAMENTO"),
+             QStringLiteral("C.") + ativo, QString(), QStringLiteral("CP.ID_ITEM")},
+            {'-', QStringLiteral("VP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_VENDAS_PRODUTOS VP JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
+             QStringLiteral("VP.ID_PRODUTO"), QStringLiteral("V.ID_ESTOQUE"), QStringLiteral("V.DT_VENDA"),
+             QStringLiteral("V.") + ativo, QStringLiteral("VP.CD_LOTE"), QStringLiteral("VP.ID_ITEM")},
+            {'-', QStringLiteral("VC.NR_QUANTIDADE * VP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_VENDAS_COMPONENTES VC JOIN DWQ_VENDAS_PRODUTOS VP ON VP.ID_ITEM = VC.ID_ITEM "
+                            "JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
+             QStringLiteral("VC.ID_COMPONENTE"), QStringLiteral("V.ID_ESTOQUE"), QStringLiteral("V.DT_VENDA"),
+             QStringLiteral("V.") + ativo, QStringLiteral("VC.CD_LOTE"), QStringLiteral("VC.ID_ITEM_COMPONENTE")},
+            {'+', QStringLiteral("TP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
+             QStringLiteral("TP.ID_PRODUTO"), QStringLiteral("T.ID_ESTOQUE_ENTRADA"), QStringLiteral("T.DT_ENTRADA"),
+             QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE"), QStringLiteral("TP.ID_ITEM")},
+            {'-', QStringLiteral("TP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
+             QStringLiteral("TP.ID_PRODUTO"), QStringLiteral("T.ID_ESTOQUE_SAIDA"), QStringLiteral("T.DT_TRANSFERENCIA"),
+             QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE"), QStringLiteral("TP.ID_ITEM")},
+            {'+', QStringLiteral("EP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_ENTRADAS_PRODUTOS EP JOIN DWQ_ENTRADAS E ON E.ID_ENTRADA = EP.ID_ENTRADA"),
+             QStringLiteral("EP.ID_PRODUTO"), QStringLiteral("E.ID_ESTOQUE"), QStringLiteral("E.DT_ENTRADA"),
+             QStringLiteral("E.") + ativo, QStringLiteral("EP.CD_LOTE"), QStringLiteral("EP.ID_ITEM")},
+            {'-', QStringLiteral("SP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_SAIDAS_PRODUTOS SP JOIN DWQ_SAIDAS S ON S.ID_SAIDA = SP.ID_SAIDA"),
+             QStringLiteral("SP.ID_PRODUTO"), QStringLiteral("S.ID_ESTOQUE"), QStringLiteral("S.DT_SAIDA"),
+             QStringLiteral("S.") + ativo, QStringLiteral("SP.CD_LOTE"), QStringLiteral("SP.ID_ITEM")},
+            {'+', QStringLiteral("DP.NR_QUANTIDADE"),
+             QStringLiteral("DWQ_DEVOLUCOES_PRODUTOS DP JOIN DWQ_DEVOLUCOES D ON D.ID_DEVOLUCAO = DP.ID_DEVOLUCAO"),
+             QStringLiteral("DP.ID_PRODUTO"), QStringLiteral("D.ID_ESTOQUE"), QStringLiteral("D.DT_DEVOLUCAO"),
+             QStringLiteral("D.") + ativo, QStringLiteral("DP.CD_LOTE"), QStringLiteral("DP.ID_ITEM")},
+            {'-', QStringLiteral("OC.NR_TOTAL"),
+             QStringLiteral("GRL_ORDENS_COMPOSICAO OC JOIN GRL_ORDENS O ON O.ID_ORDEM = OC.ID_ORDEM"),
+             QStringLiteral("OC.ID_COMPONENTE"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("O.DT_ENCERRAMENTO"),
+             QStringLiteral("O.TP_SITUACAO IN ('E', 'P') AND O.DT_ENCERRAMENTO IS NOT NULL"), QString(),
+             QStringLiteral("OC.ID_ITEM")},
+            {'+', QStringLiteral("O.NR_FABRICADA"), QStringLiteral("GRL_ORDENS O"), QStringLiteral("O.ID_PRODUTO"),
+             QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("O.DT_ENCERRAMENTO"),
+             QStringLiteral("O.TP_SITUACAO = 'E' AND O.DT_ENCERRAMENTO IS NOT NULL"), QStringLiteral("O.CD_LOTE"),
+             QStringLiteral("O.ID_ORDEM")},
+            {'+', QStringLiteral("OP.NR_QUANTIDADE"),
+             QStringLiteral("GRL_ORDENS_PARCIAIS OP JOIN GRL_ORDENS O ON O.ID_ORDEM = OP.ID_ORDEM"),
+             QStringLiteral("O.ID_PRODUTO"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("OP.DT_FABRICACAO"),
+             QStringLiteral("1 = 1"), QStringLiteral("O.CD_LOTE"), QStringLiteral("OP.ID_ITEM")},
+        };
+    }();
+    return lista;
+}
+
+// The rows of a term that count from the start day B.D0 to the end of the balance's day, of
+// one lot or every lot.
+// With porProduto the location and date of the movements are kept off the indexes: for one
+// product its own lines, found by product, are far fewer than a location's documents of a
+// quarter. The counts of one day are few: their index stays.
+QString condicoes(const Termo &t, bool porProduto = false)
+{
+    const QString data = porProduto && !t.contagem ? t.data + QStringLiteral(" + 0") : t.data;
+    QString c = t.condicao + QStringLiteral(" AND ");
+    c += t.contagem ? QStringLiteral("%1 >= B.D0 AND %1 < B.D0 + 1").arg(data)
+                    : QStringLiteral("%1 >= B.D0 AND %1 < :DIA_SEGUINTE").arg(data);
+    if (!t.lote.isEmpty())
+        c += QStringLiteral(" AND ") + doLote(t.lote);
+    return c;
+}
+
+// The start day of a location (B.L0) at the balance's day: that of its latest processed count
+// on or before the day, or the zero date when there is none. `locais` lists the locations as L0.
+QString inicios(const QString &locais)
+{
+    return QStringLiteral("(SELECT M.L0, COALESCE(%1, CAST('12/30/1899' AS DATE)) AS D0 FROM (\n"
+                          "  SELECT X.L0, (SELECT MAX(I.DT_INVENTARIO) FROM DWQ_INVENTARIO I\n"
+                          "   WHERE I.TP_SITUACAO = 'P' AND I.ID_ESTOQUE = X.L0 AND I.DT_INVENTARIO < :DIA_SEGUINTE) AS ULTIMO\n"
+                          "  FROM (%2) X) M) B")
+        .arg(diaDe(QStringLiteral("M.ULTIMO")), locais);
+}
+
+// Sums of doubles depend on the order they are added in. Both the balance of one product and
+// the balances of many add each term's rows in the order of the term's key, and then the
+// terms in the order of the list, so that both give the same figure to the last digit.
 QString textoSaldo()
 {
-    const QString ativo = QStringLiteral("TP_SITUACAO <> 'X'");
-    const QList<Termo> termos = {
-        {'+',
-         QStringLiteral("CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND TRIM(PR.TX_UNIDADE_COMPRA) = TRIM(CP.TX_UNIDADE) THEN "
-                        "TRUNC(ROUND(IIF(PR.TP_FATOR_COMPRA = 'X', CP.NR_QUANTIDADE * PR.NR_FATOR_COMPRA, "
-                        "CP.NR_QUANTIDADE / PR.NR_FATOR_COMPRA) * 100, 6)) / 100 ELSE CP.NR_QUANTIDADE END"),
-         QStringLiteral("DWQ_COMPRAS_PRODUTOS CP JOIN DWQ_COMPRAS C ON C.ID_COMPRA = CP.ID_COMPRA "
-                        "JOIN DWQ_PRODUTOS PR ON PR.ID_PRODUTO = CP.ID_PRODUTO"),
-         QStringLiteral("CP.ID_PRODUTO = :PRODUTO AND C.ID_ESTOQUE = :ESTOQUE AND C.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("C.DT_LANCAMENTO"))},
-        {'-', QStringLiteral("VP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_VENDAS_PRODUTOS VP JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
-         QStringLiteral("VP.ID_PRODUTO = :PRODUTO AND V.ID_ESTOQUE = :ESTOQUE AND V.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("V.DT_VENDA")) + QStringLiteral(" AND ") + doLote(QStringLiteral("VP.CD_LOTE"))},
-        {'-', QStringLiteral("VC.NR_QUANTIDADE * VP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_VENDAS_COMPONENTES VC JOIN DWQ_VENDAS_PRODUTOS VP ON VP.ID_ITEM = VC.ID_ITEM "
-                        "JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
-         QStringLiteral("VC.ID_COMPONENTE = :PRODUTO AND V.ID_ESTOQUE = :ESTOQUE AND V.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("V.DT_VENDA")) + QStringLiteral(" AND ") + doLote(QStringLiteral("VC.CD_LOTE"))},
-        {'+', QStringLiteral("TP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
-         QStringLiteral("TP.ID_PRODUTO = :PRODUTO AND T.ID_ESTOQUE_ENTRADA = :ESTOQUE AND T.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("T.DT_ENTRADA")) + QStringLiteral(" AND ") + doLote(QStringLiteral("TP.CD_LOTE"))},
-        {'-', QStringLiteral("TP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
-         QStringLiteral("TP.ID_PRODUTO = :PRODUTO AND T.ID_ESTOQUE_SAIDA = :ESTOQUE AND T.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("T.DT_TRANSFERENCIA")) + QStringLiteral(" AND ") + doLote(QStringLiteral("TP.CD_LOTE"))},
-        {'+', QStringLiteral("EP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_ENTRADAS_PRODUTOS EP JOIN DWQ_ENTRADAS E ON E.ID_ENTRADA = EP.ID_ENTRADA"),
-         QStringLiteral("EP.ID_PRODUTO = :PRODUTO AND E.ID_ESTOQUE = :ESTOQUE AND E.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("E.DT_ENTRADA")) + QStringLiteral(" AND ") + doLote(QStringLiteral("EP.CD_LOTE"))},
-        {'-', QStringLiteral("SP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_SAIDAS_PRODUTOS SP JOIN DWQ_SAIDAS S ON S.ID_SAIDA = SP.ID_SAIDA"),
-         QStringLiteral("SP.ID_PRODUTO = :PRODUTO AND S.ID_ESTOQUE = :ESTOQUE AND S.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("S.DT_SAIDA")) + QStringLiteral(" AND ") + doLote(QStringLiteral("SP.CD_LOTE"))},
-        {'+', QStringLiteral("DP.NR_QUANTIDADE"),
-         QStringLiteral("DWQ_DEVOLUCOES_PRODUTOS DP JOIN DWQ_DEVOLUCOES D ON D.ID_DEVOLUCAO = DP.ID_DEVOLUCAO"),
-         QStringLiteral("DP.ID_PRODUTO = :PRODUTO AND D.ID_ESTOQUE = :ESTOQUE AND D.") + ativo + QStringLiteral(" AND ")
-             + noPeriodo(QStringLiteral("D.DT_DEVOLUCAO")) + QStringLiteral(" AND ") + doLote(QStringLiteral("DP.CD_LOTE"))},
-        {'-', QStringLiteral("OC.NR_TOTAL"),
-         QStringLiteral("GRL_ORDENS_COMPOSICAO OC JOIN GRL_ORDENS O ON O.ID_ORDEM = OC.ID_ORDEM"),
-         QStringLiteral("OC.ID_COMPONENTE = :PRODUTO AND O.ID_ESTOQUE_ENTRADA = :ESTOQUE AND O.TP_SITUACAO IN ('E', 'P') "
-                        "AND O.DT_ENCERRAMENTO IS NOT NULL AND ")
-             + noPeriodo(QStringLiteral("O.DT_ENCERRAMENTO"))},
-        {'+', QStringLiteral("O.NR_FABRICADA"), QStringLiteral("GRL_ORDENS O"),
-         QStringLiteral("O.ID_PRODUTO = :PRODUTO AND O.ID_ESTOQUE_ENTRADA = :ESTOQUE AND O.TP_SITUACAO = 'E' "
-                        "AND O.DT_ENCERRAMENTO IS NOT NULL AND ")
-             + noPeriodo(QStringLiteral("O.DT_ENCERRAMENTO")) + QStringLiteral(" AND ") + doLote(QStringLiteral("O.CD_LOTE"))},
-        {'+', QStringLiteral("OP.NR_QUANTIDADE"),
-         QStringLiteral("GRL_ORDENS_PARCIAIS OP JOIN GRL_ORDENS O ON O.ID_ORDEM = OP.ID_ORDEM"),
-         QStringLiteral("O.ID_PRODUTO = :PRODUTO AND O.ID_ESTOQUE_ENTRADA = :ESTOQUE AND ")
-             + noPeriodo(QStringLiteral("OP.DT_FABRICACAO")) + QStringLiteral(" AND ") + doLote(QStringLiteral("O.CD_LOTE"))},
-    };
-    QString soma = QStringLiteral(
-        "COALESCE((SELECT SUM(IP.NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS IP "
-        "JOIN DWQ_INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO "
-        "WHERE IP.ID_PRODUTO = :PRODUTO AND I.ID_ESTOQUE = :ESTOQUE AND I.TP_SITUACAO = 'P' "
-        "AND I.DT_INVENTARIO >= B.D0 AND I.DT_INVENTARIO < B.D0 + 1 AND ")
-        + doLote(QStringLiteral("IP.CD_LOTE")) + QStringLiteral("), 0)");
-    for (const Termo &t : termos)
-        soma += QStringLiteral("\n %1 COALESCE((SELECT SUM(%2) FROM %3 WHERE %4), 0)")
-                    .arg(QString(QLatin1Char(t.sinal)), t.soma, t.tabelas, t.condicao);
-    return QStringLiteral("SELECT %1 AS NR_QUANTIDADE FROM (\n"
-                          " SELECT COALESCE(%2, CAST('12/30/1899' AS DATE)) AS D0 FROM (\n"
-                          "  SELECT MAX(I.DT_INVENTARIO) AS ULTIMO FROM DWQ_INVENTARIO I\n"
-                          "  WHERE I.TP_SITUACAO = 'P' AND I.ID_ESTOQUE = :ESTOQUE AND I.DT_INVENTARIO < :DIA_SEGUINTE) M\n"
-                          ") B")
-        .arg(soma, diaDe(QStringLiteral("M.ULTIMO")));
+    // "ORDER BY key + 0": a sort of the product's few rows, not a walk of the whole key index.
+    QString soma;
+    for (const Termo &t : termos()) {
+        if (!soma.isEmpty())
+            soma += QStringLiteral("\n %1 ").arg(QLatin1Char(t.sinal));
+        soma += QStringLiteral("COALESCE((SELECT SUM(Q) FROM (SELECT %1 AS Q FROM %2 WHERE %3 = :PRODUTO AND %4%7 = B.L0 AND %5 "
+                               "ORDER BY %6 + 0)), 0)")
+                    .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true), t.chave,
+                         t.contagem ? QString() : QStringLiteral(" + 0"));
+    }
+    return QStringLiteral("SELECT %1 AS NR_QUANTIDADE FROM %2")
+        .arg(soma, inicios(QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")));
+}
+
+// One term's sums for every product and location: the running sum in the key's order,
+// read at each pair's last row.
+QString textoTermo(const Termo &t, bool umLocal)
+{
+    const QString locais = umLocal ? QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")
+                                   : QStringLiteral("SELECT ID_ESTOQUE AS L0 FROM DWQ_ESTOQUES");
+    return QStringLiteral(
+               "SELECT P, L, S FROM (\n"
+               " SELECT P, L, SUM(Q) OVER (PARTITION BY P, L ORDER BY K) AS S,\n"
+               "  ROW_NUMBER() OVER (PARTITION BY P, L ORDER BY K DESC) AS N FROM (\n"
+               "  SELECT %1 AS P, B.L0 AS L, %2 AS Q, %3 AS K\n"
+               "  FROM %4 JOIN %5 ON %6 = B.L0\n"
+               "  WHERE %1 IS NOT NULL AND %7)) R\n"
+               "WHERE N = 1")
+        .arg(t.produto, t.quantidade, t.chave, t.tabelas, inicios(locais), t.estoque, condicoes(t));
 }
 
 double lerQuantidade(ds::Query &consulta)
@@ -138,6 +196,34 @@ double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &
     consulta.setParam(QStringLiteral("TODOS"), todos ? 1 : 0);
     consulta.setParam(QStringLiteral("LOTE"), todos ? QString() : lote);
     return lerQuantidade(consulta);
+}
+
+Saldos saldosEm(db::Connection &conexao, const QDate &data, int estoque, const QString &lote)
+{
+    const bool todos = todosOsLotes(lote);
+    // One snapshot for every term, so that a document posted meanwhile counts in all or none.
+    db::Transaction leitura(conexao, db::Transaction::Isolation::Concurrency, false, db::Transaction::Access::ReadOnly);
+    leitura.start();
+    Saldos saldos;
+    for (const Termo &t : termos()) {
+        db::Statement termo(conexao, &leitura);
+        termo.prepare(textoTermo(t, estoque != 0));
+        if (estoque != 0)
+            termo.setParam(QStringLiteral("ESTOQUE"), estoque);
+        termo.setParam(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
+        if (termo.hasParam(QStringLiteral("TODOS"))) {
+            termo.setParam(QStringLiteral("TODOS"), todos ? 1 : 0);
+            termo.setParam(QStringLiteral("LOTE"), todos ? QString() : lote);
+        }
+        termo.execute();
+        while (termo.fetch()) {
+            double &saldo = saldos[ProdutoEstoque{termo.value(0).toInt(), termo.value(1).toInt()}];
+            const double s = termo.value(2).toDouble();
+            saldo = t.sinal == '+' ? saldo + s : saldo - s;
+        }
+    }
+    leitura.commit();
+    return saldos;
 }
 
 double consumoMedio(ds::Query &consulta, int produto, int estoque, int meses, const QDate &hoje)

@@ -1,7 +1,9 @@
 #pragma once
 #include <QDate>
+#include <QHash>
 #include <QString>
 
+namespace db { class Connection; }
 namespace ds { class Query; }
 
 // The balances of the inventory: nothing is stored, every figure is computed from the latest
@@ -19,6 +21,23 @@ bool todosOsLotes(const QString &lote);
 
 // The quantity of the product in the location at the end of the day, of one lot or all.
 double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &data, const QString &lote);
+
+struct ProdutoEstoque {
+    int produto = 0;
+    int estoque = 0;
+    friend bool operator==(const ProdutoEstoque &, const ProdutoEstoque &) = default;
+};
+inline size_t qHash(const ProdutoEstoque &p, size_t seed = 0) { return qHashMulti(seed, p.produto, p.estoque); }
+
+// Balances by product and location; a pair with no row moved or counted since the start is
+// absent, and its balance is 0 (value() gives it).
+using Saldos = QHash<ProdutoEstoque, double>;
+
+// Every balance of one location (0: of every location in the register) at the end of the day,
+// of one lot or all, in one pass: the server sums each term per product and location, so the
+// memory taken grows with the pairs, not with the movement lines. Each figure equals
+// saldoEstoque's to the last digit. Reads in a snapshot of its own.
+Saldos saldosEm(db::Connection &conexao, const QDate &data, int estoque, const QString &lote);
 
 // Average monthly consumption (sales, components sold, exits) over the last months before
 // today, in whole units; fewer than one month gives 0.

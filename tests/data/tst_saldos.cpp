@@ -240,6 +240,79 @@ private:
     int m_item = 0;
 };
 
+// The products of the random shops: purchase units multiplied, divided, with no factor,
+// with a trailing blank, and none.
+const QList<Produto> &produtosAleatorios()
+{
+    static const QList<Produto> lista{{1, QStringLiteral("CX"), 12, QStringLiteral("X")},
+                                      {2, QStringLiteral("KG"), 3, QStringLiteral("/")},
+                                      {3, QStringLiteral("UN"), 0, QStringLiteral("X")},
+                                      {4, QStringLiteral("PC "), 1, QStringLiteral("X")},
+                                      {5, QString(), 0, QString()}};
+    return lista;
+}
+
+// A random shop of three locations over 60 days from 1 January 2026: every term, lots,
+// purchase units, same-day counts, cancelled documents, times of day, products missing from
+// the latest count; written into the database and returned.
+QList<Documento> lojaAleatoria(QRandomGenerator &rnd, db::Connection &c)
+{
+    Loja loja(c);
+    loja.produtos(produtosAleatorios());
+    loja.estoques(3);
+    const QDate inicio(2026, 1, 1);
+    auto quando = [&] {
+        QDateTime d(inicio.addDays(int(rnd.bounded(60))), QTime(0, 0), Qt::UTC);
+        if (rnd.bounded(4) == 0)
+            d = d.addSecs(rnd.bounded(86400));  // a time of day
+        return d;
+    };
+    const QVariantList lotes{QVariant(), QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000002 ")};
+    // Decimals whose sums depend on the order they are added in.
+    const QList<double> fracoes{0.0, 0.0, 0.57, 0.1, 0.7, 0.3};
+    auto linhaQualquer = [&](bool compra) {
+        Linha l{int(rnd.bounded(1, 6)), double(rnd.bounded(-2, 20)) + fracoes.at(int(rnd.bounded(fracoes.size()))),
+                lotes.at(int(rnd.bounded(lotes.size())))};
+        if (compra)
+            l.unidade = QStringList{"CX", "KG", "UN", "PC"}.at(int(rnd.bounded(4)));
+        return l;
+    };
+    QList<Documento> docs;
+    for (int i = 0; i < 160; ++i) {
+        Documento d;
+        d.tipo = Tipo(rnd.bounded(8));
+        d.estoque = int(rnd.bounded(1, 4));
+        d.data = quando();
+        d.situacao = rnd.bounded(6) == 0 ? QStringLiteral("X") : QStringLiteral("A");
+        if (d.tipo == Tipo::Contagem)
+            d.situacao = rnd.bounded(3) == 0 ? QStringLiteral("A") : QStringLiteral("P");
+        if (d.tipo == Tipo::Transferencia) {
+            d.estoqueSaida = int(rnd.bounded(1, 4));
+            d.dataEntrada = rnd.bounded(5) == 0 ? QDateTime() : d.data.addDays(rnd.bounded(4));
+        }
+        if (d.tipo == Tipo::Ordem) {
+            d.situacao = QStringList{"A", "E", "P", "X"}.at(int(rnd.bounded(4)));
+            if (rnd.bounded(5) == 0)
+                d.data = QDateTime();
+            d.produtoOrdem = int(rnd.bounded(1, 6));
+            d.loteOrdem = lotes.at(int(rnd.bounded(lotes.size())));
+            d.fabricada = rnd.bounded(10);
+            d.materiais = {{int(rnd.bounded(1, 6)), double(rnd.bounded(5))}};
+            d.parciais = {{quando(), double(rnd.bounded(4))}};
+        } else {
+            for (int n = int(rnd.bounded(1, 4)); n > 0; --n) {
+                Linha l = linhaQualquer(d.tipo == Tipo::Compra);
+                if (d.tipo == Tipo::Venda && rnd.bounded(3) == 0)
+                    l.componentes = {{int(rnd.bounded(1, 6)), 0.5 * rnd.bounded(1, 4)}};
+                d.linhas << l;
+            }
+        }
+        docs << d;
+        loja.grava(d);
+    }
+    return docs;
+}
+
 } // namespace
 
 class TestSaldos : public QObject {
@@ -279,62 +352,9 @@ private slots:
     {
         QFETCH(quint32, seed);
         QRandomGenerator rnd(seed);
-        const QList<Produto> produtos{{1, QStringLiteral("CX"), 12, QStringLiteral("X")},
-                                      {2, QStringLiteral("KG"), 3, QStringLiteral("/")},
-                                      {3, QStringLiteral("UN"), 0, QStringLiteral("X")},
-                                      {4, QStringLiteral("PC "), 1, QStringLiteral("X")},
-                                      {5, QString(), 0, QString()}};
-        Loja loja(*m_c);
-        loja.produtos(produtos);
-        loja.estoques(3);
+        const QList<Documento> docs = lojaAleatoria(rnd, *m_c);
         const QDate inicio(2026, 1, 1);
-        auto quando = [&] {
-            QDateTime d(inicio.addDays(int(rnd.bounded(60))), QTime(0, 0), Qt::UTC);
-            if (rnd.bounded(4) == 0)
-                d = d.addSecs(rnd.bounded(86400));  // a time of day
-            return d;
-        };
-        const QVariantList lotes{QVariant(), QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000002 ")};
-        auto linhaQualquer = [&](bool compra) {
-            Linha l{int(rnd.bounded(1, 6)), double(rnd.bounded(-2, 20)) + (rnd.bounded(3) == 0 ? 0.57 : 0.0),
-                    lotes.at(int(rnd.bounded(lotes.size())))};
-            if (compra)
-                l.unidade = QStringList{"CX", "KG", "UN", "PC"}.at(int(rnd.bounded(4)));
-            return l;
-        };
-        QList<Documento> docs;
-        for (int i = 0; i < 160; ++i) {
-            Documento d;
-            d.tipo = Tipo(rnd.bounded(8));
-            d.estoque = int(rnd.bounded(1, 4));
-            d.data = quando();
-            d.situacao = rnd.bounded(6) == 0 ? QStringLiteral("X") : QStringLiteral("A");
-            if (d.tipo == Tipo::Contagem)
-                d.situacao = rnd.bounded(3) == 0 ? QStringLiteral("A") : QStringLiteral("P");
-            if (d.tipo == Tipo::Transferencia) {
-                d.estoqueSaida = int(rnd.bounded(1, 4));
-                d.dataEntrada = rnd.bounded(5) == 0 ? QDateTime() : d.data.addDays(rnd.bounded(4));
-            }
-            if (d.tipo == Tipo::Ordem) {
-                d.situacao = QStringList{"A", "E", "P", "X"}.at(int(rnd.bounded(4)));
-                if (rnd.bounded(5) == 0)
-                    d.data = QDateTime();
-                d.produtoOrdem = int(rnd.bounded(1, 6));
-                d.loteOrdem = lotes.at(int(rnd.bounded(lotes.size())));
-                d.fabricada = rnd.bounded(10);
-                d.materiais = {{int(rnd.bounded(1, 6)), double(rnd.bounded(5))}};
-                d.parciais = {{quando(), double(rnd.bounded(4))}};
-            } else {
-                for (int n = int(rnd.bounded(1, 4)); n > 0; --n) {
-                    Linha l = linhaQualquer(d.tipo == Tipo::Compra);
-                    if (d.tipo == Tipo::Venda && rnd.bounded(3) == 0)
-                        l.componentes = {{int(rnd.bounded(1, 6)), 0.5 * rnd.bounded(1, 4)}};
-                    d.linhas << l;
-                }
-            }
-            docs << d;
-            loja.grava(d);
-        }
+        const QList<Produto> &produtos = produtosAleatorios();
         const QStringList pedidos{QString(), QStringLiteral("000000"), QStringLiteral("  "), QStringLiteral("000001"),
                                   QStringLiteral("000002"), QStringLiteral("000002  "), QStringLiteral(" 000002")};
         for (int i = 0; i < 150; ++i) {
@@ -348,6 +368,58 @@ private slots:
                      qPrintable(QStringLiteral("product %1, location %2, %3, lot '%4': %5, expected %6")
                                     .arg(p).arg(l).arg(t.toString(Qt::ISODate), lote).arg(obtido).arg(esperado)));
         }
+    }
+
+    // Every balance of a location, or of every location, in one pass: the same figures as the
+    // balance of one product, to the last digit, whatever the order the server reads rows in.
+    void setFormAgreesToTheLastDigit_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {11u, 12u, 13u})
+            QTest::newRow(qPrintable(QStringLiteral("shop %1").arg(seed))) << seed;
+    }
+
+    void setFormAgreesToTheLastDigit()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator rnd(seed);
+        lojaAleatoria(rnd, *m_c);
+        const QDate inicio(2026, 1, 1);
+        const QStringList lotes{QString(), QStringLiteral("000000"), QStringLiteral("000002"), QStringLiteral("000002 ")};
+        for (const QDate &t : {inicio.addDays(-1), inicio.addDays(int(rnd.bounded(60))), inicio.addDays(64)}) {
+            for (const QString &lote : lotes) {
+                for (int estoque = 0; estoque <= 3; ++estoque) {
+                    const saldos::Saldos conjunto = saldos::saldosEm(*m_c, t, estoque, lote);
+                    const QList<int> locais = estoque ? QList<int>{estoque} : QList<int>{1, 2, 3};
+                    for (auto it = conjunto.cbegin(); it != conjunto.cend(); ++it)
+                        QVERIFY2(locais.contains(it.key().estoque), "a location not asked for");
+                    for (int l : locais)
+                        for (int p = 1; p <= 5; ++p) {
+                            const double um = saldos::saldoEstoque(*m_consulta, p, l, t, lote);
+                            const double todos = conjunto.value({p, l});
+                            QVERIFY2(um == todos,
+                                     qPrintable(QStringLiteral("product %1, location %2 (asked %3), %4, lot '%5': %6 one by one, %7 "
+                                                               "all at once")
+                                                    .arg(p).arg(l).arg(estoque).arg(t.toString(Qt::ISODate), lote)
+                                                    .arg(um, 0, 'g', 17).arg(todos, 0, 'g', 17)));
+                        }
+                }
+            }
+        }
+    }
+
+    // One location gives its pairs only; every location, those of each location in the register.
+    void setFormLocations()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}});
+        loja.estoques(2);
+        const auto em = [](int d) { return QDateTime(QDate(2026, 5, d), QTime(0, 0), Qt::UTC); };
+        loja.grava({Tipo::Entrada, 1, 0, em(1), {}, QStringLiteral("A"), {Linha{1, 5, {}}}});
+        loja.grava({Tipo::Entrada, 2, 0, em(1), {}, QStringLiteral("A"), {Linha{1, 2, {}}}});
+        QCOMPARE(saldos::saldosEm(*m_c, QDate(2026, 5, 1), 2, {}), (saldos::Saldos{{{1, 2}, 2.0}}));
+        QCOMPARE(saldos::saldosEm(*m_c, QDate(2026, 5, 1), 0, {}), (saldos::Saldos{{{1, 1}, 5.0}, {{1, 2}, 2.0}}));
+        QCOMPARE(saldos::saldosEm(*m_c, QDate(2026, 4, 30), 0, {}), saldos::Saldos());
     }
 
     void purchaseUnits_data()
