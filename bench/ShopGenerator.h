@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 #include <cstdio>
@@ -51,29 +52,70 @@ inline bool createDatabase(const QString &path)
 
 namespace detail {
 
-// Prepared inserts by table, all in one transaction.
+// Inserts sent a few hundred at a time, in the order they were asked for (lines after their
+// headers), as one block each, all in one transaction: a row at a time would take the
+// generator many minutes for millions of lines. Values are written into the text: they are
+// the generator's own numbers, dates and names.
 class Gravador {
 public:
     Gravador(db::Connection &c, db::Transaction &tr) : m_c(c), m_tr(tr) {}
+    ~Gravador() = default;
+
     void exec(const QString &sql, const QVariantList &valores)
     {
-        auto it = m_stmts.find(sql);
-        if (it == m_stmts.end()) {
-            auto st = std::make_shared<db::Statement>(m_c, &m_tr);
-            st->prepare(sql);
-            it = m_stmts.insert(sql, st);
+        static const QRegularExpression parametro(QStringLiteral(":(\\w+)"));
+        QString texto;
+        qsizetype de = 0;
+        int i = 0;
+        for (auto it = parametro.globalMatch(sql); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            texto += QStringView(sql).mid(de, m.capturedStart() - de);
+            texto += literal(valores.value(i++));
+            de = m.capturedEnd();
         }
-        db::Statement &st = **it;
-        const QStringList nomes = st.paramNames();
-        for (int i = 0; i < nomes.size(); ++i)
-            st.setParam(nomes.at(i), valores.at(i));
-        st.execute();
+        texto += QStringView(sql).mid(de);
+        m_bloco += texto + QStringLiteral(";\n");
+        if (++m_pendentes >= 250)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_pendentes == 0)
+            return;
+        db::Statement::exec(m_c, QStringLiteral("EXECUTE BLOCK AS BEGIN\n") + m_bloco + QStringLiteral("END"), {}, &m_tr);
+        m_bloco.clear();
+        m_pendentes = 0;
     }
 
 private:
+    static QString literal(const QVariant &v)
+    {
+        if (!v.isValid() || v.isNull())
+            return QStringLiteral("NULL");
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return QString::number(v.toLongLong());
+        case QMetaType::Double:
+            return QString::number(v.toDouble(), 'g', 17);
+        case QMetaType::QDateTime:
+            if (!v.toDateTime().isValid())
+                return QStringLiteral("NULL");
+            return QLatin1Char('\'') + v.toDateTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) + QLatin1Char('\'');
+        case QMetaType::QDate:
+            if (!v.toDate().isValid())
+                return QStringLiteral("NULL");
+            return QLatin1Char('\'') + v.toDate().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('\'');
+        default:
+            return db::quoted(v.toString());
+        }
+    }
+
     db::Connection &m_c;
     db::Transaction &m_tr;
-    QHash<QString, std::shared_ptr<db::Statement>> m_stmts;
+    QString m_bloco;
+    int m_pendentes = 0;
 };
 
 } // namespace detail
@@ -220,6 +262,7 @@ inline Shop fill(db::Connection &c, const Config &cfg = {})
         }
         ++shop.documentos;
     }
+    g.flush();
     tr.commit();
 
     // Fresh statistics, or the optimiser would take the indexes for empty.
