@@ -92,12 +92,12 @@ Lookup lookup(const QString &text)
                   m.captured(7), m.captured(4), m.captured(8)};
 }
 
-QList<Lookup> lookups(const QString &spec)
+QList<Lookup> lookups(const QString &list)
 {
     QList<Lookup> out;
     // Items end with "; "; a key of several columns is written "A;B", without a blank.
     static const QRegularExpression separator(QStringLiteral(R"(;\s+|;$)"));
-    for (const QString &text : spec.split(separator, Qt::SkipEmptyParts))
+    for (const QString &text : list.split(separator, Qt::SkipEmptyParts))
         out << lookup(text.simplified());
     return out;
 }

@@ -61,16 +61,16 @@ struct Declaration {
     QStringList orderingItems = {};
 };
 
-// Declarations written as the specification's tables read them:
+// Declarations written as text, one item after another:
 //   columns:   "ID_PRODUTO int required; CD_PRODUTO text(20); VL_CUSTO money; PR_MARGEM dec(9,2)"
 //              (int, text(n), float, dec(p,s), money, date-time, memo, blob)
 //   lookups:   "TX_ESTOQUE text(60) = TX_DESCRICAO of tblEstoques by ID_ESTOQUE = ID_ESTOQUE", and
 //              optionally "else CD_PRODUTO_1": the row's own column shown when the lookup finds nothing
 // A text that does not read so throws at once (the module cannot be made).
-QList<Column> columns(const QString &spec);
-QList<Calculated> calculated(const QString &spec);
+QList<Column> columns(const QString &list);
+QList<Calculated> calculated(const QString &list);
 Lookup lookup(const QString &text);
-QList<Lookup> lookups(const QString &spec);
+QList<Lookup> lookups(const QString &list);
 
 // The base of the data modules: datasets made from their declarations on the system
 // connection, found by name, linked across modules; and the record rules they all share.
@@ -111,6 +111,15 @@ public:
     // Work that must happen whole (a document deleted with its lines): one unit of work,
     // committed at the end, rolled back when anything in it fails (then rethrown).
     void runAsUnit(const std::function<void()> &work);
+
+protected:
+    // A member function of the module as a dataset's (or a field's) event.
+    template <typename Module, typename Arg>
+    std::function<void(Arg &)> handler(void (Module::*method)(Arg &))
+    {
+        auto *module = static_cast<Module *>(this);
+        return [module, method](Arg &arg) { (module->*method)(arg); };
+    }
 
 private:
     void link(QStringList *pending);

@@ -220,9 +220,9 @@ const char *const TRANSFERENCIAS =
     "ID_FORMAPAGAMENTO int; VL_TRANSFERENCIA money; ID_CHEQUE int; ID_USUARIO int; DT_ATUALIZACAO date-time";
 
 // These columns of a table's list, in this order; blanks between the names.
-QList<Column> apenas(const char *spec, const char *names)
+QList<Column> apenas(const char *lista, const char *names)
 {
-    const QList<Column> all = data::columns(spec);
+    const QList<Column> all = data::columns(QString::fromLatin1(lista));
     QList<Column> list;
     for (const QString &name : QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const auto it = std::find_if(all.cbegin(), all.cend(), [&](const Column &c) { return c.name == name; });

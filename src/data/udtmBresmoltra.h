@@ -1,7 +1,7 @@
 #pragma once
 #include "data/DataModule.h"
 #include "core/Money.h"
-#include "frame/uExtenso.h"
+#include "data/uExtenso.h"
 
 #include <QDate>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "core/Format.h"
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 #include "os/Clock.h"
 
 #include <cmath>
@@ -46,9 +46,7 @@ int diasDesde(const ds::Field &vencimento, const QDate &hoje)
 
 void TdtmBresmoltra::bindRecordRules()
 {
-    auto h = [this](void (TdtmBresmoltra::*handler)(Dataset &)) {
-        return Dataset::Event([this, handler](Dataset &d) { (this->*handler)(d); });
-    };
+    const auto h = [this](auto method) { return handler(method); };
     auto id = [](const char *key, const char *counter) { return DataModule::idFrom(S(key), S(counter)); };
     const QString A = QStringLiteral("A");
 

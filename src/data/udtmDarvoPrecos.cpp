@@ -1,6 +1,6 @@
 #include "data/udtmDarvo.h"
 
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 
 #include <array>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
 #include "dataset/ScriptRunner.h"
-#include "frame/EncryptIt.h"
-#include "frame/uFuncoes.h"
+#include "data/EncryptIt.h"
+#include "data/uFuncoes.h"
 #include "os/Clock.h"
 
 #include <QFile>
@@ -87,12 +87,8 @@ constexpr quint16 kChaveAuditoria = 0x5A3C;
 
 void TdtmDarvo::bindRecordRules()
 {
-    auto h = [this](void (TdtmDarvo::*handler)(Dataset &)) {
-        return Dataset::Event([this, handler](Dataset &d) { (this->*handler)(d); });
-    };
-    auto fh = [this](void (TdtmDarvo::*handler)(Field &)) {
-        return std::function<void(Field &)>([this, handler](Field &f) { (this->*handler)(f); });
-    };
+    const auto h = [this](auto method) { return handler(method); };
+    const auto fh = h;
     auto id = [](const char *key, const char *counter) { return DataModule::idFrom(S(key), S(counter)); };
     const QString A = QStringLiteral("A");
 

@@ -10,7 +10,7 @@
 #include "db/Transaction.h"
 #include "frame/Application.h"
 #include "frame/Programs.h"
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 #include "frame/ufrmNotas.h"
 #include "os/Clock.h"
 #include "os/IniFile.h"

@@ -5,7 +5,7 @@
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "frame/Application.h"
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 #include "os/Shell.h"
 #include "report/DesignerWidget.h"
 #include "report/PreviewWidget.h"

@@ -5,7 +5,7 @@
 
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 #include "os/Shell.h"
 #include "report/DesignerWidget.h"
 #include "report/Document.h"

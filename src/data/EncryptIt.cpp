@@ -1,4 +1,4 @@
-#include "frame/EncryptIt.h"
+#include "data/EncryptIt.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,4 +1,4 @@
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 
 #include "os/Shell.h"
 #include "ui/Dialogs.h"

@@ -1,6 +1,6 @@
 // Mail through the desktop mail client: what the mail command is given, and how its
 // answer becomes the routine's.
-#include "frame/uFuncoes.h"
+#include "data/uFuncoes.h"
 #include "os/Shell.h"
 #include "support/Environment.h"
 #include "support/ScriptedDialogs.h"

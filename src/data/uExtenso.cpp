@@ -1,4 +1,4 @@
-#include "frame/uExtenso.h"
+#include "data/uExtenso.h"
 
 #include "core/Format.h"
 

@@ -1,5 +1,5 @@
 #include "core/Format.h"
-#include "frame/uExtenso.h"
+#include "data/uExtenso.h"
 
 #include <QtTest>
 

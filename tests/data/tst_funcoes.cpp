@@ -1,6 +1,6 @@
 #include "core/Money.h"
-#include "frame/EncryptIt.h"
-#include "frame/uFuncoes.h"
+#include "data/EncryptIt.h"
+#include "data/uFuncoes.h"
 #include "os/Clock.h"
 
 #include <QFile>
