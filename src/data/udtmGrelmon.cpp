@@ -1,5 +1,6 @@
 #include "data/udtmGrelmon.h"
 
+#include "data/Colunas.h"
 #include "core/CalendarTime.h"
 #include "core/Format.h"
 #include "core/Money.h"
@@ -17,17 +18,9 @@ using data::Column;
 using data::Declaration;
 using data::Lookup;
 using ds::FieldType;
+using namespace data::colunas;
 
 namespace {
-
-Column inteiro(const QString &name, bool required = false) { return {name, FieldType::Integer, 0, {}, {}, required}; }
-Column texto(const QString &name, int size) { return {name, FieldType::String, size}; }
-Column real(const QString &name, const QString &format = {}) { return {name, FieldType::Float, 0, {}, format}; }
-Column moeda(const QString &name) { return {name, FieldType::Money}; }
-Column dataHora(const QString &name) { return {name, FieldType::DateTime}; }
-Column memo(const QString &name) { return {name, FieldType::Memo}; }
-
-QList<Column> carimbo() { return {inteiro(QStringLiteral("ID_USUARIO")), dataHora(QStringLiteral("DT_ATUALIZACAO"))}; }
 
 Lookup pesquisa(const QString &name, FieldType type, int size, const QString &dataset, const QString &key,
                 const QString &lookupKey, const QString &result)
@@ -348,9 +341,7 @@ void TdtmGrelmon::declareOthers()
 
 void TdtmGrelmon::bindRecordRules()
 {
-    auto bind = [this](void (TdtmGrelmon::*handler)(ds::Dataset &)) {
-        return [this, handler](ds::Dataset &d) { (this->*handler)(d); };
-    };
+    const auto bind = [this](auto method) { return handler(method); };
     tblProdutosComposicao->afterInsert = bind(&TdtmGrelmon::tblProdutosComposicaoAfterInsert);
     tblProdutosProcessos->afterInsert = bind(&TdtmGrelmon::tblProdutosProcessosAfterInsert);
     tblMaquinas->afterInsert = bind(&TdtmGrelmon::tblMaquinasAfterInsert);

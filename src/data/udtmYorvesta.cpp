@@ -1,5 +1,6 @@
 #include "data/udtmYorvesta.h"
 
+#include "data/Colunas.h"
 #include "core/CalendarTime.h"
 #include "data/udtmSistema.h"
 #include "os/Clock.h"
@@ -9,15 +10,9 @@ TdtmYorvesta *dtmYorvesta = nullptr;
 using data::Column;
 using data::Lookup;
 using ds::FieldType;
+using namespace data::colunas;
 
 namespace {
-
-Column inteiro(const QString &name, bool required = false) { return {name, FieldType::Integer, 0, {}, {}, required}; }
-Column texto(const QString &name, int size) { return {name, FieldType::String, size}; }
-Column dataHora(const QString &name) { return {name, FieldType::DateTime}; }
-Column memo(const QString &name) { return {name, FieldType::Memo}; }
-
-QList<Column> carimbo() { return {inteiro(QStringLiteral("ID_USUARIO")), dataHora(QStringLiteral("DT_ATUALIZACAO"))}; }
 
 QList<Column> textos(const QStringList &names, int size)
 {
@@ -261,9 +256,7 @@ void TdtmYorvesta::declareProspects()
 
 void TdtmYorvesta::bindRecordRules()
 {
-    auto bind = [this](void (TdtmYorvesta::*handler)(ds::Dataset &)) {
-        return [this, handler](ds::Dataset &d) { (this->*handler)(d); };
-    };
+    const auto bind = [this](auto method) { return handler(method); };
     const QVariantMap ativo{{QStringLiteral("TP_SITUACAO"), QStringLiteral("A")}};
     struct Rule {
         ds::Query *dataset;
