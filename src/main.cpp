@@ -1,4 +1,5 @@
 #include "frame/Startup.h"
+#include "inventory/Comandos.h"
 #include "os/Process.h"
 
 int main(int argc, char *argv[])
@@ -6,5 +7,6 @@ int main(int argc, char *argv[])
     // First of all: a session ending while start-up still shows a message must end
     // the program too.
     os::endOnTerminationSignals();
+    inventory::RegistrarComandos();
     return runPlimo(argc, argv);
 }

@@ -91,13 +91,16 @@ void TdtmDarvo::declareRegisters()
                                           "by ID_CENTROCUSTO = ID_CENTROCUSTO"))},
     });
 
+    QList<Column> fabricantes = columns(QStringLiteral("ID_FABRICANTE int required; CD_FABRICANTE text(10); TX_NOME text(40); "
+                                                      "PR_REPRESENTANTE dec(9,2); TP_SITUACAO text(1); ID_USUARIO int; "
+                                                      "DT_ATUALIZACAO date-time"));
+    // The commission is a percentage.
+    column(fabricantes, QStringLiteral("PR_REPRESENTANTE")).displayFormat = QStringLiteral("0.00%");
     tblFabricantes = declare({
         .name = QStringLiteral("tblFabricantes"),
         .sql = QStringLiteral("SELECT * FROM DWQ_FABRICANTES ORDER BY TX_NOME"),
         .key = QStringLiteral("ID_FABRICANTE"),
-        .columns = columns(QStringLiteral("ID_FABRICANTE int required; CD_FABRICANTE text(10); TX_NOME text(40); "
-                                          "PR_REPRESENTANTE dec(9,2); TP_SITUACAO text(1); ID_USUARIO int; "
-                                          "DT_ATUALIZACAO date-time")),
+        .columns = fabricantes,
     });
 
     tblClasses = declare({

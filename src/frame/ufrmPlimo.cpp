@@ -1,5 +1,7 @@
 #include "frame/ufrmPlimo.h"
 
+#include "frame/Comandos.h"
+
 #include "data/udtmSistema.h"
 #include "db/Connection.h"
 #include "frame/Application.h"
@@ -32,6 +34,7 @@ TfrmPlimo::TfrmPlimo(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmPlimo"));
     createMenu();
     createToolbar();
+    enableCommands();
 
     imgFundo = new frame::CenteredImage(this);
     imgFundo->setObjectName(QStringLiteral("imgFundo"));
@@ -73,22 +76,38 @@ QAction *TfrmPlimo::addItem(QMenu *menu, const char *name, const QString &captio
     return action;
 }
 
-// A command opens a form of the inventory; it stays disabled until that form is part of
-// the program.
+// A command opens a form of the inventory through the table of commands (its handler's name
+// is the item's name with "Click"); it is enabled only when something opens it.
 QAction *TfrmPlimo::addCommand(QMenu *menu, const char *name, const QString &caption, Handler handler)
 {
     QAction *action = addItem(menu, name, caption, handler);
-    action->setEnabled(false);
+    action->setProperty(commandProperty, QLatin1String(name) + QLatin1String("Click"));
     return action;
 }
 
-QAction *TfrmPlimo::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon, Handler handler)
+QAction *TfrmPlimo::addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon, Handler handler,
+                              const char *handlerName)
 {
     QAction *action = Toolbar97->addAction(style()->standardIcon(icon), caption);
     action->setObjectName(QLatin1String(name));
     bind(action, handler);
-    action->setEnabled(false);
+    action->setProperty(commandProperty, QLatin1String(handlerName));
     return action;
+}
+
+void TfrmPlimo::enableCommands()
+{
+    for (QAction *action : findChildren<QAction *>()) {
+        const QVariant handler = action->property(commandProperty);
+        if (handler.isValid())
+            action->setEnabled(frame::comando(handler.toString()) != nullptr);
+    }
+}
+
+void TfrmPlimo::run(const char *handler)
+{
+    if (const frame::Comando *comando = frame::comando(QLatin1String(handler)))
+        (*comando)(this);
 }
 
 void TfrmPlimo::createMenu()
@@ -150,13 +169,13 @@ void TfrmPlimo::createToolbar()
     Toolbar97->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    ToolbarButton971 = addButton("ToolbarButton971", QStringLiteral("Estoque"), QStyle::SP_FileDialogContentsView, &TfrmPlimo::mnuConMovimentoEstoqueClick);
-    ToolbarButton972 = addButton("ToolbarButton972", QStringLiteral("&Saídas"), QStyle::SP_ArrowRight, &TfrmPlimo::mnuMovSaidasClick);
-    btnCadProdutos = addButton("btnCadProdutos", QStringLiteral("&Produtos"), QStyle::SP_FileDialogDetailedView, &TfrmPlimo::mnuCadProdutosClick);
+    ToolbarButton971 = addButton("ToolbarButton971", QStringLiteral("Estoque"), QStyle::SP_FileDialogContentsView, &TfrmPlimo::mnuConMovimentoEstoqueClick, "mnuConMovimentoEstoqueClick");
+    ToolbarButton972 = addButton("ToolbarButton972", QStringLiteral("&Saídas"), QStyle::SP_ArrowRight, &TfrmPlimo::mnuMovSaidasClick, "mnuMovSaidasClick");
+    btnCadProdutos = addButton("btnCadProdutos", QStringLiteral("&Produtos"), QStyle::SP_FileDialogDetailedView, &TfrmPlimo::mnuCadProdutosClick, "mnuCadProdutosClick");
     btnCadProdutos->setToolTip(QStringLiteral("Cadastro de Produtos"));
-    ToolbarButton974 = addButton("ToolbarButton974", QStringLiteral("&Entradas"), QStyle::SP_ArrowLeft, &TfrmPlimo::mnuMovEntradasClick);
-    btnMovInventarios = addButton("btnMovInventarios", QStringLiteral("&Inventários"), QStyle::SP_FileDialogListView, &TfrmPlimo::mnuMovInventariosClick);
-    ToolbarButton976 = addButton("ToolbarButton976", QStringLiteral("&Transferências"), QStyle::SP_BrowserReload, &TfrmPlimo::RxSpeedButton6Click);
+    ToolbarButton974 = addButton("ToolbarButton974", QStringLiteral("&Entradas"), QStyle::SP_ArrowLeft, &TfrmPlimo::mnuMovEntradasClick, "mnuMovEntradasClick");
+    btnMovInventarios = addButton("btnMovInventarios", QStringLiteral("&Inventários"), QStyle::SP_FileDialogListView, &TfrmPlimo::mnuMovInventariosClick, "mnuMovInventariosClick");
+    ToolbarButton976 = addButton("ToolbarButton976", QStringLiteral("&Transferências"), QStyle::SP_BrowserReload, &TfrmPlimo::RxSpeedButton6Click, "RxSpeedButton6Click");
 }
 
 void TfrmPlimo::createStatusBar()
@@ -284,6 +303,7 @@ void TfrmPlimo::applyRights()
     };
     for (const auto &[button, menu, item] : buttons)
         button->setVisible(menu->menuAction()->isVisible() && item->isVisible());
+    enableCommands();
 }
 
 void TfrmPlimo::mnuEfetuarLogoffClick()
@@ -337,23 +357,23 @@ void TfrmPlimo::mnuSobreClick()
     about.exec();
 }
 
-void TfrmPlimo::mnuCadProdutosClick() {}
-void TfrmPlimo::mnuCadFabricantesClick() {}
-void TfrmPlimo::mnuCadEstoquesClick() {}
-void TfrmPlimo::mnuCadClassesClick() {}
-void TfrmPlimo::mnuCadHistoricoClick() {}
-void TfrmPlimo::mnuCadConfiguracaoClick() {}
-void TfrmPlimo::mnuMovInventariosClick() {}
-void TfrmPlimo::mnuMovEntradasClick() {}
-void TfrmPlimo::mnuMovSaidasClick() {}
-void TfrmPlimo::mnuMovTransferenciasClick() {}
-void TfrmPlimo::RxSpeedButton6Click() {}
-void TfrmPlimo::mnuConMovimentoEstoqueClick() {}
-void TfrmPlimo::mnuRelProdutosClick() {}
-void TfrmPlimo::mnuRelEstoqueClick() {}
-void TfrmPlimo::EntradasdeProdutos1Click() {}
-void TfrmPlimo::SadasdeProdutos1Click() {}
-void TfrmPlimo::ransferncias1Click() {}
-void TfrmPlimo::MovimentaodeProdutos1Click() {}
-void TfrmPlimo::mnuImpEtiquetasProdutosClick() {}
-void TfrmPlimo::ManutenodeProdutossemEstoque1Click() {}
+void TfrmPlimo::mnuCadProdutosClick() { run("mnuCadProdutosClick"); }
+void TfrmPlimo::mnuCadFabricantesClick() { run("mnuCadFabricantesClick"); }
+void TfrmPlimo::mnuCadEstoquesClick() { run("mnuCadEstoquesClick"); }
+void TfrmPlimo::mnuCadClassesClick() { run("mnuCadClassesClick"); }
+void TfrmPlimo::mnuCadHistoricoClick() { run("mnuCadHistoricoClick"); }
+void TfrmPlimo::mnuCadConfiguracaoClick() { run("mnuCadConfiguracaoClick"); }
+void TfrmPlimo::mnuMovInventariosClick() { run("mnuMovInventariosClick"); }
+void TfrmPlimo::mnuMovEntradasClick() { run("mnuMovEntradasClick"); }
+void TfrmPlimo::mnuMovSaidasClick() { run("mnuMovSaidasClick"); }
+void TfrmPlimo::mnuMovTransferenciasClick() { run("mnuMovTransferenciasClick"); }
+void TfrmPlimo::RxSpeedButton6Click() { run("RxSpeedButton6Click"); }
+void TfrmPlimo::mnuConMovimentoEstoqueClick() { run("mnuConMovimentoEstoqueClick"); }
+void TfrmPlimo::mnuRelProdutosClick() { run("mnuRelProdutosClick"); }
+void TfrmPlimo::mnuRelEstoqueClick() { run("mnuRelEstoqueClick"); }
+void TfrmPlimo::EntradasdeProdutos1Click() { run("EntradasdeProdutos1Click"); }
+void TfrmPlimo::SadasdeProdutos1Click() { run("SadasdeProdutos1Click"); }
+void TfrmPlimo::ransferncias1Click() { run("ransferncias1Click"); }
+void TfrmPlimo::MovimentaodeProdutos1Click() { run("MovimentaodeProdutos1Click"); }
+void TfrmPlimo::mnuImpEtiquetasProdutosClick() { run("mnuImpEtiquetasProdutosClick"); }
+void TfrmPlimo::ManutenodeProdutossemEstoque1Click() { run("ManutenodeProdutossemEstoque1Click"); }

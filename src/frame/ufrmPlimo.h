@@ -108,7 +108,13 @@ private:
     QMenu *addMenu(const char *name, const QString &title);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, Handler handler);
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Handler handler);
-    QAction *addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon, Handler handler);
+    QAction *addButton(const char *name, const QString &caption, QStyle::StandardPixmap icon, Handler handler,
+                       const char *handlerName);
+    static constexpr const char *commandProperty = "comando";
+    // Each command is enabled when the table of commands says what it opens.
+    void enableCommands();
+    // Opens what the table of commands gives for this handler.
+    void run(const char *handler);
     void bind(QAction *action, Handler handler);
     void createMenu();
     void createToolbar();

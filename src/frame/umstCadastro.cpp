@@ -39,9 +39,7 @@ TmstCadastro::TmstCadastro(QWidget *parent) : TmstMaster(parent)
     navPrincipal->setButtons({Nav::First, Nav::Prior, Nav::Next, Nav::Last, Nav::Insert, Nav::Edit, Nav::Post,
                               Nav::Cancel, Nav::Delete, Nav::Refresh});
     const auto name = [this](Nav::Button button, const char *objectName) {
-        QAbstractButton *b = navPrincipal->button(button);
-        b->setObjectName(QLatin1String(objectName));
-        return b;
+        return navPrincipal->nameButton(button, QLatin1String(objectName));
     };
     btnPrimeiro = name(Nav::First, "btnPrimeiro");
     btnAnterior = name(Nav::Prior, "btnAnterior");

@@ -27,9 +27,7 @@ TmstLista::TmstLista(QWidget *parent) : TmstMaster(parent)
     navPrincipal->setObjectName(QStringLiteral("navPrincipal"));
     navPrincipal->setButtons({Nav::First, Nav::Last, Nav::Insert, Nav::Edit, Nav::Post, Nav::Cancel, Nav::Delete, Nav::Refresh});
     const auto name = [this](Nav::Button button, const char *objectName) {
-        QAbstractButton *b = navPrincipal->button(button);
-        b->setObjectName(QLatin1String(objectName));
-        return b;
+        return navPrincipal->nameButton(button, QLatin1String(objectName));
     };
     btnPrimeiro = name(Nav::First, "btnPrimeiro");
     btnUltimo = name(Nav::Last, "btnUltimo");

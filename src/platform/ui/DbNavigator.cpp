@@ -73,6 +73,14 @@ void DbNavigator::setButtons(const QList<Button> &buttons)
 
 QAbstractButton *DbNavigator::button(Button button) const { return m_buttons.value(button); }
 
+QAbstractButton *DbNavigator::nameButton(Button button, const QString &objectName)
+{
+    QAbstractButton *b = m_buttons.value(button);
+    if (b)
+        b->setObjectName(objectName);
+    return b;
+}
+
 void DbNavigator::setCaption(Button button, const QString &caption)
 {
     if (QAbstractButton *b = m_buttons.value(button)) {

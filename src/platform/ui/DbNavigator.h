@@ -34,6 +34,8 @@ public:
     // Null when the button is not shown.
     QAbstractButton *button(Button button) const;
     void setCaption(Button button, const QString &caption);
+    // Gives a button the name the form's code knows it by; returns it (null when not shown).
+    QAbstractButton *nameButton(Button button, const QString &objectName);
 
     ds::DataSource *dataSource() const;
     void setDataSource(ds::DataSource *source);

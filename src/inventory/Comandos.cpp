@@ -1,0 +1,36 @@
+#include "inventory/Comandos.h"
+
+#include "frame/Comandos.h"
+#include "inventory/ucadClasses.h"
+#include "inventory/ucadConfiguracao.h"
+#include "inventory/ucadEstoques.h"
+#include "inventory/ucadFabricantes.h"
+#include "inventory/ucadGrupos.h"
+#include "inventory/ucadHistorico.h"
+
+namespace inventory {
+
+namespace {
+
+// The usual command: hourglass, the form made with the main window as owner, shown modally.
+template <typename Form>
+void registrar(const char *handler, Form *&global)
+{
+    frame::registrarComando(QLatin1String(handler), [&global](QWidget *owner) {
+        frame::Ampulheta ampulheta;
+        frame::mostrarModal(global, owner);
+    });
+}
+
+} // namespace
+
+void RegistrarComandos()
+{
+    registrar("mnuCadFabricantesClick", cadFabricantes);
+    registrar("mnuCadEstoquesClick", cadEstoques);
+    registrar("mnuCadClassesClick", cadClasses);
+    registrar("mnuCadHistoricoClick", cadHistorico);
+    registrar("mnuCadConfiguracaoClick", cadConfiguracao);
+}
+
+} // namespace inventory

@@ -1,0 +1,38 @@
+#pragma once
+#include "data/udtmBresmoltra.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmGrelmon.h"
+#include "data/udtmSistema.h"
+#include "data/udtmTemp.h"
+#include "data/udtmYorvesta.h"
+#include "support/Installation.h"
+
+#include <memory>
+
+namespace testsupport {
+
+// The program's data modules over a throwaway database, made and linked as the start-up makes
+// them, with a user logged in (ID 100, "NOME DE ANA"): what every inventory screen expects.
+class Inventory {
+public:
+    Inventory();
+    ~Inventory();
+    Inventory(const Inventory &) = delete;
+    Inventory &operator=(const Inventory &) = delete;
+
+    Installation installation;
+    static constexpr int userId = 100;
+
+    void exec(const QString &sql, const QVariantMap &params = {}) const { installation.exec(sql, params); }
+    QVariant scalar(const QString &sql, const QVariantMap &params = {}) const { return installation.scalar(sql, params); }
+
+private:
+    std::unique_ptr<TdtmSistema> m_sistema;
+    std::unique_ptr<TdtmTemp> m_temp;
+    std::unique_ptr<TdtmYorvesta> m_yorvesta;
+    std::unique_ptr<TdtmBresmoltra> m_bresmoltra;
+    std::unique_ptr<TdtmDarvo> m_darvo;
+    std::unique_ptr<TdtmGrelmon> m_grelmon;
+};
+
+} // namespace testsupport
