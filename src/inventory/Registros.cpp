@@ -2,9 +2,11 @@
 
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
+#include "frame/umstCadastro.h"
 #include "frame/umstLista.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
+#include "ui/IncrementalSearch.h"
 
 namespace inventory {
 
@@ -24,6 +26,18 @@ void declarar(TmstLista &form, const Lista &lista)
     form.navPrincipal->setDataSource(lista.fonte);
     form.grdLista->setDataSource(lista.fonte);
     form.grdLista->setColumns(lista.colunas);
+}
+
+void declarar(TmstCadastro &form, const Cadastro &cadastro)
+{
+    form.setObjectName(cadastro.nome);
+    form.setWindowTitle(cadastro.titulo);
+    form.dtsDB->setDataSet(cadastro.dados);
+    form.navPrincipal->setDataSource(form.dtsDB);
+    form.edtProcurar->setDataSource(form.dtsDB);
+    form.edtProcurar->setSearchField(cadastro.campoProcura);
+    form.grdProcurar->setDataSource(form.dtsDB);
+    form.grdProcurar->setColumns(cadastro.colunasProcura);
 }
 
 ui::GridColumn colunaSituacao(int largura)

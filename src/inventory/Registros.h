@@ -5,6 +5,7 @@
 #include <QString>
 #include <initializer_list>
 
+class TmstCadastro;
 class TmstLista;
 namespace ds {
 class DataSource;
@@ -25,6 +26,17 @@ struct Lista {
     QList<ui::GridColumn> colunas;
 };
 void declarar(TmstLista &form, const Lista &lista);
+
+// A record form: its name, caption, the dataset it edits (dtsDB, the navigator and the search
+// page follow it), the field searched and the search grid's columns.
+struct Cadastro {
+    QString nome;
+    QString titulo;
+    ds::Dataset *dados = nullptr;
+    QString campoProcura;
+    QList<ui::GridColumn> colunasProcura;
+};
+void declarar(TmstCadastro &form, const Cadastro &cadastro);
 
 // The "Situação" column of the registers: "Ativo" is "A", "Inativo" is "I".
 ui::GridColumn colunaSituacao(int largura);

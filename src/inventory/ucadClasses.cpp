@@ -8,7 +8,6 @@
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
-#include "ui/IncrementalSearch.h"
 #include "ui/Screen.h"
 
 #include <QGroupBox>
@@ -21,10 +20,11 @@ TcadClasses *cadClasses = nullptr;
 
 TcadClasses::TcadClasses(QWidget *owner) : TmstCadastro(owner)
 {
-    setObjectName(QStringLiteral("cadClasses"));
-    setWindowTitle(QStringLiteral("Classes"));
-    dtsDB->setDataSet(dtmDarvo->tblClasses);
-    navPrincipal->setDataSource(dtsDB);
+    inventory::declarar(*this, {QStringLiteral("cadClasses"), QStringLiteral("Classes"), dtmDarvo->tblClasses,
+                                QStringLiteral("TX_DESCRICAO"), {
+        {QStringLiteral("TX_DESCRICAO"), QStringLiteral("Descrição"), 70},
+        {QStringLiteral("CD_CLASSE"), QStringLiteral("Código"), 10},
+    }});
 
     build(GroupBox1, dtsDB, {
         edit("edtDescricao", QStringLiteral("Descrição"), "TX_DESCRICAO").into(edtDescricao),
@@ -50,11 +50,6 @@ TcadClasses::TcadClasses(QWidget *owner) : TmstCadastro(owner)
     btnProdConfirmar = navProdutos->nameButton(Nav::Post, QStringLiteral("btnProdConfirmar"));
     btnProdCancelar = navProdutos->nameButton(Nav::Cancel, QStringLiteral("btnProdCancelar"));
 
-    edtProcurar->setDataSource(dtsDB);
-    edtProcurar->setSearchField(QStringLiteral("TX_DESCRICAO"));
-    grdProcurar->setDataSource(dtsDB);
-    grdProcurar->setColumns({{QStringLiteral("TX_DESCRICAO"), QStringLiteral("Descrição"), 70},
-                             {QStringLiteral("CD_CLASSE"), QStringLiteral("Código"), 10}});
     editando(false);
 }
 

@@ -235,6 +235,7 @@ private slots:
         QCOMPARE(form->pcClientes->tabText(0), QStringLiteral("&Grupos"));
         QVERIFY(!form->GroupBox1->isEnabled());
         QVERIFY(!form->TabSheet1->isEnabled());
+        QCOMPARE(form->edtDescricao->maxLength(), 40);  // never more than the column holds
 
         QVERIFY(form->navPrincipal->click(Nav::Insert));
         QVERIFY(form->GroupBox1->isEnabled());
