@@ -526,10 +526,12 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
         code = db::isc::net_lookup_err;
     // A connection that was working and broke (server stopped, network down) comes as
     // whichever of these the client met first: all of them are a lost connection.
-    static const long lostFamily[] = {db::isc::network_error, db::isc::net_read_err, db::isc::net_write_err,
-                                      db::isc::conn_lost,     db::isc::att_shutdown, db::isc::shutdown,
+    static const long lostFamily[] = {db::isc::net_read_err, db::isc::net_write_err, db::isc::conn_lost,
+                                      db::isc::att_shutdown, db::isc::shutdown,
                                       335544648 /* connection lost to pipe server */};
-    if (IBODatabase->connected() && std::find(std::begin(lostFamily), std::end(lostFamily), code) != std::end(lostFamily))
+    const auto lost = [](long c) { return std::find(std::begin(lostFamily), std::end(lostFamily), c) != std::end(lostFamily); };
+    if (IBODatabase->connected()
+        && (lost(code) || (code == db::isc::network_error && std::any_of(error.codes().begin(), error.codes().end(), lost))))
         code = db::isc::conn_lost;
     for (const Answer &a : answers) {
         if (a.code != code)

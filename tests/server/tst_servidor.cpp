@@ -191,6 +191,11 @@ void TestServidor::twoProgramsDrawIdsAndNumbersAtOnce()
     FirebirdServer server;
     QVERIFY2(server.start(), qPrintable(server.error()));
     ProgramFolder folder(server.address(database.path()), server.password());
+    {
+        // The first start seeds the new database; the two programs start on a seeded one.
+        ScriptedDialogs dialogs;
+        TdtmSistema seeded(folder.environment());
+    }
     QTemporaryDir barrier;
     const QString go = barrier.filePath(QStringLiteral("go"));
     std::vector<std::unique_ptr<QProcess>> programs;
