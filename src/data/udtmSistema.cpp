@@ -21,6 +21,9 @@
 #include <QLocale>
 #include <QThread>
 
+#include <algorithm>
+#include <iterator>
+
 TdtmSistema *dtmSistema = nullptr;
 
 namespace {
@@ -515,21 +518,36 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
         {335544665, "Não é possível confirmar um registro duplicado. Clique OK para continuar", ui::Dialogs::Warning, true},
         {335544704, "O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede.", ui::Dialogs::Error, false},
     };
+    // The client reports more than one code for a few failures; the answer goes by the one
+    // that names the situation.
+    long code = error.code();
+    // A host name that does not resolve comes as a network error first.
+    if (code == db::isc::network_error && error.codes().contains(db::isc::net_lookup_err))
+        code = db::isc::net_lookup_err;
+    // A connection that was working and broke (server stopped, network down) comes as
+    // whichever of these the client met first: all of them are a lost connection.
+    static const long lostFamily[] = {db::isc::net_read_err, db::isc::net_write_err, db::isc::conn_lost,
+                                      db::isc::att_shutdown, db::isc::shutdown,
+                                      335544648 /* connection lost to pipe server */};
+    const auto lost = [](long c) { return std::find(std::begin(lostFamily), std::end(lostFamily), c) != std::end(lostFamily); };
+    if (IBODatabase->connected()
+        && (lost(code) || (code == db::isc::network_error && std::any_of(error.codes().begin(), error.codes().end(), lost))))
+        code = db::isc::conn_lost;
     for (const Answer &a : answers) {
-        if (a.code != error.code())
+        if (a.code != code)
             continue;
         ui::dialogs().message(QString::fromUtf8(a.text), a.kind, ui::Dialogs::Ok);
         if (!a.goOn)
             os::processEnd(1);
         return;
     }
-    if (error.code() == db::isc::network_error) {
+    if (code == db::isc::network_error) {
         ui::dialogs().message(QStringLiteral("Não foi possível conectar ao banco:") + IBODatabase->databaseName()
                                   + QStringLiteral("\r\rPor favor, contacte o administrador da rede."),
                               ui::Dialogs::Error, ui::Dialogs::Ok);
         os::processEnd(1);
     }
-    if (error.code() == db::isc::conn_lost) {
+    if (code == db::isc::conn_lost) {
         if (!ui::dialogs().ask(QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?")))
             os::processEnd(1);
         IBODatabase->disconnect();

@@ -7,10 +7,12 @@
 
 namespace db {
 
-Error::Error(long code, int sqlCode, QStringList lines)
+Error::Error(long code, int sqlCode, QStringList lines, QList<long> codes)
     : std::runtime_error(lines.join(QLatin1Char('\n')).toStdString()),
-      m_code(code), m_sqlCode(sqlCode), m_lines(std::move(lines))
+      m_code(code), m_sqlCode(sqlCode), m_lines(std::move(lines)), m_codes(std::move(codes))
 {
+    if (m_codes.isEmpty() && m_code != 0)
+        m_codes << m_code;
 }
 
 namespace fb {
@@ -38,7 +40,14 @@ Error toError(const Firebird::IStatus *status)
     const ISC_STATUS *cursor = vector;
     while (fb_interpret(buffer, sizeof buffer, &cursor))
         lines << cp1252::decode(buffer, qsizetype(qstrlen(buffer)));
-    return Error(code, sqlCode, lines);
+    QList<long> codes;
+    for (const ISC_STATUS *item = vector; *item != isc_arg_end;) {
+        if (item[0] == isc_arg_gds)
+            codes << long(item[1]);
+        // An interpreted-string argument carries its length before its text.
+        item += item[0] == isc_arg_cstring ? 3 : 2;
+    }
+    return Error(code, sqlCode, lines, codes);
 }
 
 bool isLostConnection(long code)

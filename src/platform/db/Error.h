@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -9,17 +10,21 @@ namespace db {
 // (335544665 for a duplicate key ...), the SQLCODE, and the server's message lines.
 class Error : public std::runtime_error {
 public:
-    Error(long code, int sqlCode, QStringList lines);
+    Error(long code, int sqlCode, QStringList lines, QList<long> codes = {});
 
     long code() const { return m_code; }
     int sqlCode() const { return m_sqlCode; }
     const QStringList &lines() const { return m_lines; }
     QString message() const { return m_lines.join(QLatin1Char('\n')); }
+    // Every ISC code of the status vector, the first one included: the later ones tell
+    // more (a network error whose host name did not resolve ...).
+    const QList<long> &codes() const { return m_codes; }
 
 private:
     long m_code;
     int m_sqlCode;
     QStringList m_lines;
+    QList<long> m_codes;
 };
 
 // Well-known status codes the program answers by.
@@ -33,7 +38,11 @@ inline constexpr long no_dup = 335544349;           // attempt to store duplicat
 inline constexpr long network_error = 335544721;
 inline constexpr long io_error = 335544344;
 inline constexpr long shutdown = 335544528;
-inline constexpr long conn_lost = 335544741;
+inline constexpr long conn_lost = 335544741;        // connection lost to database
+inline constexpr long net_lookup_err = 335544704;   // failed to locate host machine
+inline constexpr long net_read_err = 335544726;
+inline constexpr long net_write_err = 335544727;
+inline constexpr long att_shutdown = 335544856;
 } // namespace isc
 
 } // namespace db

@@ -1,0 +1,585 @@
+// Several programs on one real Firebird server (and on the embedded default where it
+// matters): numbers drawn at once, a server that goes away and comes back, failures at
+// start-up, a program killed while it saves an entry, the password's way, and backups
+// taken while programs hold the database open.
+#include "core/Abort.h"
+#include "data/DataModule.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmSistema.h"
+#include "dataset/UnitOfWork.h"
+#include "db/Connection.h"
+#include "db/EmbeddedEngine.h"
+#include "db/Statement.h"
+#include "os/Process.h"
+#include "support/Firebird.h"
+#include "support/FirebirdServer.h"
+#include "support/FormTest.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "os/IniFile.h"
+#include "Version.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using testsupport::FirebirdServer;
+using testsupport::ScriptedDialogs;
+using testsupport::TestDatabase;
+
+namespace {
+
+constexpr int kHelperWaitMs = 120000;
+constexpr int kDrawsPerProgram = 2500;  // IDs and as many numbers: 10,000 draws from two programs
+
+// Without the server binary the tests that need it are skipped; in CI it must be there.
+#define REQUIRE_SERVER()                                                                                         \
+    do {                                                                                                         \
+        const QString why = FirebirdServer::unavailable();                                                       \
+        if (!why.isEmpty()) {                                                                                    \
+            if (qEnvironmentVariableIsSet("CI"))                                                                 \
+                QFAIL(qPrintable(why));                                                                          \
+            QSKIP(qPrintable(why));                                                                              \
+        }                                                                                                        \
+    } while (false)
+
+// A program folder: sistema.ini naming the database (and its password), the PC clock left alone.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder(const QString &database, const QString &password)
+    {
+        os::IniFile ini(this->ini());
+        ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), database);
+        if (!password.isNull())
+            ini.writeString(QStringLiteral("Dados"), QStringLiteral("Senha"), password);
+        ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
+    }
+    QString path() const { return dir.path(); }
+    QString ini() const { return dir.filePath(QStringLiteral("sistema.ini")); }
+    TdtmSistema::Environment environment() const { return {dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))}; }
+    // Everything the error log holds, every day's file.
+    QString log() const
+    {
+        QString all;
+        QDirIterator it(dir.filePath(QStringLiteral("log")), {QStringLiteral("*.txt")}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly))
+                all += QString::fromLatin1(f.readAll());
+        }
+        return all;
+    }
+};
+
+// A connection of the test's own, as another program would have: no data module involved.
+std::unique_ptr<db::Connection> connectTo(const QString &database, const QString &password)
+{
+    auto conn = std::make_unique<db::Connection>();
+    conn->setDatabaseName(database);
+    if (!password.isNull())
+        conn->setPassword(password);
+    conn->connect();
+    return conn;
+}
+
+QVariant scalar(const QString &database, const QString &password, const QString &sql)
+{
+    return db::Statement::scalar(*connectTo(database, password), sql);
+}
+
+// Every row of the table, each as one line of text.
+QStringList rowsOf(db::Connection &conn, const QString &table)
+{
+    db::Statement st(conn);
+    st.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+    st.execute();
+    QStringList rows;
+    while (st.fetch()) {
+        QStringList values;
+        for (int i = 0; i < st.columnCount(); ++i)
+            values << st.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// A helper program: this test executable in one of its helper modes (see main), with the
+// program folder it runs from. The engine's settings are the program's own, not the test's.
+std::unique_ptr<QProcess> startHelper(const QString &mode, const QString &folder, const QStringList &extra = {})
+{
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    env.insert(QStringLiteral("PLIMO_SERVIDOR_AJUDANTE"), mode);
+    env.insert(QStringLiteral("PLIMO_SERVIDOR_PASTA"), folder);
+    for (const QString &e : extra)
+        env.insert(e.section(QLatin1Char('='), 0, 0), e.section(QLatin1Char('='), 1));
+    p->setProcessEnvironment(env);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    return p;
+}
+
+// The next line the helper writes; empty when it ended or took too long.
+QString readLine(QProcess &p)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!p.canReadLine()) {
+        if (p.state() == QProcess::NotRunning || waited.elapsed() > kHelperWaitMs)
+            return QString();
+        p.waitForReadyRead(100);
+    }
+    return QString::fromUtf8(p.readLine()).trimmed();
+}
+
+// Runs a command to its end; its exit code (-1 when it crashed or hung) and its output.
+int run(const QString &program, const QStringList &args, const QProcessEnvironment &env, QByteArray *output = nullptr)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool done = p.waitForFinished(kHelperWaitMs);
+    if (output)
+        *output = p.readAll();
+    return done && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Builds the data module and reports whether it ended the process.
+bool endsTheProcess(const TdtmSistema::Environment &env)
+{
+    os::ProcessEndTrap trap;
+    try {
+        TdtmSistema sistema(env);
+    } catch (const os::ProcessEnded &) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestServidor : public QObject {
+    Q_OBJECT
+private slots:
+    void twoProgramsDrawIdsAndNumbersAtOnce();
+    void lostConnection_data();
+    void lostConnection();
+    void failuresAtStartUp_data();
+    void failuresAtStartUp();
+    void killedWhileSavingAnEntry_data();
+    void killedWhileSavingAnEntry();
+    void backupWhileTheProgramRuns_data();
+    void backupWhileTheProgramRuns();
+};
+
+void TestServidor::twoProgramsDrawIdsAndNumbersAtOnce()
+{
+    REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    ProgramFolder folder(server.address(database.path()), server.password());
+    {
+        // The first start seeds the new database; the two programs start on a seeded one.
+        ScriptedDialogs dialogs;
+        TdtmSistema seeded(folder.environment());
+    }
+    QTemporaryDir barrier;
+    const QString go = barrier.filePath(QStringLiteral("go"));
+    std::vector<std::unique_ptr<QProcess>> programs;
+    for (int i = 0; i < 2; ++i)
+        programs.push_back(startHelper(QStringLiteral("sorteios"), folder.path(),
+                                       {QStringLiteral("PLIMO_SERVIDOR_PRONTO=") + barrier.filePath(QStringLiteral("ready%1").arg(i)),
+                                        QStringLiteral("PLIMO_SERVIDOR_VAI=") + go}));
+    // Both connected, then both started at once.
+    for (int i = 0; i < 2; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(barrier.filePath(QStringLiteral("ready%1").arg(i)))) {
+            QVERIFY2(programs[i]->state() != QProcess::NotRunning, programs[i]->readAllStandardError().constData());
+            QVERIFY2(waited.elapsed() < kHelperWaitMs, "a program did not get ready");
+            programs[i]->waitForFinished(5);
+        }
+    }
+    QFile start(go);
+    QVERIFY(start.open(QIODevice::WriteOnly));
+    start.close();
+
+    QList<int> ids;
+    QStringList numbers;
+    for (auto &p : programs) {
+        QVERIFY2(p->waitForFinished(kHelperWaitMs), "a program did not finish");
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+        const QStringList lines = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), kDrawsPerProgram);
+        for (const QString &line : lines) {
+            ids << line.section(QLatin1Char(' '), 0, 0).toInt();
+            numbers << line.section(QLatin1Char(' '), 1, 1);
+        }
+    }
+    // No value twice and none skipped: exactly 1 to the number of draws.
+    const int total = 2 * kDrawsPerProgram;
+    std::sort(ids.begin(), ids.end());
+    numbers.sort();
+    for (int i = 0; i < total; ++i) {
+        QVERIFY2(ids[i] == i + 1, qPrintable(QStringLiteral("IDs: %1 where %2 was due").arg(ids[i]).arg(i + 1)));
+        QVERIFY2(numbers[i] == FormatarNumeracao(i + 1),
+                 qPrintable(QStringLiteral("números: %1 where %2 was due").arg(numbers[i], FormatarNumeracao(i + 1))));
+    }
+    const QString address = server.address(database.path());
+    QCOMPARE(scalar(address, server.password(), QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_CORRIDA'")).toInt(),
+             total);
+    QCOMPARE(scalar(address, server.password(), QStringLiteral("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_CORRIDA'")).toString(),
+             FormatarNumeracao(total));
+}
+
+void TestServidor::lostConnection_data()
+{
+    QTest::addColumn<bool>("reconnect");
+    QTest::newRow("Sim, com o servidor de volta") << true;
+    QTest::newRow("Não") << false;
+}
+
+void TestServidor::lostConnection()
+{
+    QFETCH(bool, reconnect);
+    REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    ProgramFolder folder(server.address(database.path()), server.password());
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(folder.environment());
+    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_TESTE")), 1);
+
+    // The server goes away under the running program; when the user answers, it is back.
+    server.stop();
+    if (reconnect)
+        QVERIFY2(server.start(), qPrintable(server.error()));
+    dialogs.answer(reconnect ? ui::Dialogs::Yes : ui::Dialogs::No);
+    os::ProcessEndTrap trap;
+    bool ended = false;
+    try {
+        sistema.ProximoCodigo(QStringLiteral("DWQ_TESTE"));
+        QFAIL("the lost connection passed for success");
+    } catch (const core::Abort &) {
+    } catch (const os::ProcessEnded &) {
+        ended = true;
+    }
+    QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?")});
+    QCOMPARE(ended, !reconnect);
+    // Whatever the answer, the error is in the log first.
+    QVERIFY2(folder.log().contains(QStringLiteral(" - Módulo: Plimo")), qPrintable(folder.log()));
+    QVERIFY(!folder.log().contains(server.password()));
+    if (!reconnect)
+        return;
+    // Work goes on on the new connection: the failed draw gave nothing away.
+    QVERIFY(sistema.IBODatabase->connected());
+    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_TESTE")), 2);
+    sistema.qryConsulta->setSql(QStringLiteral("SELECT COUNT(*) FROM SIS_USUARIOS"));
+    sistema.qryConsulta->open();
+    QCOMPARE(sistema.qryConsulta->fieldByName(QStringLiteral("COUNT"))->asInteger(), 1);
+    sistema.qryConsulta->close();
+    QCOMPARE(dialogs.calls().size(), 1);
+}
+
+void TestServidor::failuresAtStartUp_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("servidor parado") << "parado"
+                                     << "Não foi possível conectar ao banco:%1\r\rPor favor, contacte o administrador da rede.";
+    QTest::newRow("host desconhecido")
+        << "host" << "O endereço IP do servidor especificado no arquivo INI não foi encontrado.\r\rPor favor, contacte o administrador da rede.";
+    QTest::newRow("senha errada")
+        << "senha" << "Ocorreu uma inconsistência ao realizar esta operação.\r\rA execução do sistema será interrompida neste momento.\r\rPor favor, comunique esta ocorrência ao administrador do sistema.";
+}
+
+void TestServidor::failuresAtStartUp()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, message);
+    REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QString address;
+    QString password = server.password();
+    if (situation == QLatin1String("host")) {
+        address = QStringLiteral("servidor-que-nao-existe.invalid:") + database.path();
+    } else {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        address = server.address(database.path());
+        if (situation == QLatin1String("parado"))
+            server.stop();
+        else
+            password = QStringLiteral("Errada") + password.right(6);
+    }
+    ProgramFolder folder(address, password);
+    ScriptedDialogs dialogs;
+    QVERIFY(endsTheProcess(folder.environment()));
+    QCOMPARE(dialogs.texts(), QStringList{message.contains(QLatin1String("%1")) ? message.arg(address) : message});
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
+    // Logged, and the password neither logged nor shown.
+    QVERIFY(!folder.log().isEmpty());
+    QVERIFY(!folder.log().contains(password));
+    QVERIFY(!dialogs.texts().join(QString()).contains(password));
+}
+
+void TestServidor::killedWhileSavingAnEntry_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("servidor") << true;
+    QTest::newRow("banco local") << false;
+}
+
+void TestServidor::killedWhileSavingAnEntry()
+{
+    QFETCH(bool, onServer);
+    if (onServer)
+        REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QString address = database.path();
+    QString password;
+    if (onServer) {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        address = server.address(database.path());
+        password = server.password();
+    }
+    {
+        auto conn = connectTo(address, password);
+        for (int i = 1; i <= 3; ++i)
+            db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO) VALUES (%1, 'Produto %1')").arg(i));
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
+                                                  "VALUES ('DWQ_ENTRADAS', '00041', 'S')"));
+    }
+    ProgramFolder folder(address, password);
+
+    // Killed after its second line was saved, before the third.
+    auto program = startHelper(QStringLiteral("entrada"), folder.path());
+    QCOMPARE(readLine(*program), QStringLiteral("linha 1 00042"));
+    program->write("\n");
+    QCOMPARE(readLine(*program), QStringLiteral("linha 2 00042"));
+    program->kill();
+    QVERIFY(program->waitForFinished(kHelperWaitMs));
+    QCOMPARE(program->exitStatus(), QProcess::CrashExit);
+
+    // Nothing of the entry stayed, and its number is the next document's.
+    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS")).toInt(), 0);
+    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS")).toInt(), 0);
+    program = startHelper(QStringLiteral("entrada"), folder.path());
+    for (int line = 1; line <= 3; ++line) {
+        QCOMPARE(readLine(*program), QStringLiteral("linha %1 00042").arg(line));
+        program->write("\n");
+    }
+    QCOMPARE(readLine(*program), QStringLiteral("gravada"));
+    QVERIFY(program->waitForFinished(kHelperWaitMs));
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(scalar(address, password,
+                    QStringLiteral("SELECT e.CD_ENTRADA || '|' || COUNT(p.ID_ITEM) FROM DWQ_ENTRADAS e "
+                                   "JOIN DWQ_ENTRADAS_PRODUTOS p ON p.ID_ENTRADA = e.ID_ENTRADA GROUP BY e.CD_ENTRADA"))
+                 .toString(),
+             QStringLiteral("00042|3"));
+    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS")).toInt(), 1);
+}
+
+void TestServidor::backupWhileTheProgramRuns_data()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("servidor") << true;
+    QTest::newRow("banco local") << false;
+}
+
+void TestServidor::backupWhileTheProgramRuns()
+{
+    QFETCH(bool, onServer);
+    if (onServer)
+        REQUIRE_SERVER();
+    const QString gbak = testsupport::firebirdTool(QStringLiteral("gbak"));
+    QVERIFY2(!gbak.isEmpty(), testsupport::missingFirebirdTool(QStringLiteral("gbak")).constData());
+    TestDatabase database;
+    FirebirdServer server;
+    QString address = database.path();
+    QString password;
+    if (onServer) {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        address = server.address(database.path());
+        password = server.password();
+    }
+    ProgramFolder folder(address, password);
+    QTemporaryDir work;
+
+    // A running program holds the database open.
+    auto program = startHelper(QStringLiteral("segurar"), folder.path());
+    QCOMPARE(readLine(*program), QStringLiteral("pronto"));
+
+    // Every gbak the script starts leaves its arguments where the test reads them.
+    const QString bin = work.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    {
+        QFile wrapper(bin + QStringLiteral("/gbak"));
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '%1'\nexec '%2' \"$@\"\n")
+                          .arg(work.filePath(QStringLiteral("args")), gbak)
+                          .toUtf8());
+        wrapper.close();
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("FIREBIRD"));
+    env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    if (!onServer) {
+        // The system's own settings cannot read the database the program holds: the
+        // case the script is there for.
+        QByteArray out;
+        QVERIFY(run(gbak, {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), database.path(),
+                           work.filePath(QStringLiteral("plain.fbk"))},
+                    env, &out)
+                != 0);
+    }
+    env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+    const QString backup = work.filePath(QStringLiteral("copia.fbk"));
+    QByteArray out;
+    QCOMPARE(run(QString::fromUtf8(version::SourceDir) + QStringLiteral("/scripts/backup"), {folder.ini(), backup}, env, &out), 0);
+    QVERIFY2(QFileInfo(backup).size() > 0, out.constData());
+    QFile args(work.filePath(QStringLiteral("args")));
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    const QByteArray commandLine = args.readAll();
+    QVERIFY(commandLine.contains("-b"));
+    if (onServer)
+        QVERIFY2(!commandLine.contains(password.toUtf8()), commandLine.constData());
+
+    program->write("\n");
+    QVERIFY(program->waitForFinished(kHelperWaitMs));
+    QCOMPARE(program->exitCode(), 0);
+
+    // Restored into a new file, it holds what the database holds.
+    const QString restored = work.filePath(QStringLiteral("restaurado.fdb"));
+    QCOMPARE(run(gbak, {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), backup, restored},
+                 QProcessEnvironment::systemEnvironment(), &out),
+             0);
+    auto original = connectTo(address, password);
+    auto copy = connectTo(restored, QString());
+    for (const QString &table : {QStringLiteral("SIS_CODIGOS"), QStringLiteral("SIS_NUMERACAO"), QStringLiteral("SIS_USUARIOS"),
+                                 QStringLiteral("SIS_GRUPOS"), QStringLiteral("SIS_EMPRESA"), QStringLiteral("SIS_VERSAO")})
+        QCOMPARE(rowsOf(*copy, table), rowsOf(*original, table));
+    QCOMPARE(db::Statement::scalar(*copy, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_COPIA'")).toInt(), 3);
+}
+
+namespace {
+
+// The dialogs of a helper: nobody is there to answer, so the first box ends it, and the
+// test reads why.
+class HelperDialogs : public ui::Dialogs {
+public:
+    HelperDialogs() { install(this); }
+    ~HelperDialogs() override { uninstall(this); }
+    Button message(const QString &text, Kind, Buttons, Button) override { end(text); }
+    bool inputQuery(const QString &, const QString &prompt, QString &, bool) override { end(prompt); }
+
+private:
+    [[noreturn]] static void end(const QString &text)
+    {
+        std::fprintf(stderr, "helper: unexpected box: %s\n", text.toUtf8().constData());
+        os::processEnd(3);
+    }
+};
+
+void say(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void awaitTheTest()
+{
+    char buffer[64];
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        os::processEnd(6);
+}
+
+int helper(const QString &mode, const QString &folder)
+{
+    HelperDialogs dialogs;
+    TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
+    if (mode == QLatin1String("sorteios")) {
+        QFile ready(qEnvironmentVariable("PLIMO_SERVIDOR_PRONTO"));
+        if (!ready.open(QIODevice::WriteOnly))
+            return 4;
+        ready.close();
+        const QString go = qEnvironmentVariable("PLIMO_SERVIDOR_VAI");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(go)) {
+            if (waited.elapsed() > kHelperWaitMs)
+                return 5;
+            QThread::usleep(200);
+        }
+        QTextStream out(stdout);
+        for (int i = 0; i < kDrawsPerProgram; ++i)
+            out << sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA")) << ' ' << sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA")) << '\n';
+        out.flush();
+        return 0;
+    }
+    if (mode == QLatin1String("entrada")) {
+        // An entry saved as its screen saves it: header and lines in one unit of work,
+        // the number from the header's record rules; the test says when to go on.
+        TdtmDarvo darvo;
+        data::DataModule::linkModules();
+        darvo.tblConfiguracao->open();
+        ds::Query *entradas = darvo.tblEntradas, *itens = darvo.tblEntradasProdutos;
+        entradas->open();
+        itens->open();
+        ds::UnitOfWork unit(*sistema.IBODatabase);
+        entradas->append();
+        for (int line = 1; line <= 3; ++line) {
+            itens->append();
+            itens->fieldByName(QStringLiteral("ID_PRODUTO"))->setAsInteger(line);
+            itens->fieldByName(QStringLiteral("NR_QUANTIDADE"))->setAsFloat(line);
+            itens->post();
+            say(QStringLiteral("linha %1 %2").arg(line).arg(entradas->fieldByName(QStringLiteral("CD_ENTRADA"))->asString()));
+            awaitTheTest();
+        }
+        if (entradas->state() == ds::DataSetState::Browse)
+            entradas->edit();
+        entradas->fieldByName(QStringLiteral("NR_ITENS"))->setAsInteger(3);
+        entradas->post();
+        unit.commit();
+        say(QStringLiteral("gravada"));
+        return 0;
+    }
+    if (mode == QLatin1String("segurar")) {
+        for (int i = 0; i < 3; ++i)
+            sistema.ProximoCodigo(QStringLiteral("DWQ_COPIA"));
+        say(QStringLiteral("pronto"));
+        awaitTheTest();
+        return 0;
+    }
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString mode = qEnvironmentVariable("PLIMO_SERVIDOR_AJUDANTE");
+    if (!mode.isEmpty())
+        return helper(mode, qEnvironmentVariable("PLIMO_SERVIDOR_PASTA"));
+    TestServidor test;
+    return testsupport::execTest(test, argc, argv);
+}
+
+#include "tst_servidor.moc"
