@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -138,18 +139,18 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = qEnvironmentVariableIsSet("SALDOS_FDB") ? qEnvironmentVariable("SALDOS_FDB") : dir.filePath(QStringLiteral("saldos.fdb"));
-    if (!benchshop::createDatabase(path))
-        return 1;
+    const bool existia = QFileInfo::exists(path);
     db::Connection conn;
-    conn.setDatabaseName(path);
-    conn.connect();
-
     Relogio enchendo;
-    const benchshop::Shop shop = benchshop::fill(conn, cfg);
+    const std::optional<benchshop::Shop> aberta = benchshop::openShop(conn, path, cfg);
+    if (!aberta)
+        return 1;
+    const benchshop::Shop &shop = *aberta;
     std::printf("shop: %d products, %d locations, %lld movement lines, %lld count lines, %lld documents, %s to %s\n",
                 cfg.produtos, cfg.estoques, shop.linhas, shop.contagens, shop.documentos,
                 qPrintable(cfg.inicio.toString(Qt::ISODate)), qPrintable(shop.fim.toString(Qt::ISODate)));
-    linha("fill the database (one transaction) and statistics", enchendo.ms() / 1000, "s");
+    linha(existia ? "open the shop filled by an earlier run" : "fill the database (one transaction) and statistics",
+          enchendo.ms() / 1000, "s");
 
     ds::Query consulta(&conn);
     consulta.setObjectName(QStringLiteral("qryConsulta"));
