@@ -186,20 +186,25 @@ int main(int argc, char *argv[])
     }
     linha("balance over every location (median of 200)", mediana(total));
 
+    // The literal version adds doubles as the server reads them; the routine adds exact
+    // millionths: they may part in the last bits, never by more than rounding.
     QList<double> literal;
     int diferentes = 0;
+    double maior = 0;
     for (int i = 0; i < 200; ++i) {
         const Pedido x = pedido();
         Relogio r;
         const double v = saldoLiteral(consulta, x.p, x.l, x.t, QString());
         literal << r.ms();
-        if (std::abs(v - saldos::saldoEstoque(consulta, x.p, x.l, x.t, QString())) > 1e-6)
+        const double d = std::abs(v - saldos::saldoEstoque(consulta, x.p, x.l, x.t, QString()));
+        maior = std::max(maior, d);
+        if (d > 1e-9)
             ++diferentes;
     }
     const double medianaLiteral = mediana(literal);
     linha("term by term, values in the text (median of 200)", medianaLiteral);
     linha("  ratio term by term / one balance", medianaLiteral / medianaUm, "x");
-    std::printf("  balances that differ beyond 1e-6 between the two: %d\n", diferentes);
+    std::printf("  balances that differ beyond 1e-9 between the two: %d (largest difference %.3g)\n", diferentes, maior);
 
     const QDate passado(2025, 11, 20);
     const double antes = residentMb();

@@ -152,16 +152,40 @@ QString inicios(const QString &locais)
         .arg(diaDe(QStringLiteral("M.ULTIMO")), locais);
 }
 
-// The balance of one product in millionths: the server adds the terms' exact sums.
+// The balance of one product in millionths: the server adds the terms' exact sums. Each
+// term reads every line of the product, at any location and date (lines carry neither), so
+// terms over the same lines (a transfer's arrival and departure) read them once.
 QString textoSaldo()
 {
+    const QList<Termo> &lista = termos();
     QString soma;
-    for (const Termo &t : termos()) {
+    for (qsizetype i = 0; i < lista.size();) {
+        const Termo &t = lista.at(i);
+        qsizetype fim = i + 1;
+        while (fim < lista.size() && lista.at(fim).tabelas == t.tabelas && lista.at(fim).produto == t.produto)
+            ++fim;
         if (!soma.isEmpty())
             soma += QStringLiteral("\n %1 ").arg(QLatin1Char(t.sinal));
-        soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND %4%6 = B.L0 AND %5), 0)")
-                    .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true),
-                         t.contagem ? QString() : QStringLiteral(" + 0"));
+        if (fim == i + 1) {
+            soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND %4%6 = B.L0 AND %5), 0)")
+                        .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true),
+                             t.contagem ? QString() : QStringLiteral(" + 0"));
+        } else {
+            QString partes, filtro;
+            for (qsizetype j = i; j < fim; ++j) {
+                const Termo &u = lista.at(j);
+                const QString conta = QStringLiteral("%1 + 0 = B.L0 AND %2").arg(u.estoque, condicoes(u, true));
+                if (j > i) {
+                    partes += u.sinal == t.sinal ? QStringLiteral(" + ") : QStringLiteral(" - ");
+                    filtro += QStringLiteral(" OR ");
+                }
+                partes += QStringLiteral("IIF(%1, %2, 0)").arg(conta, u.quantidade);
+                filtro += QLatin1Char('(') + conta + QLatin1Char(')');
+            }
+            soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND (%4)), 0)")
+                        .arg(partes, t.tabelas, t.produto, filtro);
+        }
+        i = fim;
     }
     return QStringLiteral("SELECT %1 AS NR_QUANTIDADE FROM %2")
         .arg(soma, inicios(QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")));
