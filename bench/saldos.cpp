@@ -3,7 +3,8 @@
 // balance computed term by term with the values written into the SQL text and the purchase lines
 // read one by one (the way the routine was first described), and every balance of every product
 // and location at a past date in one pass, with the process's memory around it.
-// Run by hand: bench_saldos [movement lines]
+// Run by hand: bench_saldos [movement lines]. With SALDOS_FDB naming a file, the shop is filled
+// there once and read back by later runs (same movement lines, or the figures mean nothing).
 #include "ShopGenerator.h"
 
 #include "data/SaldosEstoque.h"
