@@ -12,12 +12,14 @@
 #include "Version.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 #include <cstdio>
+#include <optional>
 
 namespace benchshop {
 
@@ -50,6 +52,34 @@ inline bool createDatabase(const QString &path)
     return true;
 }
 
+// Runs gfix on a database no one has open; false (and why, on stderr) when it failed.
+inline bool gfix(const QString &path, const QStringList &args)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("gfix"), QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA")} + args + QStringList{path});
+    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
+        std::fprintf(stderr, "gfix %s failed: %s%s\n", qPrintable(args.join(u' ')), tool.readAllStandardOutput().constData(),
+                     tool.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// A throwaway database for filling: writes left to the system's cache (a crash loses only
+// the benchmark's file) and a page cache big enough for the indexes being built.
+inline bool prepareForFilling(const QString &path)
+{
+    return gfix(path, {QStringLiteral("-write"), QStringLiteral("async")})
+        && gfix(path, {QStringLiteral("-buffers"), QStringLiteral("65536")});
+}
+
+// Back to the page cache every database of the program gets, so that what is measured
+// afterwards is what a user would see.
+inline bool prepareForMeasuring(const QString &path)
+{
+    return gfix(path, {QStringLiteral("-buffers"), QStringLiteral("0")});
+}
+
 namespace detail {
 
 // Inserts sent a few hundred at a time, in the order they were asked for (lines after their
@@ -75,7 +105,7 @@ public:
         }
         texto += QStringView(sql).mid(de);
         m_bloco += texto + QStringLiteral(";\n");
-        if (++m_pendentes >= 250)
+        if (++m_pendentes >= kBloco)
             flush();
     }
 
@@ -89,6 +119,10 @@ public:
     }
 
 private:
+    // Statements per block: a block of many inserts pays the round trip and the compilation
+    // once; far larger blocks take longer to compile than they save.
+    static constexpr int kBloco = 250;
+
     static QString literal(const QVariant &v)
     {
         if (!v.isValid() || v.isNull())
@@ -274,6 +308,47 @@ inline Shop fill(db::Connection &c, const Config &cfg = {})
         indices << lista.value(0).toString();
     for (const QString &ix : indices)
         db::Statement::exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(ix));
+    return shop;
+}
+
+// The shop of a database filled before with the same configuration: its figures read back.
+inline Shop reopen(db::Connection &c, const Config &cfg = {})
+{
+    Shop shop{cfg, cfg.inicio.addYears(cfg.anos).addDays(-1)};
+    auto contar = [&](const char *tabelas) {
+        qint64 n = 0;
+        for (const QString &t : QString::fromLatin1(tabelas).split(u' '))
+            n += db::Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM ") + t).toLongLong();
+        return n;
+    };
+    shop.linhas = contar("DWQ_VENDAS_PRODUTOS DWQ_VENDAS_COMPONENTES DWQ_COMPRAS_PRODUTOS DWQ_ENTRADAS_PRODUTOS "
+                         "DWQ_SAIDAS_PRODUTOS DWQ_DEVOLUCOES_PRODUTOS DWQ_TRANSFERENCIAS_PRODUTOS GRL_ORDENS_COMPOSICAO "
+                         "GRL_ORDENS_PARCIAIS");
+    shop.contagens = contar("DWQ_INVENTARIO_PRODUTOS");
+    shop.documentos = contar("DWQ_INVENTARIO DWQ_VENDAS DWQ_COMPRAS DWQ_ENTRADAS DWQ_SAIDAS DWQ_DEVOLUCOES "
+                             "DWQ_TRANSFERENCIAS GRL_ORDENS");
+    return shop;
+}
+
+// The shop at path: made and filled when the file does not exist yet, read back when a
+// run before left it there (SALDOS_FDB and the like keep one between runs). The connection
+// is left open on it, with the page cache the program's databases get.
+inline std::optional<Shop> openShop(db::Connection &c, const QString &path, const Config &cfg = {})
+{
+    if (QFileInfo::exists(path)) {
+        c.setDatabaseName(path);
+        c.connect();
+        return reopen(c, cfg);
+    }
+    if (!createDatabase(path) || !prepareForFilling(path))
+        return std::nullopt;
+    c.setDatabaseName(path);
+    c.connect();
+    const Shop shop = fill(c, cfg);
+    c.disconnect();
+    if (!prepareForMeasuring(path))
+        return std::nullopt;
+    c.connect();
     return shop;
 }
 

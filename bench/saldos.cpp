@@ -3,7 +3,8 @@
 // balance computed term by term with the values written into the SQL text and the purchase lines
 // read one by one (the way the routine was first described), and every balance of every product
 // and location at a past date in one pass, with the process's memory around it.
-// Run by hand: bench_saldos [movement lines]
+// Run by hand: bench_saldos [movement lines]. With SALDOS_FDB naming a file, the shop is filled
+// there once and read back by later runs (same movement lines, or the figures mean nothing).
 #include "ShopGenerator.h"
 
 #include "data/SaldosEstoque.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -138,18 +140,18 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = qEnvironmentVariableIsSet("SALDOS_FDB") ? qEnvironmentVariable("SALDOS_FDB") : dir.filePath(QStringLiteral("saldos.fdb"));
-    if (!benchshop::createDatabase(path))
-        return 1;
+    const bool existia = QFileInfo::exists(path);
     db::Connection conn;
-    conn.setDatabaseName(path);
-    conn.connect();
-
     Relogio enchendo;
-    const benchshop::Shop shop = benchshop::fill(conn, cfg);
+    const std::optional<benchshop::Shop> aberta = benchshop::openShop(conn, path, cfg);
+    if (!aberta)
+        return 1;
+    const benchshop::Shop &shop = *aberta;
     std::printf("shop: %d products, %d locations, %lld movement lines, %lld count lines, %lld documents, %s to %s\n",
                 cfg.produtos, cfg.estoques, shop.linhas, shop.contagens, shop.documentos,
                 qPrintable(cfg.inicio.toString(Qt::ISODate)), qPrintable(shop.fim.toString(Qt::ISODate)));
-    linha("fill the database (one transaction) and statistics", enchendo.ms() / 1000, "s");
+    linha(existia ? "open the shop filled by an earlier run" : "fill the database (one transaction) and statistics",
+          enchendo.ms() / 1000, "s");
 
     ds::Query consulta(&conn);
     consulta.setObjectName(QStringLiteral("qryConsulta"));
@@ -185,20 +187,25 @@ int main(int argc, char *argv[])
     }
     linha("balance over every location (median of 200)", mediana(total));
 
+    // The literal version adds doubles as the server reads them; the routine adds exact
+    // millionths: they may part in the last bits, never by more than rounding.
     QList<double> literal;
     int diferentes = 0;
+    double maior = 0;
     for (int i = 0; i < 200; ++i) {
         const Pedido x = pedido();
         Relogio r;
         const double v = saldoLiteral(consulta, x.p, x.l, x.t, QString());
         literal << r.ms();
-        if (std::abs(v - saldos::saldoEstoque(consulta, x.p, x.l, x.t, QString())) > 1e-6)
+        const double d = std::abs(v - saldos::saldoEstoque(consulta, x.p, x.l, x.t, QString()));
+        maior = std::max(maior, d);
+        if (d > 1e-9)
             ++diferentes;
     }
     const double medianaLiteral = mediana(literal);
     linha("term by term, values in the text (median of 200)", medianaLiteral);
     linha("  ratio term by term / one balance", medianaLiteral / medianaUm, "x");
-    std::printf("  balances that differ beyond 1e-6 between the two: %d\n", diferentes);
+    std::printf("  balances that differ beyond 1e-9 between the two: %d (largest difference %.3g)\n", diferentes, maior);
 
     const QDate passado(2025, 11, 20);
     const double antes = residentMb();

@@ -25,84 +25,101 @@ QString doLote(const QString &coluna)
     return QStringLiteral("(:TODOS = 1 OR %1 = :LOTE)").arg(coluna);
 }
 
+// Sums of doubles depend on the order they are added in, and neither the server nor two
+// statements read rows in one order. So every row counts in whole millionths of a unit, an
+// integer held in a double: integers below 2^53 add exactly in any order, and the balance is
+// the exact sum, divided once at the end. A quantity typed with up to six decimals counts as
+// it was typed; finer digits (a third from a division) count to the nearest millionth. Exact
+// while the sums stay below 2^53 millionths, some nine thousand million units.
+constexpr double kMilionesimos = 1000000;
+
+QString emMilionesimos(const QString &quantidade)
+{
+    return QStringLiteral("ROUND((%1) * 1000000, 0)").arg(quantidade);
+}
+
+double deMilionesimos(double soma)
+{
+    return soma / kMilionesimos;
+}
+
 // One term of the balance: the rows it sums, each with the quantity it adds, the product and
-// location it belongs to, the date it counts on and a key that orders it.
+// location it belongs to and the date it counts on.
 struct Termo {
     char sinal;
-    QString quantidade;  // what one row adds
+    QString quantidade;  // what one row adds, in millionths
     QString tabelas;     // lines joined to their header
     QString produto;
     QString estoque;
     QString data;
     QString condicao;    // status and the like
     QString lote;        // empty: counts for every lot
-    QString chave;       // unique within the term
     bool contagem = false;  // the start: only the day D0 itself
 };
 
-// The start quantity and the movements since, in the order they are added. The purchases are
-// converted line by line from the purchase unit with the product's own factor, truncated to
-// two decimals of their decimal value (rounding first to six places keeps a 0,57 that the
-// binary arithmetic would make 0,5699...).
+// The start quantity and the movements since, each row's quantity in millionths of a unit
+// (see emMilionesimos). The purchases are converted line by line from the purchase unit with
+// the product's own factor, truncated to two decimals of their decimal value (rounding first
+// to six places keeps a 0,57 that the binary arithmetic would make 0,5699...): whole
+// hundredths, so 10 000 millionths each.
 const QList<Termo> &termos()
 {
     static const QList<Termo> lista = [] {
         const QString ativo = QStringLiteral("TP_SITUACAO <> 'X'");
         return QList<Termo>{
-            {'+', QStringLiteral("IP.NR_CONTAGEM"),
+            {'+', emMilionesimos(QStringLiteral("IP.NR_CONTAGEM")),
              QStringLiteral("DWQ_INVENTARIO_PRODUTOS IP JOIN DWQ_INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO"),
              QStringLiteral("IP.ID_PRODUTO"), QStringLiteral("I.ID_ESTOQUE"), QStringLiteral("I.DT_INVENTARIO"),
-             QStringLiteral("I.TP_SITUACAO = 'P'"), QStringLiteral("IP.CD_LOTE"), QStringLiteral("IP.ID_ITEM"), true},
+             QStringLiteral("I.TP_SITUACAO = 'P'"), QStringLiteral("IP.CD_LOTE"), true},
             {'+',
              QStringLiteral("CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND TRIM(PR.TX_UNIDADE_COMPRA) = TRIM(CP.TX_UNIDADE) THEN "
                             "TRUNC(ROUND(IIF(PR.TP_FATOR_COMPRA = 'X', CP.NR_QUANTIDADE * PR.NR_FATOR_COMPRA, "
-                            "CP.NR_QUANTIDADE / PR.NR_FATOR_COMPRA) * 100, 6)) / 100 ELSE CP.NR_QUANTIDADE END"),
+                            "CP.NR_QUANTIDADE / PR.NR_FATOR_COMPRA) * 100, 6)) * 10000 ELSE %1 END")
+                 .arg(emMilionesimos(QStringLiteral("CP.NR_QUANTIDADE"))),
              QStringLiteral("DWQ_COMPRAS_PRODUTOS CP JOIN DWQ_COMPRAS C ON C.ID_COMPRA = CP.ID_COMPRA "
                             "JOIN DWQ_PRODUTOS PR ON PR.ID_PRODUTO = CP.ID_PRODUTO"),
              QStringLiteral("CP.ID_PRODUTO"), QStringLiteral("C.ID_ESTOQUE"), QStringLiteral("C.DT_LANCAMENTO"),
-             QStringLiteral("C.") + ativo, QString(), QStringLiteral("CP.ID_ITEM")},
-            {'-', QStringLiteral("VP.NR_QUANTIDADE"),
+             QStringLiteral("C.") + ativo, QString()},
+            {'-', emMilionesimos(QStringLiteral("VP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_VENDAS_PRODUTOS VP JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
              QStringLiteral("VP.ID_PRODUTO"), QStringLiteral("V.ID_ESTOQUE"), QStringLiteral("V.DT_VENDA"),
-             QStringLiteral("V.") + ativo, QStringLiteral("VP.CD_LOTE"), QStringLiteral("VP.ID_ITEM")},
-            {'-', QStringLiteral("VC.NR_QUANTIDADE * VP.NR_QUANTIDADE"),
+             QStringLiteral("V.") + ativo, QStringLiteral("VP.CD_LOTE")},
+            {'-', emMilionesimos(QStringLiteral("VC.NR_QUANTIDADE * VP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_VENDAS_COMPONENTES VC JOIN DWQ_VENDAS_PRODUTOS VP ON VP.ID_ITEM = VC.ID_ITEM "
                             "JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
              QStringLiteral("VC.ID_COMPONENTE"), QStringLiteral("V.ID_ESTOQUE"), QStringLiteral("V.DT_VENDA"),
-             QStringLiteral("V.") + ativo, QStringLiteral("VC.CD_LOTE"), QStringLiteral("VC.ID_ITEM_COMPONENTE")},
-            {'+', QStringLiteral("TP.NR_QUANTIDADE"),
+             QStringLiteral("V.") + ativo, QStringLiteral("VC.CD_LOTE")},
+            {'+', emMilionesimos(QStringLiteral("TP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
              QStringLiteral("TP.ID_PRODUTO"), QStringLiteral("T.ID_ESTOQUE_ENTRADA"), QStringLiteral("T.DT_ENTRADA"),
-             QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE"), QStringLiteral("TP.ID_ITEM")},
-            {'-', QStringLiteral("TP.NR_QUANTIDADE"),
+             QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE")},
+            {'-', emMilionesimos(QStringLiteral("TP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
              QStringLiteral("TP.ID_PRODUTO"), QStringLiteral("T.ID_ESTOQUE_SAIDA"), QStringLiteral("T.DT_TRANSFERENCIA"),
-             QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE"), QStringLiteral("TP.ID_ITEM")},
-            {'+', QStringLiteral("EP.NR_QUANTIDADE"),
+             QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE")},
+            {'+', emMilionesimos(QStringLiteral("EP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_ENTRADAS_PRODUTOS EP JOIN DWQ_ENTRADAS E ON E.ID_ENTRADA = EP.ID_ENTRADA"),
              QStringLiteral("EP.ID_PRODUTO"), QStringLiteral("E.ID_ESTOQUE"), QStringLiteral("E.DT_ENTRADA"),
-             QStringLiteral("E.") + ativo, QStringLiteral("EP.CD_LOTE"), QStringLiteral("EP.ID_ITEM")},
-            {'-', QStringLiteral("SP.NR_QUANTIDADE"),
+             QStringLiteral("E.") + ativo, QStringLiteral("EP.CD_LOTE")},
+            {'-', emMilionesimos(QStringLiteral("SP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_SAIDAS_PRODUTOS SP JOIN DWQ_SAIDAS S ON S.ID_SAIDA = SP.ID_SAIDA"),
              QStringLiteral("SP.ID_PRODUTO"), QStringLiteral("S.ID_ESTOQUE"), QStringLiteral("S.DT_SAIDA"),
-             QStringLiteral("S.") + ativo, QStringLiteral("SP.CD_LOTE"), QStringLiteral("SP.ID_ITEM")},
-            {'+', QStringLiteral("DP.NR_QUANTIDADE"),
+             QStringLiteral("S.") + ativo, QStringLiteral("SP.CD_LOTE")},
+            {'+', emMilionesimos(QStringLiteral("DP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_DEVOLUCOES_PRODUTOS DP JOIN DWQ_DEVOLUCOES D ON D.ID_DEVOLUCAO = DP.ID_DEVOLUCAO"),
              QStringLiteral("DP.ID_PRODUTO"), QStringLiteral("D.ID_ESTOQUE"), QStringLiteral("D.DT_DEVOLUCAO"),
-             QStringLiteral("D.") + ativo, QStringLiteral("DP.CD_LOTE"), QStringLiteral("DP.ID_ITEM")},
-            {'-', QStringLiteral("OC.NR_TOTAL"),
+             QStringLiteral("D.") + ativo, QStringLiteral("DP.CD_LOTE")},
+            {'-', emMilionesimos(QStringLiteral("OC.NR_TOTAL")),
              QStringLiteral("GRL_ORDENS_COMPOSICAO OC JOIN GRL_ORDENS O ON O.ID_ORDEM = OC.ID_ORDEM"),
              QStringLiteral("OC.ID_COMPONENTE"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("O.DT_ENCERRAMENTO"),
-             QStringLiteral("O.TP_SITUACAO IN ('E', 'P') AND O.DT_ENCERRAMENTO IS NOT NULL"), QString(),
-             QStringLiteral("OC.ID_ITEM")},
-            {'+', QStringLiteral("O.NR_FABRICADA"), QStringLiteral("GRL_ORDENS O"), QStringLiteral("O.ID_PRODUTO"),
+             QStringLiteral("O.TP_SITUACAO IN ('E', 'P') AND O.DT_ENCERRAMENTO IS NOT NULL"), QString()},
+            {'+', emMilionesimos(QStringLiteral("O.NR_FABRICADA")), QStringLiteral("GRL_ORDENS O"), QStringLiteral("O.ID_PRODUTO"),
              QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("O.DT_ENCERRAMENTO"),
-             QStringLiteral("O.TP_SITUACAO = 'E' AND O.DT_ENCERRAMENTO IS NOT NULL"), QStringLiteral("O.CD_LOTE"),
-             QStringLiteral("O.ID_ORDEM")},
-            {'+', QStringLiteral("OP.NR_QUANTIDADE"),
+             QStringLiteral("O.TP_SITUACAO = 'E' AND O.DT_ENCERRAMENTO IS NOT NULL"), QStringLiteral("O.CD_LOTE")},
+            {'+', emMilionesimos(QStringLiteral("OP.NR_QUANTIDADE")),
              QStringLiteral("GRL_ORDENS_PARCIAIS OP JOIN GRL_ORDENS O ON O.ID_ORDEM = OP.ID_ORDEM"),
              QStringLiteral("O.ID_PRODUTO"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("OP.DT_FABRICACAO"),
-             QStringLiteral("1 = 1"), QStringLiteral("O.CD_LOTE"), QStringLiteral("OP.ID_ITEM")},
+             QStringLiteral("1 = 1"), QStringLiteral("O.CD_LOTE")},
         };
     }();
     return lista;
@@ -135,40 +152,56 @@ QString inicios(const QString &locais)
         .arg(diaDe(QStringLiteral("M.ULTIMO")), locais);
 }
 
-// Sums of doubles depend on the order they are added in. Both the balance of one product and
-// the balances of many add each term's rows in the order of the term's key, and then the
-// terms in the order of the list, so that both give the same figure to the last digit.
+// The balance of one product in millionths: the server adds the terms' exact sums. Each
+// term reads every line of the product, at any location and date (lines carry neither), so
+// terms over the same lines (a transfer's arrival and departure) read them once.
 QString textoSaldo()
 {
-    // "ORDER BY key + 0": a sort of the product's few rows, not a walk of the whole key index.
+    const QList<Termo> &lista = termos();
     QString soma;
-    for (const Termo &t : termos()) {
+    for (qsizetype i = 0; i < lista.size();) {
+        const Termo &t = lista.at(i);
+        qsizetype fim = i + 1;
+        while (fim < lista.size() && lista.at(fim).tabelas == t.tabelas && lista.at(fim).produto == t.produto)
+            ++fim;
         if (!soma.isEmpty())
             soma += QStringLiteral("\n %1 ").arg(QLatin1Char(t.sinal));
-        soma += QStringLiteral("COALESCE((SELECT SUM(Q) FROM (SELECT %1 AS Q FROM %2 WHERE %3 = :PRODUTO AND %4%7 = B.L0 AND %5 "
-                               "ORDER BY %6 + 0)), 0)")
-                    .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true), t.chave,
-                         t.contagem ? QString() : QStringLiteral(" + 0"));
+        if (fim == i + 1) {
+            soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND %4%6 = B.L0 AND %5), 0)")
+                        .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true),
+                             t.contagem ? QString() : QStringLiteral(" + 0"));
+        } else {
+            QString partes, filtro;
+            for (qsizetype j = i; j < fim; ++j) {
+                const Termo &u = lista.at(j);
+                const QString conta = QStringLiteral("%1 + 0 = B.L0 AND %2").arg(u.estoque, condicoes(u, true));
+                if (j > i) {
+                    partes += u.sinal == t.sinal ? QStringLiteral(" + ") : QStringLiteral(" - ");
+                    filtro += QStringLiteral(" OR ");
+                }
+                partes += QStringLiteral("IIF(%1, %2, 0)").arg(conta, u.quantidade);
+                filtro += QLatin1Char('(') + conta + QLatin1Char(')');
+            }
+            soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND (%4)), 0)")
+                        .arg(partes, t.tabelas, t.produto, filtro);
+        }
+        i = fim;
     }
     return QStringLiteral("SELECT %1 AS NR_QUANTIDADE FROM %2")
         .arg(soma, inicios(QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")));
 }
 
-// One term's sums for every product and location: the running sum in the key's order,
-// read at each pair's last row.
+// One term's sums in millionths for every product and location.
 QString textoTermo(const Termo &t, bool umLocal)
 {
     const QString locais = umLocal ? QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")
                                    : QStringLiteral("SELECT ID_ESTOQUE AS L0 FROM DWQ_ESTOQUES");
     return QStringLiteral(
-               "SELECT P, L, S FROM (\n"
-               " SELECT P, L, SUM(Q) OVER (PARTITION BY P, L ORDER BY K) AS S,\n"
-               "  ROW_NUMBER() OVER (PARTITION BY P, L ORDER BY K DESC) AS N FROM (\n"
-               "  SELECT %1 AS P, B.L0 AS L, %2 AS Q, %3 AS K\n"
-               "  FROM %4 JOIN %5 ON %6 = B.L0\n"
-               "  WHERE %1 IS NOT NULL AND %7)) R\n"
-               "WHERE N = 1")
-        .arg(t.produto, t.quantidade, t.chave, t.tabelas, inicios(locais), t.estoque, condicoes(t));
+               "SELECT %1 AS P, B.L0 AS L, SUM(%2) AS S\n"
+               "FROM %3 JOIN %4 ON %5 = B.L0\n"
+               "WHERE %1 IS NOT NULL AND %6\n"
+               "GROUP BY 1, 2")
+        .arg(t.produto, t.quantidade, t.tabelas, inicios(locais), t.estoque, condicoes(t));
 }
 
 double lerQuantidade(ds::Query &consulta)
@@ -195,7 +228,7 @@ double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &
     consulta.setParam(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     consulta.setParam(QStringLiteral("TODOS"), todos ? 1 : 0);
     consulta.setParam(QStringLiteral("LOTE"), todos ? QString() : lote);
-    return lerQuantidade(consulta);
+    return deMilionesimos(lerQuantidade(consulta));
 }
 
 Saldos saldosEm(db::Connection &conexao, const QDate &data, int estoque, const QString &lote)
@@ -216,6 +249,7 @@ Saldos saldosEm(db::Connection &conexao, const QDate &data, int estoque, const Q
             termo.setParam(QStringLiteral("LOTE"), todos ? QString() : lote);
         }
         termo.execute();
+        // Whole millionths until every term is in: these additions are exact too.
         while (termo.fetch()) {
             double &saldo = saldos[ProdutoEstoque{termo.value(0).toInt(), termo.value(1).toInt()}];
             const double s = termo.value(2).toDouble();
@@ -223,6 +257,8 @@ Saldos saldosEm(db::Connection &conexao, const QDate &data, int estoque, const Q
         }
     }
     leitura.commit();
+    for (double &saldo : saldos)
+        saldo = deMilionesimos(saldo);
     return saldos;
 }
 

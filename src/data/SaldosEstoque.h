@@ -13,7 +13,8 @@ namespace ds { class Query; }
 // one balance per product pays the preparation once.
 //
 // Dates are whole days: a movement or a count dated on a day with a time of day counts as
-// that day.
+// that day. Quantities count to the millionth of a unit and are added exactly, whatever the
+// order the rows are read in; the balance is that exact sum as the nearest double.
 namespace saldos {
 
 // A lot that stands for every lot: blank, or "000000", once trimmed.

@@ -41,7 +41,7 @@ struct Documento {
     QList<Linha> linhas;
     // An order: the product made, its lot, quantity made, materials and partial production.
     int produtoOrdem = 0;
-    QVariant loteOrdem;
+    QVariant loteOrdem = {};
     double fabricada = 0;
     QList<std::pair<int, double>> materiais = {};
     QList<std::pair<QDateTime, double>> parciais = {};
@@ -452,6 +452,47 @@ private slots:
         loja.grava(compra);
         // Purchases count for every lot.
         QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 3, 1), QStringLiteral("000009")), saldo);
+    }
+
+    // Quantities count as they were typed, whatever the order the server reads them in: the
+    // figure is the exact sum, the nearest double to it, where adding doubles one by one would
+    // leave a few units in the last place (0,1 + 0,2 - 0,3 is not 0 in doubles). The same
+    // lines written in the opposite order give the same figure, in both forms.
+    void sumsAreExactWhateverTheOrder_data()
+    {
+        QTest::addColumn<QList<double>>("quantidades");  // entries; negative: exits
+        QTest::addColumn<double>("saldo");
+        QTest::newRow("tenths") << QList<double>{0.1, 0.2, 0.3} << 0.6;
+        QTest::newRow("exits leave nothing") << QList<double>{0.1, 0.2, -0.3} << 0.0;
+        QTest::newRow("many small lines") << QList<double>{0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, -1} << 0.0;
+        QTest::newRow("large and small") << QList<double>{1e9, 0.07, -1e9, 0.01} << 0.08;
+        QTest::newRow("six decimals kept") << QList<double>{0.000001, 2.123456} << 2.123457;
+        QTest::newRow("finer digits to the millionth") << QList<double>{1.0000004, 2.0000006} << 3.000001;
+    }
+
+    void sumsAreExactWhateverTheOrder()
+    {
+        QFETCH(QList<double>, quantidades);
+        QFETCH(double, saldo);
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}, {2, {}, 0, {}}});
+        loja.estoques(1);
+        const QDateTime dia(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC);
+        auto grava = [&](int produto, double q) {
+            loja.grava({q < 0 ? Tipo::Saida : Tipo::Entrada, 1, 0, dia, {}, QStringLiteral("A"), {Linha{produto, std::abs(q), {}}}});
+        };
+        for (double q : quantidades)
+            grava(1, q);
+        for (auto it = quantidades.crbegin(); it != quantidades.crend(); ++it)
+            grava(2, *it);
+        const saldos::Saldos todos = saldos::saldosEm(*m_c, dia.date(), 0, {});
+        // Exact ==: QCOMPARE on doubles would let the last places go.
+        for (int produto : {1, 2}) {
+            const double um = saldos::saldoEstoque(*m_consulta, produto, 1, dia.date(), {});
+            QVERIFY2(um == saldo, qPrintable(QStringLiteral("product %1: %2").arg(produto).arg(um, 0, 'g', 17)));
+            QVERIFY2(todos.value({produto, 1}) == saldo,
+                     qPrintable(QStringLiteral("product %1, all at once: %2").arg(produto).arg(todos.value({produto, 1}), 0, 'g', 17)));
+        }
     }
 
     void countsAndDays()
