@@ -87,7 +87,7 @@ QByteArray readAll(const QString &path)
 // depends on put last, and the system's own lines for them turned into comments.
 QByteArray engineConfiguration(const QString &system)
 {
-    static const QRegularExpression ours(QStringLiteral("^\\s*(ServerMode|UdfAccess|AuthClient|WireCrypt)\\s*="),
+    static const QRegularExpression ours(QStringLiteral("^\\s*(ServerMode|UdfAccess|AuthClient|WireCrypt|DefaultDbCachePages)\\s*="),
                                          QRegularExpression::CaseInsensitiveOption);
     QFile file(system + QStringLiteral("/firebird.conf"));
     if (!file.open(QIODevice::ReadOnly))
@@ -103,6 +103,9 @@ QByteArray engineConfiguration(const QString &system)
            "ServerMode = SuperClassic\n"
            // A database file must never make the program load native code.
            "UdfAccess = None\n"
+           // Each connection has a cache of its own in this mode: room for what a balance or a
+           // report reads (16 MB at the usual page size) rather than the default 256 pages.
+           "DefaultDbCachePages = 2048\n"
            // Towards a server: no legacy passwords, nothing readable on the wire.
            "AuthClient = Srp256, Srp\n"
            "WireCrypt = Required\n";
