@@ -9,12 +9,17 @@ namespace xls {
 // a text (QString) or empty (invalid QVariant).
 using Linhas = QList<QList<QVariant>>;
 
-// Writes the rows as the only sheet of a new file (replacing it). Throws std::runtime_error
-// with a message naming the file when it cannot be written.
+// Writes the rows as the only sheet of a new file (replacing it). Numbers may come as any
+// numeric variant (money included) and are written as doubles; anything else that is not
+// null is written as its text. Throws std::runtime_error with a message naming the file
+// when it cannot be written, or when the rows do not fit a sheet of this format
+// (65536 rows, 256 columns, 32767 characters in a cell).
 void gravar(const QString &arquivo, const Linhas &linhas, const QString &nomePlanilha = QStringLiteral("Plan1"));
 
-// Reads the first sheet. Throws std::runtime_error with a message naming the file when it is
-// missing or not a spreadsheet this program reads.
+// Reads the first sheet. Whole numbers and decimals come as double, texts as QString, dates
+// and times as QDate, QDateTime or QTime, empty cells as invalid variants; each row stops at
+// its last filled cell and the rows stop at the last filled row. Throws std::runtime_error
+// with a message naming the file when it is missing or not a spreadsheet this program reads.
 Linhas ler(const QString &arquivo);
 
 } // namespace xls
