@@ -357,7 +357,9 @@ void TdtmSistema::readCounterPrinter()
                              : QStringLiteral("/etc/%1/sistema.ini").arg(AppVerInfo.companyName());
     const os::IniFile ini(file);
     const QString section = QStringLiteral("Impressora40");
-    Impressora40.Nome = ini.readString(section, QStringLiteral("Nome"), QStringLiteral("lpt1")).toUpper();
+    // A device or file path keeps its case: paths are case-sensitive here. Port names ("lpt1")
+    // are recognised in any case by the printer output.
+    Impressora40.Nome = ini.readString(section, QStringLiteral("Nome"), QStringLiteral("LPT1"));
     Impressora40.Avanco = ini.readInteger(section, QStringLiteral("Avanço"), 9);
     Impressora40.Cortar = ini.readString(section, QStringLiteral("Cortar"), QStringLiteral("N")).toUpper();
     Impressora40.Vias = ini.readInteger(section, QStringLiteral("Vias"), 1);

@@ -7,6 +7,7 @@
 #include "inventory/ucadFabricantes.h"
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
+#include "inventory/ufrmProdutosSemEstoque.h"
 
 namespace inventory {
 
@@ -31,6 +32,7 @@ void RegistrarComandos()
     registrar("mnuCadClassesClick", cadClasses);
     registrar("mnuCadHistoricoClick", cadHistorico);
     registrar("mnuCadConfiguracaoClick", cadConfiguracao);
+    registrar("ManutenodeProdutossemEstoque1Click", frmProdutosSemEstoque);
 }
 
 } // namespace inventory

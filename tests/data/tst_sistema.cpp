@@ -232,7 +232,7 @@ void TestSistema::counterPrinterSettings()
     printer.writeString(QStringLiteral("Impressora40"), QStringLiteral("Avanço"), QStringLiteral("4"));
     printer.writeString(QStringLiteral("Impressora40"), QStringLiteral("Impressão"), QStringLiteral("w"));
     TdtmSistema sistema(inst.environment());
-    QCOMPARE(sistema.Impressora40.Nome, QStringLiteral("/DEV/USB/LP0X"));
+    QCOMPARE(sistema.Impressora40.Nome, QStringLiteral("/dev/usb/lp0x"));  // a path keeps its case
     QCOMPARE(sistema.Impressora40.Avanco, 4);
     QCOMPARE(sistema.Impressora40.Impressao, QStringLiteral("W"));
 }
