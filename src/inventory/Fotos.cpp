@@ -1,10 +1,131 @@
 #include "inventory/Fotos.h"
 
-namespace inventory {
+#include "dataset/Dataset.h"
+#include "dataset/Field.h"
+#include "ui/Dialogs.h"
 
-bool inserirFoto(QWidget *, ds::Dataset &, const QString &)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace inventory {
+namespace {
+
+const QString tiposDeImagem = QStringLiteral("Imagens JPEG e PNG (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG);;"
+                                             "Todos os arquivos (*)");
+
+// The formats the photo views show.
+bool ehFoto(const QString &caminho)
 {
-    return false;
+    QImageReader leitor(caminho);
+    leitor.setDecideFormatFromContent(true);
+    const QByteArray formato = leitor.format();
+    if (formato != "jpeg" && formato != "png")
+        return false;
+    return !leitor.read().isNull();
+}
+
+bool mesmoConteudo(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+// The file of the folder whose name is nome whatever its letter case: the views find a photo
+// that way, so a name taken in another case is taken.
+QString existente(const QDir &pasta, const QString &nome)
+{
+    const QStringList nomes = pasta.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : nomes)
+        if (n.compare(nome, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+// "nome.jpg", "nome (2).jpg" ..., the stem shortened so that the whole name fits tamanho
+// characters (0: any length).
+QString candidato(const QFileInfo &origem, int n, int tamanho)
+{
+    const QString sufixo = origem.suffix().isEmpty() ? QString() : QLatin1Char('.') + origem.suffix();
+    const QString marca = n > 1 ? QStringLiteral(" (%1)").arg(n) : QString();
+    QString base = origem.completeBaseName();
+    if (tamanho > 0)
+        base = base.left(qMax(1, tamanho - int(sufixo.size() + marca.size())));
+    return base + marca + sufixo;
+}
+
+// The name, in the products folder, of a file holding the chosen photo: the file itself when
+// it is there already, else a copy. A file of the folder is never overwritten: a name taken
+// by another picture gets a number. Empty, with the message shown, when it cannot be done.
+QString naPasta(const QString &escolhido, const QString &pastaProdutos, int tamanho)
+{
+    const QFileInfo origem(escolhido);
+    QDir pasta(pastaProdutos);
+    if (!pasta.exists() && !QDir().mkpath(pasta.absolutePath())) {
+        ui::dialogs().message(QStringLiteral("Não foi possível criar a pasta de produtos \"%1\".").arg(pastaProdutos),
+                              ui::Dialogs::Error);
+        return {};
+    }
+    const bool jaEsta = origem.absoluteDir().canonicalPath() == QFileInfo(pasta.absolutePath()).canonicalFilePath();
+    if (jaEsta && (tamanho <= 0 || origem.fileName().size() <= tamanho))
+        return origem.fileName();
+
+    for (int n = 1; n < 10000; ++n) {
+        const QString nome = candidato(origem, n, tamanho);
+        const QString ocupado = existente(pasta, nome);
+        if (ocupado.isEmpty()) {
+            if (QFile::copy(origem.absoluteFilePath(), pasta.filePath(nome)))
+                return nome;
+            ui::dialogs().message(QStringLiteral("Não foi possível copiar a foto para a pasta de produtos \"%1\".")
+                                      .arg(pastaProdutos),
+                                  ui::Dialogs::Error);
+            return {};
+        }
+        if (mesmoConteudo(origem.absoluteFilePath(), pasta.filePath(ocupado)))
+            return ocupado;
+    }
+    ui::dialogs().message(QStringLiteral("Não foi possível copiar a foto para a pasta de produtos \"%1\".")
+                              .arg(pastaProdutos),
+                          ui::Dialogs::Error);
+    return {};
+}
+
+} // namespace
+
+bool inserirFoto(QWidget *, ds::Dataset &fotos, const QString &pastaProdutos)
+{
+    const QString escolhido = ui::dialogs().openFileName(QStringLiteral("Selecione a Foto"), pastaProdutos,
+                                                         tiposDeImagem);
+    if (escolhido.isEmpty())
+        return false;
+    if (!ehFoto(escolhido)) {
+        ui::dialogs().message(QStringLiteral("O arquivo \"%1\" não é uma imagem JPEG ou PNG.")
+                                  .arg(QFileInfo(escolhido).fileName()),
+                              ui::Dialogs::Error);
+        return false;
+    }
+    ds::Field &imagem = fotos[QStringLiteral("TX_IMAGEM")];
+    const QString nome = naPasta(escolhido, pastaProdutos, imagem.size());
+    if (nome.isEmpty())
+        return false;
+
+    if (!fotos.editing()) {
+        if (fotos.isEmpty())
+            fotos.append();
+        else
+            fotos.edit();
+    }
+    imagem.setValue(nome);
+    fotos.post();
+    return true;
 }
 
 } // namespace inventory

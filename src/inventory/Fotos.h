@@ -7,9 +7,13 @@ namespace ds { class Dataset; }
 namespace inventory {
 
 // "Inserir Imagem" of the product form and of the gallery: asks for a picture ("Selecione a
-// Foto", starting in the products folder), keeps it in that folder and records its name in
-// TX_IMAGEM of the current photo row of fotos (a row is appended when there is none), then
-// posts the row. False when the user gives up.
+// Foto", starting in the products folder) and records its name in TX_IMAGEM of the current
+// photo row of fotos (a row is appended when there is none; a row being edited or inserted is
+// used as it is), then posts the row. Only JPEG and PNG pictures are taken. A picture from
+// elsewhere is copied into the products folder, where the views look for it; a file of the
+// folder is never overwritten (another picture of that name, whatever its letter case, makes
+// the copy take a numbered name; the same picture is not copied twice). False when nothing was
+// recorded: the user gave up, or a message said why.
 bool inserirFoto(QWidget *parent, ds::Dataset &fotos, const QString &pastaProdutos);
 
 } // namespace inventory

@@ -40,6 +40,16 @@ void ScriptedDialogs::cancelInput()
     m_answers.enqueue({Call::Input, NoButton, false, {}});
 }
 
+void ScriptedDialogs::answerFile(const QString &path)
+{
+    m_answers.enqueue({Call::OpenFile, NoButton, true, path});
+}
+
+void ScriptedDialogs::cancelFile()
+{
+    m_answers.enqueue({Call::OpenFile, NoButton, false, {}});
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList list;
@@ -50,7 +60,9 @@ QStringList ScriptedDialogs::texts() const
 
 ScriptedDialogs::Answer ScriptedDialogs::take(Call::Type type, const Call &call)
 {
-    const QString what = type == Call::Message ? QStringLiteral("question") : QStringLiteral("input box");
+    const QString what = type == Call::Message ? QStringLiteral("question")
+                         : type == Call::Input ? QStringLiteral("input box")
+                                               : QStringLiteral("file dialog");
     QString problem;
     if (m_answers.isEmpty())
         problem = QStringLiteral("no answer queued for the %1 \"%2\"").arg(what, call.text);
@@ -87,6 +99,14 @@ bool ScriptedDialogs::inputQuery(const QString &caption, const QString &prompt, 
     if (answer.accepted)
         value = answer.text;
     return answer.accepted;
+}
+
+QString ScriptedDialogs::openFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    Call call{Call::OpenFile, caption, Plain, {}, NoButton, caption, {}, false, folder, filter};
+    m_calls.append(call);
+    const Answer answer = take(Call::OpenFile, call);
+    return answer.accepted ? answer.text : QString();
 }
 
 } // namespace testsupport

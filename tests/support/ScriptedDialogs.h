@@ -17,14 +17,16 @@ namespace testsupport {
 class ScriptedDialogs : public ui::Dialogs {
 public:
     struct Call {
-        enum Type { Message, Input } type = Message;
-        QString text;     // the message, or the prompt of an input box
+        enum Type { Message, Input, OpenFile } type = Message;
+        QString text;     // the message, the prompt of an input box, the title of a file dialog
         Kind kind = Plain;
         Buttons buttons;  // empty for an input box
         Button defaultButton = NoButton;
         QString caption;  // the title the box shows
         QString value;    // an input box's proposed text
         bool password = false;
+        QString folder = {};  // a file dialog's starting folder and file types
+        QString filter = {};
     };
 
     struct Unscripted : std::logic_error {
@@ -41,6 +43,9 @@ public:
     // The next input box: OK with this text, or Cancel.
     void answerInput(const QString &text);
     void cancelInput();
+    // The next file dialog: this file chosen, or the dialog cancelled.
+    void answerFile(const QString &path);
+    void cancelFile();
 
     const QList<Call> &calls() const { return m_calls; }
     QStringList texts() const;
@@ -48,6 +53,7 @@ public:
 
     Button message(const QString &text, Kind kind, Buttons buttons, Button defaultButton) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value, bool password) override;
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
 
 private:
     struct Answer {

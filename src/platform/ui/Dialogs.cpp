@@ -3,6 +3,7 @@
 #include "core/Text.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QList>
@@ -108,6 +109,11 @@ public:
             return false;
         value = dialog.textValue();
         return true;
+    }
+
+    QString openFileName(const QString &caption, const QString &folder, const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parentWindow(), caption, folder, filter);
     }
 };
 

@@ -24,6 +24,16 @@ public:
     // OK leaves the typed text in value and answers true; Cancel leaves value alone.
     virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value,
                             bool password = false) = 0;
+    // The file to open, chosen in a file dialog titled caption that starts in folder and
+    // lists the files of filter ("Imagens (*.jpg *.png)", several separated by ";;"). Empty
+    // when the user gives up; a service that cannot ask (a worker's) gives up.
+    virtual QString openFileName(const QString &caption, const QString &folder, const QString &filter)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(folder);
+        Q_UNUSED(filter);
+        return {};
+    }
 
     void showMessage(const QString &text) { message(text, Plain, Ok); }
     // A Yes/No question; true for Yes.
