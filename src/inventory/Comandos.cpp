@@ -7,6 +7,7 @@
 #include "inventory/ucadFabricantes.h"
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
+#include "inventory/umovEntradas.h"
 
 namespace inventory {
 
@@ -31,6 +32,7 @@ void RegistrarComandos()
     registrar("mnuCadClassesClick", cadClasses);
     registrar("mnuCadHistoricoClick", cadHistorico);
     registrar("mnuCadConfiguracaoClick", cadConfiguracao);
+    registrar("mnuMovEntradasClick", movEntradas);
 }
 
 } // namespace inventory

@@ -1,0 +1,391 @@
+// The movement documents: entries, exits and transfers, typed line by line and by bar code,
+// numbered, confirmed, printed, cancelled and deleted, read back from the database.
+#include "data/udtmDarvo.h"
+#include "data/udtmSistema.h"
+#include "dataset/Query.h"
+#include "inventory/umovEntradas.h"
+#include "os/Clock.h"
+#include "support/Inventory.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using testsupport::Inventory;
+using testsupport::ScriptedDialogs;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+namespace {
+
+const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
+
+template <typename Form>
+std::unique_ptr<Form> criar()
+{
+    std::unique_ptr<Form> form(TmstMaster::Criar<Form>());
+    form->show();
+    return form;
+}
+
+// Reads a code as the user does: the code, then the quantity box left.
+void ler(TmovDocumento &form, const QString &codigo, const QString &quantidade = QStringLiteral("1"))
+{
+    form.edtLeituraCodigo->setText(codigo);
+    form.edtLeituraQuantidade->setText(quantidade);
+    form.edtLeituraQuantidadeExit();
+}
+
+} // namespace
+
+class TestMovimentos : public QObject {
+    Q_OBJECT
+
+    QVariant scalar(const QString &sql) const { return m_inventory->scalar(sql); }
+
+private slots:
+    void init()
+    {
+        os::Clock::setNow([] { return hoje; });
+        m_inventory = std::make_unique<Inventory>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_impressos.clear();
+        TmovDocumento::impressao() = {
+            [this](inventory::Movimento, QWidget *) { m_impressos << QStringLiteral("relatorio"); },
+            [this](inventory::Movimento) { m_impressos << QStringLiteral("recibo"); },
+        };
+        const auto exec = [this](const char *sql) { m_inventory->exec(QString::fromUtf8(sql)); };
+        exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')");
+        exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')");
+        exec("DELETE FROM DWQ_CONFIGURACAO");
+        exec("INSERT INTO DWQ_CONFIGURACAO (ID_CONFIGURACAO, TX_TABELA_A, TX_TABELA_C, ID_ESTOQUE_VENDA) "
+             "VALUES (1, 'Varejo', 'Atacado', 1)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+             "VL_VENDA_A, VL_VENDA_C, VL_CUSTO) VALUES (10, 'P10', '7890000000010', 'Parafuso', 'A', 'UN', 2.5, 2, 1.25)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+             "VL_VENDA_A, VL_VENDA_C, VL_CUSTO) VALUES (11, '7890000000010', '111', 'Porca', 'A', 'CX', 10.125, 9, 4)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, VL_VENDA_A) "
+             "VALUES (12, 'P12', 'Brinde', 'A', 'PC', 0)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, VL_VENDA_A) "
+             "VALUES (13, 'P13', 'Arruela velha', 'I', 'UN', 3)");
+        dtmDarvo->tblConfiguracao->close();
+        dtmDarvo->tblProdutos->close();
+    }
+
+    void cleanup()
+    {
+        m_dialogs.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_inventory.reset();
+        TmovDocumento::impressao() = {inventory::imprimirRelatorio, inventory::imprimirRecibo};
+        os::Clock::reset();
+    }
+
+    // A new entry takes the first number with its first line; the same code read twice adds
+    // the quantities on one line at price A; deleting it gives the number back, so the next
+    // entry takes it again.
+    void numeracaoLeituraEApagar()
+    {
+        auto form = criar<TmovEntradas>();
+        QCOMPARE(form->edtTabela->mappedItems(), (QStringList{"Varejo\tA", "Atacado\tC", "CUSTO\tP"}));
+        QVERIFY(!form->GroupBox1->isEnabled());
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        QVERIFY(form->GroupBox1->isEnabled());
+        (*dtmDarvo->tblEntradas)[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+
+        QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_QUANTIDADE FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 5.0);
+        QCOMPARE(scalar("SELECT VL_UNITARIO FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 2.5);  // A, whatever the table
+        QCOMPARE(scalar("SELECT TX_UNIDADE FROM DWQ_ENTRADAS_PRODUTOS").toString(), QStringLiteral("UN"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 5);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 12.5);
+        QCOMPARE(scalar("SELECT DT_ENTRADA FROM DWQ_ENTRADAS").toDateTime().date(), hoje.date());
+        QVERIFY(!form->GroupBox1->isEnabled());
+
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Todos os produtos lançados serão apagados. Confirma?"});
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00000"));
+
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+    }
+
+    // A deletion the database refuses halfway leaves the entry whole: its lines, its header
+    // and its number.
+    void apagarQueFalhaDeixaInteiro()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        m_inventory->exec(QStringLiteral("CREATE TABLE TST_VINCULO (ID_ENTRADA INTEGER REFERENCES DWQ_ENTRADAS (ID_ENTRADA))"));
+        m_inventory->exec(QStringLiteral("INSERT INTO TST_VINCULO SELECT ID_ENTRADA FROM DWQ_ENTRADAS"));
+
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().mid(1).last(), QStringLiteral("Não foi possível APAGAR completamente esta ENTRADA DE PRODUTOS."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 2);
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00001"));
+        QCOMPARE(dtmDarvo->tblEntradasProdutos->recordCount(), 2);
+        QVERIFY(!dtmDarvo->tblEntradas->editing());
+    }
+
+    // Each status allows what it allows; printing marks "E" but never un-cancels.
+    void situacoes()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+
+        form->btnImprimir->click();
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_dialogs->texts(), (QStringList{"A ENTRADA deve ser confirmada antes da impressão",
+                                                  "A ENTRADA deve ser confirmada antes da impressão"}));
+        form->Cancelada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("A ENTRADA DE PRODUTOS deve ser confirmada antes do CANCELAMENTO"));
+        QVERIFY(m_impressos.isEmpty());
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        form->btnImprimir->click();
+        QCOMPARE(m_impressos, QStringList{"relatorio"});
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("E"));
+        QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi EMITIDA e não pode ser MODIFICADA"));
+
+        m_dialogs->answer(Dlg::Yes);
+        form->Cancelada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Deseja CANCELAR essa ENTRADA DE PRODUTOS?"));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("X"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+
+        form->btnImprimir->click();
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_impressos, (QStringList{"relatorio", "relatorio", "recibo"}));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("X"));
+        QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser MODIFICADA"));
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser APAGADA"));
+    }
+
+    // A receipt that cannot be written leaves the document waiting.
+    void reciboQueFalha()
+    {
+        TmovDocumento::impressao().recibo = [](inventory::Movimento) {
+            throw std::runtime_error("Impressora não encontrada");
+        };
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Impressora não encontrada"});
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("A"));
+    }
+
+    // Codes are sought by EAN, then code, then maker's code; an unknown one adds nothing; a
+    // quantity that is no number counts 0; a product without price is warned about.
+    void leituras()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("7890000000010"), QStringLiteral("1,5"));  // EAN of 10, code of 11
+        ler(*form, QStringLiteral("nada"));
+        QCOMPARE(m_dialogs->texts(), QStringList{"CÓDIGO NÃO CADASTRADO"});
+        QVERIFY(form->edtLeituraCodigo->text().isEmpty());
+        ler(*form, QStringLiteral("P12"), QStringLiteral("abc"));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Produto sem valor de compra cadastrado"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("2,5"));
+        QCOMPARE(form->edtLeituraQuantidade->text(), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS NUMERIC(9,2)) || ':' || CAST(VL_TOTAL AS NUMERIC(15,4)), ' ') "
+                        "FROM (SELECT * FROM DWQ_ENTRADAS_PRODUTOS ORDER BY ID_ITEM)").toString(),
+                 QStringLiteral("10:1.50:3.7500 12:0.00:0.0000 11:2.50:25.3125"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 4);  // 2 + 0 + 2
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 29.0625);
+    }
+
+    void arredondamento_data()
+    {
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<qint64>("itens");
+        QTest::newRow("2,5") << 2.5 << qint64(2);
+        QTest::newRow("3,5") << 3.5 << qint64(4);
+        QTest::newRow("0,4") << 0.4 << qint64(0);
+        QTest::newRow("1,5") << 1.5 << qint64(2);
+        QTest::newRow("-2,5") << -2.5 << qint64(-2);
+    }
+
+    void arredondamento()
+    {
+        QFETCH(double, quantidade);
+        QFETCH(qint64, itens);
+        QCOMPARE(TmovDocumento::arredondarPar(quantidade), itens);
+    }
+
+    // A product chosen in the grid gives the line its price in the entry's table, unit and a
+    // quantity of one, read from the product itself even when the shared list is narrowed;
+    // the line shows its product all the same. A line without a product is never saved.
+    void linhaPelaGrade()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ds::Query &entrada = *dtmDarvo->tblEntradas;
+        ds::Query &linhas = *dtmDarvo->tblEntradasProdutos;
+        entrada[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
+        ds::Query &produtos = *dtmDarvo->tblProdutos;
+        produtos.setFilter(QStringLiteral("ID_PRODUTO = 10"));
+        produtos.setFiltered(true);
+        QVERIFY(produtos.locate(QStringLiteral("ID_PRODUTO"), 10));
+
+        linhas.append();
+        form->ProdutoAnterior = 0;
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(11);
+        form->edtDescricaoExit();
+        QCOMPARE(linhas[QStringLiteral("VL_UNITARIO")].asFloat(), 9.0);
+        QCOMPARE(linhas[QStringLiteral("TX_UNIDADE")].asString(), QStringLiteral("CX"));
+        QCOMPARE(linhas[QStringLiteral("NR_QUANTIDADE")].asFloat(), 1.0);
+        linhas[QStringLiteral("NR_QUANTIDADE")].setAsFloat(3);
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("12"));
+        form->edtLoteExit();
+        form->grdProdutosColExit();
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), QStringLiteral("7890000000010"));
+        QCOMPARE(linhas[QStringLiteral("TX_PRODUTO")].asString(), QStringLiteral("Porca"));
+
+        // the same product chosen again keeps a price typed by hand
+        linhas.edit();
+        linhas[QStringLiteral("VL_UNITARIO")].setAsFloat(8);
+        form->edtProdutosCodigoEnter();
+        form->edtDescricaoExit();
+        QCOMPARE(linhas[QStringLiteral("VL_UNITARIO")].asFloat(), 8.0);
+        form->grdProdutosColExit();
+
+        linhas.append();
+        linhas[QStringLiteral("NR_QUANTIDADE")].setAsFloat(4);
+        form->grdProdutosColExit();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS WHERE ID_PRODUTO IS NULL").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_ENTRADAS_PRODUTOS").toString(), QStringLiteral("000012"));
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 24.0);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 24.0);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 3);
+    }
+
+    void lotes_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("curto") << "12" << "000012";
+        QTest::newRow("longo") << "1234567" << "234567";
+        QTest::newRow("vazio") << "" << "000000";
+    }
+
+    void lotes()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, gravado);
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        ds::Query &linhas = *dtmDarvo->tblEntradasProdutos;
+        linhas.edit();
+        linhas[QStringLiteral("CD_LOTE")].setAsString(digitado);
+        form->edtLoteExit();
+        QCOMPARE(linhas[QStringLiteral("CD_LOTE")].asString(), gravado);
+        linhas.cancel();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+    }
+
+    // The line navigator's delete asks, deletes and recomputes the totals; it never deletes by
+    // itself.
+    void apagarLinha()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navProdutos->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Deseja apagar este registro?"});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 2);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 5.0);
+    }
+
+    // The selection finds what the boxes say, a quote included; nothing found says so and
+    // shows every entry again.
+    void selecao()
+    {
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, DT_ENTRADA, TP_SITUACAO) "
+                                         "VALUES (1, '00012', '03/01/2026', 'A')"));
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, DT_ENTRADA, TP_SITUACAO) "
+                                         "VALUES (2, 'O''K', '03/05/2026', 'A')"));
+        auto form = criar<TmovEntradas>();
+        ds::Query &entradas = *dtmDarvo->tblEntradas;
+        form->edtSelecionarDocumento->setText(QStringLiteral("00012"));
+        form->edtSelecionarDataInicial->setText(QStringLiteral("01/03/2026"));
+        QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+        form->btnSelecionar->click();
+        QCOMPARE(entradas.recordCount(), 1);
+
+        form->edtSelecionarDocumento->setText(QStringLiteral("O'K"));
+        form->edtSelecionarDataInicial->clear();
+        form->btnSelecionar->click();
+        QCOMPARE(entradas.recordCount(), 1);
+        QCOMPARE(entradas[QStringLiteral("ID_ENTRADA")].asInteger(), 2);
+
+        form->edtSelecionarDataFinal->setText(QStringLiteral("04/03/2026"));
+        form->btnSelecionar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"});
+        QCOMPARE(entradas.recordCount(), 2);
+        form->btnTodos->click();
+        QVERIFY(!entradas.filtered());
+    }
+
+    // An entry counts at its location from its date on; cancelled, nowhere.
+    void saldos()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("5"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const QDateTime antes(QDate(2026, 3, 9), QTime(12, 0), Qt::UTC);
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 5.0);
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, antes, QString()), 0.0);
+        m_dialogs->answer(Dlg::Yes);
+        form->Cancelada1->trigger();
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 0.0);
+    }
+
+private:
+    std::unique_ptr<Inventory> m_inventory;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    QStringList m_impressos;
+};
+
+QTEST_MAIN(TestMovimentos)
+#include "tst_movimentos.moc"
