@@ -660,6 +660,11 @@ std::optional<core::Money> TmovDocumento::precoProduto(int produto, const QStrin
     return core::Money::fromDouble((*m_produto)[campo].asFloat());
 }
 
+QString TmovDocumento::unidadeProduto() const
+{
+    return m_produto && m_produto->active() ? (*m_produto)[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString() : QString();
+}
+
 core::Money TmovDocumento::precoLeitura(int produto) const
 {
     const QString tabela = m_cfg.codigoPelaTabela ? tabelaAtual() : QStringLiteral("A");

@@ -129,7 +129,7 @@ public:
     void edtLeituraQuantidadeExit();
     virtual void wwNavButton2Click();
     virtual void RxSpeedButton1Click();
-    void SpeedButton2Click();
+    virtual void SpeedButton2Click();
     virtual void btnSelecionarClick();
     void btnTodosClick();
     virtual void Cancelada1Click();
@@ -171,6 +171,8 @@ protected:
     void listarProdutosDoEstoque(int estoque);
     // The price a bar-code read gives a line of the product.
     core::Money precoLeitura(int produto) const;
+    // The stock unit of the product read last by precoProduto.
+    QString unidadeProduto() const;
     // Refuses while the document is being added or modified.
     void exigirConfirmado(const QString &mensagem);
     // Sets the status, saved; a cancelled document stays cancelled.

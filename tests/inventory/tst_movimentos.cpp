@@ -4,13 +4,18 @@
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "inventory/umovEntradas.h"
+#include "inventory/umovSaidas.h"
+#include "inventory/umovTransferencias.h"
 #include "os/Clock.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbComboBox.h"
+#include "ui/Guard.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -41,6 +46,12 @@ void ler(TmovDocumento &form, const QString &codigo, const QString &quantidade =
     form.edtLeituraCodigo->setText(codigo);
     form.edtLeituraQuantidade->setText(quantidade);
     form.edtLeituraQuantidadeExit();
+}
+
+template <typename F>
+bool guardado(F f)
+{
+    return ui::guarded(f);
 }
 
 } // namespace
@@ -220,7 +231,7 @@ private slots:
         QCOMPARE(form->edtLeituraQuantidade->text(), QStringLiteral("1"));
         QVERIFY(form->navPrincipal->click(Nav::Post));
 
-        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS NUMERIC(9,2)) || ':' || CAST(VL_TOTAL AS NUMERIC(15,4)), ' ') "
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS NUMERIC(9,2)) || ':' || CAST(VL_TOTAL AS NUMERIC(9,4)), ' ') "
                         "FROM (SELECT * FROM DWQ_ENTRADAS_PRODUTOS ORDER BY ID_ITEM)").toString(),
                  QStringLiteral("10:1.50:3.7500 12:0.00:0.0000 11:2.50:25.3125"));
         QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 4);  // 2 + 0 + 2
@@ -379,6 +390,215 @@ private slots:
         m_dialogs->answer(Dlg::Yes);
         form->Cancelada1->trigger();
         QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 0.0);
+    }
+
+    // ---------------------------------------------------------------- exits
+
+    // Leaving the price table re-prices every line when confirmed, the totals with them; a bar
+    // code takes the exit's own table.
+    void saidaRepreco()
+    {
+        auto form = criar<TmovSaidas>();
+        ds::Query &saida = *dtmDarvo->tblSaidas;
+        form->edtTabelaExit();  // no lines: nothing asked
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        saida[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 13.0);  // 2 x 2 + 9
+        m_dialogs->answer(Dlg::No);
+        saida[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("P"));
+        form->edtTabelaExit();
+        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 13.0);
+        m_dialogs->answer(Dlg::Yes);
+        form->edtTabelaExit();
+        QCOMPARE(m_dialogs->texts(), (QStringList(2, "Todos os valores dos produtos serão alterados para a tabela selecionada. Confirma?")));
+        QCOMPARE(scalar("SELECT LIST(VL_UNITARIO, ' ') FROM (SELECT CAST(VL_UNITARIO AS NUMERIC(9,2)) AS VL_UNITARIO "
+                        "FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), QStringLiteral("1.25 4.00"));
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 6.5);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 6.5);
+    }
+
+    // The model holds each line's product and whole quantity; the exit does not change.
+    void saidaExportaModelo()
+    {
+        auto form = criar<TmovSaidas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("111"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2,5"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const xls::Linhas esperado{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                   {11.0, QStringLiteral("2")},
+                                   {10.0, QStringLiteral("2")}};
+        QCOMPARE(form->linhasModelo(), esperado);
+        QCOMPARE(form->linhasModelo(), esperado);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS").toInt(), 2);
+    }
+
+    // A model becomes a new exit, still being edited, whose reason is the file's name (found
+    // again by the next import, however long the name); rows of unknown products are listed
+    // in one message and skipped.
+    void saidaImportaModelo()
+    {
+        auto form = criar<TmovSaidas>();
+        const QString longo = QString(70, QLatin1Char('x'));
+        const xls::Linhas modelo{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                 {10.0, QStringLiteral("3")},
+                                 {999.0, 1.0},
+                                 {11.0, 2.0}};
+        form->importarModelo(QStringLiteral("/tmp/pasta.xls/Consumo cozinha.xls"), modelo);
+        QCOMPARE(m_dialogs->texts(), QStringList{"Produtos não encontrados, não importados:\rlinha 3 (produto 999)"});
+        QVERIFY(dtmDarvo->tblSaidas->editing());
+        QVERIFY(form->GroupBox1->isEnabled());
+        QCOMPARE(scalar("SELECT CD_SAIDA FROM DWQ_SAIDAS").toString(), QStringLiteral("00001"));
+        QCOMPARE(scalar("SELECT H.TX_DESCRICAO FROM DWQ_SAIDAS S JOIN DWQ_HISTORICO H ON H.ID_HISTORICO = S.ID_HISTORICO").toString(),
+                 QStringLiteral("Consumo cozinha"));
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER) || ':' || TX_UNIDADE, ' ') "
+                        "FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), QStringLiteral("10:3:UN 11:2:CX"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 5);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 27.75);  // 3 x 2,50 + 2 x 10,125
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        form->importarModelo(QStringLiteral("/tmp/Consumo cozinha.xls"), modelo);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->importarModelo(QStringLiteral("/tmp/") + longo + QStringLiteral(".xls"), modelo);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->importarModelo(QStringLiteral("/tmp/") + longo + QStringLiteral(".xls"), modelo);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO").toInt(), 2);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT ID_HISTORICO) FROM DWQ_SAIDAS").toInt(), 2);
+        QCOMPARE(scalar("SELECT MAX(CHAR_LENGTH(TX_DESCRICAO)) FROM DWQ_HISTORICO").toInt(), 60);
+    }
+
+    // A quantity that is not whole ends the import at its row, named; what was read stays,
+    // with its totals; an exit being edited imports nothing.
+    void saidaImportaModeloRuim()
+    {
+        auto form = criar<TmovSaidas>();
+        form->importarModelo(QStringLiteral("/tmp/Ruim.xls"), {{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                                              {10.0, QStringLiteral("4")},
+                                                              {11.0, QStringLiteral("2,5")},
+                                                              {12.0, QStringLiteral("1")}});
+        QCOMPARE(m_dialogs->texts(), QStringList{"'2,5' não é uma quantidade válida (linha 3 do modelo)."});
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 4);
+        QVERIFY(!dtmDarvo->tblSaidasProdutos->controlsDisabled());
+
+        QVERIFY(!guardado([&] { form->importarModelo(QStringLiteral("/tmp/Outro.xls"), {}); }));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO WHERE TX_DESCRICAO = 'Outro'").toInt(), 0);
+    }
+
+    // ---------------------------------------------------------------- transfers
+
+    // Both locations are asked for; a code read twice makes one line at the first read's price,
+    // saved at once; the goods leave the origin on the transfer's date and arrive at the
+    // destination only on the receipt date, recorded once and never on a dismissed box.
+    void transferencia()
+    {
+        auto form = criar<TmovTransferencias>();
+        ds::Query &t = *dtmDarvo->tblTransferencias;
+        QVERIFY(!form->navPrincipal->click(Nav::Insert));
+        QCOMPARE(t.state(), ds::DataSetState::Insert);
+        QCOMPARE(t.recordCount(), 0);
+        QVERIFY(!form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->calls().last().kind, Dlg::Information);
+        t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        QVERIFY(!form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), (QStringList{"Selecione o estoque de SAÍDA", "Selecione o estoque de ENTRADA"}));
+        t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toInt(), 1);
+        ler(*form, QStringLiteral("P13"));  // inactive
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("CÓDIGO NÃO CADASTRADO"));
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 7 WHERE ID_PRODUTO = 10"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT CAST(NR_QUANTIDADE AS INTEGER) || ':' || CAST(VL_UNITARIO AS NUMERIC(9,2)) || ':' || "
+                        "CAST(VL_TOTAL AS NUMERIC(9,2)) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toString(), QStringLiteral("5:2.50:12.50"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_TRANSFERENCIAS").toInt(), 5);
+
+        const auto saldo = [](int estoque, int dia) {
+            return dtmDarvo->SaldoEstoque(10, estoque, QDateTime(QDate(2026, 3, dia), QTime(12, 0), Qt::UTC), QString());
+        };
+        QCOMPARE(saldo(1, 10), -5.0);
+        QCOMPARE(saldo(2, 20), 0.0);
+
+        m_dialogs->cancelInput();
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->calls().last().caption, QStringLiteral("Transferências"));
+        QCOMPARE(m_dialogs->calls().last().value, QStringLiteral("10/03/2026"));
+        QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
+        m_dialogs->answerInput(QStringLiteral("abc"));
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("'abc' não é uma data válida"));
+        QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
+        m_dialogs->answerInput(QStringLiteral("12/03/2026"));
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").toDateTime().date(), QDate(2026, 3, 12));
+        form->DatadeEntrada1->trigger();  // recorded already: nothing asked
+        QCOMPARE(saldo(2, 11), 0.0);
+        QCOMPARE(saldo(2, 12), 5.0);
+        QCOMPARE(saldo(1, 12), -5.0);
+
+        form->btnSemEntrada->click();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
+        QCOMPARE(t.recordCount(), 1);
+
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("A TRANSFERÊNCIA DE PRODUTOS deve ser confirmada antes da DATA DE ENTRADA"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+    }
+
+    // Cancelling asks nothing and keeps the lines; the transfer then counts nowhere, and no
+    // printing brings it back. A printed transfer cannot be deleted.
+    void transferenciaCancelada()
+    {
+        auto form = criar<TmovTransferencias>();
+        ds::Query &t = *dtmDarvo->tblTransferencias;
+        QVERIFY(!form->navPrincipal->click(Nav::Insert));
+        t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        ler(*form, QStringLiteral("P10"), QStringLiteral("4"));
+        form->btnImprimir->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"A TRANSFERÊNCIA deve ser confirmada antes da impressão"});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        form->btnImprimir->click();
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("E"));
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().last(),
+                 QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS foi EMITIDA e não pode ser APAGADA, somente CANCELADA."));
+
+        form->Cancelada1->trigger();
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("X"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toInt(), 1);
+        form->btnImprimir->click();
+        form->btnImpNotaSaida1->trigger();
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_impressos, (QStringList{"relatorio", "relatorio", "relatorio", "recibo"}));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("X"));
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 0.0);
+        QCOMPARE(m_dialogs->texts().size(), 2);
+    }
+
+    // In the point of sale the toolbar marks the transfer and prints the receipt.
+    void transferenciaPontoDeVenda()
+    {
+        dtmSistema->Modulo = QStringLiteral("KXJ");
+        auto form = criar<TmovTransferencias>();
+        QVERIFY(!form->edtData->isEnabled());
+        QVERIFY(!form->navPrincipal->click(Nav::Insert));
+        ds::Query &t = *dtmDarvo->tblTransferencias;
+        t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->btnImprimir->click();
+        QCOMPARE(m_impressos, QStringList{"recibo"});
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("E"));
     }
 
 private:
