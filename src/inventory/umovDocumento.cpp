@@ -170,7 +170,10 @@ void TmovDocumento::montar()
     ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
     ui::focusHooks(grdProdutos).onEnter = [this] { grdProdutosEnter(); };
     grdProdutos->onColumnExit = [this](int) { grdProdutosColExit(); };
-    ui::focusHooks(edtLeituraQuantidade).onEnter = [this] { edtLeituraQuantidade->selectAll(); };
+    ui::focusHooks(edtLeituraQuantidade).onEnter = [this] {
+        m_lidoPorTecla = false;
+        edtLeituraQuantidade->selectAll();
+    };
     ui::focusHooks(edtLeituraQuantidade).onExit = [this] {
         // A read done by Enter is not done again as the focus goes.
         if (std::exchange(m_lidoPorTecla, false))

@@ -1,6 +1,10 @@
 // The movement documents: entries, exits and transfers, typed line by line and by bar code,
 // numbered, confirmed, printed, cancelled and deleted, read back from the database.
 #include "data/udtmDarvo.h"
+#include "frame/Comandos.h"
+#include "frame/ufrmPlimo.h"
+#include "inventory/Comandos.h"
+#include "support/Modal.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "inventory/umovEntradas.h"
@@ -15,6 +19,7 @@
 #include "ui/DbNavigator.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -599,6 +604,61 @@ private slots:
         form->btnImprimir->click();
         QCOMPARE(m_impressos, QStringList{"recibo"});
         QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("E"));
+    }
+
+    // Codes typed as a scanner types them, each followed by Enter in the code box and in the
+    // quantity box, land as lines or added quantities, none lost.
+    void leitorRapido()
+    {
+        auto form = criar<TmovEntradas>();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        form->pcClientes->setCurrentWidget(form->TabSheet1);
+        form->edtLeituraCodigo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form->edtLeituraCodigo);
+        const QStringList codigos{"P10", "111", "7890000000010", "P12"};
+        for (int i = 0; i < 50; ++i) {
+            QWidget *alvo = QApplication::focusWidget();
+            QTest::keyClicks(alvo, codigos[i % 3]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 2);
+        QCOMPARE(scalar("SELECT SUM(NR_QUANTIDADE) FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 50.0);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 50);
+    }
+
+    // The main window's movement commands open their forms; the toolbar's transfers remind of
+    // the receipt date first.
+    void comandos()
+    {
+        inventory::RegistrarComandos();
+        TfrmPlimo janela;
+        const auto abre = [&](QAction *comando, auto *&global, const QString &titulo) {
+            using Form = std::remove_reference_t<decltype(*global)>;
+            testsupport::ModalScript modals;
+            bool visto = false;
+            modals.expect<Form>([&](Form &form) {
+                visto = true;
+                QCOMPARE(global, &form);
+                QCOMPARE(form.windowTitle(), titulo);
+                form.close();
+            });
+            comando->trigger();
+            QVERIFY(visto);
+            QCOMPARE(global, nullptr);
+        };
+        abre(janela.mnuMovEntradas, movEntradas, QStringLiteral("Entradas de Produtos"));
+        abre(janela.mnuMovSaidas, movSaidas, QStringLiteral("Saídas de Produtos"));
+        abre(janela.mnuMovTransferencias, movTransferencias, QStringLiteral("Transferências"));
+        QVERIFY(m_dialogs->texts().isEmpty());
+        abre(janela.ToolbarButton976, movTransferencias, QStringLiteral("Transferências"));
+        QCOMPARE(m_dialogs->texts(), QStringList{"ATENÇÃO - PREENCHA A DATA DE ENTRADA DA TRANSFERÊNCIA"});
+        frame::esquecerComandos();
     }
 
 private:
