@@ -8,6 +8,10 @@
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
 #include "inventory/ufrmProdutosSemEstoque.h"
+#include "inventory/umovEntradas.h"
+#include "inventory/umovSaidas.h"
+#include "inventory/umovTransferencias.h"
+#include "ui/Dialogs.h"
 
 namespace inventory {
 
@@ -33,6 +37,15 @@ void RegistrarComandos()
     registrar("mnuCadHistoricoClick", cadHistorico);
     registrar("mnuCadConfiguracaoClick", cadConfiguracao);
     registrar("ManutenodeProdutossemEstoque1Click", frmProdutosSemEstoque);
+    registrar("mnuMovEntradasClick", movEntradas);
+    registrar("mnuMovSaidasClick", movSaidas);
+    registrar("mnuMovTransferenciasClick", movTransferencias);
+    // The toolbar reminds of the receipt date before it opens the transfers.
+    frame::registrarComando(QStringLiteral("RxSpeedButton6Click"), [](QWidget *owner) {
+        frame::Ampulheta ampulheta;
+        ui::dialogs().showMessage(QStringLiteral("ATENÇÃO - PREENCHA A DATA DE ENTRADA DA TRANSFERÊNCIA"));
+        frame::mostrarModal(movTransferencias, owner);
+    });
 }
 
 } // namespace inventory

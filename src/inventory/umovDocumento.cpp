@@ -1,0 +1,927 @@
+#include "inventory/umovDocumento.h"
+
+#include "core/Abort.h"
+#include "data/udtmBresmoltra.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmSistema.h"
+#include "data/uFuncoes.h"
+#include "dataset/DataSource.h"
+#include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
+#include "frame/Application.h"
+#include "frame/Comandos.h"
+#include "inventory/Registros.h"
+#include "inventory/ucadHistorico.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbEdit.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+#include "ui/Dialogs.h"
+#include "ui/Focus.h"
+#include "ui/IncrementalSearch.h"
+#include "ui/Screen.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace ui::screen;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+namespace {
+
+const char *const letras = "ABCDEF";
+
+bool isEnter(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Gives the data source back to its notifications however the scope ends.
+class Suspenso {
+public:
+    explicit Suspenso(ds::DataSource *source) : m_source(source), m_was(source && source->enabled())
+    {
+        if (m_was)
+            m_source->setEnabled(false);
+    }
+    ~Suspenso()
+    {
+        if (m_was)
+            m_source->setEnabled(true);
+    }
+    Suspenso(const Suspenso &) = delete;
+    Suspenso &operator=(const Suspenso &) = delete;
+
+private:
+    ds::DataSource *m_source;
+    bool m_was;
+};
+
+QLineEdit *caixa(QWidget *parent, const char *name, int chars)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (chars + 2));
+    return edit;
+}
+
+} // namespace
+
+TmovDocumento::TmovDocumento(const TmovConfig &config, QWidget *owner) : TmstCadastro(owner), m_cfg(config)
+{
+    montar();
+}
+
+TmovDocumento::~TmovDocumento() = default;
+
+void TmovDocumento::montar()
+{
+    dtsProdutos = new ds::DataSource(m_cfg.linhas, this);
+    dtsProdutos->setObjectName(QStringLiteral("dtsProdutos"));
+    dtsProdutos->onDataChange = [this](ds::DataSource &, ds::Field *) {
+        if (QLabel *p = panel(2))
+            p->setText(QStringLiteral("Linhas: %1").arg(linhas().active() ? linhas().recordCount() : 0));
+    };
+    // The line being saved takes its total; the header's totals follow once it is saved.
+    dtsProdutos->onUpdateData = [this](ds::DataSource &) {
+        if (m_ocupado || !linhas().editing())
+            return;
+        if (linhas()[QStringLiteral("ID_PRODUTO")].isNull()) {
+            linhas().cancel();
+            return;
+        }
+        if (!m_cfg.gravarLinhaJa)
+            linhas()[QStringLiteral("VL_TOTAL")].setAsMoney(linhas()[QStringLiteral("VL_UNITARIO")].asMoney()
+                                                          * linhas()[QStringLiteral("NR_QUANTIDADE")].asFloat());
+    };
+    dtsProdutos->onStateChange = [this](ds::DataSource &) { totaisDepoisDaLinha(); };
+
+    // ---- items page
+    pcClientes->setTabText(pcClientes->indexOf(TabSheet1), QStringLiteral("P&rodutos"));
+    QList<ui::GridColumn> colunas{
+        {QStringLiteral("CD_PRODUTO"), QStringLiteral("Código"), 10},
+        {QStringLiteral("TX_PRODUTO"), QStringLiteral("Descrição"), 45},
+        {QStringLiteral("TX_UNIDADE"), QStringLiteral("Unid."), 3},
+        {QStringLiteral("NR_QUANTIDADE"), QStringLiteral("Quant."), 7},
+        {QStringLiteral("VL_UNITARIO"), QStringLiteral("Valor Unitário"), 10},
+        {QStringLiteral("VL_TOTAL"), QStringLiteral("Valor Total"), 12, true},
+        {QStringLiteral("CD_LOTE"), QStringLiteral("Lote"), 7},
+    };
+    colunas[0].onEditorEnter = [this] { edtProdutosCodigoEnter(); };
+    colunas[0].onEditorExit = [this] { edtDescricaoExit(); };
+    colunas[1].onEditorEnter = [this] { edtDescricaoEnter(); };
+    colunas[1].onEditorExit = [this] { edtDescricaoExit(); };
+    colunas[2].onEditorEnter = [this] { edtUnidadeEnter(); };
+    colunas[3].onEditorEnter = [this] { edtQuantidadeEnter(); };
+    colunas[6].onEditorExit = [this] { edtLoteExit(); };
+    if (m_cfg.movimento == inventory::Movimento::Transferencia) {
+        colunas[2].items = {QStringLiteral("UN"), QStringLiteral("PC")};
+        colunas[2].onEditorEnter = {};
+        colunas[3].onEditorEnter = {};
+        colunas[4].title = QStringLiteral("Vlr.Unitário");
+        colunas[4].readOnly = true;
+        colunas[5].title = QStringLiteral("Vlr.Total");
+        colunas[6].onEditorExit = {};
+    }
+
+    build(TabSheet1, dtsProdutos, {
+        row({
+            custom("edtLeituraCodigo", QStringLiteral("Código do Produto"),
+                   [this](QWidget *p) { return edtLeituraCodigo = caixa(p, "edtLeituraCodigo", 20); }),
+            custom("edtLeituraQuantidade", QStringLiteral("Quantidade"),
+                   [this](QWidget *p) { return edtLeituraQuantidade = caixa(p, "edtLeituraQuantidade", 8); }),
+            button("RxSpeedButton1", QStringLiteral("&Produtos")).into(RxSpeedButton1),
+            stretch(),
+        }),
+        grid("grdProdutos", colunas).into(grdProdutos),
+        row({
+            navigator("navProdutos", {Nav::Insert, Nav::Delete, Nav::Post, Nav::Cancel}).into(navProdutos),
+            stretch(),
+            edit("edtItens", QStringLiteral("Ítens"), "NR_ITENS").source(dtsDB).asReadOnly().withWidth(8).into(edtItens),
+            edit("edtTotal", QStringLiteral("Valor Total"), "VL_TOTAL").source(dtsDB).asReadOnly().withWidth(12).into(edtTotal),
+        }),
+    });
+    QFont negrito = edtTotal->font();
+    negrito.setBold(true);
+    edtTotal->setFont(negrito);
+    navProdutos->setCaption(Nav::Insert, QStringLiteral("Inserir"));
+    navProdutos->onClick = [this](Nav::Button b) {
+        if (b == Nav::Delete)
+            wwNavButton2Click();
+    };
+    // The product form is not part of this program yet: its button stays, unusable.
+    RxSpeedButton1->setEnabled(false);
+    connect(RxSpeedButton1, &QPushButton::clicked, this, [this] { frame::guarded([this] { RxSpeedButton1Click(); }); });
+    ui::focusHooks(TabSheet1).onEnter = [this] { TabSheet1Enter(); };
+    ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
+    ui::focusHooks(grdProdutos).onEnter = [this] { grdProdutosEnter(); };
+    grdProdutos->onColumnExit = [this](int) { grdProdutosColExit(); };
+    ui::focusHooks(edtLeituraQuantidade).onEnter = [this] {
+        m_lidoPorTecla = false;
+        edtLeituraQuantidade->selectAll();
+    };
+    ui::focusHooks(edtLeituraQuantidade).onExit = [this] {
+        // A read done by Enter is not done again as the focus goes.
+        if (std::exchange(m_lidoPorTecla, false))
+            return;
+        edtLeituraQuantidadeExit();
+    };
+
+    // ---- remarks
+    tabObservacoes = new QWidget;
+    tabObservacoes->setObjectName(QStringLiteral("tabObservacoes"));
+    pcClientes->insertTab(1, tabObservacoes, QStringLiteral("Observações"));
+    build(tabObservacoes, dtsDB, {memo("edtObservacoes", QString(), "TL_OBSERVACOES")});
+
+    // ---- selection page
+    pcClientes->setTabText(pcClientes->indexOf(TabSheet2), QStringLiteral("&Selecionar"));
+    edtProcurar->hide();
+    auto *selecao = new QWidget(TabSheet2);
+    selecao->setObjectName(QStringLiteral("pnlSelecionar"));
+    auto *linha = new QHBoxLayout(selecao);
+    linha->setContentsMargins(0, 0, 0, 0);
+    const auto rotulo = [&](const QString &texto) { linha->addWidget(new QLabel(texto, selecao)); };
+    rotulo(m_cfg.movimento == inventory::Movimento::Entrada ? QStringLiteral("Nº Entrada")
+           : m_cfg.movimento == inventory::Movimento::Saida ? QStringLiteral("Nº Documento")
+                                                            : QStringLiteral("Nº Transferência"));
+    linha->addWidget(edtSelecionarDocumento = caixa(selecao, "edtSelecionarDocumento", 10));
+    rotulo(QStringLiteral("Data Inicial"));
+    linha->addWidget(edtSelecionarDataInicial = caixa(selecao, "edtSelecionarDataInicial", 10));
+    rotulo(QStringLiteral("a"));
+    rotulo(QStringLiteral("Data Final"));
+    linha->addWidget(edtSelecionarDataFinal = caixa(selecao, "edtSelecionarDataFinal", 10));
+    for (QLineEdit *data : {edtSelecionarDataInicial, edtSelecionarDataFinal})
+        data->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    btnSelecionar = new QPushButton(QStringLiteral("&Selecionar"), selecao);
+    btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
+    btnTodos = new QPushButton(QStringLiteral("Todos"), selecao);
+    btnTodos->setObjectName(QStringLiteral("btnTodos"));
+    linha->addWidget(btnSelecionar);
+    linha->addWidget(btnTodos);
+    linha->addStretch();
+    static_cast<QVBoxLayout *>(TabSheet2->layout())->insertWidget(0, selecao);
+    connect(btnSelecionar, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnSelecionarClick(); }); });
+    connect(btnTodos, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnTodosClick(); }); });
+
+    // ---- menus and the printing button
+    mnuPrincipal = new QMenuBar(this);
+    mnuPrincipal->setObjectName(QStringLiteral("mnuPrincipal"));
+    layout()->setMenuBar(mnuPrincipal);
+    Operacoes1 = menu(QStringLiteral("Operacoes1"), QStringLiteral("Operações"));
+    const QString nomeMenu = m_cfg.movimento == inventory::Movimento::Entrada ? QStringLiteral("Entrada de Produtos")
+                             : m_cfg.movimento == inventory::Movimento::Saida ? QStringLiteral("Saída de Produtos")
+                                                                              : QStringLiteral("Transferência");
+    Cancelada1 = Operacoes1->addAction(QStringLiteral("Cancelar ") + nomeMenu);
+    Cancelada1->setObjectName(QStringLiteral("Cancelada1"));
+    connect(Cancelada1, &QAction::triggered, this, [this] { frame::guarded([this] { Cancelada1Click(); }); });
+    Impressao1 = menu(QStringLiteral("Impressao1"), QStringLiteral("Impressão"));
+    btnImpNotaSaida1 = Impressao1->addAction(m_cfg.movimento == inventory::Movimento::Transferencia
+                                                 ? QStringLiteral("Transferência de Produtos")
+                                                 : nomeMenu);
+    btnImpNotaSaida1->setObjectName(QStringLiteral("btnImpNotaSaida1"));
+    connect(btnImpNotaSaida1, &QAction::triggered, this, [this] { frame::guarded([this] { btnImpNotaSaidaClick(); }); });
+    Impressao1->addSeparator();
+    N40Colunas1 = Impressao1->addAction(QStringLiteral("Matricial 40 Colunas"));
+    N40Colunas1->setObjectName(QStringLiteral("N40Colunas1"));
+    connect(N40Colunas1, &QAction::triggered, this, [this] { frame::guarded([this] { N40Colunas1Click(); }); });
+
+    btnImprimir = new QPushButton(QStringLiteral("&Imprimir"), navPrincipal);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    if (auto *barra = qobject_cast<QBoxLayout *>(navPrincipal->layout()))
+        barra->addWidget(btnImprimir);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnImprimirClick(); }); });
+
+    resize(820, 600);
+}
+
+void TmovDocumento::concluirCabecalho()
+{
+    if (SpeedButton2)
+        connect(SpeedButton2, &QPushButton::clicked, this, [this] { frame::guarded([this] { SpeedButton2Click(); }); });
+    if (edtSituacao)
+        edtSituacao->setFocusPolicy(Qt::NoFocus);
+}
+
+QMenu *TmovDocumento::menu(const QString &name, const QString &caption)
+{
+    QMenu *m = mnuPrincipal->addMenu(caption);
+    m->setObjectName(name);
+    return m;
+}
+
+// ================================================================ opening
+
+void TmovDocumento::FormCreate()
+{
+    TmstCadastro::FormCreate();
+    inventory::abrir({dtmSistema->tblUsuarios, dtmBresmoltra->tblConfiguracao, dtmBresmoltra->tblCentrosCusto,
+                      dtmBresmoltra->tblContasDespesas, dtmDarvo->tblConfiguracao, dtmDarvo->tblEstoques,
+                      dtmDarvo->tblHistorico, dtmDarvo->tblProdutos, dtmDarvo->tblProdutosEstoques, m_cfg.cabecalho,
+                      m_cfg.linhas});
+    editando(false);
+}
+
+QStringList TmovDocumento::tabelasPreco() const
+{
+    const ds::Dataset &configuracao = *dtmDarvo->tblConfiguracao;
+    QStringList itens;
+    for (const char *letra = letras; *letra; ++letra) {
+        const QString nome = configuracao[QStringLiteral("TX_TABELA_%1").arg(QLatin1Char(*letra))].asString();
+        if (!nome.isEmpty())
+            itens << nome + QLatin1Char('\t') + QLatin1Char(*letra);
+    }
+    itens << QStringLiteral("CUSTO\tP");
+    return itens;
+}
+
+void TmovDocumento::FormShow()
+{
+    TmstCadastro::FormShow();
+    edtTabela->setMappedItems(tabelasPreco());
+    cabecalho().last();
+    edtLeituraQuantidade->setText(QStringLiteral("1"));
+}
+
+// Enter in the bar-code quantity box reads the code there and then, so that a scanner typing
+// fast never has its next code land in another box.
+void TmovDocumento::FormKeyDown(QKeyEvent *event)
+{
+    if (isEnter(event->key()) && focusWidget() == edtLeituraQuantidade) {
+        event->accept();
+        m_lidoPorTecla = true;
+        edtLeituraQuantidadeExit();
+        return;
+    }
+    TmstCadastro::FormKeyDown(event);
+}
+
+// ================================================================ states
+
+bool TmovDocumento::editandoDocumento() const
+{
+    return cabecalho().editing();
+}
+
+QString TmovDocumento::situacao() const
+{
+    return cabecalho()[QStringLiteral("TP_SITUACAO")].asString();
+}
+
+QString TmovDocumento::tabelaAtual() const
+{
+    return cabecalho()[QStringLiteral("TP_TABELA")].asString();
+}
+
+void TmovDocumento::editando(bool sim)
+{
+    GroupBox1->setEnabled(sim);
+    TabSheet1->setEnabled(sim);
+    tabObservacoes->setEnabled(sim);
+}
+
+void TmovDocumento::btnNovoClick()
+{
+    TmstCadastro::btnNovoClick();
+    editando(true);
+    edtData->setFocus();
+}
+
+void TmovDocumento::btnModificarClick()
+{
+    TmstCadastro::btnModificarClick();
+    const QString s = situacao();
+    if (s == QLatin1String("X") || s == QLatin1String("E")) {
+        ui::dialogs().showMessage(QStringLiteral("Esta %1 foi %2 e não pode ser MODIFICADA")
+                                      .arg(m_cfg.nome, s == QLatin1String("X") ? QStringLiteral("CANCELADA")
+                                                                                : QStringLiteral("EMITIDA")));
+        core::abort();
+    }
+    editando(true);
+    edtData->setFocus();
+}
+
+void TmovDocumento::descartarLinhaSemProduto()
+{
+    if (linhas().active() && linhas().editing() && linhas()[QStringLiteral("ID_PRODUTO")].isNull())
+        linhas().cancel();
+}
+
+// The header is saved here rather than by the navigator after this handler, so that a save
+// the database refuses leaves the document open for the user to put right.
+void TmovDocumento::btnConfirmarClick()
+{
+    TmstCadastro::btnConfirmarClick();
+    descartarLinhaSemProduto();
+    if (linhas().editing())
+        CalcularItem();
+    cabecalho().post();
+    editando(false);
+}
+
+void TmovDocumento::btnCancelarClick()
+{
+    TmstCadastro::btnCancelarClick();
+    if (linhas().active() && linhas().editing())
+        linhas().cancel();
+    editando(false);
+}
+
+// ================================================================ deletion and cancellation
+
+void TmovDocumento::btnApagarClick()
+{
+    if (editandoDocumento()) {
+        ui::dialogs().message(QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."),
+                              Dlg::Confirmation, Dlg::Ok);
+        core::abort();
+    }
+    if (cabecalho().isEmpty())
+        core::abort();
+    const QString s = situacao();
+    if (s == QLatin1String("X")) {
+        ui::dialogs().showMessage(m_cfg.apagarCancelada);
+        core::abort();
+    }
+    if (s == QLatin1String("E") && !m_cfg.apagarEmitida.isEmpty()) {
+        ui::dialogs().showMessage(m_cfg.apagarEmitida);
+        core::abort();
+    }
+    const QString numero = cabecalho()[m_cfg.campoNumero].asString();
+    if (!dtmSistema->NumeracaoConfere(m_cfg.tabela, numero)) {
+        ui::dialogs().showMessage(m_cfg.apagarSemNumero);
+        core::abort();
+    }
+    if (!ui::dialogs().ask(QStringLiteral("Todos os produtos lançados serão apagados. Confirma?")))
+        core::abort();
+    apagarDocumento();
+    core::abort();
+}
+
+// Lines, header and number go together: a failure at any step leaves the document whole,
+// with its number, and nothing handed back.
+void TmovDocumento::apagarDocumento()
+{
+    const QString numero = cabecalho()[m_cfg.campoNumero].asString();
+    struct NumeroNaoDevolvido {};
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    try {
+        ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
+        {
+            ds::ControlsDisabled parado(linhas());
+            linhas().first();
+            while (!linhas().isEmpty())
+                linhas().remove();
+            cabecalho().remove();
+        }
+        if (!dtmSistema->DevolverNumeracao(m_cfg.tabela, numero))
+            throw NumeroNaoDevolvido{};
+        unidade.commit();
+    } catch (const NumeroNaoDevolvido &) {
+        ui::dialogs().showMessage(QStringLiteral("Ocorreu um ERRO no CANCELAMENTO da numeração"));
+    } catch (const std::exception &) {
+        // The database's refusal was answered by its error handler already.
+        ui::dialogs().showMessage(m_cfg.apagarFalhou);
+    }
+}
+
+void TmovDocumento::Cancelada1Click()
+{
+    if (editandoDocumento()) {
+        ui::dialogs().showMessage(QStringLiteral("%1 %2 deve ser confirmada antes do CANCELAMENTO").arg(m_cfg.artigo, m_cfg.nome));
+        core::abort();
+    }
+    if (cabecalho().isEmpty())
+        core::abort();
+    const bool apagaLinhas = !m_cfg.cancelarPergunta.isEmpty();
+    if (apagaLinhas && !ui::dialogs().ask(m_cfg.cancelarPergunta))
+        core::abort();
+    // The lines go and the status changes together, or neither does.
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    try {
+        ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
+        if (apagaLinhas) {
+            ds::ControlsDisabled parado(linhas());
+            linhas().first();
+            while (!linhas().isEmpty())
+                linhas().remove();
+        }
+        cabecalho().edit();
+        cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("X"));
+        cabecalho().post();
+        unidade.commit();
+    } catch (...) {
+        if (cabecalho().editing())
+            cabecalho().cancel();
+        throw;
+    }
+}
+
+// ================================================================ printing
+
+TmovDocumento::Impressao &TmovDocumento::impressao()
+{
+    static Impressao atual{inventory::imprimirRelatorio, inventory::imprimirRecibo};
+    return atual;
+}
+
+void TmovDocumento::exigirConfirmado(const QString &mensagem)
+{
+    if (editandoDocumento()) {
+        ui::dialogs().showMessage(mensagem);
+        core::abort();
+    }
+    if (cabecalho().isEmpty())
+        core::abort();
+}
+
+// Printing never brings a cancelled document back into the balances.
+void TmovDocumento::marcarEmitido()
+{
+    if (situacao() == QLatin1String("X") || situacao() == QLatin1String("E"))
+        return;
+    cabecalho().edit();
+    cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("E"));
+    cabecalho().post();
+}
+
+void TmovDocumento::btnImpNotaSaidaClick()
+{
+    exigirConfirmado(QStringLiteral("%1 %2 deve ser confirmada antes da impressão").arg(m_cfg.artigo, m_cfg.nomeImpressao));
+    {
+        ds::ControlsDisabled parado(linhas());
+        impressao().relatorio(m_cfg.movimento, this);
+    }
+    marcarEmitido();
+}
+
+void TmovDocumento::btnImprimirClick()
+{
+    btnImpNotaSaidaClick();
+}
+
+// A receipt that could not be written leaves the document as it was.
+void TmovDocumento::N40Colunas1Click()
+{
+    exigirConfirmado(QStringLiteral("%1 %2 deve ser confirmada antes da impressão").arg(m_cfg.artigo, m_cfg.nomeImpressao));
+    impressao().recibo(m_cfg.movimento);
+    marcarEmitido();
+}
+
+// ================================================================ selection
+
+QString TmovDocumento::literal(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString TmovDocumento::filtroSelecao() const
+{
+    QString filtro = QStringLiteral("1=1");
+    const QString numero = edtSelecionarDocumento->text();
+    if (!numero.isEmpty())
+        filtro += QStringLiteral(" AND %1 = %2").arg(m_cfg.campoNumero, literal(numero));
+    if (!edtSelecionarDataInicial->text().trimmed().isEmpty())
+        filtro += QStringLiteral(" AND %1 >= %2").arg(m_cfg.campoData, literal(edtSelecionarDataInicial->text().trimmed()));
+    if (!edtSelecionarDataFinal->text().trimmed().isEmpty())
+        filtro += QStringLiteral(" AND %1 <= %2").arg(m_cfg.campoData, literal(edtSelecionarDataFinal->text().trimmed()));
+    return filtro;
+}
+
+void TmovDocumento::btnSelecionarClick()
+{
+    cabecalho().setFiltered(false);
+    cabecalho().setFilter(filtroSelecao());
+    cabecalho().setFiltered(true);
+    cabecalho().refresh();
+    if (cabecalho().isEmpty()) {
+        ui::dialogs().showMessage(QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
+        cabecalho().setFiltered(false);
+    }
+}
+
+void TmovDocumento::btnTodosClick()
+{
+    cabecalho().setFiltered(false);
+}
+
+// ================================================================ status colour
+
+void TmovDocumento::dtsDBDataChange(ds::Field *field)
+{
+    TmstCadastro::dtsDBDataChange(field);
+    if (!edtSituacao || !cabecalho().active())
+        return;
+    const QString s = situacao();
+    QColor cor;
+    if (s == QLatin1String("A"))
+        cor = QApplication::palette().color(QPalette::Button);
+    else if (s == QLatin1String("E"))
+        cor = Qt::yellow;
+    else if (s == QLatin1String("X"))
+        cor = Qt::red;
+    else
+        return;
+    QPalette paleta = edtSituacao->palette();
+    paleta.setColor(QPalette::Base, cor);
+    paleta.setColor(QPalette::Button, cor);
+    edtSituacao->setPalette(paleta);
+    edtSituacao->setAutoFillBackground(true);
+}
+
+// ================================================================ product lists
+
+int TmovDocumento::estoqueDaLista() const
+{
+    return cabecalho()[QStringLiteral("ID_ESTOQUE")].asInteger();
+}
+
+void TmovDocumento::listarProdutosDoEstoque(int estoque)
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    if (estoque != 0)
+        produtos.setSql(QStringLiteral(
+            " SELECT * FROM DWQ_PRODUTOS  WHERE  (DWQ_PRODUTOS.TP_SITUACAO = 'A') AND (  (DWQ_PRODUTOS.TP_ESTOQUE <> 'S') OR  "
+            "(DWQ_PRODUTOS.TP_ESTOQUE IS NULL) OR  (DWQ_PRODUTOS.TP_ESTOQUE = 'S' AND    DWQ_PRODUTOS.ID_PRODUTO IN     "
+            "(SELECT ID_PRODUTO FROM DWQ_PRODUTOS_ESTOQUES WHERE DWQ_PRODUTOS_ESTOQUES.ID_ESTOQUE = %1)))")
+                            .arg(estoque));
+    else
+        produtos.setSql(QStringLiteral(" SELECT * FROM DWQ_PRODUTOS "));
+    produtos.open();
+}
+
+void TmovDocumento::TabSheet1Enter()
+{
+    listarProdutosDoEstoque(estoqueDaLista());
+}
+
+void TmovDocumento::TabSheet1Exit()
+{
+    dtmDarvo->tblProdutos->setSql(QStringLiteral(" SELECT * FROM DWQ_PRODUTOS order by TX_DESCRICAO "));
+    dtmDarvo->tblProdutos->open();
+}
+
+void TmovDocumento::grdProdutosEnter()
+{
+    dtmDarvo->tblProdutos->setSql(QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE TP_SITUACAO ='A' order by TX_DESCRICAO "));
+    dtmDarvo->tblProdutos->open();
+}
+
+// ================================================================ lines
+
+namespace {
+
+QString campoPreco(const QString &tabela)
+{
+    if (tabela == QLatin1String("P"))
+        return QStringLiteral("VL_CUSTO");
+    if (tabela.size() == 1 && tabela[0] >= QLatin1Char('A') && tabela[0] <= QLatin1Char('F'))
+        return QStringLiteral("VL_VENDA_") + tabela;
+    return {};
+}
+
+} // namespace
+
+bool TmovDocumento::lerProduto(int produto) const
+{
+    if (!m_produto) {
+        m_produto = std::make_unique<ds::Query>(dtmSistema->IBODatabase);
+        m_produto->setSql(QStringLiteral("SELECT ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TX_UNIDADE_ESTOQUE, "
+                                         "TX_UNIDADE_EMBALAGEM, VL_VENDA_A, VL_VENDA_B, VL_VENDA_C, VL_VENDA_D, "
+                                         "VL_VENDA_E, VL_VENDA_F, VL_CUSTO FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :ID"));
+        m_produto->setReadOnlyQuery(true);
+    }
+    m_produto->close();
+    m_produto->setParam(QStringLiteral("ID"), produto);
+    m_produto->open();
+    return !m_produto->isEmpty();
+}
+
+std::optional<core::Money> TmovDocumento::precoProduto(int produto, const QString &tabela) const
+{
+    if (!lerProduto(produto))
+        return std::nullopt;
+    const QString campo = campoPreco(tabela);
+    // A document without a price table prices nothing.
+    if (campo.isEmpty())
+        return core::Money();
+    return core::Money::fromDouble((*m_produto)[campo].asFloat());
+}
+
+QString TmovDocumento::unidadeProduto() const
+{
+    return m_produto && m_produto->active() ? (*m_produto)[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString() : QString();
+}
+
+core::Money TmovDocumento::precoLeitura(int produto) const
+{
+    const QString tabela = m_cfg.codigoPelaTabela ? tabelaAtual() : QStringLiteral("A");
+    return precoProduto(produto, tabela).value_or(core::Money());
+}
+
+void TmovDocumento::edtProdutosCodigoEnter()
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setFilter(QStringLiteral("TP_SITUACAO = 'A'"));
+    produtos.setFiltered(true);
+    produtos.setOrderingItemNo(1);
+    ProdutoAnterior = linhas()[QStringLiteral("ID_PRODUTO")].asInteger();
+}
+
+void TmovDocumento::edtDescricaoEnter()
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setFilter(QStringLiteral("TP_SITUACAO = 'A'"));
+    produtos.setFiltered(true);
+    produtos.setOrderingItemNo(2);
+    ProdutoAnterior = linhas()[QStringLiteral("ID_PRODUTO")].asInteger();
+}
+
+// The line takes the product chosen: its price in the document's table, its unit, and a
+// quantity of one when it had none. Read by the product's ID from its own row.
+void TmovDocumento::edtDescricaoExit()
+{
+    const int produto = linhas().active() ? linhas()[QStringLiteral("ID_PRODUTO")].asInteger() : 0;
+    if (produto != 0 && produto != ProdutoAnterior) {
+        if (lerProduto(produto)) {
+            const ds::Query &l = *m_produto;
+            dtmDarvo->tblProdutos->locate(QStringLiteral("ID_PRODUTO"), produto);
+            if (!linhas().editing())
+                linhas().edit();
+            const QString campo = campoPreco(tabelaAtual());
+            if (campo.isEmpty())
+                throw ds::Error(QStringLiteral("Campo 'VL_VENDA_' não encontrado."));
+            linhas()[QStringLiteral("VL_UNITARIO")].setAsMoney(core::Money::fromDouble(l[campo].asFloat()));
+            linhas()[QStringLiteral("TX_UNIDADE")].setAsString(l[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString());
+            if (linhas()[QStringLiteral("NR_QUANTIDADE")].asFloat() == 0)
+                linhas()[QStringLiteral("NR_QUANTIDADE")].setAsFloat(1);
+        }
+        ProdutoAnterior = produto;
+    }
+    if (m_cfg.movimento != inventory::Movimento::Transferencia)
+        dtmDarvo->tblProdutos->setFiltered(false);
+}
+
+void TmovDocumento::edtUnidadeEnter()
+{
+    // The units offered are those of the line's product.
+    QStringList unidades;
+    const int produto = linhas()[QStringLiteral("ID_PRODUTO")].asInteger();
+    if (produto != 0 && lerProduto(produto))
+        for (const char *campo : {"TX_UNIDADE_ESTOQUE", "TX_UNIDADE_EMBALAGEM"}) {
+            const QString u = (*m_produto)[QLatin1String(campo)].asString();
+            if (!u.isEmpty())
+                unidades << u;
+        }
+    Unidades = unidades;
+}
+
+void TmovDocumento::edtQuantidadeEnter()
+{
+    const int produto = linhas()[QStringLiteral("ID_PRODUTO")].asInteger();
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    if (produto == 0 || !produtos.locate(QStringLiteral("ID_PRODUTO"), produto))
+        return;
+    ds::Query &estoques = *dtmDarvo->tblProdutosEstoques;
+    if (!estoques.active())
+        estoques.open();
+    estoques.refresh();
+    // The location row has no balance of its own to show.
+    if (estoques.locate(QStringLiteral("ID_ESTOQUE"), estoqueDaLista()))
+        panel(1)->setText(QStringLiteral("Estoque: "));
+    else
+        panel(1)->setText(QStringLiteral("Sem Estoque"));
+}
+
+void TmovDocumento::edtLoteExit()
+{
+    if (!linhas().active() || !linhas().editing())
+        return;
+    ds::Field &lote = linhas()[QStringLiteral("CD_LOTE")];
+    lote.setAsString(PreencherZeros(lote.asString().trimmed(), 6));
+}
+
+void TmovDocumento::grdProdutosColExit()
+{
+    if (linhas().active() && linhas().editing())
+        CalcularItem();
+}
+
+void TmovDocumento::CalcularItem()
+{
+    if (!linhas().active() || linhas().isEmpty() && !linhas().editing())
+        return;
+    const bool semProduto = linhas()[QStringLiteral("ID_PRODUTO")].isNull();
+    if (!linhas().editing()) {
+        if (semProduto)
+            return;
+        linhas().edit();
+    }
+    linhas()[QStringLiteral("VL_TOTAL")].setAsMoney(linhas()[QStringLiteral("VL_UNITARIO")].asMoney()
+                                                  * linhas()[QStringLiteral("NR_QUANTIDADE")].asFloat());
+    // A line is never saved without its product.
+    if (semProduto)
+        return;
+    if (m_cfg.gravarLinhaJa) {
+        const QScopedValueRollback ocupado(m_ocupado, true);
+        linhas().post();
+    }
+    CalcularTotais();
+}
+
+qint64 TmovDocumento::arredondarPar(double quantidade)
+{
+    return qint64(std::nearbyint(quantidade));
+}
+
+void TmovDocumento::CalcularTotais()
+{
+    if (!linhas().active())
+        return;
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    qint64 itens = 0;
+    core::Money total;
+    {
+        ds::ControlsDisabled parado(linhas());
+        descartarLinhaSemProduto();
+        if (linhas().editing()) {
+            if (linhas().modified())
+                linhas().post();
+            else
+                linhas().cancel();
+        }
+        const ds::Bookmark marca = linhas().bookmark();
+        for (linhas().first(); !linhas().eof(); linhas().next()) {
+            itens += arredondarPar(linhas()[QStringLiteral("NR_QUANTIDADE")].asFloat());
+            total += linhas()[QStringLiteral("VL_TOTAL")].asMoney();
+        }
+        if (linhas().bookmarkValid(marca))
+            linhas().gotoBookmark(marca);
+    }
+    const bool estavaEditando = cabecalho().editing();
+    if (!estavaEditando)
+        cabecalho().edit();
+    cabecalho()[QStringLiteral("NR_ITENS")].setValue(itens);
+    cabecalho()[QStringLiteral("VL_TOTAL")].setAsMoney(total);
+    cabecalho().post();
+    if (estavaEditando)
+        cabecalho().edit();
+}
+
+// A line saved (or dropped) by the grid: the header's totals follow once the save is over.
+void TmovDocumento::totaisDepoisDaLinha()
+{
+    const ds::DataSetState antes = std::exchange(m_estadoLinhas, linhas().state());
+    if (m_ocupado || !editandoDocumento())
+        return;
+    if ((antes == ds::DataSetState::Edit || antes == ds::DataSetState::Insert) && linhas().state() == ds::DataSetState::Browse)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_ocupado && editandoDocumento() && !linhas().editing())
+                frame::guarded([this] { CalcularTotais(); });
+        });
+}
+
+void TmovDocumento::wwNavButton2Click()
+{
+    if (ui::dialogs().message(QStringLiteral("Deseja apagar este registro?"), Dlg::Confirmation,
+                              Dlg::Buttons(Dlg::Yes) | Dlg::No)
+        != Dlg::No) {
+        {
+            const QScopedValueRollback ocupado(m_ocupado, true);
+            linhas().remove();
+        }
+        CalcularTotais();
+    }
+    core::abort();
+}
+
+void TmovDocumento::RxSpeedButton1Click()
+{
+}
+
+void TmovDocumento::SpeedButton2Click()
+{
+    frame::mostrarModal(cadHistorico, this);
+}
+
+// ================================================================ bar codes
+
+void TmovDocumento::edtLeituraQuantidadeExit()
+{
+    lerCodigo();
+}
+
+void TmovDocumento::lerCodigo()
+{
+    // Neither the lines nor the product's own rows follow each search.
+    const Suspenso linhasParadas(dtsProdutos);
+    const Suspenso produtoParado(dtmDarvo->dtsProdutos);
+    const QScopedValueRollback ocupado(m_ocupado, true);
+
+    const QString codigo = edtLeituraCodigo->text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    if (!produtos.active())
+        produtos.open();
+    if (!produtos.locate(QStringLiteral("CD_EAN"), codigo) && !produtos.locate(QStringLiteral("CD_PRODUTO"), codigo)
+        && !produtos.locate(QStringLiteral("CD_PRODUTO_FABRICANTE"), codigo)) {
+        QApplication::beep();
+        ui::dialogs().showMessage(QStringLiteral("CÓDIGO NÃO CADASTRADO"));
+        edtLeituraCodigo->clear();
+        edtLeituraCodigo->setFocus();
+        return;
+    }
+    const int produto = produtos[QStringLiteral("ID_PRODUTO")].asInteger();
+    bool numero = false;
+    double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
+    if (!numero)
+        quantidade = 0;
+
+    lerProduto(produto);
+    const QString unidade = (*m_produto)[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString();
+    ds::Query &itens = linhas();
+    if (itens.editing()) {
+        if (itens[QStringLiteral("ID_PRODUTO")].isNull())
+            itens.cancel();
+        else
+            itens.post();
+    }
+    if (itens.locate(QStringLiteral("ID_PRODUTO"), produto)) {
+        itens.edit();
+        if (m_cfg.codigoAtualizaExistente) {
+            itens[QStringLiteral("VL_UNITARIO")].setAsMoney(precoLeitura(produto));
+            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+        }
+        itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(itens[QStringLiteral("NR_QUANTIDADE")].asFloat() + quantidade);
+    } else {
+        itens.append();
+        itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
+        itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+        itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(quantidade);
+        itens[QStringLiteral("VL_UNITARIO")].setAsMoney(precoLeitura(produto));
+    }
+    if (m_cfg.movimento != inventory::Movimento::Transferencia && itens[QStringLiteral("VL_UNITARIO")].asMoney() == core::Money()) {
+        QApplication::beep();
+        ui::dialogs().showMessage(QStringLiteral("Produto sem valor de compra cadastrado"));
+    }
+    edtLeituraQuantidade->setText(QStringLiteral("1"));
+    edtLeituraCodigo->clear();
+    edtLeituraCodigo->setFocus();
+    CalcularItem();
+}

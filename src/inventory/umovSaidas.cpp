@@ -1,0 +1,261 @@
+#include "inventory/umovSaidas.h"
+
+#include "core/Abort.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmSistema.h"
+#include "dataset/Query.h"
+#include "frame/Application.h"
+#include "inventory/Registros.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbEdit.h"
+#include "ui/Dialogs.h"
+#include "ui/Focus.h"
+#include "ui/Screen.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <cmath>
+
+using namespace ui::screen;
+
+TmovSaidas *movSaidas = nullptr;
+
+namespace {
+
+TmovConfig configuracao()
+{
+    TmovConfig c;
+    c.movimento = inventory::Movimento::Saida;
+    c.cabecalho = dtmDarvo->tblSaidas;
+    c.linhas = dtmDarvo->tblSaidasProdutos;
+    c.tabela = QStringLiteral("DWQ_SAIDAS");
+    c.campoId = QStringLiteral("ID_SAIDA");
+    c.campoNumero = QStringLiteral("CD_SAIDA");
+    c.campoData = QStringLiteral("DT_SAIDA");
+    c.nome = QStringLiteral("SAÍDA DE PRODUTOS");
+    c.nomeImpressao = QStringLiteral("SAÍDA");
+    c.artigo = QStringLiteral("A");
+    c.apagarCancelada = QStringLiteral("Esta SAÍDA DE PRODUTOS foi CANCELADA e não pode ser APAGADA");
+    c.apagarSemNumero = QStringLiteral("Esta SAÍDA DE PRODUTOS não pode mais ser apagada, somente CANCELADA");
+    c.apagarFalhou = QStringLiteral("Não foi possível APAGAR completamente esta SAÍDA DE PRODUTOS.");
+    c.cancelarPergunta = QStringLiteral("Deseja CANCELAR essa SAÍDA DE PRODUTOS?");
+    c.codigoPelaTabela = true;
+    return c;
+}
+
+// A quantity of a model: a whole number, written as a number or as a text.
+std::optional<qint64> inteiro(const QVariant &celula)
+{
+    if (celula.typeId() == QMetaType::Double || celula.typeId() == QMetaType::Int || celula.typeId() == QMetaType::LongLong) {
+        const double v = celula.toDouble();
+        if (std::isfinite(v) && v == std::floor(v))
+            return qint64(v);
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = celula.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+} // namespace
+
+TmovSaidas::TmovSaidas(QWidget *owner) : TmovDocumento(configuracao(), owner)
+{
+    inventory::declarar(*this, {QStringLiteral("movSaidas"), QStringLiteral("Saídas de Produtos"), dtmDarvo->tblSaidas,
+                                QStringLiteral("CD_SAIDA"), {
+        {QStringLiteral("CD_SAIDA"), QStringLiteral("Nº Saida"), 10},
+        {QStringLiteral("DT_SAIDA"), QStringLiteral("Data Saída"), 12},
+        {QStringLiteral("TX_CENTROCUSTO"), QStringLiteral("Centro de Custo"), 30},
+        {QStringLiteral("TX_HISTORICO"), QStringLiteral("Histórico"), 30},
+    }});
+
+    build(GroupBox1, dtsDB, {
+        row({
+            edit("edtDocumento", QStringLiteral("Nº Documento"), "CD_SAIDA").withWidth(10).into(edtDocumento),
+            date("edtData", QStringLiteral("Data da Emissão"), "DT_SAIDA").into(edtData),
+            lookup("edtEstoque", QStringLiteral("Estoque"), "ID_ESTOQUE", dtmDarvo->tblEstoques, QStringLiteral("ID_ESTOQUE"),
+                   QStringLiteral("TX_DESCRICAO")).into(edtEstoque),
+        }),
+        row({
+            combo("edtTabela", QStringLiteral("Tabela de Preços"), "TP_TABELA", {}).into(edtTabela),
+            combo("edtSituacao", QStringLiteral("Situação"), "TP_SITUACAO",
+                  {QStringLiteral("Aguardando\tA"), QStringLiteral("Emitida\tE"), QStringLiteral("Cancelada\tX")})
+                .asReadOnly().into(edtSituacao),
+        }),
+        row({
+            lookup("edtHistorico", QStringLiteral("Histórico"), "ID_HISTORICO", dtmDarvo->tblHistorico,
+                   QStringLiteral("ID_HISTORICO"), QStringLiteral("TX_DESCRICAO")).into(edtHistorico),
+            button("SpeedButton2", QStringLiteral("...")).into(SpeedButton2),
+        }),
+    });
+    concluirCabecalho();
+    ui::focusHooks(edtTabela).onExit = [this] { edtTabelaExit(); };
+
+    // The menu sits between the operations and the printing.
+    Modelo1 = new QMenu(QStringLiteral("Modelo"), mnuPrincipal);
+    Modelo1->setObjectName(QStringLiteral("Modelo1"));
+    mnuPrincipal->insertMenu(Impressao1->menuAction(), Modelo1);
+    ImportarModelo1 = Modelo1->addAction(QStringLiteral("Importar Modelo"));
+    ImportarModelo1->setObjectName(QStringLiteral("ImportarModelo1"));
+    ExportarModelo1 = Modelo1->addAction(QStringLiteral("Exportar Modelo"));
+    ExportarModelo1->setObjectName(QStringLiteral("ExportarModelo1"));
+    connect(ImportarModelo1, &QAction::triggered, this, [this] { frame::guarded([this] { ImportarModelo1Click(); }); });
+    connect(ExportarModelo1, &QAction::triggered, this, [this] { frame::guarded([this] { ExportarModelo1Click(); }); });
+}
+
+QString TmovSaidas::pastaModelos()
+{
+    return dtmSistema->PastaSistema + QStringLiteral("modelos");
+}
+
+void TmovSaidas::FormCreate()
+{
+    TmovDocumento::FormCreate();
+    QDir().mkpath(pastaModelos());
+}
+
+void TmovSaidas::btnNovoClick()
+{
+    TmovDocumento::btnNovoClick();
+    edtDocumento->setFocus();
+}
+
+// Every line takes its product's price in the table chosen; the header's totals follow at once.
+void TmovSaidas::edtTabelaExit()
+{
+    ds::Query &itens = linhas();
+    if (!itens.active() || itens.isEmpty())
+        return;
+    if (!ui::dialogs().ask(QStringLiteral("Todos os valores dos produtos serão alterados para a tabela selecionada. Confirma?")))
+        return;
+    const QString tabela = tabelaAtual();
+    {
+        ds::ControlsDisabled parado(itens);
+        descartarLinhaSemProduto();
+        itens.checkBrowseMode();
+        for (itens.first(); !itens.eof(); itens.next()) {
+            // A line whose product is gone keeps its price.
+            const auto preco = precoProduto(itens[QStringLiteral("ID_PRODUTO")].asInteger(), tabela);
+            if (!preco)
+                continue;
+            itens.edit();
+            itens[QStringLiteral("VL_UNITARIO")].setAsMoney(*preco);
+            itens[QStringLiteral("VL_TOTAL")].setAsMoney(*preco * itens[QStringLiteral("NR_QUANTIDADE")].asFloat());
+            itens.post();
+        }
+        itens.first();
+    }
+    CalcularTotais();
+}
+
+xls::Linhas TmovSaidas::linhasModelo()
+{
+    xls::Linhas modelo{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")}};
+    ds::Query &itens = linhas();
+    ds::ControlsDisabled parado(itens);
+    const ds::Bookmark marca = itens.bookmark();
+    for (itens.first(); !itens.eof(); itens.next())
+        modelo.append({double(itens[QStringLiteral("ID_PRODUTO")].asInteger()),
+                       QString::number(arredondarPar(itens[QStringLiteral("NR_QUANTIDADE")].asFloat()))});
+    if (itens.bookmarkValid(marca))
+        itens.gotoBookmark(marca);
+    return modelo;
+}
+
+void TmovSaidas::ExportarModelo1Click()
+{
+    QFileDialog dialogo(this, QString(), pastaModelos(), QStringLiteral("XLS (*.xls)"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setAcceptMode(QFileDialog::AcceptSave);
+    dialogo.setDefaultSuffix(QStringLiteral("xls"));
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return;
+    xls::gravar(dialogo.selectedFiles().constFirst(), linhasModelo());
+}
+
+void TmovSaidas::ImportarModelo1Click()
+{
+    QFileDialog dialogo(this, QString(), pastaModelos(), QStringLiteral("XLS (*.xls)"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+        return;
+    const QString arquivo = dialogo.selectedFiles().constFirst();
+    // A file that cannot be read stops here, before any exit is made.
+    const xls::Linhas modelo = xls::ler(arquivo);
+    importarModelo(arquivo, modelo);
+}
+
+void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &modelo)
+{
+    btnNovoClick();
+    ds::Query &saida = cabecalho();
+    saida.append();
+
+    // The reason is the file's name, as the reason's column holds it, so that the next import
+    // of the same file finds it.
+    const QString motivo = QFileInfo(arquivo).completeBaseName().left(60);
+    ds::Query historico(dtmSistema->IBODatabase);
+    historico.setSql(QStringLiteral("SELECT ID_HISTORICO FROM DWQ_HISTORICO WHERE TX_DESCRICAO = :D ORDER BY ID_HISTORICO"));
+    historico.setReadOnlyQuery(true);
+    historico.setParam(QStringLiteral("D"), motivo);
+    historico.open();
+    int idHistorico = 0;
+    if (!historico.isEmpty()) {
+        idHistorico = historico[QStringLiteral("ID_HISTORICO")].asInteger();
+    } else {
+        ds::Query &motivos = *dtmDarvo->tblHistorico;
+        motivos.append();
+        motivos[QStringLiteral("TX_DESCRICAO")].setAsString(motivo);
+        motivos[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("A"));
+        motivos.post();
+        idHistorico = motivos[QStringLiteral("ID_HISTORICO")].asInteger();
+    }
+    saida[QStringLiteral("ID_HISTORICO")].setAsInteger(idHistorico);
+
+    QStringList ignorados;
+    QString erro;
+    ds::Query &itens = linhas();
+    {
+        ds::ControlsDisabled parado(itens);
+        for (int r = 1; r < modelo.size(); ++r) {
+            const QList<QVariant> &linha = modelo[r];
+            const QVariant celulaProduto = linha.value(0);
+            const QVariant celulaQuantidade = linha.value(1);
+            if (!celulaProduto.isValid() && !celulaQuantidade.isValid())
+                continue;
+            const auto quantidade = inteiro(celulaQuantidade);
+            if (!quantidade) {
+                erro = QStringLiteral("'%1' não é uma quantidade válida (linha %2 do modelo).")
+                           .arg(celulaQuantidade.toString())
+                           .arg(r + 1);
+                break;
+            }
+            const auto produto = inteiro(celulaProduto);
+            const auto preco = produto ? precoProduto(int(*produto), tabelaAtual()) : std::nullopt;
+            if (!preco) {
+                ignorados << QStringLiteral("linha %1 (produto %2)").arg(r + 1).arg(celulaProduto.toString());
+                continue;
+            }
+            itens.append();
+            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(int(*produto));
+            itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(double(*quantidade));
+            itens[QStringLiteral("VL_UNITARIO")].setAsMoney(*preco);
+            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidadeProduto());
+            itens[QStringLiteral("VL_TOTAL")].setAsMoney(*preco * double(*quantidade));
+            itens.post();
+        }
+    }
+    CalcularTotais();
+    if (!ignorados.isEmpty())
+        ui::dialogs().showMessage(QStringLiteral("Produtos não encontrados, não importados:\r") + ignorados.join(QLatin1Char('\r')));
+    if (!erro.isEmpty())
+        ui::dialogs().message(erro, ui::Dialogs::Error, ui::Dialogs::Ok);
+}

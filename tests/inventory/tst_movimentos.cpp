@@ -1,0 +1,671 @@
+// The movement documents: entries, exits and transfers, typed line by line and by bar code,
+// numbered, confirmed, printed, cancelled and deleted, read back from the database.
+#include "data/udtmDarvo.h"
+#include "frame/Comandos.h"
+#include "frame/ufrmPlimo.h"
+#include "inventory/Comandos.h"
+#include "support/Modal.h"
+#include "data/udtmSistema.h"
+#include "dataset/Query.h"
+#include "inventory/umovEntradas.h"
+#include "inventory/umovSaidas.h"
+#include "inventory/umovTransferencias.h"
+#include "os/Clock.h"
+#include "support/Inventory.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/DbComboBox.h"
+#include "ui/Guard.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using testsupport::Inventory;
+using testsupport::ScriptedDialogs;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+namespace {
+
+const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
+
+template <typename Form>
+std::unique_ptr<Form> criar()
+{
+    std::unique_ptr<Form> form(TmstMaster::Criar<Form>());
+    form->show();
+    return form;
+}
+
+// Reads a code as the user does: the code, then the quantity box left.
+void ler(TmovDocumento &form, const QString &codigo, const QString &quantidade = QStringLiteral("1"))
+{
+    form.edtLeituraCodigo->setText(codigo);
+    form.edtLeituraQuantidade->setText(quantidade);
+    form.edtLeituraQuantidadeExit();
+}
+
+template <typename F>
+bool guardado(F f)
+{
+    return ui::guarded(f);
+}
+
+} // namespace
+
+class TestMovimentos : public QObject {
+    Q_OBJECT
+
+    QVariant scalar(const QString &sql) const { return m_inventory->scalar(sql); }
+
+private slots:
+    void init()
+    {
+        os::Clock::setNow([] { return hoje; });
+        m_inventory = std::make_unique<Inventory>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_impressos.clear();
+        TmovDocumento::impressao() = {
+            [this](inventory::Movimento, QWidget *) { m_impressos << QStringLiteral("relatorio"); },
+            [this](inventory::Movimento) { m_impressos << QStringLiteral("recibo"); },
+        };
+        const auto exec = [this](const char *sql) { m_inventory->exec(QString::fromUtf8(sql)); };
+        exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')");
+        exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')");
+        exec("DELETE FROM DWQ_CONFIGURACAO");
+        exec("INSERT INTO DWQ_CONFIGURACAO (ID_CONFIGURACAO, TX_TABELA_A, TX_TABELA_C, ID_ESTOQUE_VENDA) "
+             "VALUES (1, 'Varejo', 'Atacado', 1)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+             "VL_VENDA_A, VL_VENDA_C, VL_CUSTO) VALUES (10, 'P10', '7890000000010', 'Parafuso', 'A', 'UN', 2.5, 2, 1.25)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+             "VL_VENDA_A, VL_VENDA_C, VL_CUSTO) VALUES (11, '7890000000010', '111', 'Porca', 'A', 'CX', 10.125, 9, 4)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, VL_VENDA_A) "
+             "VALUES (12, 'P12', 'Brinde', 'A', 'PC', 0)");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, VL_VENDA_A) "
+             "VALUES (13, 'P13', 'Arruela velha', 'I', 'UN', 3)");
+        dtmDarvo->tblConfiguracao->close();
+        dtmDarvo->tblProdutos->close();
+    }
+
+    void cleanup()
+    {
+        m_dialogs.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_inventory.reset();
+        TmovDocumento::impressao() = {inventory::imprimirRelatorio, inventory::imprimirRecibo};
+        os::Clock::reset();
+    }
+
+    // A new entry takes the first number with its first line; the same code read twice adds
+    // the quantities on one line at price A; deleting it gives the number back, so the next
+    // entry takes it again.
+    void numeracaoLeituraEApagar()
+    {
+        auto form = criar<TmovEntradas>();
+        QCOMPARE(form->edtTabela->mappedItems(), (QStringList{"Varejo\tA", "Atacado\tC", "CUSTO\tP"}));
+        QVERIFY(!form->GroupBox1->isEnabled());
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        QVERIFY(form->GroupBox1->isEnabled());
+        (*dtmDarvo->tblEntradas)[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+
+        QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_QUANTIDADE FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 5.0);
+        QCOMPARE(scalar("SELECT VL_UNITARIO FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 2.5);  // A, whatever the table
+        QCOMPARE(scalar("SELECT TX_UNIDADE FROM DWQ_ENTRADAS_PRODUTOS").toString(), QStringLiteral("UN"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 5);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 12.5);
+        QCOMPARE(scalar("SELECT DT_ENTRADA FROM DWQ_ENTRADAS").toDateTime().date(), hoje.date());
+        QVERIFY(!form->GroupBox1->isEnabled());
+
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Todos os produtos lançados serão apagados. Confirma?"});
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00000"));
+
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+    }
+
+    // A deletion the database refuses halfway leaves the entry whole: its lines, its header
+    // and its number.
+    void apagarQueFalhaDeixaInteiro()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        m_inventory->exec(QStringLiteral("CREATE TABLE TST_VINCULO (ID_ENTRADA INTEGER REFERENCES DWQ_ENTRADAS (ID_ENTRADA))"));
+        m_inventory->exec(QStringLiteral("INSERT INTO TST_VINCULO SELECT ID_ENTRADA FROM DWQ_ENTRADAS"));
+
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().mid(1).last(), QStringLiteral("Não foi possível APAGAR completamente esta ENTRADA DE PRODUTOS."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 2);
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00001"));
+        QCOMPARE(dtmDarvo->tblEntradasProdutos->recordCount(), 2);
+        QVERIFY(!dtmDarvo->tblEntradas->editing());
+    }
+
+    // Each status allows what it allows; printing marks "E" but never un-cancels.
+    void situacoes()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+
+        form->btnImprimir->click();
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_dialogs->texts(), (QStringList{"A ENTRADA deve ser confirmada antes da impressão",
+                                                  "A ENTRADA deve ser confirmada antes da impressão"}));
+        form->Cancelada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("A ENTRADA DE PRODUTOS deve ser confirmada antes do CANCELAMENTO"));
+        QVERIFY(m_impressos.isEmpty());
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        form->btnImprimir->click();
+        QCOMPARE(m_impressos, QStringList{"relatorio"});
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("E"));
+        QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi EMITIDA e não pode ser MODIFICADA"));
+
+        m_dialogs->answer(Dlg::Yes);
+        form->Cancelada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Deseja CANCELAR essa ENTRADA DE PRODUTOS?"));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("X"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+
+        form->btnImprimir->click();
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_impressos, (QStringList{"relatorio", "relatorio", "recibo"}));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("X"));
+        QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser MODIFICADA"));
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser APAGADA"));
+    }
+
+    // A receipt that cannot be written leaves the document waiting.
+    void reciboQueFalha()
+    {
+        TmovDocumento::impressao().recibo = [](inventory::Movimento) {
+            throw std::runtime_error("Impressora não encontrada");
+        };
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_dialogs->texts(), QStringList{"Impressora não encontrada"});
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("A"));
+    }
+
+    // Codes are sought by EAN, then code, then maker's code; an unknown one adds nothing; a
+    // quantity that is no number counts 0; a product without price is warned about.
+    void leituras()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("7890000000010"), QStringLiteral("1,5"));  // EAN of 10, code of 11
+        ler(*form, QStringLiteral("nada"));
+        QCOMPARE(m_dialogs->texts(), QStringList{"CÓDIGO NÃO CADASTRADO"});
+        QVERIFY(form->edtLeituraCodigo->text().isEmpty());
+        ler(*form, QStringLiteral("P12"), QStringLiteral("abc"));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Produto sem valor de compra cadastrado"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("2,5"));
+        QCOMPARE(form->edtLeituraQuantidade->text(), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS NUMERIC(9,2)) || ':' || CAST(VL_TOTAL AS NUMERIC(9,4)), ' ') "
+                        "FROM (SELECT * FROM DWQ_ENTRADAS_PRODUTOS ORDER BY ID_ITEM)").toString(),
+                 QStringLiteral("10:1.50:3.7500 12:0.00:0.0000 11:2.50:25.3125"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 4);  // 2 + 0 + 2
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 29.0625);
+    }
+
+    void arredondamento_data()
+    {
+        QTest::addColumn<double>("quantidade");
+        QTest::addColumn<qint64>("itens");
+        QTest::newRow("2,5") << 2.5 << qint64(2);
+        QTest::newRow("3,5") << 3.5 << qint64(4);
+        QTest::newRow("0,4") << 0.4 << qint64(0);
+        QTest::newRow("1,5") << 1.5 << qint64(2);
+        QTest::newRow("-2,5") << -2.5 << qint64(-2);
+    }
+
+    void arredondamento()
+    {
+        QFETCH(double, quantidade);
+        QFETCH(qint64, itens);
+        QCOMPARE(TmovDocumento::arredondarPar(quantidade), itens);
+    }
+
+    // A product chosen in the grid gives the line its price in the entry's table, unit and a
+    // quantity of one, read from the product itself even when the shared list is narrowed;
+    // the line shows its product all the same. A line without a product is never saved.
+    void linhaPelaGrade()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ds::Query &entrada = *dtmDarvo->tblEntradas;
+        ds::Query &linhas = *dtmDarvo->tblEntradasProdutos;
+        entrada[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
+        ds::Query &produtos = *dtmDarvo->tblProdutos;
+        produtos.setFilter(QStringLiteral("ID_PRODUTO = 10"));
+        produtos.setFiltered(true);
+        QVERIFY(produtos.locate(QStringLiteral("ID_PRODUTO"), 10));
+
+        linhas.append();
+        form->ProdutoAnterior = 0;
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(11);
+        form->edtDescricaoExit();
+        QCOMPARE(linhas[QStringLiteral("VL_UNITARIO")].asFloat(), 9.0);
+        QCOMPARE(linhas[QStringLiteral("TX_UNIDADE")].asString(), QStringLiteral("CX"));
+        QCOMPARE(linhas[QStringLiteral("NR_QUANTIDADE")].asFloat(), 1.0);
+        linhas[QStringLiteral("NR_QUANTIDADE")].setAsFloat(3);
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("12"));
+        form->edtLoteExit();
+        form->grdProdutosColExit();
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), QStringLiteral("7890000000010"));
+        QCOMPARE(linhas[QStringLiteral("TX_PRODUTO")].asString(), QStringLiteral("Porca"));
+
+        // the same product chosen again keeps a price typed by hand
+        linhas.edit();
+        linhas[QStringLiteral("VL_UNITARIO")].setAsFloat(8);
+        form->edtProdutosCodigoEnter();
+        form->edtDescricaoExit();
+        QCOMPARE(linhas[QStringLiteral("VL_UNITARIO")].asFloat(), 8.0);
+        form->grdProdutosColExit();
+
+        linhas.append();
+        linhas[QStringLiteral("NR_QUANTIDADE")].setAsFloat(4);
+        form->grdProdutosColExit();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS WHERE ID_PRODUTO IS NULL").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_ENTRADAS_PRODUTOS").toString(), QStringLiteral("000012"));
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 24.0);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 24.0);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 3);
+    }
+
+    void lotes_data()
+    {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("curto") << "12" << "000012";
+        QTest::newRow("longo") << "1234567" << "234567";
+        QTest::newRow("vazio") << "" << "000000";
+    }
+
+    void lotes()
+    {
+        QFETCH(QString, digitado);
+        QFETCH(QString, gravado);
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        ds::Query &linhas = *dtmDarvo->tblEntradasProdutos;
+        linhas.edit();
+        linhas[QStringLiteral("CD_LOTE")].setAsString(digitado);
+        form->edtLoteExit();
+        QCOMPARE(linhas[QStringLiteral("CD_LOTE")].asString(), gravado);
+        linhas.cancel();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+    }
+
+    // The line navigator's delete asks, deletes and recomputes the totals; it never deletes by
+    // itself.
+    void apagarLinha()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navProdutos->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Deseja apagar este registro?"});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 2);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 5.0);
+    }
+
+    // The selection finds what the boxes say, a quote included; nothing found says so and
+    // shows every entry again.
+    void selecao()
+    {
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, DT_ENTRADA, TP_SITUACAO) "
+                                         "VALUES (1, '00012', '03/01/2026', 'A')"));
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, DT_ENTRADA, TP_SITUACAO) "
+                                         "VALUES (2, 'O''K', '03/05/2026', 'A')"));
+        auto form = criar<TmovEntradas>();
+        ds::Query &entradas = *dtmDarvo->tblEntradas;
+        form->edtSelecionarDocumento->setText(QStringLiteral("00012"));
+        form->edtSelecionarDataInicial->setText(QStringLiteral("01/03/2026"));
+        QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+        form->btnSelecionar->click();
+        QCOMPARE(entradas.recordCount(), 1);
+
+        form->edtSelecionarDocumento->setText(QStringLiteral("O'K"));
+        form->edtSelecionarDataInicial->clear();
+        form->btnSelecionar->click();
+        QCOMPARE(entradas.recordCount(), 1);
+        QCOMPARE(entradas[QStringLiteral("ID_ENTRADA")].asInteger(), 2);
+
+        form->edtSelecionarDataFinal->setText(QStringLiteral("04/03/2026"));
+        form->btnSelecionar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"});
+        QCOMPARE(entradas.recordCount(), 2);
+        form->btnTodos->click();
+        QVERIFY(!entradas.filtered());
+    }
+
+    // An entry counts at its location from its date on; cancelled, nowhere.
+    void saldos()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("5"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const QDateTime antes(QDate(2026, 3, 9), QTime(12, 0), Qt::UTC);
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 5.0);
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, antes, QString()), 0.0);
+        m_dialogs->answer(Dlg::Yes);
+        form->Cancelada1->trigger();
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 0.0);
+    }
+
+    // ---------------------------------------------------------------- exits
+
+    // Leaving the price table re-prices every line when confirmed, the totals with them; a bar
+    // code takes the exit's own table.
+    void saidaRepreco()
+    {
+        auto form = criar<TmovSaidas>();
+        ds::Query &saida = *dtmDarvo->tblSaidas;
+        form->edtTabelaExit();  // no lines: nothing asked
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        saida[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 13.0);  // 2 x 2 + 9
+        m_dialogs->answer(Dlg::No);
+        saida[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("P"));
+        form->edtTabelaExit();
+        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 13.0);
+        m_dialogs->answer(Dlg::Yes);
+        form->edtTabelaExit();
+        QCOMPARE(m_dialogs->texts(), (QStringList(2, "Todos os valores dos produtos serão alterados para a tabela selecionada. Confirma?")));
+        QCOMPARE(scalar("SELECT LIST(VL_UNITARIO, ' ') FROM (SELECT CAST(VL_UNITARIO AS NUMERIC(9,2)) AS VL_UNITARIO "
+                        "FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), QStringLiteral("1.25 4.00"));
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 6.5);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 6.5);
+    }
+
+    // The model holds each line's product and whole quantity; the exit does not change.
+    void saidaExportaModelo()
+    {
+        auto form = criar<TmovSaidas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("111"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2,5"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const xls::Linhas esperado{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                   {11.0, QStringLiteral("2")},
+                                   {10.0, QStringLiteral("2")}};
+        QCOMPARE(form->linhasModelo(), esperado);
+        QCOMPARE(form->linhasModelo(), esperado);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS").toInt(), 2);
+    }
+
+    // A model becomes a new exit, still being edited, whose reason is the file's name (found
+    // again by the next import, however long the name); rows of unknown products are listed
+    // in one message and skipped.
+    void saidaImportaModelo()
+    {
+        auto form = criar<TmovSaidas>();
+        const QString longo = QString(70, QLatin1Char('x'));
+        const xls::Linhas modelo{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                 {10.0, QStringLiteral("3")},
+                                 {999.0, 1.0},
+                                 {11.0, 2.0}};
+        form->importarModelo(QStringLiteral("/tmp/pasta.xls/Consumo cozinha.xls"), modelo);
+        QCOMPARE(m_dialogs->texts(), QStringList{"Produtos não encontrados, não importados:\rlinha 3 (produto 999)"});
+        QVERIFY(dtmDarvo->tblSaidas->editing());
+        QVERIFY(form->GroupBox1->isEnabled());
+        QCOMPARE(scalar("SELECT CD_SAIDA FROM DWQ_SAIDAS").toString(), QStringLiteral("00001"));
+        QCOMPARE(scalar("SELECT H.TX_DESCRICAO FROM DWQ_SAIDAS S JOIN DWQ_HISTORICO H ON H.ID_HISTORICO = S.ID_HISTORICO").toString(),
+                 QStringLiteral("Consumo cozinha"));
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER) || ':' || TX_UNIDADE, ' ') "
+                        "FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), QStringLiteral("10:3:UN 11:2:CX"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 5);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 27.75);  // 3 x 2,50 + 2 x 10,125
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        form->importarModelo(QStringLiteral("/tmp/Consumo cozinha.xls"), modelo);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->importarModelo(QStringLiteral("/tmp/") + longo + QStringLiteral(".xls"), modelo);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->importarModelo(QStringLiteral("/tmp/") + longo + QStringLiteral(".xls"), modelo);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO").toInt(), 2);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT ID_HISTORICO) FROM DWQ_SAIDAS").toInt(), 2);
+        QCOMPARE(scalar("SELECT MAX(CHAR_LENGTH(TX_DESCRICAO)) FROM DWQ_HISTORICO").toInt(), 60);
+    }
+
+    // A quantity that is not whole ends the import at its row, named; what was read stays,
+    // with its totals; an exit being edited imports nothing.
+    void saidaImportaModeloRuim()
+    {
+        auto form = criar<TmovSaidas>();
+        form->importarModelo(QStringLiteral("/tmp/Ruim.xls"), {{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                                              {10.0, QStringLiteral("4")},
+                                                              {11.0, QStringLiteral("2,5")},
+                                                              {12.0, QStringLiteral("1")}});
+        QCOMPARE(m_dialogs->texts(), QStringList{"'2,5' não é uma quantidade válida (linha 3 do modelo)."});
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 4);
+        QVERIFY(!dtmDarvo->tblSaidasProdutos->controlsDisabled());
+
+        QVERIFY(!guardado([&] { form->importarModelo(QStringLiteral("/tmp/Outro.xls"), {}); }));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO WHERE TX_DESCRICAO = 'Outro'").toInt(), 0);
+    }
+
+    // ---------------------------------------------------------------- transfers
+
+    // Both locations are asked for; a code read twice makes one line at the first read's price,
+    // saved at once; the goods leave the origin on the transfer's date and arrive at the
+    // destination only on the receipt date, recorded once and never on a dismissed box.
+    void transferencia()
+    {
+        auto form = criar<TmovTransferencias>();
+        ds::Query &t = *dtmDarvo->tblTransferencias;
+        QVERIFY(!form->navPrincipal->click(Nav::Insert));
+        QCOMPARE(t.state(), ds::DataSetState::Insert);
+        QCOMPARE(t.recordCount(), 0);
+        QVERIFY(!form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->calls().last().kind, Dlg::Information);
+        t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        QVERIFY(!form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), (QStringList{"Selecione o estoque de SAÍDA", "Selecione o estoque de ENTRADA"}));
+        t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toInt(), 1);
+        ler(*form, QStringLiteral("P13"));  // inactive
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("CÓDIGO NÃO CADASTRADO"));
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 7 WHERE ID_PRODUTO = 10"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT CAST(NR_QUANTIDADE AS INTEGER) || ':' || CAST(VL_UNITARIO AS NUMERIC(9,2)) || ':' || "
+                        "CAST(VL_TOTAL AS NUMERIC(9,2)) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toString(), QStringLiteral("5:2.50:12.50"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_TRANSFERENCIAS").toInt(), 5);
+
+        const auto saldo = [](int estoque, int dia) {
+            return dtmDarvo->SaldoEstoque(10, estoque, QDateTime(QDate(2026, 3, dia), QTime(12, 0), Qt::UTC), QString());
+        };
+        QCOMPARE(saldo(1, 10), -5.0);
+        QCOMPARE(saldo(2, 20), 0.0);
+
+        m_dialogs->cancelInput();
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->calls().last().caption, QStringLiteral("Transferências"));
+        QCOMPARE(m_dialogs->calls().last().value, QStringLiteral("10/03/2026"));
+        QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
+        m_dialogs->answerInput(QStringLiteral("abc"));
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("'abc' não é uma data válida"));
+        QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
+        m_dialogs->answerInput(QStringLiteral("12/03/2026"));
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").toDateTime().date(), QDate(2026, 3, 12));
+        form->DatadeEntrada1->trigger();  // recorded already: nothing asked
+        QCOMPARE(saldo(2, 11), 0.0);
+        QCOMPARE(saldo(2, 12), 5.0);
+        QCOMPARE(saldo(1, 12), -5.0);
+
+        form->btnSemEntrada->click();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
+        QCOMPARE(t.recordCount(), 1);
+
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("A TRANSFERÊNCIA DE PRODUTOS deve ser confirmada antes da DATA DE ENTRADA"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+    }
+
+    // Cancelling asks nothing and keeps the lines; the transfer then counts nowhere, and no
+    // printing brings it back. A printed transfer cannot be deleted.
+    void transferenciaCancelada()
+    {
+        auto form = criar<TmovTransferencias>();
+        ds::Query &t = *dtmDarvo->tblTransferencias;
+        QVERIFY(!form->navPrincipal->click(Nav::Insert));
+        t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        ler(*form, QStringLiteral("P10"), QStringLiteral("4"));
+        form->btnImprimir->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{"A TRANSFERÊNCIA deve ser confirmada antes da impressão"});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+
+        form->btnImprimir->click();
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("E"));
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().last(),
+                 QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS foi EMITIDA e não pode ser APAGADA, somente CANCELADA."));
+
+        form->Cancelada1->trigger();
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("X"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toInt(), 1);
+        form->btnImprimir->click();
+        form->btnImpNotaSaida1->trigger();
+        form->N40Colunas1->trigger();
+        QCOMPARE(m_impressos, (QStringList{"relatorio", "relatorio", "relatorio", "recibo"}));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("X"));
+        QCOMPARE(dtmDarvo->SaldoEstoque(10, 1, hoje, QString()), 0.0);
+        QCOMPARE(m_dialogs->texts().size(), 2);
+    }
+
+    // In the point of sale the toolbar marks the transfer and prints the receipt.
+    void transferenciaPontoDeVenda()
+    {
+        dtmSistema->Modulo = QStringLiteral("KXJ");
+        auto form = criar<TmovTransferencias>();
+        QVERIFY(!form->edtData->isEnabled());
+        QVERIFY(!form->navPrincipal->click(Nav::Insert));
+        ds::Query &t = *dtmDarvo->tblTransferencias;
+        t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->btnImprimir->click();
+        QCOMPARE(m_impressos, QStringList{"recibo"});
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("E"));
+    }
+
+    // Codes typed as a scanner types them, each followed by Enter in the code box and in the
+    // quantity box, land as lines or added quantities, none lost.
+    void leitorRapido()
+    {
+        auto form = criar<TmovEntradas>();
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        form->pcClientes->setCurrentWidget(form->TabSheet1);
+        form->edtLeituraCodigo->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form->edtLeituraCodigo);
+        const QStringList codigos{"P10", "111", "7890000000010", "P12"};
+        for (int i = 0; i < 50; ++i) {
+            QWidget *alvo = QApplication::focusWidget();
+            QTest::keyClicks(alvo, codigos[i % 3]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 2);
+        QCOMPARE(scalar("SELECT SUM(NR_QUANTIDADE) FROM DWQ_ENTRADAS_PRODUTOS").toDouble(), 50.0);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 50);
+    }
+
+    // The main window's movement commands open their forms; the toolbar's transfers remind of
+    // the receipt date first.
+    void comandos()
+    {
+        inventory::RegistrarComandos();
+        TfrmPlimo janela;
+        const auto abre = [&](QAction *comando, auto *&global, const QString &titulo) {
+            using Form = std::remove_reference_t<decltype(*global)>;
+            testsupport::ModalScript modals;
+            bool visto = false;
+            modals.expect<Form>([&](Form &form) {
+                visto = true;
+                QCOMPARE(global, &form);
+                QCOMPARE(form.windowTitle(), titulo);
+                form.close();
+            });
+            comando->trigger();
+            QVERIFY(visto);
+            QCOMPARE(global, nullptr);
+        };
+        abre(janela.mnuMovEntradas, movEntradas, QStringLiteral("Entradas de Produtos"));
+        abre(janela.mnuMovSaidas, movSaidas, QStringLiteral("Saídas de Produtos"));
+        abre(janela.mnuMovTransferencias, movTransferencias, QStringLiteral("Transferências"));
+        QVERIFY(m_dialogs->texts().isEmpty());
+        abre(janela.ToolbarButton976, movTransferencias, QStringLiteral("Transferências"));
+        QCOMPARE(m_dialogs->texts(), QStringList{"ATENÇÃO - PREENCHA A DATA DE ENTRADA DA TRANSFERÊNCIA"});
+        frame::esquecerComandos();
+    }
+
+private:
+    std::unique_ptr<Inventory> m_inventory;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    QStringList m_impressos;
+};
+
+QTEST_MAIN(TestMovimentos)
+#include "tst_movimentos.moc"
