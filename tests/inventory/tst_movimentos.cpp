@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -474,6 +475,27 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO").toInt(), 2);
         QCOMPARE(scalar("SELECT COUNT(DISTINCT ID_HISTORICO) FROM DWQ_SAIDAS").toInt(), 2);
         QCOMPARE(scalar("SELECT MAX(CHAR_LENGTH(TX_DESCRICAO)) FROM DWQ_HISTORICO").toInt(), 60);
+    }
+
+    // The model goes through a real .xls file and comes back as a new exit with the same lines.
+    void saidaModeloEmArquivo()
+    {
+        auto form = criar<TmovSaidas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("111"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("Reposição.xls"));
+        xls::gravar(arquivo, form->linhasModelo());
+        form->importarModelo(arquivo, xls::ler(arquivo));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS").toInt(), 2);
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM (SELECT P.* FROM DWQ_SAIDAS_PRODUTOS P "
+                        "JOIN DWQ_SAIDAS S ON S.ID_SAIDA = P.ID_SAIDA WHERE S.CD_SAIDA = '00002' ORDER BY P.ID_ITEM)").toString(),
+                 QStringLiteral("11:2 10:3"));
+        QCOMPARE(scalar("SELECT H.TX_DESCRICAO FROM DWQ_SAIDAS S JOIN DWQ_HISTORICO H ON H.ID_HISTORICO = S.ID_HISTORICO "
+                        "WHERE S.CD_SAIDA = '00002'").toString(), QStringLiteral("Reposição"));
     }
 
     // A quantity that is not whole ends the import at its row, named; what was read stays,
