@@ -7,6 +7,13 @@
 #include "inventory/ucadFabricantes.h"
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
+#include "inventory/ucadProdutos.h"
+#include "inventory/ufrmSelecionarTipo.h"
+
+#include "data/udtmDarvo.h"
+#include "dataset/Query.h"
+
+#include <QDialog>
 
 namespace inventory {
 
@@ -22,6 +29,33 @@ void registrar(const char *handler, Form *&global)
     });
 }
 
+// The product form, after the choice of the product type when there is more than one: the
+// shared product list then holds the active products of that type. The form resets the
+// cursor itself; this command leaves it alone.
+void mnuCadProdutosClick(QWidget *owner)
+{
+    ds::Query &tipos = *dtmDarvo->tblTipos;
+    if (!tipos.active())
+        tipos.open();
+    if (tipos.recordCount() > 1) {
+        int resposta = QDialog::Rejected;
+        {
+            frmSelecionarTipo = TmstMaster::Criar<TfrmSelecionarTipo>(owner);
+            struct Limpa {
+                ~Limpa() { frmSelecionarTipo = nullptr; }
+            } limpa;
+            resposta = frmSelecionarTipo->exec();
+        }
+        if (resposta != QDialog::Accepted)
+            return;
+        ds::Query &produtos = *dtmDarvo->tblProdutos;
+        produtos.setSql(QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE ID_TIPO=:ID_TIPO AND TP_SITUACAO='A' "));
+        produtos.clearParams();
+        produtos.setParam(QStringLiteral("ID_TIPO"), tipos[QStringLiteral("ID_TIPO")].value());
+    }
+    frame::mostrarModal(cadProdutos, owner);
+}
+
 } // namespace
 
 void RegistrarComandos()
@@ -31,6 +65,7 @@ void RegistrarComandos()
     registrar("mnuCadClassesClick", cadClasses);
     registrar("mnuCadHistoricoClick", cadHistorico);
     registrar("mnuCadConfiguracaoClick", cadConfiguracao);
+    frame::registrarComando(QStringLiteral("mnuCadProdutosClick"), mnuCadProdutosClick);
 }
 
 } // namespace inventory
