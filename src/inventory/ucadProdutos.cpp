@@ -158,6 +158,8 @@ TcadProdutos::TcadProdutos(QWidget *owner) : TmstCadastro(owner)
     // "&Procurar".
     pcClientes->setCurrentWidget(TabSheet2);
     editando(false);
+    tabPrecos->setEnabled(true);
+    tabFormatos->setEnabled(true);
 }
 
 TcadProdutos::~TcadProdutos() = default;
@@ -661,6 +663,8 @@ void TcadProdutos::FormCreate()
         if (configuracao.findField(nome))
             txtTabela[n]->setText(QLatin1Char(' ') + configuracao[nome].asString() + QLatin1Char(' '));
     }
+    // The list may have been open before the form: its pages follow the current product now.
+    dtsDBDataChange(nullptr);
 }
 
 void TcadProdutos::calcularEstoques(ds::Dataset &linha)
@@ -724,7 +728,8 @@ void TcadProdutos::dtsDBDataChange(ds::Field *field)
 {
     TmstCadastro::dtsDBDataChange(field);
     ds::Query &p = *dtmDarvo->tblProdutos;
-    if (!p.active())
+    // The list may be open already while the pages are still being laid out.
+    if (!p.active() || !tabTamanhos)
         return;
     const auto sim = [&p](const char *campo) { return p[QString::fromLatin1(campo)].asString() == QLatin1String("S"); };
     definirVisivel(tabCompras, sim("TP_COMPRAS"));
