@@ -162,7 +162,21 @@ TcadProdutos::TcadProdutos(QWidget *owner) : TmstCadastro(owner)
     tabFormatos->setEnabled(true);
 }
 
-TcadProdutos::~TcadProdutos() = default;
+TcadProdutos::~TcadProdutos()
+{
+    desligarSaldos();
+}
+
+// The location rows go back to what they were without this form.
+void TcadProdutos::desligarSaldos()
+{
+    if (!m_calcLigado || !dtmDarvo)
+        return;
+    ds::Query &linhas = *dtmDarvo->tblProdutosEstoques;
+    linhas.onCalcFields = m_calcAntes;
+    linhas.setAutoCalcFields(m_autoCalcAntes);
+    m_calcLigado = false;
+}
 
 void TcadProdutos::layoutCadastro()
 {
@@ -697,12 +711,7 @@ void TcadProdutos::FormClose(TCloseAction &action)
 {
     TmstCadastro::FormClose(action);
     dtmDarvo->tblProdutos->setFiltered(false);
-    if (m_calcLigado) {
-        ds::Query &linhas = *dtmDarvo->tblProdutosEstoques;
-        linhas.onCalcFields = m_calcAntes;
-        linhas.setAutoCalcFields(m_autoCalcAntes);
-        m_calcLigado = false;
-    }
+    desligarSaldos();
 }
 
 void TcadProdutos::definirVisivel(QWidget *page, bool visivel)

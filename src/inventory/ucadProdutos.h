@@ -235,6 +235,7 @@ private:
     void exigirDescricao();
     void abrirSql(const QString &sql, const QVariantMap &params = {});
     void calcularEstoques(ds::Dataset &linha);
+    void desligarSaldos();
 
     std::unique_ptr<ds::Query> m_saldos;  // the balances of the location rows
     std::function<void(ds::Dataset &)> m_calcAntes;

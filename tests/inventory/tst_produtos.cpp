@@ -18,6 +18,7 @@
 #include "ui/DbCheckBox.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
+#include "ui/DbImage.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 #include "ui/IncrementalSearch.h"
@@ -25,6 +26,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -380,6 +384,71 @@ private slots:
         for (const char *tabela : {"DWQ_PRODUTOS_FOTOS", "DWQ_PRODUTOS_FORMATOS"})
             QVERIFY2(conta(tabela, 1) == 1, tabela);
         QCOMPARE(descricoes(), QStringList{QStringLiteral("Produto 2")});
+    }
+
+    // Any movement of the product keeps it: the delete is refused whole, with both messages.
+    void apagarComMovimento_data()
+    {
+        QTest::addColumn<QStringList>("movimento");
+        QTest::newRow("venda") << QStringList{"INSERT INTO DWQ_VENDAS_PRODUTOS (ID_ITEM, ID_PRODUTO) VALUES (1, 1)"};
+        QTest::newRow("compra") << QStringList{"INSERT INTO DWQ_COMPRAS_PRODUTOS (ID_ITEM, ID_PRODUTO) VALUES (1, 1)"};
+        QTest::newRow("pedido") << QStringList{"INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PRODUTO) VALUES (1, 1)"};
+        QTest::newRow("contagem") << QStringList{"INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, ID_ESTOQUE) VALUES (1, 1)",
+                                                 "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (1, 1, 1)"};
+        QTest::newRow("ordem de produção") << QStringList{"INSERT INTO GRL_ORDENS (ID_ORDEM, ID_PRODUTO) VALUES (1, 1)"};
+        QTest::newRow("material de produção")
+            << QStringList{"INSERT INTO GRL_ORDENS (ID_ORDEM) VALUES (1)",
+                           "INSERT INTO GRL_ORDENS_COMPOSICAO (ID_ITEM, ID_ORDEM, ID_COMPONENTE) VALUES (1, 1, 1)"};
+    }
+
+    void apagarComMovimento()
+    {
+        QFETCH(QStringList, movimento);
+        exec("INSERT INTO BRM_FORNECEDORES (ID_FORNECEDOR, TX_NOME) VALUES (5, 'Forte')");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Tinta', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS_FORNECEDORES (ID_PRODUTO, ID_FORNECEDOR) VALUES (1, 5)");
+        exec("INSERT INTO DWQ_PRODUTOS_LOTES (ID_LOTE, ID_PRODUTO, CD_LOTE) VALUES (1, 1, 'L1')");
+        exec("INSERT INTO DWQ_PRODUTOS_ESTOQUES (ID_ITEM, ID_PRODUTO, ID_ESTOQUE) VALUES (1, 1, 1)");
+        for (const QString &sql : movimento)
+            m_inventory->exec(sql);
+        auto form = criar();
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Não foi possível apagar completamente este PRODUTO."));
+        for (const char *tabela : {"DWQ_PRODUTOS", "DWQ_PRODUTOS_FORNECEDORES", "DWQ_PRODUTOS_LOTES", "DWQ_PRODUTOS_ESTOQUES"})
+            QVERIFY2(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(tabela))).toInt() == 1, tabela);
+    }
+
+    // Photographs are files of the products folder, JPEG and PNG alike; "Limpar" takes the
+    // photo from the product and leaves the file.
+    void fotos()
+    {
+        QTemporaryDir pasta;
+        QImage imagem(40, 30, QImage::Format_RGB32);
+        imagem.fill(Qt::red);
+        QVERIFY(imagem.save(pasta.filePath(QStringLiteral("martelo.jpg")), "JPEG"));
+        QVERIFY(imagem.save(pasta.filePath(QStringLiteral("prego.png")), "PNG"));
+        dtmSistema->PastaProdutos = pasta.path() + QLatin1Char('/');
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Martelo', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (2, '2', 'Prego', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS_FOTOS (ID_FOTO, ID_PRODUTO, TX_IMAGEM) VALUES (1, 1, 'martelo.jpg')");
+        exec("INSERT INTO DWQ_PRODUTOS_FOTOS (ID_FOTO, ID_PRODUTO, TX_IMAGEM) VALUES (2, 2, 'prego.png')");
+        auto form = criar();
+        QVERIFY(produtos().locate(QStringLiteral("ID_PRODUTO"), 1));
+        QCOMPARE(form->imgFoto->imagePath(), pasta.filePath(QStringLiteral("martelo.jpg")));
+        QCOMPARE(form->edtFoto->text(), QStringLiteral("martelo.jpg"));
+        QVERIFY(produtos().locate(QStringLiteral("ID_PRODUTO"), 2));
+        QCOMPARE(form->imgFoto->imagePath(), pasta.filePath(QStringLiteral("prego.png")));
+
+        form->navPrincipal->click(Nav::Edit);
+        m_dialogs->answer(Dlg::Yes);
+        form->RxSpeedButton2->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Deseja retirar essa foto da galeria?")});
+        QCOMPARE(form->imgFoto->imagePath(), QString());
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS_FOTOS WHERE ID_PRODUTO = 2")).toInt(), 0);
+        QVERIFY(QFile::exists(pasta.filePath(QStringLiteral("prego.png"))));
+        m_dialogs->answer(Dlg::Yes);
+        form->navPrincipal->click(Nav::Cancel);
     }
 
     // "Atualizar Estoques" adds a row for a location with a balance (negative too), none for a
