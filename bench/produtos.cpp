@@ -112,6 +112,8 @@ int main(int argc, char *argv[])
             for (int l = 1; l <= cfg.estoques; ++l)
                 g.exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS_ESTOQUES (ID_ITEM, ID_PRODUTO, ID_ESTOQUE) VALUES (:I, :P, :L)"),
                        {(p - 1) * cfg.estoques + l, p, l});
+            if (p % 40 == 0)
+                g.flush();  // an update takes more of a block's contexts than an insert
         }
         g.flush();
         tr.commit();

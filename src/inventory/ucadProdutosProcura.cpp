@@ -72,11 +72,19 @@ void TcadProdutos::rdgProcurarClick()
     static const Ordem ordens[] = {{2, "TX_DESCRICAO"}, {1, "CD_PRODUTO"}, {3, "CD_EAN"}, {4, "CD_PRODUTO_FABRICANTE"}};
     const int escolha = procurarPor();
     if (escolha >= 0 && escolha < 4) {
+        // Read again from the first row: keeping the current one would read the list up to it.
         ds::Query &p = *dtmDarvo->tblProdutos;
+        const bool aberta = p.active();
+        if (aberta && p.orderingItemNo() != ordens[escolha].item) {
+            p.checkBrowseMode();
+            p.close();
+        }
         p.setOrderingItemNo(ordens[escolha].item);
         edtProcurar->setSearchField(QString::fromLatin1(ordens[escolha].campo));
-        if (p.active())
+        if (aberta) {
+            p.open();
             p.first();
+        }
     }
     edtProcurar->setFocus();
 }
@@ -94,8 +102,10 @@ void TcadProdutos::Button2Click()
                  {{QStringLiteral("PADRAO"), padraoProcura(texto)}});
         break;
     case 4:
-        abrirSql(kAtivos + QStringLiteral(" AND ID_PRODUTO IN (SELECT ID_PRODUTO FROM DWQ_PRODUTOS_FORNECEDORES "
-                                          "WHERE CD_PRODUTO_FORNECEDOR = :CODIGO)"),
+        // The supplier's rows first, by their code's index, then their products by key.
+        abrirSql(QStringLiteral("SELECT P.* FROM DWQ_PRODUTOS P JOIN (SELECT DISTINCT ID_PRODUTO FROM "
+                                "DWQ_PRODUTOS_FORNECEDORES WHERE CD_PRODUTO_FORNECEDOR = :CODIGO) F "
+                                "ON F.ID_PRODUTO = P.ID_PRODUTO WHERE P.TP_SITUACAO = 'A'"),
                  {{QStringLiteral("CODIGO"), texto}});
         break;
     default: {

@@ -511,6 +511,14 @@ private slots:
         form->Button2->click();
         QCOMPARE(descricoes(), achados);
         QVERIFY(m_dialogs->texts().isEmpty());
+        if (!achados.isEmpty()) {  // a product found is edited as any other
+            produtos().first();
+            form->navPrincipal->click(Nav::Edit);
+            campo("TX_CONTEUDO").setAsString(QStringLiteral("achado"));
+            form->navPrincipal->click(Nav::Post);
+            QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_DESCRICAO FROM DWQ_PRODUTOS WHERE TX_CONTEUDO = 'achado'")).toString(),
+                     achados.first());
+        }
         form->Button3->click();
         QCOMPARE(descricoes().size(), 4);
     }
