@@ -1,5 +1,7 @@
 #include "inventory/Comandos.h"
 
+#include "data/udtmDarvo.h"
+#include "dataset/Query.h"
 #include "frame/Comandos.h"
 #include "inventory/ucadClasses.h"
 #include "inventory/ucadConfiguracao.h"
@@ -7,11 +9,15 @@
 #include "inventory/ucadFabricantes.h"
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
+#include "inventory/ucadProdutos.h"
 #include "inventory/ufrmProdutosSemEstoque.h"
+#include "inventory/ufrmSelecionarTipo.h"
 #include "inventory/umovEntradas.h"
 #include "inventory/umovSaidas.h"
 #include "inventory/umovTransferencias.h"
 #include "ui/Dialogs.h"
+
+#include <QDialog>
 
 namespace inventory {
 
@@ -25,6 +31,33 @@ void registrar(const char *handler, Form *&global)
         frame::Ampulheta ampulheta;
         frame::mostrarModal(global, owner);
     });
+}
+
+// The product form, after the choice of the product type when there is more than one: the
+// shared product list then holds the active products of that type. The form resets the
+// cursor itself; this command leaves it alone.
+void mnuCadProdutosClick(QWidget *owner)
+{
+    ds::Query &tipos = *dtmDarvo->tblTipos;
+    if (!tipos.active())
+        tipos.open();
+    if (tipos.recordCount() > 1) {
+        int resposta = QDialog::Rejected;
+        {
+            frmSelecionarTipo = TmstMaster::Criar<TfrmSelecionarTipo>(owner);
+            struct Limpa {
+                ~Limpa() { frmSelecionarTipo = nullptr; }
+            } limpa;
+            resposta = frmSelecionarTipo->exec();
+        }
+        if (resposta != QDialog::Accepted)
+            return;
+        ds::Query &produtos = *dtmDarvo->tblProdutos;
+        produtos.setSql(QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE ID_TIPO=:ID_TIPO AND TP_SITUACAO='A' "));
+        produtos.clearParams();
+        produtos.setParam(QStringLiteral("ID_TIPO"), tipos[QStringLiteral("ID_TIPO")].value());
+    }
+    frame::mostrarModal(cadProdutos, owner);
 }
 
 } // namespace
@@ -46,6 +79,7 @@ void RegistrarComandos()
         ui::dialogs().showMessage(QStringLiteral("ATENÇÃO - PREENCHA A DATA DE ENTRADA DA TRANSFERÊNCIA"));
         frame::mostrarModal(movTransferencias, owner);
     });
+    frame::registrarComando(QStringLiteral("mnuCadProdutosClick"), mnuCadProdutosClick);
 }
 
 } // namespace inventory

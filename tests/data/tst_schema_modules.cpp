@@ -459,7 +459,8 @@ private slots:
             << "DELETE FROM GRL_TIPOSORDENS WHERE ID_TIPOORDEM = 1"
             << "SELECT COUNT(*) FROM GRL_TIPOSORDENS WHERE ID_TIPOORDEM = 1";
         QTest::newRow("order with partial production")
-            << QStringList{"INSERT INTO GRL_ORDENS (ID_ORDEM, ID_PRODUTO) VALUES (1, 9)",
+            << QStringList{"INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO) VALUES (9, 'Mesa')",
+                           "INSERT INTO GRL_ORDENS (ID_ORDEM, ID_PRODUTO) VALUES (1, 9)",
                            "INSERT INTO GRL_ORDENS_PARCIAIS (ID_ITEM, ID_ORDEM, NR_QUANTIDADE) VALUES (1, 1, 2)"}
             << "DELETE FROM GRL_ORDENS WHERE ID_ORDEM = 1"
             << "SELECT COUNT(*) FROM GRL_ORDENS WHERE ID_ORDEM = 1";

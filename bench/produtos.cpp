@@ -1,0 +1,213 @@
+// The product form on a real catalogue: 50 000 products with descriptions, EAN, maker's and
+// supplier's codes, two location rows each, and a shop's movements behind the balances of those
+// rows. Times the form's opening, the searches by code, description (words in order, whatever
+// their case and accents), EAN and supplier code, and the move from one product to the next
+// (its detail rows and balances read again). Medians of repeated runs.
+// Run by hand: bench_produtos [movement lines]
+#include "ShopGenerator.h"
+
+#include "data/DataModule.h"
+#include "data/udtmBresmoltra.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmGrelmon.h"
+#include "data/udtmSistema.h"
+#include "data/udtmTemp.h"
+#include "data/udtmYorvesta.h"
+#include "dataset/Query.h"
+#include "frame/Application.h"
+#include "inventory/ucadProdutos.h"
+#include "ui/DbNavigator.h"
+#include "ui/IncrementalSearch.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+double mediana(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void linha(const char *o_que, double valor, const char *unidade = "ms")
+{
+    std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
+}
+
+const QStringList kPalavras{QStringLiteral("Ação"), QStringLiteral("Parafuso"), QStringLiteral("Sextavado"),
+                            QStringLiteral("Inox"), QStringLiteral("Tinta"), QStringLiteral("Acrílica"),
+                            QStringLiteral("Fosca"), QStringLiteral("Branca"), QStringLiteral("Martelo"),
+                            QStringLiteral("Pé-de-cabra"), QStringLiteral("Cabo"), QStringLiteral("Elétrico"),
+                            QStringLiteral("Flexível"), QStringLiteral("Mangueira"), QStringLiteral("Jardim"),
+                            QStringLiteral("Válvula"), QStringLiteral("Esfera"), QStringLiteral("Latão"),
+                            QStringLiteral("Pincel"), QStringLiteral("Cerdas"), QStringLiteral("Óleo"),
+                            QStringLiteral("Lixa"), QStringLiteral("Grão"), QStringLiteral("Água")};
+
+QString ean(int p)
+{
+    QString base = QStringLiteral("789%1").arg(p, 9, 10, QLatin1Char('0'));
+    int soma = 0;
+    for (int i = 0; i < 12; ++i)
+        soma += (base[i].unicode() - '0') * (i % 2 ? 3 : 1);
+    return base + QString::number((10 - soma % 10) % 10);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen")
+                                                                                : qgetenv("QT_QPA_PLATFORM"));
+    frame::Application app(argc, argv);
+    benchshop::Config cfg;
+    cfg.produtos = 50000;
+    cfg.estoques = 2;
+    cfg.linhas = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
+    if (!benchshop::createDatabase(path))
+        return 1;
+    QFile ini(dir.filePath(QStringLiteral("sistema.ini")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[Dados]\r\nDir=%1\r\n\r\n[Sistema]\r\nAjustarDataHora=0\r\n").arg(path).toLocal8Bit());
+    ini.close();
+
+    QElapsedTimer t;
+    {
+        db::prepareEmbeddedEngine();
+        db::Connection c;
+        c.setDatabaseName(path);
+        c.connect();
+        t.start();
+        benchshop::fill(c, cfg);
+        // The catalogue's own data: descriptions of a few words, codes, a supplier per product,
+        // two location rows.
+        db::Transaction tr(c);
+        tr.start();
+        benchshop::detail::Gravador g(c, tr);
+        QRandomGenerator rnd(11);
+        g.exec(QStringLiteral("INSERT INTO BRM_FORNECEDORES (ID_FORNECEDOR, TX_NOME) VALUES (:ID, :NOME)"),
+               {1, QStringLiteral("FORNECEDOR")});
+        for (int p = 1; p <= cfg.produtos; ++p) {
+            QStringList palavras;
+            for (int i = 0; i < 4; ++i)
+                palavras << kPalavras.at(int(rnd.bounded(kPalavras.size())));
+            g.exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = :TX, CD_PRODUTO = :CD, CD_EAN = :EAN, "
+                                  "CD_PRODUTO_FABRICANTE = :FAB, TP_SITUACAO = :S, TX_UNIDADE_ESTOQUE = :UN "
+                                  "WHERE ID_PRODUTO = :ID"),
+                   {palavras.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(p), QStringLiteral("%1").arg(p, 6, 10, QLatin1Char('0')),
+                    ean(p), QStringLiteral("F-%1").arg(p * 7), QStringLiteral("A"), QStringLiteral("UN"), p});
+            g.exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS_FORNECEDORES (ID_PRODUTO, ID_FORNECEDOR, CD_PRODUTO_FORNECEDOR) "
+                                  "VALUES (:P, 1, :CD)"),
+                   {p, QStringLiteral("FX %1").arg(p)});
+            for (int l = 1; l <= cfg.estoques; ++l)
+                g.exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS_ESTOQUES (ID_ITEM, ID_PRODUTO, ID_ESTOQUE) VALUES (:I, :P, :L)"),
+                       {(p - 1) * cfg.estoques + l, p, l});
+            if (p % 40 == 0)
+                g.flush();  // an update takes more of a block's contexts than an insert
+        }
+        g.flush();
+        tr.commit();
+        for (const char *ix : {"IX_DWQ_PRODUTOS_CODIGO", "IX_DWQ_PRODUTOS_EAN", "IX_DWQ_PRODUTOS_FABRICANTE_COD",
+                               "IX_DWQ_PRODUTOS_DESCRICAO"})
+            db::Statement::exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(ix)));
+        std::printf("catalogue: %d products, %d locations, %d movement lines\n", cfg.produtos, cfg.estoques, cfg.linhas);
+        linha("fill the database", ms(t) / 1000, "s");
+    }
+
+    const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
+    TdtmSistema sistema(environment);
+    TdtmTemp temp;
+    TdtmYorvesta yorvesta;
+    TdtmBresmoltra bresmoltra;
+    TdtmDarvo darvo;
+    TdtmGrelmon grelmon;
+    data::DataModule::linkModules();
+    sistema.IdUsuario = 1;
+
+    QList<double> abrir;
+    std::unique_ptr<TcadProdutos> form;
+    for (int i = 0; i < 5; ++i) {
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        darvo.tblProdutos->close();
+        t.restart();
+        form.reset(TmstMaster::Criar<TcadProdutos>());
+        form->show();
+        QCoreApplication::processEvents();
+        abrir << ms(t);
+    }
+    linha("open the form (all products listed, first shown)", mediana(abrir));
+
+    ds::Query &p = *darvo.tblProdutos;
+    const auto vezes = [&](int n, const std::function<void(int)> &f) {
+        QList<double> v;
+        for (int i = 0; i < n; ++i) {
+            t.restart();
+            f(i);
+            v << ms(t);
+        }
+        return mediana(v);
+    };
+    QRandomGenerator rnd(5);
+
+    // Incremental search by code, EAN and maker's code: the list ordered by it, then typed.
+    form->setProcurarPor(1);
+    linha("search by code (incremental)", vezes(50, [&](int) {
+              form->edtProcurar->search(QStringLiteral("%1").arg(1 + int(rnd.bounded(cfg.produtos)), 6, 10, QLatin1Char('0')));
+          }));
+    form->setProcurarPor(2);
+    linha("search by EAN (incremental)", vezes(50, [&](int) { form->edtProcurar->search(ean(1 + int(rnd.bounded(cfg.produtos)))); }));
+    form->setProcurarPor(3);
+    linha("search by maker's code (incremental)", vezes(50, [&](int) {
+              form->edtProcurar->search(QStringLiteral("F-%1").arg(7 * (1 + int(rnd.bounded(cfg.produtos)))));
+          }));
+    t.restart();
+    form->setProcurarPor(0);
+    linha("order the list by description again", ms(t));
+
+    // "Selecionar" by description and by supplier's code: a new query each.
+    const QStringList procuras{QStringLiteral("acao inox"), QStringLiteral("VALVULA latao"), QStringLiteral("pe-de-cabra agua"),
+                               QStringLiteral("óleo grão 123")};
+    int achados = 0;
+    linha("select by description, two words any case and accents (all rows read)", vezes(12, [&](int i) {
+              form->edtProcurar->setText(procuras.at(i % procuras.size()));
+              form->Button2->click();
+              p.fetchAll();
+              achados = p.recordCount();
+          }));
+    std::printf("  (last search found %d products)\n", achados);
+    form->setProcurarPor(4);
+    linha("select by supplier's code", vezes(20, [&](int) {
+              form->edtProcurar->setText(QStringLiteral("FX %1").arg(1 + int(rnd.bounded(cfg.produtos))));
+              form->Button2->click();
+          }));
+    t.restart();
+    form->Button3->click();
+    QCoreApplication::processEvents();
+    linha("\"Todos\": every active product again", ms(t));
+
+    // Moving on: the product's detail rows (locations with balances, lots, suppliers ...) read.
+    p.first();
+    linha("next product (details and location balances read)", vezes(200, [&](int) {
+              p.next();
+              QCoreApplication::processEvents();
+          }));
+    linha("jump to a product far away (locate by code)", vezes(50, [&](int) {
+              p.locate(QStringLiteral("CD_PRODUTO"),
+                       QStringLiteral("%1").arg(1 + int(rnd.bounded(cfg.produtos)), 6, 10, QLatin1Char('0')));
+              QCoreApplication::processEvents();
+          }));
+    form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
