@@ -111,8 +111,7 @@ TcadProdutos::TcadProdutos(QWidget *owner) : TmstCadastro(owner)
     AtualizarPreosdeFabricao2 = opcoes->addAction(QStringLiteral("Atualizar Preços de Fabricação"));
     GerarGrade1 = opcoes->addAction(QStringLiteral("Gerar Grade"));
     AesemLote1 = opcoes->addAction(QStringLiteral("Ações em Lote"));
-    // Their forms come later.
-    mnuPrecoCompra->setEnabled(false);
+    // Its form comes later.
     AtualizarPreosdeFabricao2->setEnabled(false);
     mnuSelecionarAtivos->setObjectName(QStringLiteral("mnuSelecionarAtivos"));
     mnuSelecionarInativos->setObjectName(QStringLiteral("mnuSelecionarInativos"));
@@ -630,6 +629,7 @@ void TcadProdutos::ligarHandlers()
     clique(RxSpeedButton1, &TcadProdutos::RxSpeedButton1Click);
     clique(RxSpeedButton2, &TcadProdutos::RxSpeedButton2Click);
     clique(RxSpeedButton5, &TcadProdutos::RxSpeedButton5Click);
+    acao(mnuPrecoCompra, &TcadProdutos::mnuPrecoCompraClick);
     acao(GerarGrade1, &TcadProdutos::GerarGrade1Click);
     acao(AesemLote1, &TcadProdutos::AesemLote1Click);
     clique(Button8, &TcadProdutos::Button8Click);

@@ -186,6 +186,7 @@ public:
     void RxSpeedButton1Click();
     void RxSpeedButton2Click();
     void RxSpeedButton5Click();
+    void mnuPrecoCompraClick();
     void GerarGrade1Click();
     void AesemLote1Click();
     void Button8Click();

@@ -17,6 +17,7 @@
 #include "inventory/ucadProdutosGrades.h"
 #include "inventory/ucadProdutosSeries.h"
 #include "inventory/ufrmAcoesEmLote.h"
+#include "inventory/ufrmReajustePrecoCompra.h"
 #include "ui/DbCheckBox.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
@@ -427,6 +428,16 @@ void TcadProdutos::RxSpeedButton5Click()
 void TcadProdutos::GerarGrade1Click()
 {
     frame::mostrarModal(cadProdutosGrades, this);
+}
+
+// The readjustment walks the product list; the form comes back to the product it was on.
+void TcadProdutos::mnuPrecoCompraClick()
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    const int registro = produtos.recNo();
+    frame::mostrarModal(frmReajustePrecoCompra, this);
+    if (registro > 0 && produtos.active())
+        produtos.setRecNo(registro);
 }
 
 void TcadProdutos::AesemLote1Click()

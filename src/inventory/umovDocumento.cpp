@@ -12,6 +12,7 @@
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
 #include "inventory/ucadHistorico.h"
+#include "inventory/ucadProdutos.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
@@ -163,8 +164,6 @@ void TmovDocumento::montar()
         if (b == Nav::Delete)
             wwNavButton2Click();
     };
-    // The product form is not part of this program yet: its button stays, unusable.
-    RxSpeedButton1->setEnabled(false);
     connect(RxSpeedButton1, &QPushButton::clicked, this, [this] { frame::guarded([this] { RxSpeedButton1Click(); }); });
     ui::focusHooks(TabSheet1).onEnter = [this] { TabSheet1Enter(); };
     ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
@@ -852,6 +851,7 @@ void TmovDocumento::wwNavButton2Click()
 
 void TmovDocumento::RxSpeedButton1Click()
 {
+    frame::mostrarModal(cadProdutos, this);
 }
 
 void TmovDocumento::SpeedButton2Click()

@@ -7,6 +7,7 @@
 #include "support/Modal.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "inventory/ucadProdutos.h"
 #include "inventory/umovEntradas.h"
 #include "inventory/umovSaidas.h"
 #include "inventory/umovTransferencias.h"
@@ -475,6 +476,21 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO").toInt(), 2);
         QCOMPARE(scalar("SELECT COUNT(DISTINCT ID_HISTORICO) FROM DWQ_SAIDAS").toInt(), 2);
         QCOMPARE(scalar("SELECT MAX(CHAR_LENGTH(TX_DESCRICAO)) FROM DWQ_HISTORICO").toInt(), 60);
+    }
+
+    // "&Produtos" opens the product form over the document being typed.
+    void abreProdutos()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        QVERIFY(form->RxSpeedButton1->isEnabled());
+        testsupport::ModalScript modals;
+        QWidget *dono = form.get();
+        modals.expect<TcadProdutos>([dono](TcadProdutos &f) {
+            QCOMPARE(f.parentWidget(), dono);
+            f.close();
+        });
+        form->RxSpeedButton1->click();
     }
 
     // The model goes through a real .xls file and comes back as a new exit with the same lines.

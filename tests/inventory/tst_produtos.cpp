@@ -9,6 +9,7 @@
 #include "frame/ufrmPlimo.h"
 #include "inventory/Comandos.h"
 #include "inventory/ucadProdutos.h"
+#include "inventory/ufrmReajustePrecoCompra.h"
 #include "inventory/ufrmSelecionarTipo.h"
 #include "os/Clock.h"
 #include "support/FormTest.h"
@@ -316,7 +317,7 @@ private slots:
         QVERIFY(!visivel(form->pcInformacoes, form->tabFormatos));
         QVERIFY(!visivel(form->pcInformacoes, form->tabComponentes));
         QVERIFY(!visivel(form->pcClientes, form->tabTamanhos));
-        QVERIFY(!form->mnuPrecoCompra->isEnabled());
+        QVERIFY(form->mnuPrecoCompra->isEnabled());
         QVERIFY(!form->AtualizarPreosdeFabricao2->isEnabled());
         QVERIFY(!form->Button7->isEnabled());
         form->navPrincipal->click(Nav::Edit);
@@ -604,6 +605,27 @@ private slots:
         }
         QCOMPARE(vistos, QStringList{QStringLiteral("Tinta")});
         QVERIFY(m_dialogs->texts().isEmpty());
+    }
+
+    // The readjustment opens over the product form and leaves it on the product it was on.
+    void reajusteVoltaAoProduto()
+    {
+        for (int id : {1, 2, 3})
+            exec(qPrintable(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) "
+                                           "VALUES (%1, '%1', 'Produto %1', 'A')").arg(id)));
+        auto form = criar();
+        QVERIFY(dtmDarvo->tblProdutos->locate(QStringLiteral("ID_PRODUTO"), 2));
+        {
+            testsupport::ModalScript modals;
+            QWidget *dono = form.get();
+            modals.expect<TfrmReajustePrecoCompra>([dono](TfrmReajustePrecoCompra &f) {
+                QCOMPARE(f.parentWidget(), dono);
+                dtmDarvo->tblProdutos->last();
+                f.close();
+            });
+            form->mnuPrecoCompra->trigger();
+        }
+        QCOMPARE((*dtmDarvo->tblProdutos)[QStringLiteral("ID_PRODUTO")].asInteger(), 2);
     }
 
     void padraoProcura()
