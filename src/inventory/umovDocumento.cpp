@@ -126,12 +126,16 @@ void TmovDocumento::montar()
     colunas[0].onEditorExit = [this] { edtDescricaoExit(); };
     colunas[1].onEditorEnter = [this] { edtDescricaoEnter(); };
     colunas[1].onEditorExit = [this] { edtDescricaoExit(); };
-    colunas[2].onEditorEnter = [this] { edtUnidadeEnter(); };
+    // The unit is chosen among the line's product's own.
+    colunas[2].rowItems = [this] {
+        edtUnidadeEnter();
+        return Unidades;
+    };
     colunas[3].onEditorEnter = [this] { edtQuantidadeEnter(); };
     colunas[6].onEditorExit = [this] { edtLoteExit(); };
     if (m_cfg.movimento == inventory::Movimento::Transferencia) {
         colunas[2].items = {QStringLiteral("UN"), QStringLiteral("PC")};
-        colunas[2].onEditorEnter = {};
+        colunas[2].rowItems = {};
         colunas[3].onEditorEnter = {};
         colunas[4].title = QStringLiteral("Vlr.Unitário");
         colunas[4].readOnly = true;

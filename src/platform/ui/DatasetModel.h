@@ -22,6 +22,9 @@ struct GridColumn {
     bool readOnly = false;
     // A drop-down of "caption\tvalue" items ("Ativo\tA"): the cell shows the caption of its value.
     QStringList items = {};
+    // Items that depend on the row, asked for each time the cell's editor opens (then in place of
+    // items); none given: the cell is typed.
+    std::function<QStringList()> rowItems = {};
     // A check box writing these two values ("S" and "N"); both must be set.
     QString checkedValue = {};
     QString uncheckedValue = {};

@@ -38,9 +38,9 @@ public:
             combo->setLookup(c.lookupDataSet, c.lookupKeyField, c.lookupDisplayField);
             combo->setListOnly(c.lookupListOnly);
             editor = combo;
-        } else if (!c.items.isEmpty()) {
+        } else if (const QStringList items = c.rowItems ? c.rowItems() : c.items; !items.isEmpty()) {
             auto *combo = new QComboBox(parent);
-            for (const QString &item : c.items) {
+            for (const QString &item : items) {
                 const detail::MappedItem mapped = detail::mappedItem(item);
                 combo->addItem(mapped.caption, mapped.value);
             }
