@@ -8,7 +8,9 @@
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
 #include "inventory/ufrmProdutosSemEstoque.h"
+#include "inventory/ufrmMovimentoEstoque.h"
 #include "inventory/umovEntradas.h"
+#include "inventory/umovInventarios.h"
 #include "inventory/umovSaidas.h"
 #include "inventory/umovTransferencias.h"
 #include "ui/Dialogs.h"
@@ -40,6 +42,8 @@ void RegistrarComandos()
     registrar("mnuMovEntradasClick", movEntradas);
     registrar("mnuMovSaidasClick", movSaidas);
     registrar("mnuMovTransferenciasClick", movTransferencias);
+    registrar("mnuMovInventariosClick", movInventarios);
+    registrar("mnuConMovimentoEstoqueClick", frmMovimentoEstoque);
     // The toolbar reminds of the receipt date before it opens the transfers.
     frame::registrarComando(QStringLiteral("RxSpeedButton6Click"), [](QWidget *owner) {
         frame::Ampulheta ampulheta;
