@@ -300,7 +300,7 @@ private slots:
         xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
                               {QStringLiteral(" abc "), 1.0},
                               {QStringLiteral("ZZZ"), 4.0},
-                              {QString(), 9.0},
+                              {QVariant(), 9.0},
                               {QStringLiteral("p11"), 2.0},
                               {QStringLiteral("P11"), 3.0}});
         auto form = criar();
