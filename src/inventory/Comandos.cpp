@@ -10,25 +10,31 @@
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
 #include "inventory/ucadProdutos.h"
+#include "inventory/ufrmMovimentoEstoque.h"
 #include "inventory/ufrmProdutosSemEstoque.h"
 #include "inventory/ufrmSelecionarTipo.h"
 #include "inventory/umovEntradas.h"
+#include "inventory/umovInventarios.h"
 #include "inventory/umovSaidas.h"
 #include "inventory/umovTransferencias.h"
 #include "ui/Dialogs.h"
 
 #include <QDialog>
+#include <optional>
 
 namespace inventory {
 
 namespace {
 
-// The usual command: hourglass, the form made with the main window as owner, shown modally.
+// The usual command: hourglass (unless the form shows its own progress), the form made with
+// the main window as owner, shown modally.
 template <typename Form>
-void registrar(const char *handler, Form *&global)
+void registrar(const char *handler, Form *&global, bool ampulheta = true)
 {
-    frame::registrarComando(QLatin1String(handler), [&global](QWidget *owner) {
-        frame::Ampulheta ampulheta;
+    frame::registrarComando(QLatin1String(handler), [&global, ampulheta](QWidget *owner) {
+        std::optional<frame::Ampulheta> cursor;
+        if (ampulheta)
+            cursor.emplace();
         frame::mostrarModal(global, owner);
     });
 }
@@ -73,6 +79,8 @@ void RegistrarComandos()
     registrar("mnuMovEntradasClick", movEntradas);
     registrar("mnuMovSaidasClick", movSaidas);
     registrar("mnuMovTransferenciasClick", movTransferencias);
+    registrar("mnuMovInventariosClick", movInventarios);
+    registrar("mnuConMovimentoEstoqueClick", frmMovimentoEstoque, false);
     // The toolbar reminds of the receipt date before it opens the transfers.
     frame::registrarComando(QStringLiteral("RxSpeedButton6Click"), [](QWidget *owner) {
         frame::Ampulheta ampulheta;

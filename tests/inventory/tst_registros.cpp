@@ -94,8 +94,8 @@ private slots:
         for (QAction *comando : {janela.mnuCadFabricantes, janela.mnuCadEstoques, janela.mnuCadClasses,
                                  janela.mnuCadHistorico, janela.mnuCadConfiguracao})
             QVERIFY2(comando->isEnabled(), qPrintable(comando->objectName()));
-        QVERIFY(!janela.mnuMovInventarios->isEnabled());
-        QVERIFY(!janela.btnMovInventarios->isEnabled());
+        QVERIFY(janela.mnuMovInventarios->isEnabled());
+        QVERIFY(janela.btnMovInventarios->isEnabled());
 
         const auto abre = [&](QAction *comando, auto *&global, const QString &titulo) {
             using Form = std::remove_reference_t<decltype(*global)>;

@@ -1,0 +1,108 @@
+#pragma once
+#include "frame/umstMaster.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+namespace db { class Connection; }
+
+namespace inventory {
+
+// One row of a product's movement card.
+struct LinhaCartao {
+    int item = 0;
+    QDate data;
+    int sequencia = 0;   // the source, 1 (counts) to 12 (exits)
+    QString tipo;        // "IN", "CP", "RT", the order type's code, "VD", "EN", "DV", "VC", "TE", "TS", "SD"
+    QString documento;
+    QString descricao;
+    QString lote;
+    double quantidade = 0;  // signed
+    double estoque = 0;     // running balance after the row
+    int pedido = 0;
+};
+
+struct PedidoCartao {
+    QDate data;
+    QString documento;
+    QString descricao;
+    QString lote;
+    double reservado = 0;
+};
+
+struct Cartao {
+    QList<LinhaCartao> linhas;      // in date order, ties in the order of their sources
+    QList<PedidoCartao> pedidos;    // latest first
+    QList<std::pair<QString, QVariant>> lotes;  // by lot; the empty lot first, null until moved
+    double estoque = 0;
+    double reservado = 0;
+};
+
+// The card of a product in a location up to a day: from the latest processed count on or
+// before it (modo 'P') or from the first one, starting again at each later one (modo 'T'),
+// and the movements since. An empty lot is every lot; any other text is that lot as typed.
+Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo);
+
+} // namespace inventory
+
+class TfrmMovimentoEstoque : public TmstMaster {
+    Q_OBJECT
+public:
+    explicit TfrmMovimentoEstoque(QWidget *owner = nullptr);
+
+    QComboBox *edtSelecionarEstoque = nullptr;
+    QComboBox *edtSelecionarCodigo = nullptr;
+    QComboBox *edtSelecionarProduto = nullptr;
+    QLineEdit *wwDBEdit24 = nullptr;
+    QDateEdit *edtData = nullptr;
+    QLineEdit *edtLote = nullptr;
+    QPushButton *btnVisualizar = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *btnVerTodo = nullptr;
+    QPushButton *btnImprimir = nullptr;
+    QPushButton *Button2 = nullptr;
+    QTabWidget *PageControl1 = nullptr;
+    QTableView *grdProcurar = nullptr;
+    QTableView *wwDBGrid1 = nullptr;
+    QTableView *wwDBGrid2 = nullptr;
+    QLineEdit *edtEstoque = nullptr;
+    QLineEdit *edtReservado = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+
+    char Modo = 'P';
+    const inventory::Cartao &cartao() const { return m_cartao; }
+
+    void FormCreate() override;
+    void FormShow() override;
+    void edtSelecionarEstoqueExit();
+    void btnVisualizarClick();
+    void Button1Click();
+    void btnVerTodoClick();
+    void MontarMovimento();
+
+    // The product and location chosen (0 none).
+    int produtoAtual() const;
+    int estoqueAtual() const;
+    void escolher(int estoque, int produto);
+
+private:
+    void preencherProdutos();
+    void mostrar();
+    inventory::Cartao m_cartao;
+    bool m_calculando = false;
+    class Modelo;
+    Modelo *m_movimento = nullptr;
+    Modelo *m_pedidos = nullptr;
+    Modelo *m_lotes = nullptr;
+};
+
+extern TfrmMovimentoEstoque *frmMovimentoEstoque;

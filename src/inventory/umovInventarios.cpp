@@ -1,0 +1,818 @@
+#include "inventory/umovInventarios.h"
+
+#include "core/Abort.h"
+#include "data/SaldosEstoque.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmSistema.h"
+#include "data/uFuncoes.h"
+#include "dataset/DataSource.h"
+#include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
+#include "db/Statement.h"
+#include "frame/Application.h"
+#include "frame/Comandos.h"
+#include "inventory/Registros.h"
+#include "os/Clock.h"
+#include "ui/DbComboBox.h"
+#include "ui/DbEdit.h"
+#include "ui/DbGrid.h"
+#include "ui/DbNavigator.h"
+#include "ui/Dialogs.h"
+#include "ui/Focus.h"
+#include "ui/Screen.h"
+#include "xls/Planilha.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <cmath>
+
+using namespace ui::screen;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+TmovInventarios *movInventarios = nullptr;
+
+namespace {
+
+QString S(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QLineEdit *caixa(QWidget *parent, const char *name, int chars)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (chars + 2));
+    return edit;
+}
+
+// Lines whose count differs from the balance stand out in red.
+class CoresLinhas : public QStyledItemDelegate {
+public:
+    CoresLinhas(int colunaDiferenca, QObject *parent) : QStyledItemDelegate(parent), m_coluna(colunaDiferenca) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QString texto = index.sibling(index.row(), m_coluna).data(Qt::DisplayRole).toString().trimmed();
+        bool numero = false;
+        const double diferenca = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &numero);
+        option->backgroundBrush = QBrush(numero && diferenca != 0 ? QColor(Qt::red) : QColor(Qt::white));
+    }
+
+private:
+    int m_coluna;
+};
+
+// Currency amounts: four decimals, halves to the even neighbour.
+double moeda(double valor)
+{
+    return std::nearbyint(valor * 10000.0) / 10000.0;
+}
+
+} // namespace
+
+TmovInventarios::TmovInventarios(QWidget *owner) : TmstCadastro(owner)
+{
+    ui::GridColumn situacaoProcura{QStringLiteral("TP_SITUACAO"), QStringLiteral("Situação"), 12};
+    situacaoProcura.items = {S("Aberto\tA"), S("Processado\tP"), S("Cancelado\tX")};
+    inventory::declarar(*this, {QStringLiteral("movInventarios"), S("Inventários"), dtmDarvo->tblInventario,
+                                QStringLiteral("CD_INVENTARIO"), {
+        {QStringLiteral("CD_INVENTARIO"), S("Nº Inventário"), 10},
+        {QStringLiteral("DT_INVENTARIO"), S("Data Inventário"), 12},
+        {QStringLiteral("TX_ESTOQUE"), S("Estoque"), 30},
+        {QStringLiteral("DT_PROCESSAMENTO"), S("Processamento"), 12},
+        situacaoProcura,
+    }});
+
+    build(GroupBox1, dtsDB, {
+        row({
+            edit("edtCodigo", S("Nº Inventário"), "CD_INVENTARIO").withWidth(10).asReadOnly().into(edtCodigo),
+            date("edtData", S("Data Inventário"), "DT_INVENTARIO").into(edtData),
+            lookup("edtEstoque", S("Estoque"), "ID_ESTOQUE", dtmDarvo->tblEstoques, QStringLiteral("ID_ESTOQUE"),
+                   QStringLiteral("TX_DESCRICAO")).into(edtEstoque),
+        }),
+        row({
+            date("edtLancamento", S("Lançamento"), "DT_LANCAMENTO").asReadOnly(),
+            date("edtProcessamento", S("Processamento"), "DT_PROCESSAMENTO").asReadOnly(),
+            combo("edtSituacao", S("Situação"), "TP_SITUACAO", {S("Aberto\tA"), S("Processado\tP"), S("Cancelado\tX")})
+                .asReadOnly().into(edtSituacao),
+        }),
+    });
+    edtSituacao->setFocusPolicy(Qt::NoFocus);
+
+    dtsProdutos = new ds::DataSource(dtmDarvo->tblInventarioProdutos, this);
+    dtsProdutos->setObjectName(QStringLiteral("dtsProdutos"));
+    QList<ui::GridColumn> colunas{
+        {QStringLiteral("CD_PRODUTO"), S("Código"), 10},
+        {QStringLiteral("TX_PRODUTO"), S("Descrição"), 40},
+        {QStringLiteral("TX_UNIDADE"), S("Un."), 4},
+        {QStringLiteral("NR_CONTAGEM"), S("Contagem"), 9},
+        {QStringLiteral("NR_ESTOQUE"), S("Estoque"), 9, true},
+        {QStringLiteral("NR_DIFERENCA"), S("Diferença"), 9, true},
+        {QStringLiteral("CD_LOTE"), S("Lote"), 8},
+    };
+    colunas[0].onEditorEnter = [this] { edtProdutosCodigoEnter(); };
+    colunas[0].onEditorExit = [this] { edtDescricaoExit(); };
+    colunas[1].onEditorEnter = [this] { edtDescricaoEnter(); };
+    colunas[1].onEditorExit = [this] { edtDescricaoExit(); };
+    colunas[6].onEditorExit = [this] { edtLoteExit(); };
+    build(TabSheet1, dtsProdutos, {
+        row({
+            custom("edtLeituraCodigo", S("Código do Produto"),
+                   [this](QWidget *p) { return edtLeituraCodigo = caixa(p, "edtLeituraCodigo", 20); }),
+            custom("edtLeituraQuantidade", S("Quantidade"),
+                   [this](QWidget *p) { return edtLeituraQuantidade = caixa(p, "edtLeituraQuantidade", 8); }),
+            button("RxSpeedButton1", S("&Produtos")).into(RxSpeedButton1),
+            stretch(),
+        }),
+        grid("grdProdutos", colunas).into(grdProdutos),
+        row({navigator("navProdutos", {Nav::Insert, Nav::Delete, Nav::Post, Nav::Cancel}).into(navProdutos), stretch()}),
+    });
+    grdProdutos->setItemDelegate(new CoresLinhas(5, grdProdutos));
+    navProdutos->setCaption(Nav::Insert, S("Inserir"));
+    navProdutos->setConfirmDelete(true);
+    // The product form is not part of this program yet: its button stays, unusable.
+    RxSpeedButton1->setEnabled(false);
+    ui::focusHooks(TabSheet1).onEnter = [this] { TabSheet1Enter(); };
+    ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
+    ui::focusHooks(edtLeituraQuantidade).onEnter = [this] {
+        m_lidoPorTecla = false;
+        edtLeituraQuantidade->selectAll();
+    };
+    ui::focusHooks(edtLeituraQuantidade).onExit = [this] {
+        if (std::exchange(m_lidoPorTecla, false))
+            return;
+        edtLeituraQuantidadeExit();
+    };
+
+    mnuPrincipal = new QMenuBar(this);
+    mnuPrincipal->setObjectName(QStringLiteral("mnuPrincipal"));
+    layout()->setMenuBar(mnuPrincipal);
+    const auto acao = [this](QMenu *menu, QAction *&membro, const char *nome, const char *texto, void (TmovInventarios::*h)()) {
+        membro = menu->addAction(S(texto));
+        membro->setObjectName(QLatin1String(nome));
+        connect(membro, &QAction::triggered, this, [this, h] { frame::guarded([this, h] { (this->*h)(); }); });
+    };
+    QMenu *opcoes = mnuPrincipal->addMenu(S("Opções"));
+    opcoes->setObjectName(QStringLiteral("Opcoes1"));
+    acao(opcoes, RegistrarEstoqueAtual1, "RegistrarEstoqueAtual1", "Registrar Estoque Atual", &TmovInventarios::RegistrarEstoqueAtual1Click);
+    acao(opcoes, ConciliarInventario1, "ConciliarInventario1", "Conciliar Inventário com Estoque", &TmovInventarios::ConciliarInventario1Click);
+    acao(opcoes, ProcessarInventario1, "ProcessarInventario1", "Processar Inventário", &TmovInventarios::ProcessarInventario1Click);
+    opcoes->addSeparator();
+    acao(opcoes, ImprimirDiferencas1, "ImprimirDiferencas1", "Imprimir Diferenças", &TmovInventarios::ImprimirDiferencas1Click);
+    acao(opcoes, ImprimirContado1, "ImprimirContado1", "Imprimir Inventário Contado", &TmovInventarios::ImprimirContado1Click);
+    acao(opcoes, ImprimirCompleto1, "ImprimirCompleto1", "Imprimir Inventário Completo", &TmovInventarios::ImprimirCompleto1Click);
+    opcoes->addSeparator();
+    acao(opcoes, CancelarInventario1, "CancelarInventario1", "Cancelar Inventário", &TmovInventarios::CancelarInventario1Click);
+    QMenu *ferramentas = mnuPrincipal->addMenu(S("Ferramentas"));
+    ferramentas->setObjectName(QStringLiteral("Ferramentas1"));
+    acao(ferramentas, VerEstoqueLote1, "VerEstoqueLote1", "Ver estoque com lote", &TmovInventarios::VerEstoqueLote1Click);
+    ferramentas->addSeparator();
+    acao(ferramentas, MarcarLocalizacao1, "MarcarLocalizacao1", "Marcar Localização no Estoque", &TmovInventarios::MarcarLocalizacao1Click);
+    QMenu *importacao = mnuPrincipal->addMenu(S("Importação"));
+    importacao->setObjectName(QStringLiteral("Importacao1"));
+    acao(importacao, PlanilhaInventario1, "PlanilhaInventario1", "Planilha de Inventário", &TmovInventarios::PlanilhaInventario1Click);
+
+    btnImprimir = new QPushButton(S("&Imprimir"), navPrincipal);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    if (auto *barra = qobject_cast<QBoxLayout *>(navPrincipal->layout()))
+        barra->addWidget(btnImprimir);
+    connect(btnImprimir, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnImprimirClick(); }); });
+    resize(820, 600);
+}
+
+ds::Query &TmovInventarios::cabecalho() const
+{
+    return *dtmDarvo->tblInventario;
+}
+
+ds::Query &TmovInventarios::linhas() const
+{
+    return *dtmDarvo->tblInventarioProdutos;
+}
+
+QString TmovInventarios::situacao() const
+{
+    return cabecalho()[QStringLiteral("TP_SITUACAO")].asString();
+}
+
+int TmovInventarios::estoque() const
+{
+    return cabecalho()[QStringLiteral("ID_ESTOQUE")].asInteger();
+}
+
+void TmovInventarios::FormCreate()
+{
+    TmstCadastro::FormCreate();
+    inventory::abrir({dtmSistema->tblUsuarios, dtmSistema->tblRelatorios, dtmDarvo->tblProdutos,
+                      dtmDarvo->tblProdutosEstoques, dtmDarvo->tblProdutosLotes, dtmDarvo->tblInventario,
+                      dtmDarvo->tblInventarioProdutos, dtmDarvo->tblEstoques, dtmDarvo->tblConfiguracao});
+    editando(false);
+}
+
+// Enter in the bar-code quantity box reads the code there and then.
+void TmovInventarios::FormKeyDown(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == edtLeituraQuantidade) {
+        event->accept();
+        m_lidoPorTecla = true;
+        frame::guarded([this] { edtLeituraQuantidadeExit(); });
+        return;
+    }
+    TmstCadastro::FormKeyDown(event);
+}
+
+void TmovInventarios::editando(bool sim)
+{
+    GroupBox1->setEnabled(sim);
+    TabSheet1->setEnabled(sim);
+}
+
+void TmovInventarios::recusar(const QString &texto)
+{
+    ui::dialogs().message(texto, Dlg::Warning, Dlg::Ok);
+    core::abort();
+}
+
+void TmovInventarios::status(const QString &texto)
+{
+    if (QLabel *p = panel(0))
+        p->setText(texto);
+    else
+        stbStatus->showMessage(texto);
+    repaint();
+}
+
+QString TmovInventarios::textoStatus() const
+{
+    if (QLabel *p = panel(0))
+        return p->text();
+    return stbStatus->currentMessage();
+}
+
+// ================================================================ navigator
+
+void TmovInventarios::btnNovoClick()
+{
+    TmstCadastro::btnNovoClick();
+    editando(true);
+    edtData->setFocus();
+}
+
+void TmovInventarios::btnModificarClick()
+{
+    if (!cabecalho().isEmpty()) {
+        if (situacao() == QLatin1String("P"))
+            recusar(S("Este inventário foi PROCESSADO e não pode ser MODIFICADO."));
+        if (situacao() == QLatin1String("X"))
+            recusar(S("Este inventário foi CANCELADO e não pode ser MODIFICADO."));
+    }
+    TmstCadastro::btnModificarClick();
+    editando(true);
+    edtData->setFocus();
+}
+
+void TmovInventarios::gravarLinhaPendente()
+{
+    ds::Query &itens = linhas();
+    if (!itens.active() || !itens.editing())
+        return;
+    if (itens[QStringLiteral("ID_PRODUTO")].isNull())
+        itens.cancel();
+    else
+        itens.post();
+}
+
+void TmovInventarios::btnConfirmarClick()
+{
+    TmstCadastro::btnConfirmarClick();
+    gravarLinhaPendente();
+    editando(false);
+}
+
+void TmovInventarios::btnCancelarClick()
+{
+    TmstCadastro::btnCancelarClick();
+    if (linhas().active() && linhas().editing())
+        linhas().cancel();
+    editando(false);
+}
+
+// The lines and the header go together or not at all; the number is not handed back.
+void TmovInventarios::btnApagarClick()
+{
+    if (cabecalho().isEmpty())
+        core::abort();
+    if (!ui::dialogs().ask(S("Deseja apagar este inventário?")))
+        core::abort();
+    if (linhas().active() && linhas().editing())
+        linhas().cancel();
+    if (cabecalho().editing())
+        cabecalho().cancel();
+    {
+        frame::Ampulheta ampulheta;
+        const QScopedValueRollback ocupado(m_ocupado, true);
+        ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
+        {
+            ds::ControlsDisabled parado(linhas());
+            linhas().first();
+            while (!linhas().isEmpty())
+                linhas().remove();
+            cabecalho().remove();
+        }
+        unidade.commit();
+    }
+    editando(false);
+    core::abort();
+}
+
+void TmovInventarios::dtsDBDataChange(ds::Field *field)
+{
+    TmstCadastro::dtsDBDataChange(field);
+    if (!edtSituacao || !cabecalho().active())
+        return;
+    const QString s = situacao();
+    const QColor cor = s == QLatin1String("P") ? QColor(Qt::yellow) : s == QLatin1String("X") ? QColor(Qt::red) : QColor(Qt::white);
+    QPalette paleta = edtSituacao->palette();
+    paleta.setColor(QPalette::Base, cor);
+    paleta.setColor(QPalette::Button, cor);
+    edtSituacao->setPalette(paleta);
+    edtSituacao->setAutoFillBackground(true);
+}
+
+// ================================================================ product list and lines
+
+void TmovInventarios::listarProdutos()
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setFiltered(false);
+    if (estoque() != 0)
+        produtos.setSql(QStringLiteral(
+            " SELECT * FROM DWQ_PRODUTOS  WHERE  (DWQ_PRODUTOS.TP_SITUACAO = 'A') AND (  (DWQ_PRODUTOS.TP_ESTOQUE <> 'S') OR  "
+            "(DWQ_PRODUTOS.TP_ESTOQUE IS NULL) OR  (DWQ_PRODUTOS.TP_ESTOQUE = 'S' AND    DWQ_PRODUTOS.ID_PRODUTO IN     "
+            "(SELECT ID_PRODUTO FROM DWQ_PRODUTOS_ESTOQUES WHERE DWQ_PRODUTOS_ESTOQUES.ID_ESTOQUE = %1)))")
+                            .arg(estoque()));
+    else
+        produtos.setSql(QStringLiteral(" SELECT * FROM DWQ_PRODUTOS "));
+    produtos.open();
+}
+
+void TmovInventarios::TabSheet1Enter()
+{
+    listarProdutos();
+}
+
+void TmovInventarios::TabSheet1Exit()
+{
+    dtmDarvo->tblProdutos->setSql(QStringLiteral(" SELECT * FROM DWQ_PRODUTOS order by TX_DESCRICAO "));
+    dtmDarvo->tblProdutos->open();
+}
+
+void TmovInventarios::edtProdutosCodigoEnter()
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setFilter(QStringLiteral("TP_SITUACAO = 'A'"));
+    produtos.setFiltered(true);
+    produtos.setOrderingItemNo(1);
+}
+
+void TmovInventarios::edtDescricaoEnter()
+{
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setFilter(QStringLiteral("TP_SITUACAO = 'A'"));
+    produtos.setFiltered(true);
+    produtos.setOrderingItemNo(2);
+}
+
+// The line takes the chosen product's stock unit, read by its ID.
+void TmovInventarios::edtDescricaoExit()
+{
+    const int produto = linhas().active() ? linhas()[QStringLiteral("ID_PRODUTO")].asInteger() : 0;
+    if (produto != 0) {
+        const QVariant unidade = db::Statement::scalar(
+            *dtmSistema->IBODatabase, QStringLiteral("SELECT TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :ID"),
+            {{QStringLiteral("ID"), produto}});
+        if (!linhas().editing())
+            linhas().edit();
+        linhas()[QStringLiteral("TX_UNIDADE")].setAsString(unidade.toString());
+    }
+    dtmDarvo->tblProdutos->setFiltered(false);
+}
+
+// Lots are six digits, or none at all (never "000000").
+void TmovInventarios::edtLoteExit()
+{
+    if (!linhas().active() || !linhas().editing())
+        return;
+    ds::Field &lote = linhas()[QStringLiteral("CD_LOTE")];
+    const QString valor = PreencherZeros(lote.asString().trimmed(), 6);
+    if (valor == QLatin1String("000000"))
+        lote.clear();
+    else
+        lote.setAsString(valor);
+}
+
+void TmovInventarios::edtLeituraQuantidadeExit()
+{
+    const QString codigo = edtLeituraCodigo->text().trimmed();
+    if (codigo.isEmpty())
+        return;
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    if (!produtos.active())
+        listarProdutos();
+    if (!produtos.locate(QStringLiteral("CD_EAN"), codigo) && !produtos.locate(QStringLiteral("CD_PRODUTO"), codigo)
+        && !produtos.locate(QStringLiteral("CD_PRODUTO_FABRICANTE"), codigo)) {
+        QApplication::beep();
+        ui::dialogs().message(S("CÓDIGO NÃO CADASTRADO"), Dlg::Warning, Dlg::Ok);
+        edtLeituraCodigo->clear();
+        edtLeituraCodigo->setFocus();
+        return;
+    }
+    const int produto = produtos[QStringLiteral("ID_PRODUTO")].asInteger();
+    const QString unidade = produtos[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString();
+    bool numero = false;
+    double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
+    if (!numero)
+        quantidade = 0;
+
+    ds::Query &itens = linhas();
+    if (itens.editing() && itens[QStringLiteral("ID_PRODUTO")].asInteger() == produto) {
+        // The pending line is this product's: the reading adds to it.
+    } else {
+        gravarLinhaPendente();
+        if (itens.locate(QStringLiteral("ID_PRODUTO"), produto))
+            itens.edit();
+        else {
+            itens.append();
+            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
+        }
+    }
+    itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+    itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
+    edtLeituraCodigo->clear();
+    edtLeituraQuantidade->setText(QStringLiteral("1"));
+    edtLeituraCodigo->setFocus();
+}
+
+void TmovInventarios::garantirCabecalho()
+{
+    gravarLinhaPendente();
+    if (cabecalho().state() == ds::DataSetState::Insert) {
+        cabecalho().post();
+        cabecalho().edit();
+    }
+}
+
+// ================================================================ commands
+
+// Every balance of the location at the count date (that day's movements included) in one
+// pass; the lines are written in one transaction.
+void TmovInventarios::RegistrarEstoqueAtual1Click()
+{
+    gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    if (estoque() == 0)
+        recusar(S("Não é possível registrar o estoque atual de um inventário sem a seleção do ESTOQUE."));
+    garantirCabecalho();
+    frame::Ampulheta ampulheta;
+    const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+    const int local = estoque();
+    const QDate dia = cabecalho()[QStringLiteral("DT_INVENTARIO")].asDateTime().date();
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+
+    listarProdutos();
+    const saldos::Saldos saldo = saldos::saldosEm(conexao, dia, local, QString());
+
+    // The first line of each product in the lines' order.
+    QHash<int, int> linhaDoProduto;
+    {
+        db::Statement existentes(conexao);
+        existentes.prepare(QStringLiteral("SELECT IP.ID_ITEM, IP.ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS IP "
+                                          "LEFT JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
+                                          "WHERE IP.ID_INVENTARIO = :ID ORDER BY P.CD_PRODUTO, IP.ID_ITEM"));
+        existentes.setParam(QStringLiteral("ID"), inventario);
+        existentes.execute();
+        while (existentes.fetch())
+            if (!linhaDoProduto.contains(existentes.value(1).toInt()))
+                linhaDoProduto.insert(existentes.value(1).toInt(), existentes.value(0).toInt());
+    }
+    QList<std::pair<int, QString>> produtos;
+    {
+        db::Statement lista(conexao);
+        lista.prepare(dtmDarvo->tblProdutos->sql() + QStringLiteral(" ORDER BY CD_PRODUTO"));
+        lista.execute();
+        while (lista.fetch())
+            produtos.append({lista.value(QStringLiteral("ID_PRODUTO")).toInt(),
+                             lista.value(QStringLiteral("TX_UNIDADE_ESTOQUE")).toString()});
+    }
+
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    {
+        ds::UnitOfWork unidade(conexao);
+        db::Statement atualizar(conexao);
+        atualizar.prepare(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :Q, ID_USUARIO = :U, "
+                                         "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"));
+        db::Statement incluir(conexao);
+        incluir.prepare(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
+                                       "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"));
+        const QDateTime agora = os::Clock::now();
+        for (const auto &[produto, un] : produtos) {
+            const double q = saldo.value({produto, local}, 0.0);
+            if (const auto it = linhaDoProduto.constFind(produto); it != linhaDoProduto.constEnd()) {
+                atualizar.setParams({{QStringLiteral("Q"), q}, {QStringLiteral("U"), dtmSistema->IdUsuario},
+                                     {QStringLiteral("T"), agora}, {QStringLiteral("ID"), *it}});
+                atualizar.execute();
+            } else {
+                incluir.setParams({{QStringLiteral("ID"), dtmSistema->ProximoCodigo(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"))},
+                                   {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto},
+                                   {QStringLiteral("UN"), un.left(6)}, {QStringLiteral("Q"), q},
+                                   {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), agora}});
+                incluir.execute();
+            }
+        }
+        unidade.commit();
+    }
+    linhas().refresh();
+}
+
+void TmovInventarios::ConciliarInventario1Click()
+{
+    gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    if (estoque() == 0)
+        recusar(S("Não é possível conciliar um inventário sem a seleção do ESTOQUE."));
+    if (situacao() == QLatin1String("P"))
+        recusar(S("Não é possível conciliar um inventário PROCESSADO"));
+    if (situacao() == QLatin1String("X"))
+        recusar(S("Não é possível conciliar um inventário CANCELADO."));
+    garantirCabecalho();
+    frame::Ampulheta ampulheta;
+    const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+    const int local = estoque();
+    const QDate vespera = cabecalho()[QStringLiteral("DT_INVENTARIO")].asDateTime().date().addDays(-1);
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+
+    struct Linha {
+        int item;
+        int produto;
+        QString lote;
+        double contagem;
+        double preco;
+    };
+    QList<Linha> lista;
+    {
+        // The price is the product's own, read by its ID whatever list is on screen.
+        db::Statement ler(conexao);
+        ler.prepare(QStringLiteral("SELECT IP.ID_ITEM, IP.ID_PRODUTO, IP.CD_LOTE, IP.NR_CONTAGEM, P.VL_VENDA_A "
+                                   "FROM DWQ_INVENTARIO_PRODUTOS IP LEFT JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
+                                   "WHERE IP.ID_INVENTARIO = :ID ORDER BY P.CD_PRODUTO, IP.ID_ITEM"));
+        ler.setParam(QStringLiteral("ID"), inventario);
+        ler.execute();
+        while (ler.fetch())
+            lista.append({ler.value(0).toInt(), ler.value(1).toInt(), ler.value(2).toString(), ler.value(3).toDouble(),
+                          ler.value(4).toDouble()});
+    }
+    // One pass per lot asked (all lots for the lines without one).
+    QHash<QString, saldos::Saldos> porLote;
+    for (const Linha &l : lista) {
+        const QString chave = saldos::todosOsLotes(l.lote) ? QString() : l.lote;
+        if (!porLote.contains(chave))
+            porLote.insert(chave, saldos::saldosEm(conexao, vespera, local, chave));
+    }
+
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    {
+        ds::UnitOfWork unidade(conexao);
+        db::Statement gravar(conexao);
+        gravar.prepare(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :E, NR_DIFERENCA = :D, VL_UNITARIO = :VU, "
+                                      "VL_CONTAGEM = :VC, VL_ESTOQUE = :VE, VL_DIFERENCA = :VD, ID_USUARIO = :U, "
+                                      "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"));
+        const QDateTime agora = os::Clock::now();
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        QString ultimo;
+        for (qsizetype i = 0; i < lista.size(); ++i) {
+            const Linha &l = lista.at(i);
+            const QString texto = S("Armazenando o estoque atual: ")
+                                  + br.toString(double(i + 1) / double(lista.size()) * 100.0, 'f', 2) + QLatin1Char('%');
+            if (texto != ultimo)
+                status(ultimo = texto);
+            const double saldoLinha =
+                porLote.value(saldos::todosOsLotes(l.lote) ? QString() : l.lote).value({l.produto, local}, 0.0);
+            const double diferenca = l.contagem - saldoLinha;
+            const double preco = moeda(l.preco);
+            gravar.setParams({{QStringLiteral("E"), saldoLinha}, {QStringLiteral("D"), diferenca},
+                              {QStringLiteral("VU"), preco}, {QStringLiteral("VC"), moeda(l.contagem * preco)},
+                              {QStringLiteral("VE"), moeda(saldoLinha * preco)}, {QStringLiteral("VD"), moeda(diferenca * preco)},
+                              {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), agora},
+                              {QStringLiteral("ID"), l.item}});
+            gravar.execute();
+        }
+        unidade.commit();
+    }
+    linhas().refresh();
+    status(S("Fim da conciliação do inventário"));
+}
+
+void TmovInventarios::ProcessarInventario1Click()
+{
+    gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    if (situacao() == QLatin1String("P"))
+        recusar(S("Este inventário já foi PROCESSADO"));
+    if (situacao() == QLatin1String("X"))
+        recusar(S("Este inventário foi CANCELADO e não pode ser PROCESSADO"));
+    if (!ui::dialogs().ask(S("Este inventário será PROCESSADO e não poderá mais ser MODIFICADO. Deseja prosseguir?")))
+        core::abort();
+    if (!cabecalho().editing())
+        cabecalho().edit();
+    cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("P"));
+    cabecalho().post();
+    editando(false);
+}
+
+void TmovInventarios::CancelarInventario1Click()
+{
+    gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    if (situacao() == QLatin1String("P"))
+        recusar(S("Este inventário foi PROCESSADO e não pode ser CANCELADO."));
+    if (situacao() == QLatin1String("X"))
+        recusar(S("Este inventário já está CANCELADO."));
+    if (!ui::dialogs().ask(S("Deseja cancelar este inventário?")))
+        return;
+    if (!cabecalho().editing())
+        cabecalho().edit();
+    cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("X"));
+    cabecalho().post();
+    editando(false);
+}
+
+// ================================================================ printing
+
+std::function<void(TmovInventarios &, const QString &)> &TmovInventarios::impressao()
+{
+    static std::function<void(TmovInventarios &, const QString &)> atual;
+    return atual;
+}
+
+void TmovInventarios::imprimir(const QString &filtro)
+{
+    gravarLinhaPendente();
+    ds::Query &itens = linhas();
+    itens.setFiltered(false);
+    if (!filtro.isEmpty()) {
+        itens.setFilter(filtro);
+        itens.setFiltered(true);
+    }
+    struct Desfiltrar {
+        ds::Query &q;
+        ~Desfiltrar() { q.setFiltered(false); }
+    } desfiltrar{itens};
+    ds::ControlsDisabled parado(itens);
+    if (impressao())
+        impressao()(*this, filtro);
+}
+
+void TmovInventarios::btnImprimirClick()
+{
+    imprimir(QStringLiteral("NR_CONTAGEM <> 0"));
+}
+
+void TmovInventarios::ImprimirContado1Click()
+{
+    imprimir(QStringLiteral("NR_CONTAGEM <> 0"));
+}
+
+void TmovInventarios::ImprimirDiferencas1Click()
+{
+    imprimir(QStringLiteral("NR_DIFERENCA <> 0"));
+}
+
+void TmovInventarios::ImprimirCompleto1Click()
+{
+    imprimir(QString());
+}
+
+// ================================================================ tools
+
+void TmovInventarios::VerEstoqueLote1Click()
+{
+    gravarLinhaPendente();
+    if (!linhas().active() || linhas().isEmpty())
+        core::abort();
+    const double saldo = dtmDarvo->SaldoEstoque(linhas()[QStringLiteral("ID_PRODUTO")].asInteger(), estoque(),
+                                                cabecalho()[QStringLiteral("DT_INVENTARIO")].asDateTime(),
+                                                linhas()[QStringLiteral("CD_LOTE")].asString());
+    ui::dialogs().message(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(saldo, 'g', 15), Dlg::Information, Dlg::Ok);
+}
+
+// Cancel changes nothing; the answer is cut to the column's 60 characters and bound, and
+// the end is told only when the update went through (a failure is answered by the
+// connection's error handler and ends the command).
+void TmovInventarios::MarcarLocalizacao1Click()
+{
+    gravarLinhaPendente();
+    if (cabecalho().isEmpty() || cabecalho().state() == ds::DataSetState::Insert)
+        core::abort();
+    QString resposta;
+    if (!ui::dialogs().inputQuery(S("Localização no Estoque"), S("Digite a descrição da localização no estoque:"), resposta))
+        return;
+    {
+        frame::Ampulheta ampulheta;
+        ds::Query atualizar(dtmSistema->IBODatabase);
+        atualizar.setSql(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = :LOCAL WHERE ID_PRODUTO IN "
+                                        "(SELECT ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO = :ID)"));
+        atualizar.setParam(QStringLiteral("LOCAL"), resposta.trimmed().left(60));
+        atualizar.setParam(QStringLiteral("ID"), cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger());
+        atualizar.execute();
+    }
+    ui::dialogs().message(S("Fim da Atualização"), Dlg::Information, Dlg::Ok);
+}
+
+// ================================================================ spreadsheet
+
+void TmovInventarios::PlanilhaInventario1Click()
+{
+    gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    // A processed count is the base of every later balance; a cancelled one is closed.
+    if (situacao() == QLatin1String("P"))
+        recusar(S("Este inventário foi PROCESSADO e não pode ser MODIFICADO."));
+    if (situacao() == QLatin1String("X"))
+        recusar(S("Este inventário foi CANCELADO e não pode ser MODIFICADO."));
+    dtmDarvo->tblProdutos->setFiltered(false);
+    const QString arquivo = ui::dialogs().openFileName(QString(), QString(), QStringLiteral("Excel (*.xls)"));
+    if (arquivo.isEmpty())
+        return;
+    importarPlanilha(arquivo);
+}
+
+void TmovInventarios::importarPlanilha(const QString &arquivo)
+{
+    // A file that cannot be read stops here, before any line changes.
+    const xls::Linhas planilha = xls::ler(arquivo);
+    garantirCabecalho();
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    ds::Query &itens = linhas();
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    ds::ControlsDisabled parado(itens);
+    for (qsizetype r = 1; r < planilha.size(); ++r) {
+        const QList<QVariant> &linha = planilha.at(r);
+        const QVariant celula = linha.value(0);
+        const QString texto = celula.typeId() == QMetaType::Double ? QString::number(celula.toDouble(), 'g', 15) : celula.toString();
+        const QString codigo = texto.trimmed().toUpper();
+        if (codigo.isEmpty())
+            continue;
+        bool numero = true;
+        double quantidade = 0;
+        const QVariant q = linha.value(1);
+        if (q.typeId() == QMetaType::Double)
+            quantidade = q.toDouble();
+        else if (q.isValid() && !q.toString().trimmed().isEmpty())
+            quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(q.toString().trimmed(), &numero);
+        // The sheet's quantities are whole units.
+        quantidade = std::nearbyint(quantidade);
+        const QVariant achado = db::Statement::scalar(
+            conexao, QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"), {{QStringLiteral("C"), codigo}});
+        if (!achado.isValid() || achado.isNull() || !numero) {
+            ui::dialogs().message(S("Produto \"%1\" não encontrado.").arg(texto), Dlg::Warning, Dlg::Ok);
+            continue;
+        }
+        const int produto = achado.toInt();
+        const QVariant unidade = db::Statement::scalar(
+            conexao, QStringLiteral("SELECT TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :ID"), {{QStringLiteral("ID"), produto}});
+        if (itens.locate(QStringLiteral("ID_PRODUTO"), produto))
+            itens.edit();
+        else {
+            itens.append();
+            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
+        }
+        itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
+        itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade.toString());
+        itens.post();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}

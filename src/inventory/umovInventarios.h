@@ -1,0 +1,107 @@
+#pragma once
+#include "frame/umstCadastro.h"
+
+#include <QString>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+namespace ds { class Query; }
+namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
+
+// Physical counts of one location at one date: "A" open while counting and reconciling, "P"
+// processed (the balances start from it), "X" cancelled. Lines are typed, read by bar code,
+// imported from a spreadsheet or made from the current balances.
+class TmovInventarios : public TmstCadastro {
+    Q_OBJECT
+public:
+    explicit TmovInventarios(QWidget *owner = nullptr);
+
+    // ---- header
+    ui::DbEdit *edtCodigo = nullptr;
+    QWidget *edtData = nullptr;
+    QWidget *edtEstoque = nullptr;
+    ui::DbComboBox *edtSituacao = nullptr;
+
+    // ---- lines page
+    QLineEdit *edtLeituraCodigo = nullptr;
+    QLineEdit *edtLeituraQuantidade = nullptr;
+    QPushButton *RxSpeedButton1 = nullptr;  // "&Produtos"
+    ui::DbGrid *grdProdutos = nullptr;
+    ui::DbNavigator *navProdutos = nullptr;
+    ds::DataSource *dtsProdutos = nullptr;
+
+    // ---- menus
+    QMenuBar *mnuPrincipal = nullptr;
+    QAction *RegistrarEstoqueAtual1 = nullptr;
+    QAction *ConciliarInventario1 = nullptr;
+    QAction *ProcessarInventario1 = nullptr;
+    QAction *ImprimirDiferencas1 = nullptr;
+    QAction *ImprimirContado1 = nullptr;
+    QAction *ImprimirCompleto1 = nullptr;
+    QAction *CancelarInventario1 = nullptr;
+    QAction *VerEstoqueLote1 = nullptr;
+    QAction *MarcarLocalizacao1 = nullptr;
+    QAction *PlanilhaInventario1 = nullptr;
+    QPushButton *btnImprimir = nullptr;
+
+    // ---- handlers
+    void FormCreate() override;
+    void FormKeyDown(QKeyEvent *event) override;
+    void btnNovoClick() override;
+    void btnModificarClick() override;
+    void btnConfirmarClick() override;
+    void btnCancelarClick() override;
+    void btnApagarClick() override;
+    void dtsDBDataChange(ds::Field *field) override;
+    void TabSheet1Enter();
+    void TabSheet1Exit();
+    void edtProdutosCodigoEnter();
+    void edtDescricaoEnter();
+    void edtDescricaoExit();
+    void edtLoteExit();
+    void edtLeituraQuantidadeExit();
+    void RegistrarEstoqueAtual1Click();
+    void ConciliarInventario1Click();
+    void ProcessarInventario1Click();
+    void CancelarInventario1Click();
+    void ImprimirDiferencas1Click();
+    void ImprimirContado1Click();
+    void ImprimirCompleto1Click();
+    void btnImprimirClick();
+    void VerEstoqueLote1Click();
+    void MarcarLocalizacao1Click();
+    void PlanilhaInventario1Click();
+    // The spreadsheet import once the file is chosen.
+    void importarPlanilha(const QString &arquivo);
+
+    // The status bar's text (Conciliar's progress and end).
+    QString textoStatus() const;
+
+    // Where the printing commands send the count's report (tests put their own in); the filter
+    // is the lines' filter in force while it prints, empty for every line.
+    static std::function<void(TmovInventarios &, const QString &filtro)> &impressao();
+
+private:
+    ds::Query &cabecalho() const;
+    ds::Query &linhas() const;
+    QString situacao() const;
+    int estoque() const;
+    void editando(bool sim);
+    // The product list of the count's location (every product while it has none).
+    void listarProdutos();
+    // A line read by bar code and still in edit is saved (dropped when it has no product).
+    void gravarLinhaPendente();
+    // The header is in the database, so that lines can refer to it.
+    void garantirCabecalho();
+    void recusar(const QString &texto);
+    void imprimir(const QString &filtro);
+    void status(const QString &texto);
+
+    bool m_lidoPorTecla = false;
+    bool m_ocupado = false;
+};
+
+extern TmovInventarios *movInventarios;

@@ -1,0 +1,417 @@
+// Inventory counts: typed and read by bar code, imported from a spreadsheet, made from the
+// current balances, reconciled, processed, cancelled and deleted; and the product's movement
+// card read against the balances.
+#include "data/udtmDarvo.h"
+#include "data/udtmSistema.h"
+#include "dataset/Query.h"
+#include "inventory/ufrmMovimentoEstoque.h"
+#include "inventory/umovInventarios.h"
+#include "os/Clock.h"
+#include "support/Inventory.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/DbNavigator.h"
+#include "xls/Planilha.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using testsupport::Inventory;
+using testsupport::ScriptedDialogs;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+namespace {
+
+const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
+
+void ler(TmovInventarios &form, const QString &codigo, const QString &quantidade)
+{
+    form.edtLeituraCodigo->setText(codigo);
+    form.edtLeituraQuantidade->setText(quantidade);
+    form.edtLeituraQuantidadeExit();
+}
+
+} // namespace
+
+class TestInventarios : public QObject {
+    Q_OBJECT
+
+    QVariant scalar(const QString &sql) const { return m_inventory->scalar(sql); }
+    void exec(const QString &sql) const { m_inventory->exec(sql); }
+
+    std::unique_ptr<TmovInventarios> criar()
+    {
+        std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
+        form->show();
+        return form;
+    }
+
+    // A new count of location 1 dated dia, saved with its number.
+    void novaContagem(TmovInventarios &form, const QDate &dia, int estoque = 1)
+    {
+        QVERIFY(form.navPrincipal->click(Nav::Insert));
+        ds::Query &cab = *dtmDarvo->tblInventario;
+        cab[QStringLiteral("DT_INVENTARIO")].setAsDateTime(QDateTime(dia, QTime(0, 0), Qt::UTC));
+        if (estoque)
+            cab[QStringLiteral("ID_ESTOQUE")].setAsInteger(estoque);
+        form.TabSheet1Enter();
+    }
+
+    int m_doc = 100;
+    void entrada(const QDate &dia, int produto, double q, const char *situacao = "A", int estoque = 1)
+    {
+        const int id = ++m_doc;
+        exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, DT_ENTRADA, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (%1, '%1', '%2', %3, '%4')")
+                 .arg(id).arg(dia.toString(QStringLiteral("MM/dd/yyyy"))).arg(estoque).arg(QLatin1String(situacao)));
+        exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS_PRODUTOS (ID_ITEM, ID_ENTRADA, ID_PRODUTO, NR_QUANTIDADE) VALUES (%1, %1, %2, %3)")
+                 .arg(id).arg(produto).arg(q));
+    }
+    void venda(const QDate &dia, int produto, double q)
+    {
+        const int id = ++m_doc;
+        exec(QStringLiteral("INSERT INTO DWQ_VENDAS (ID_VENDA, CD_VENDA, DT_VENDA, ID_ESTOQUE, TP_SITUACAO) VALUES (%1, '%1', '%2', 1, 'A')")
+                 .arg(id).arg(dia.toString(QStringLiteral("MM/dd/yyyy"))));
+        exec(QStringLiteral("INSERT INTO DWQ_VENDAS_PRODUTOS (ID_ITEM, ID_VENDA, ID_PRODUTO, NR_QUANTIDADE) VALUES (%1, %1, %2, %3)")
+                 .arg(id).arg(produto).arg(q));
+    }
+    double saldo(int produto, const QDate &dia, const QString &lote = {})
+    {
+        return dtmDarvo->SaldoEstoque(produto, 1, QDateTime(dia, QTime(0, 0), Qt::UTC), lote);
+    }
+
+private slots:
+    void init()
+    {
+        os::Clock::setNow([] { return hoje; });
+        m_inventory = std::make_unique<Inventory>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')"));
+        exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')"));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, CD_PRODUTO_FABRICANTE, TX_DESCRICAO, "
+                            "TP_SITUACAO, TX_UNIDADE_ESTOQUE, VL_VENDA_A) VALUES (10, 'ABC', '789001', 'FAB-10', 'Parafuso', 'A', 'UN', 2.5)"));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, VL_VENDA_A) "
+                            "VALUES (11, 'P11', 'Porca', 'A', 'CX', 4)"));
+        // Kept only in the warehouse: not listed for the shop.
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, TP_ESTOQUE) "
+                            "VALUES (12, 'P12', 'Só depósito', 'A', 'PC', 'S')"));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS_ESTOQUES (ID_ITEM, ID_PRODUTO, ID_ESTOQUE) VALUES (1, 12, 2)"));
+        dtmDarvo->tblProdutos->close();
+    }
+
+    void cleanup()
+    {
+        m_dialogs.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_inventory.reset();
+        TmovInventarios::impressao() = {};
+        os::Clock::reset();
+    }
+
+    // Readings add on one line; the first one, with the quantity box still empty, counts 0;
+    // the manufacturer's code finds the product; an unknown code warns and changes nothing;
+    // the pending line is saved by "Confirmar"; lots are six digits or none.
+    void leituraELote()
+    {
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("P11"), QString());
+        ler(*form, QStringLiteral("789001"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("FAB-10"), QStringLiteral("3,5"));
+        ler(*form, QStringLiteral("NADA"), QStringLiteral("1"));
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("CÓDIGO NÃO CADASTRADO")});
+        QCOMPARE(form->edtLeituraQuantidade->text(), QStringLiteral("1"));
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("12"));
+        form->edtLoteExit();
+        QCOMPARE(linhas[QStringLiteral("CD_LOTE")].asString(), QStringLiteral("000012"));
+        QVERIFY(linhas.editing());
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QVERIFY(!linhas.editing());
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 5.5);
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("000012"));
+        QCOMPARE(scalar("SELECT TX_UNIDADE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("UN"));
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 0.0);
+        QCOMPARE(scalar("SELECT CD_INVENTARIO FROM DWQ_INVENTARIO").toString().isEmpty(), false);
+
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        linhas.locate(QStringLiteral("ID_PRODUTO"), 10);
+        linhas.edit();
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral(" 0 "));
+        form->edtLoteExit();
+        QVERIFY(linhas[QStringLiteral("CD_LOTE")].isNull());
+        // Cancel drops the pending line's change.
+        m_dialogs->answer(Dlg::Yes);
+        form->navPrincipal->click(Nav::Cancel);
+        QVERIFY(!linhas.editing());
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("000012"));
+    }
+
+    // A count without a location: the product list is every product (no broken SQL) and
+    // "Registrar" refuses.
+    void semEstoque()
+    {
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10), 0);
+        QVERIFY(dtmDarvo->tblProdutos->active());
+        form->RegistrarEstoqueAtual1->trigger();
+        form->ConciliarInventario1->trigger();
+        QCOMPARE(m_dialogs->texts(),
+                 (QStringList{QStringLiteral("Não é possível registrar o estoque atual de um inventário sem a seleção do ESTOQUE."),
+                              QStringLiteral("Não é possível conciliar um inventário sem a seleção do ESTOQUE.")}));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 0);
+    }
+
+    // Registrar: one line per product of the location, with the balance at the count date
+    // (that day included); Conciliar compares with the day before and values at price A.
+    void registrarEConciliar()
+    {
+        entrada(QDate(2026, 3, 9), 10, 7);
+        entrada(QDate(2026, 3, 10), 10, 4);
+        entrada(QDate(2026, 3, 9), 11, 2);
+        entrada(QDate(2026, 3, 9), 12, 9);  // cancelled elsewhere: not in the shop's list anyway
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        form->RegistrarEstoqueAtual1->trigger();
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+        QCOMPARE(scalar("SELECT NR_ESTOQUE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 11.0);
+        QCOMPARE(scalar("SELECT NR_ESTOQUE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), saldo(10, QDate(2026, 3, 10)));
+        QVERIFY(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").isNull());
+        QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
+        // Again: the same lines, not new ones.
+        form->RegistrarEstoqueAtual1->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->ConciliarInventario1->trigger();
+        QCOMPARE(form->textoStatus(), QStringLiteral("Fim da conciliação do inventário"));
+        const auto col = [&](const char *c) {
+            return scalar(QStringLiteral("SELECT %1 FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").arg(QLatin1String(c))).toDouble();
+        };
+        QCOMPARE(col("NR_ESTOQUE"), 7.0);
+        QCOMPARE(col("NR_DIFERENCA"), 3.0);
+        QCOMPARE(col("VL_UNITARIO"), 2.5);
+        QCOMPARE(col("VL_CONTAGEM"), 25.0);
+        QCOMPARE(col("VL_ESTOQUE"), 17.5);
+        QCOMPARE(col("VL_DIFERENCA"), 7.5);
+        QCOMPARE(scalar("SELECT NR_DIFERENCA FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), -2.0);
+    }
+
+    // Processing makes the count the start of every later balance: counted products from their
+    // count, same-day movements on top, a product absent from it from 0. Deleting it (lines
+    // and header together) brings the earlier balances back.
+    void processarEApagar()
+    {
+        entrada(QDate(2026, 3, 1), 10, 7);
+        entrada(QDate(2026, 3, 1), 11, 5);
+        entrada(QDate(2026, 3, 10), 10, 1);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("20"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(saldo(10, QDate(2026, 3, 11)), 8.0);
+
+        m_dialogs->answer(Dlg::Yes);
+        form->ProcessarInventario1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Este inventário será PROCESSADO e não poderá mais ser MODIFICADO. Deseja prosseguir?"));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_INVENTARIO").toString(), QStringLiteral("P"));
+        QCOMPARE(saldo(10, QDate(2026, 3, 11)), 21.0);
+        QCOMPARE(saldo(11, QDate(2026, 3, 11)), 0.0);
+        QCOMPARE(saldo(11, QDate(2026, 3, 9)), 5.0);
+
+        // The card agrees at the count's date and at the end.
+        const auto cartao = inventory::montarCartao(*dtmSistema->IBODatabase, 10, 1, QDate(2026, 3, 11), QString(), 'P');
+        QCOMPARE(cartao.estoque, 21.0);
+        QCOMPARE(cartao.linhas.first().tipo, QStringLiteral("IN"));
+        QCOMPARE(cartao.linhas.first().estoque, 20.0);
+        const auto ausente = inventory::montarCartao(*dtmSistema->IBODatabase, 11, 1, QDate(2026, 3, 11), QString(), 'T');
+        QCOMPARE(ausente.estoque, saldo(11, QDate(2026, 3, 11)));
+
+        // Processed: modifying and importing are refused with the same words.
+        QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        form->PlanilhaInventario1->trigger();
+        form->ProcessarInventario1->trigger();
+        form->ConciliarInventario1->trigger();
+        form->CancelarInventario1->trigger();
+        QCOMPARE(m_dialogs->texts().mid(1), (QStringList{
+            QStringLiteral("Este inventário foi PROCESSADO e não pode ser MODIFICADO."),
+            QStringLiteral("Este inventário foi PROCESSADO e não pode ser MODIFICADO."),
+            QStringLiteral("Este inventário já foi PROCESSADO"),
+            QStringLiteral("Não é possível conciliar um inventário PROCESSADO"),
+            QStringLiteral("Este inventário foi PROCESSADO e não pode ser CANCELADO."),
+        }));
+
+        // A deletion the database refuses halfway leaves the count whole.
+        exec(QStringLiteral("CREATE TABLE TST_VINCULO (ID_INVENTARIO INTEGER REFERENCES DWQ_INVENTARIO (ID_INVENTARIO))"));
+        exec(QStringLiteral("INSERT INTO TST_VINCULO SELECT ID_INVENTARIO FROM DWQ_INVENTARIO"));
+        m_dialogs->answer(Dlg::Yes);
+        form->navPrincipal->click(Nav::Delete);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO").toInt(), 1);
+        exec(QStringLiteral("DELETE FROM TST_VINCULO"));
+        dtmDarvo->tblInventario->refresh();
+        const qsizetype antes = m_dialogs->texts().size();
+        m_dialogs->answer(Dlg::Yes);
+        form->navPrincipal->click(Nav::Delete);
+        QCOMPARE(m_dialogs->texts().mid(antes).first(), QStringLiteral("Deseja apagar este inventário?"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 0);
+        QCOMPARE(saldo(10, QDate(2026, 3, 11)), 8.0);
+    }
+
+    void cancelar()
+    {
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        m_dialogs->answer(Dlg::No);
+        form->CancelarInventario1->trigger();
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_INVENTARIO").toString(), QStringLiteral("A"));
+        m_dialogs->answer(Dlg::Yes);
+        form->CancelarInventario1->trigger();
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_INVENTARIO").toString(), QStringLiteral("X"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
+        form->CancelarInventario1->trigger();
+        form->ProcessarInventario1->trigger();
+        QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(m_dialogs->texts().mid(2), (QStringList{
+            QStringLiteral("Este inventário já está CANCELADO."),
+            QStringLiteral("Este inventário foi CANCELADO e não pode ser PROCESSADO"),
+            QStringLiteral("Este inventário foi CANCELADO e não pode ser MODIFICADO."),
+        }));
+    }
+
+    // The sheet: a code with blanks and in lower case finds its product; an unknown code is
+    // warned and skipped; quantities add to the exact count, and repeated rows add up.
+    void planilha()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
+        xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
+                              {QStringLiteral(" abc "), 1.0},
+                              {QStringLiteral("ZZZ"), 4.0},
+                              {QVariant(), 9.0},
+                              {QStringLiteral("p11"), 2.0},
+                              {QStringLiteral("P11"), 3.0}});
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2,5"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        m_dialogs->answerFile(arquivo);
+        form->PlanilhaInventario1->trigger();
+        QCOMPARE(m_dialogs->texts().mid(1), QStringList{QStringLiteral("Produto \"ZZZ\" não encontrado.")});
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 3.5);
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 5.0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+    }
+
+    // Cancel changes nothing; an answer is cut to the column; the end is told on success.
+    void marcarLocalizacao()
+    {
+        exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'VELHA'"));
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        m_dialogs->cancelInput();
+        form->MarcarLocalizacao1->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_PRODUTOS WHERE TX_LOCALIZACAO = 'VELHA'").toInt(), 3);
+        m_dialogs->answerInput(QStringLiteral(" A-01'") + QString(70, QLatin1Char('x')));
+        form->MarcarLocalizacao1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Fim da Atualização"));
+        const QString gravado = scalar("SELECT TX_LOCALIZACAO FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 10").toString();
+        QCOMPARE(gravado.size(), 60);
+        QVERIFY(gravado.startsWith(QStringLiteral("A-01'x")));
+        QCOMPARE(scalar("SELECT TX_LOCALIZACAO FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 11").toString(), QStringLiteral("VELHA"));
+    }
+
+    // Printing filters the lines while the report runs and shows them all again afterwards.
+    void impressao()
+    {
+        QStringList vistos;
+        TmovInventarios::impressao() = [&](TmovInventarios &, const QString &filtro) {
+            vistos << QStringLiteral("%1:%2").arg(filtro).arg(dtmDarvo->tblInventarioProdutos->recordCount());
+        };
+        entrada(QDate(2026, 3, 1), 11, 2);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("0"));
+        form->ImprimirContado1->trigger();  // the pending line is saved first
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->ConciliarInventario1->trigger();
+        form->ImprimirDiferencas1->trigger();
+        form->ImprimirCompleto1->trigger();
+        QCOMPARE(vistos, (QStringList{"NR_CONTAGEM <> 0:1", "NR_DIFERENCA <> 0:2", ":2"}));
+        QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
+    }
+
+    // The card: counts restart the balance (a later count without the product at 0), the
+    // movements of every source from the starting count, cancelled returns left out, the
+    // balance agreeing with SaldoEstoque at each count date and at the end.
+    void cartao()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (1, '1', '03/01/2026', 1, 'P')"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM, CD_LOTE) VALUES (1, 1, 10, 5, '000001')"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM, CD_LOTE) VALUES (2, 1, 10, 3, '000002')"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (2, '2', '03/05/2026', 1, 'P')"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM) VALUES (3, 2, 11, 1)"));
+        venda(QDate(2026, 2, 20), 10, 4);   // before the first count: not on the card
+        venda(QDate(2026, 3, 1), 10, 2);    // on the count's day: after its rows
+        entrada(QDate(2026, 3, 3), 10, 1.23456);
+        entrada(QDate(2026, 3, 6), 10, 2);
+        exec(QStringLiteral("INSERT INTO DWQ_RETORNO (ID_RETORNO, CD_RETORNO, DT_RETORNO, ID_ESTOQUE, TP_SITUACAO) VALUES (1, 'R1', '03/06/2026', 1, 'X')"));
+        exec(QStringLiteral("INSERT INTO DWQ_RETORNO_PRODUTOS (ID_ITEM, ID_RETORNO, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 10, 1)"));
+
+        db::Connection &c = *dtmSistema->IBODatabase;
+        const auto todo = inventory::montarCartao(c, 10, 1, QDate(2026, 3, 10), QString(), 'T');
+        QStringList tipos;
+        QList<double> saldos;
+        for (const auto &l : todo.linhas) {
+            tipos << l.tipo;
+            saldos << l.estoque;
+        }
+        QCOMPARE(tipos, (QStringList{"IN", "IN", "VD", "EN", "IN", "EN"}));
+        QCOMPARE(saldos, (QList<double>{5, 8, 6, 7.234, 0, 2}));
+        QCOMPARE(todo.estoque, saldo(10, QDate(2026, 3, 10)));
+        const auto ate3 = inventory::montarCartao(c, 10, 1, QDate(2026, 3, 3), QString(), 'P');
+        QCOMPARE(ate3.estoque, 7.234);
+        QCOMPARE(ate3.estoque, std::trunc(saldo(10, QDate(2026, 3, 3)) * 1000) / 1000);
+        const auto ultimo = inventory::montarCartao(c, 10, 1, QDate(2026, 3, 10), QString(), 'P');
+        QCOMPARE(ultimo.linhas.first().descricao, QStringLiteral("ESTOQUE SEM INVENTÁRIO"));
+        QCOMPARE(ultimo.estoque, 2.0);
+        // By lot: the count's lot and what moved in it.
+        const auto lote = inventory::montarCartao(c, 10, 1, QDate(2026, 3, 4), QStringLiteral("000001"), 'P');
+        QCOMPARE(lote.linhas.first().quantidade, 5.0);
+        QCOMPARE(lote.lotes.size(), 2);
+        QCOMPARE(lote.lotes.at(1).first, QStringLiteral("000001"));
+
+        // The form computes the chosen product and location.
+        std::unique_ptr<TfrmMovimentoEstoque> form(TmstMaster::Criar<TfrmMovimentoEstoque>());
+        form->show();
+        form->edtData->setDate(QDate(2026, 3, 10));
+        form->escolher(1, 10);
+        form->btnVerTodo->click();
+        QCOMPARE(form->cartao().linhas.size(), 6);
+        QCOMPARE(form->edtEstoque->text(), QStringLiteral("2"));
+    }
+
+private:
+    std::unique_ptr<Inventory> m_inventory;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+};
+
+QTEST_MAIN(TestInventarios)
+#include "tst_inventarios.moc"
