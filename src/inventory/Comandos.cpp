@@ -8,6 +8,7 @@
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
 #include "inventory/ufrmProdutosSemEstoque.h"
+#include "inventory/uimpEtiquetasProdutos.h"
 #include "inventory/umovEntradas.h"
 #include "inventory/umovSaidas.h"
 #include "inventory/umovTransferencias.h"
@@ -40,6 +41,7 @@ void RegistrarComandos()
     registrar("mnuMovEntradasClick", movEntradas);
     registrar("mnuMovSaidasClick", movSaidas);
     registrar("mnuMovTransferenciasClick", movTransferencias);
+    registrar("mnuImpEtiquetasProdutosClick", impEtiquetasProdutos);
     // The toolbar reminds of the receipt date before it opens the transfers.
     frame::registrarComando(QStringLiteral("RxSpeedButton6Click"), [](QWidget *owner) {
         frame::Ampulheta ampulheta;
