@@ -435,23 +435,30 @@ private slots:
         abrir();
         visualizar(QStringLiteral("2"));
         QCOMPARE(m_paginas, 3);
-        QProcess render;
-        render.start(pdftoppm, {"-r", "600", "-gray", "-png", m_pdf, m_dir->filePath("folha")});
-        QVERIFY(render.waitForFinished(60000));
-        QCOMPARE(render.exitCode(), 0);
+        // Each label cut from its sheet and read alone, so that equal symbols side by side
+        // count once each and their order shows.
         QStringList lidos;
+        const double pontosPorMm = 600 / 25.4;
         for (int pagina = 1; pagina <= 3; ++pagina) {
-            QProcess leitor;
-            leitor.start(zbarimg, {"-q", "--raw", "-Sdisable", "-Scode39.enable",
-                                   m_dir->filePath(QStringLiteral("folha-%1.png").arg(pagina))});
-            QVERIFY(leitor.waitForFinished(60000));
-            QVERIFY2(leitor.exitCode() == 0 || leitor.exitCode() == 4, leitor.readAllStandardError().constData());
-            QStringList pagina_lidos = QString::fromLatin1(leitor.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-            pagina_lidos.sort();
-            lidos << pagina_lidos;
+            for (int coluna = 0; coluna < 3; ++coluna) {
+                const QString nome = m_dir->filePath(QStringLiteral("etiqueta-%1-%2").arg(pagina).arg(coluna));
+                QProcess render;
+                render.start(pdftoppm, {"-r", "600", "-gray", "-png", "-singlefile", "-f", QString::number(pagina), "-l",
+                                        QString::number(pagina), "-x", QString::number(qRound(coluna * 35 * pontosPorMm)),
+                                        "-y", "0", "-W", QString::number(qRound(34.9 * pontosPorMm)), "-H",
+                                        QString::number(qRound(60 * pontosPorMm)), m_pdf, nome});
+                QVERIFY(render.waitForFinished(60000));
+                QCOMPARE(render.exitCode(), 0);
+                QProcess leitor;
+                leitor.start(zbarimg, {"-q", "--raw", "-Sdisable", "-Scode39.enable", nome + ".png"});
+                QVERIFY(leitor.waitForFinished(60000));
+                // 4: nothing found (the blank label)
+                QVERIFY2(leitor.exitCode() == 0 || leitor.exitCode() == 4, leitor.readAllStandardError().constData());
+                lidos << QString::fromLatin1(leitor.readAllStandardOutput()).trimmed();
+            }
         }
-        // In description order after one blank: CAFE MOIDO three times, FITA, PARAFUSO twice.
-        QCOMPARE(lidos, (QStringList{"7891000", "7891000", "7891000", "AB-12", "X/Y.9 $", "AB-12"}));
+        // After one blank, in description order: CAFE MOIDO three times, FITA, PARAFUSO twice.
+        QCOMPARE(lidos, (QStringList{"", "7891000", "7891000", "7891000", "X/Y.9 $", "AB-12", "AB-12", "", ""}));
     }
 };
 
