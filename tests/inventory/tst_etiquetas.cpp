@@ -16,6 +16,7 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/DbGrid.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
@@ -327,6 +328,7 @@ private slots:
         produto(1, "P1", "UM", 1, "N");
         exec("UPDATE DWQ_PRODUTOS SET TP_IMPRIMIR = NULL WHERE ID_PRODUTO = 1");
         abrir();
+        QAbstractItemModelTester tester(m_form->grdProcurar->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         m_form->grdProcurarDblClick();
         QCOMPARE(scalar("SELECT TP_IMPRIMIR FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 1").toString(), QStringLiteral("S"));
         QCOMPARE(m_form->grdProcurar->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::cyan));
