@@ -13,6 +13,7 @@
 #include "inventory/ufrmMovimentoEstoque.h"
 #include "inventory/ufrmProdutosSemEstoque.h"
 #include "inventory/ufrmSelecionarTipo.h"
+#include "inventory/uimpEtiquetasProdutos.h"
 #include "inventory/umovEntradas.h"
 #include "inventory/umovInventarios.h"
 #include "inventory/umovSaidas.h"
@@ -81,6 +82,7 @@ void RegistrarComandos()
     registrar("mnuMovTransferenciasClick", movTransferencias);
     registrar("mnuMovInventariosClick", movInventarios);
     registrar("mnuConMovimentoEstoqueClick", frmMovimentoEstoque, false);
+    registrar("mnuImpEtiquetasProdutosClick", impEtiquetasProdutos);
     // The toolbar reminds of the receipt date before it opens the transfers.
     frame::registrarComando(QStringLiteral("RxSpeedButton6Click"), [](QWidget *owner) {
         frame::Ampulheta ampulheta;

@@ -330,6 +330,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             if (ds::isNumeric(f->dataType()) && c.items.isEmpty() && !c.lookupDataSet)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
             return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+        case Qt::ForegroundRole: {
+            const auto &cor = role == Qt::BackgroundRole ? rowBackground : rowForeground;
+            if (!cor)
+                return {};
+            const QColor c = cor(row);
+            return c.isValid() ? QVariant(c) : QVariant();
+        }
         default:
             return {};
         }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
 #include <QStringList>
 #include <QVector>
@@ -77,6 +78,9 @@ public:
     bool edit(int row);
     // The value of a field in a row.
     QVariant value(int row, const ds::Field *field) const;
+    // Colours of a whole row (marked rows of a list); an invalid colour: the grid's own.
+    std::function<QColor(int row)> rowBackground;
+    std::function<QColor(int row)> rowForeground;
     // The view position of a row's record in the dataset (0-based); -1 for a row being inserted.
     int recordOf(int row) const;
 
