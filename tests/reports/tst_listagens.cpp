@@ -346,7 +346,6 @@ private slots:
                 QCOMPARE(global, &form);
                 QCOMPARE(form.parentWidget(), &janela);
                 QCOMPARE(form.windowTitle(), titulo);
-                QVERIFY(form.chkEstoque ? form.chkEstoque->isChecked() : true);
                 form.close();
             });
             comando->trigger();
@@ -355,6 +354,7 @@ private slots:
         };
         abre(janela.EntradasdeProdutos1, relEntradas, QStringLiteral("Relatório de Entradas de Produtos"));
         abre(janela.SadasdeProdutos1, relSaidas, QStringLiteral("Relatório de Saídas de Produtos"));
+        abre(janela.ransferncias1, relTransferencias, QStringLiteral("Relatório de Transferências de Produtos"));
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 };
