@@ -1,6 +1,7 @@
 #include "frame/Startup.h"
 #include "inventory/Comandos.h"
 #include "os/Process.h"
+#include "reports/Comandos.h"
 
 int main(int argc, char *argv[])
 {
@@ -8,5 +9,6 @@ int main(int argc, char *argv[])
     // the program too.
     os::endOnTerminationSignals();
     inventory::RegistrarComandos();
+    reports::RegistrarComandos();
     return runPlimo(argc, argv);
 }

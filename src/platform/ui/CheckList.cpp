@@ -20,6 +20,18 @@ void CheckList::fill(ds::Dataset &dataset, const std::function<QString()> &text)
     }
 }
 
+void CheckList::fill(ds::Dataset &dataset, const std::function<QString()> &text, const QString &keyField)
+{
+    const ds::Field *key = dataset.fieldByName(keyField);
+    QVariantList keys;
+    fill(dataset, [&] {
+        keys << key->value();
+        return text();
+    });
+    for (int i = 0; i < count() && i < keys.size(); ++i)
+        item(i)->setData(Qt::UserRole, keys.at(i));
+}
+
 void CheckList::fill(ds::Dataset &dataset, const QString &fieldName)
 {
     const ds::Field *f = dataset.fieldByName(fieldName);
@@ -36,6 +48,15 @@ void CheckList::setChecked(int index, bool on)
 {
     if (QListWidgetItem *it = item(index))
         it->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+QVariantList CheckList::checkedKeys() const
+{
+    QVariantList keys;
+    for (int i = 0; i < count(); ++i)
+        if (isChecked(i) && item(i)->data(Qt::UserRole).isValid())
+            keys << item(i)->data(Qt::UserRole);
+    return keys;
 }
 
 QList<int> CheckList::checkedIndexes() const

@@ -1,5 +1,6 @@
 #pragma once
 #include <QListWidget>
+#include <QVariantList>
 #include <functional>
 
 namespace ds { class Dataset; }
@@ -18,6 +19,12 @@ public:
     // read the row being filled); the dataset does not move.
     void fill(ds::Dataset &dataset, const std::function<QString()> &text);
     void fill(ds::Dataset &dataset, const QString &fieldName);
+    // The same, each item keeping its row's keyField, so that what is checked can be told by
+    // key whatever the dataset does afterwards.
+    void fill(ds::Dataset &dataset, const std::function<QString()> &text, const QString &keyField);
+
+    // The keys of the checked items, in the list's order (items filled without a key have none).
+    QVariantList checkedKeys() const;
 
     bool isChecked(int index) const;
     void setChecked(int index, bool on);

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace reports {
+
+// Tells the main window which report form each of its report commands opens.
+void RegistrarComandos();
+
+} // namespace reports
