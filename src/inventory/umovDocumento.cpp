@@ -251,6 +251,32 @@ void TmovDocumento::montar()
     resize(820, 600);
 }
 
+// The header of a document of one location (entries and exits): number, date, location, price
+// table (its items are the named tables, FormShow), status and reason.
+void TmovDocumento::cabecalhoDeUmEstoque(const QString &rotuloNumero, QWidget *&estoque)
+{
+    using namespace ui::screen;
+    build(GroupBox1, dtsDB, {
+        row({
+            edit("edtDocumento", rotuloNumero, m_cfg.campoNumero).withWidth(10).into(edtDocumento),
+            date("edtData", QStringLiteral("Data da Emissão"), m_cfg.campoData).into(edtData),
+            lookup("edtEstoque", QStringLiteral("Estoque"), "ID_ESTOQUE", dtmDarvo->tblEstoques, QStringLiteral("ID_ESTOQUE"),
+                   QStringLiteral("TX_DESCRICAO")).into(estoque),
+        }),
+        row({
+            combo("edtTabela", QStringLiteral("Tabela de Preços"), "TP_TABELA", {}).into(edtTabela),
+            combo("edtSituacao", QStringLiteral("Situação"), "TP_SITUACAO",
+                  {QStringLiteral("Aguardando\tA"), QStringLiteral("Emitida\tE"), QStringLiteral("Cancelada\tX")})
+                .asReadOnly().into(edtSituacao),
+        }),
+        row({
+            lookup("edtHistorico", QStringLiteral("Histórico"), "ID_HISTORICO", dtmDarvo->tblHistorico,
+                   QStringLiteral("ID_HISTORICO"), QStringLiteral("TX_DESCRICAO")).into(edtHistorico),
+            button("SpeedButton2", QStringLiteral("...")).into(SpeedButton2),
+        }),
+    });
+}
+
 void TmovDocumento::concluirCabecalho()
 {
     if (SpeedButton2)

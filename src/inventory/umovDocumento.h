@@ -182,6 +182,8 @@ protected:
     // Deletes the lines, the header and hands the number back, all or nothing.
     void apagarDocumento();
     // Called by the descendant once its header is laid out.
+    // The header of entries and exits; the location box lands in estoque.
+    void cabecalhoDeUmEstoque(const QString &rotuloNumero, QWidget *&estoque);
     void concluirCabecalho();
     // Adds the remaining menu items of a descendant to the menu bar.
     QMenu *menu(const QString &name, const QString &caption);

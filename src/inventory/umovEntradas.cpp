@@ -47,25 +47,6 @@ TmovEntradas::TmovEntradas(QWidget *owner) : TmovDocumento(configuracao(), owner
         {QStringLiteral("TX_HISTORICO"), QStringLiteral("Histórico"), 30},
     }});
 
-    build(GroupBox1, dtsDB, {
-        row({
-            edit("edtDocumento", QStringLiteral("Nº Entrada"), "CD_ENTRADA").withWidth(10).into(edtDocumento),
-            date("edtData", QStringLiteral("Data da Emissão"), "DT_ENTRADA").into(edtData),
-            lookup("edtEstoque", QStringLiteral("Estoque"), "ID_ESTOQUE", dtmDarvo->tblEstoques, QStringLiteral("ID_ESTOQUE"),
-                   QStringLiteral("TX_DESCRICAO")).into(edtEstoque),
-        }),
-        row({
-            // Its items are the named price tables (FormShow).
-            combo("edtTabela", QStringLiteral("Tabela de Preços"), "TP_TABELA", {}).into(edtTabela),
-            combo("edtSituacao", QStringLiteral("Situação"), "TP_SITUACAO",
-                  {QStringLiteral("Aguardando\tA"), QStringLiteral("Emitida\tE"), QStringLiteral("Cancelada\tX")})
-                .asReadOnly().into(edtSituacao),
-        }),
-        row({
-            lookup("edtHistorico", QStringLiteral("Histórico"), "ID_HISTORICO", dtmDarvo->tblHistorico,
-                   QStringLiteral("ID_HISTORICO"), QStringLiteral("TX_DESCRICAO")).into(edtHistorico),
-            button("SpeedButton2", QStringLiteral("...")).into(SpeedButton2),
-        }),
-    });
+    cabecalhoDeUmEstoque(QStringLiteral("Nº Entrada"), edtEstoque);
     concluirCabecalho();
 }

@@ -76,25 +76,7 @@ TmovSaidas::TmovSaidas(QWidget *owner) : TmovDocumento(configuracao(), owner)
         {QStringLiteral("TX_HISTORICO"), QStringLiteral("Histórico"), 30},
     }});
 
-    build(GroupBox1, dtsDB, {
-        row({
-            edit("edtDocumento", QStringLiteral("Nº Documento"), "CD_SAIDA").withWidth(10).into(edtDocumento),
-            date("edtData", QStringLiteral("Data da Emissão"), "DT_SAIDA").into(edtData),
-            lookup("edtEstoque", QStringLiteral("Estoque"), "ID_ESTOQUE", dtmDarvo->tblEstoques, QStringLiteral("ID_ESTOQUE"),
-                   QStringLiteral("TX_DESCRICAO")).into(edtEstoque),
-        }),
-        row({
-            combo("edtTabela", QStringLiteral("Tabela de Preços"), "TP_TABELA", {}).into(edtTabela),
-            combo("edtSituacao", QStringLiteral("Situação"), "TP_SITUACAO",
-                  {QStringLiteral("Aguardando\tA"), QStringLiteral("Emitida\tE"), QStringLiteral("Cancelada\tX")})
-                .asReadOnly().into(edtSituacao),
-        }),
-        row({
-            lookup("edtHistorico", QStringLiteral("Histórico"), "ID_HISTORICO", dtmDarvo->tblHistorico,
-                   QStringLiteral("ID_HISTORICO"), QStringLiteral("TX_DESCRICAO")).into(edtHistorico),
-            button("SpeedButton2", QStringLiteral("...")).into(SpeedButton2),
-        }),
-    });
+    cabecalhoDeUmEstoque(QStringLiteral("Nº Documento"), edtEstoque);
     concluirCabecalho();
     ui::focusHooks(edtTabela).onExit = [this] { edtTabelaExit(); };
 
