@@ -4,7 +4,7 @@
 // their case and accents), EAN and supplier code, and the move from one product to the next
 // (its detail rows and balances read again). Medians of repeated runs.
 // Run by hand: bench_produtos [movement lines]
-#include "ShopGenerator.h"
+#include "Catalogo.h"
 
 #include "data/DataModule.h"
 #include "data/udtmBresmoltra.h"
@@ -42,25 +42,9 @@ void linha(const char *o_que, double valor, const char *unidade = "ms")
     std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
 }
 
-const QStringList kPalavras{QStringLiteral("Ação"), QStringLiteral("Parafuso"), QStringLiteral("Sextavado"),
-                            QStringLiteral("Inox"), QStringLiteral("Tinta"), QStringLiteral("Acrílica"),
-                            QStringLiteral("Fosca"), QStringLiteral("Branca"), QStringLiteral("Martelo"),
-                            QStringLiteral("Pé-de-cabra"), QStringLiteral("Cabo"), QStringLiteral("Elétrico"),
-                            QStringLiteral("Flexível"), QStringLiteral("Mangueira"), QStringLiteral("Jardim"),
-                            QStringLiteral("Válvula"), QStringLiteral("Esfera"), QStringLiteral("Latão"),
-                            QStringLiteral("Pincel"), QStringLiteral("Cerdas"), QStringLiteral("Óleo"),
-                            QStringLiteral("Lixa"), QStringLiteral("Grão"), QStringLiteral("Água")};
-
-QString ean(int p)
-{
-    QString base = QStringLiteral("789%1").arg(p, 9, 10, QLatin1Char('0'));
-    int soma = 0;
-    for (int i = 0; i < 12; ++i)
-        soma += (base[i].unicode() - '0') * (i % 2 ? 3 : 1);
-    return base + QString::number((10 - soma % 10) % 10);
-}
-
 } // namespace
+
+using benchshop::ean;
 
 int main(int argc, char *argv[])
 {
@@ -89,37 +73,7 @@ int main(int argc, char *argv[])
         c.connect();
         t.start();
         benchshop::fill(c, cfg);
-        // The catalogue's own data: descriptions of a few words, codes, a supplier per product,
-        // two location rows.
-        db::Transaction tr(c);
-        tr.start();
-        benchshop::detail::Gravador g(c, tr);
-        QRandomGenerator rnd(11);
-        g.exec(QStringLiteral("INSERT INTO BRM_FORNECEDORES (ID_FORNECEDOR, TX_NOME) VALUES (:ID, :NOME)"),
-               {1, QStringLiteral("FORNECEDOR")});
-        for (int p = 1; p <= cfg.produtos; ++p) {
-            QStringList palavras;
-            for (int i = 0; i < 4; ++i)
-                palavras << kPalavras.at(int(rnd.bounded(kPalavras.size())));
-            g.exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = :TX, CD_PRODUTO = :CD, CD_EAN = :EAN, "
-                                  "CD_PRODUTO_FABRICANTE = :FAB, TP_SITUACAO = :S, TX_UNIDADE_ESTOQUE = :UN "
-                                  "WHERE ID_PRODUTO = :ID"),
-                   {palavras.join(QLatin1Char(' ')) + QStringLiteral(" %1").arg(p), QStringLiteral("%1").arg(p, 6, 10, QLatin1Char('0')),
-                    ean(p), QStringLiteral("F-%1").arg(p * 7), QStringLiteral("A"), QStringLiteral("UN"), p});
-            g.exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS_FORNECEDORES (ID_PRODUTO, ID_FORNECEDOR, CD_PRODUTO_FORNECEDOR) "
-                                  "VALUES (:P, 1, :CD)"),
-                   {p, QStringLiteral("FX %1").arg(p)});
-            for (int l = 1; l <= cfg.estoques; ++l)
-                g.exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS_ESTOQUES (ID_ITEM, ID_PRODUTO, ID_ESTOQUE) VALUES (:I, :P, :L)"),
-                       {(p - 1) * cfg.estoques + l, p, l});
-            if (p % 40 == 0)
-                g.flush();  // an update takes more of a block's contexts than an insert
-        }
-        g.flush();
-        tr.commit();
-        for (const char *ix : {"IX_DWQ_PRODUTOS_CODIGO", "IX_DWQ_PRODUTOS_EAN", "IX_DWQ_PRODUTOS_FABRICANTE_COD",
-                               "IX_DWQ_PRODUTOS_DESCRICAO"})
-            db::Statement::exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(ix)));
+        benchshop::preencherCatalogo(c, cfg);
         std::printf("catalogue: %d products, %d locations, %d movement lines\n", cfg.produtos, cfg.estoques, cfg.linhas);
         linha("fill the database", ms(t) / 1000, "s");
     }

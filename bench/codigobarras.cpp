@@ -1,0 +1,127 @@
+// Bar codes read into an entry as a scanner sends them, on a catalogue of 50 000 products:
+// each read is the code's characters, Enter, Enter (code box, then quantity box), typed without
+// a pause. Times each read from its first character to the line saved, and checks that none
+// is lost. Run by hand: bench_codigobarras [reads]
+#include "Catalogo.h"
+
+#include "data/DataModule.h"
+#include "data/udtmBresmoltra.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmGrelmon.h"
+#include "data/udtmSistema.h"
+#include "data/udtmTemp.h"
+#include "data/udtmYorvesta.h"
+#include "dataset/Query.h"
+#include "db/Statement.h"
+#include "frame/Application.h"
+#include "inventory/umovEntradas.h"
+#include "ui/DbNavigator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+double mediana(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+void linha(const char *o_que, double valor, const char *unidade = "ms")
+{
+    std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? QByteArray("offscreen")
+                                                                                : qgetenv("QT_QPA_PLATFORM"));
+    frame::Application app(argc, argv);
+    const int leituras = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50;
+    benchshop::Config cfg;
+    cfg.produtos = 50000;
+    cfg.estoques = 2;
+    cfg.linhas = 20000;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
+    if (!benchshop::createDatabase(path))
+        return 1;
+    QFile ini(dir.filePath(QStringLiteral("sistema.ini")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[Dados]\r\nDir=%1\r\n\r\n[Sistema]\r\nAjustarDataHora=0\r\n").arg(path).toLocal8Bit());
+    ini.close();
+    {
+        db::prepareEmbeddedEngine();
+        db::Connection c;
+        c.setDatabaseName(path);
+        c.connect();
+        benchshop::fill(c, cfg);
+        benchshop::preencherCatalogo(c, cfg);
+    }
+
+    const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
+    TdtmSistema sistema(environment);
+    TdtmTemp temp;
+    TdtmYorvesta yorvesta;
+    TdtmBresmoltra bresmoltra;
+    TdtmDarvo darvo;
+    TdtmGrelmon grelmon;
+    data::DataModule::linkModules();
+    sistema.IdUsuario = 1;
+
+    std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QTest::qWaitForWindowActive(form.get());
+    form->navPrincipal->click(ui::DbNavigator::Insert);
+    QElapsedTimer t;
+    t.start();
+    form->pcClientes->setCurrentWidget(form->TabSheet1);
+    form->edtLeituraCodigo->setFocus();
+    QCoreApplication::processEvents();
+    linha("enter the items page (product list read)", double(t.nsecsElapsed()) / 1e6);
+
+    // Codes, EANs and makers' codes of products all over the catalogue; some read twice.
+    QRandomGenerator rnd(3);
+    QStringList codigos;
+    QSet<int> distintos;
+    for (int i = 0; i < leituras; ++i) {
+        const int p = i % 10 == 9 && !distintos.isEmpty() ? *distintos.begin() : 1 + int(rnd.bounded(cfg.produtos));
+        distintos.insert(p);
+        codigos << (i % 3 == 0 ? benchshop::codigo(p) : i % 3 == 1 ? benchshop::ean(p) : QStringLiteral("F-%1").arg(p * 7));
+    }
+    QList<double> tempos;
+    QElapsedTimer total;
+    total.start();
+    for (const QString &codigo : codigos) {
+        t.restart();
+        QTest::keyClicks(QApplication::focusWidget(), codigo);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        tempos << double(t.nsecsElapsed()) / 1e6;
+    }
+    QCoreApplication::processEvents();
+    const double decorrido = double(total.nsecsElapsed()) / 1e6;
+    form->navPrincipal->click(ui::DbNavigator::Post);
+
+    const int linhas = db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS")).toInt();
+    const double soma = db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT SUM(NR_QUANTIDADE) FROM DWQ_ENTRADAS_PRODUTOS")).toDouble();
+    std::printf("catalogue: %d products; %d reads of %d distinct products\n", cfg.produtos, leituras, int(distintos.size()));
+    linha("one read, median (characters, Enter, Enter, line saved)", mediana(tempos));
+    linha("one read, slowest", *std::max_element(tempos.begin(), tempos.end()));
+    linha("every read", decorrido);
+    std::printf("lines saved: %d (expected %d), quantity %.0f (expected %d)%s\n", linhas, int(distintos.size()), soma, leituras,
+                linhas == distintos.size() && int(soma) == leituras ? "" : "  <-- READS LOST");
+    return linhas == distintos.size() && int(soma) == leituras ? 0 : 2;
+}
