@@ -111,8 +111,6 @@ TcadProdutos::TcadProdutos(QWidget *owner) : TmstCadastro(owner)
     AtualizarPreosdeFabricao2 = opcoes->addAction(QStringLiteral("Atualizar Preços de Fabricação"));
     GerarGrade1 = opcoes->addAction(QStringLiteral("Gerar Grade"));
     AesemLote1 = opcoes->addAction(QStringLiteral("Ações em Lote"));
-    // Its form comes later.
-    AtualizarPreosdeFabricao2->setEnabled(false);
     mnuSelecionarAtivos->setObjectName(QStringLiteral("mnuSelecionarAtivos"));
     mnuSelecionarInativos->setObjectName(QStringLiteral("mnuSelecionarInativos"));
     Queusemesteprodutonacomposio1->setObjectName(QStringLiteral("Queusemesteprodutonacomposio1"));
@@ -432,20 +430,7 @@ void TcadProdutos::layoutOutras()
     imprimir.uncheckedValue = QStringLiteral("N");
     const QStringList fatores{QStringLiteral("X\tX"), QStringLiteral("/\t/")};
     addPages(pcClientes, dtsDB, {
-        page("tabFabricacao", QStringLiteral("&Fabricação"), {
-            pages("pcFabricacao", {
-                page("tabFabricacaoInformacoes", QStringLiteral(" Informações "), {
-                    group("grpLote", QStringLiteral(" Lote "), {
-                        edit("edtLoteFabricacao", QStringLiteral("Lote"), "CD_LOTE"),
-                        // The same column as "Produto com Lote", with the same values.
-                        check("chkLoteAutomatico", QStringLiteral("Automático"), "TP_LOTE").into(chkLoteAutomatico),
-                    }),
-                    stretch(),
-                }),
-                page("tabComposicao", QStringLiteral("Composição"), {}),
-                page("tabProcesso", QStringLiteral("Processo"), {}),
-            }),
-        }).into(tabFabricacao),
+        paginaFabricacao(),
         page("tabLotes", QStringLiteral("&Lotes"), {
             grid("grdLotes", {coluna("CD_LOTE", QStringLiteral("Lote"), 10),
                               coluna("DT_FABRICACAO", QStringLiteral("Data Fabricação"), 10),
@@ -643,6 +628,8 @@ void TcadProdutos::ligarHandlers()
     acao(mnuSelecionarAtivos, &TcadProdutos::mnuSelecionarAtivosClick);
     acao(mnuSelecionarInativos, &TcadProdutos::mnuSelecionarInativosClick);
     acao(Queusemesteprodutonacomposio1, &TcadProdutos::Queusemesteprodutonacomposio1Click);
+    acao(AtualizarPreosdeFabricao2, &TcadProdutos::AtualizarPreosdeFabricao2Click);
+    ligarFabricacao();
 }
 
 // ---------------------------------------------------------------- form life
@@ -659,7 +646,8 @@ void TcadProdutos::FormCreate()
                       dtmDarvo->tblProdutosFormatos, dtmDarvo->tblProdutosPrecos, dtmDarvo->tblProdutosAplicacoes,
                       dtmDarvo->tblListagemProdutos, dtmDarvo->tblFabricantes, dtmDarvo->tblClasses,
                       dtmDarvo->tblClassesGrupos, dtmDarvo->tblGrupos, dtmDarvo->tblEstoques, dtmDarvo->tblAliquotas,
-                      dtmDarvo->tblConfiguracao, dtmGrelmon->tblProdutosComposicao, dtmGrelmon->tblProdutosProcessos});
+                      dtmDarvo->tblConfiguracao, dtmGrelmon->tblOperacoes, dtmGrelmon->tblMaquinas,
+                      dtmGrelmon->tblProdutosComposicao, dtmGrelmon->tblProdutosProcessos});
 
     // The location rows show their balances while this form is open.
     ds::Query &linhas = *dtmDarvo->tblProdutosEstoques;

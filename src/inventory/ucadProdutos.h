@@ -22,6 +22,7 @@ class DbImage;
 class DbLookupCombo;
 class DbNavigator;
 } // namespace ui
+namespace ui::screen { struct Item; }
 
 // The products: identification and codes, classification, units, the six prices, costs,
 // tax data, suppliers, lots, locations with their balances, components, formats and photos,
@@ -203,6 +204,38 @@ public:
     void mnuSelecionarInativosClick();
     void Queusemesteprodutonacomposio1Click();
 
+    // ---- "&Fabricação": bill of materials, process steps, production cost and their sheets
+    // (ucadProdutosFabricacao.cpp)
+    ui::DbGrid *wwDBGrid2 = nullptr;
+    ui::DbNavigator *navComposicao = nullptr;
+    ui::DbLookupCombo *edtProdutoCodigo = nullptr;
+    ui::DbLookupCombo *edtProdutoDescricao = nullptr;
+    ui::DbComboBox *edtUnidade = nullptr;
+    ui::DbEdit *edtQuantidadeFabricada = nullptr;
+    QPushButton *Button6 = nullptr;  // "Atualizar Preço de Custo"
+    QPushButton *btnImprimirComposicao = nullptr;
+    ui::DbGrid *wwDBGrid3 = nullptr;
+    ui::DbNavigator *navProcessos = nullptr;
+    ui::DbLookupCombo *edtOperacao = nullptr;
+    ui::DbLookupCombo *edtMaquina = nullptr;
+    QPushButton *btnImprimirProcesso = nullptr;
+
+    void edtProdutoCodigoEnter();
+    void edtProdutoDescricaoEnter();
+    void edtProdutoCodigoExit();
+    void edtUnidadeEnter();
+    void wwDBGrid2Exit();
+    void Button6Click();
+    void AtualizarPreosdeFabricao2Click();
+    // The production cost of the current product from its bill of materials.
+    void CalcularPrecoFabricacao();
+    bool edtOperacaoNotInList(const QString &texto);
+    bool edtMaquinaNotInList(const QString &texto);
+    void btnImprimirComposicaoClick();
+    void btnImprimirProcessoClick();
+    // Refused while the production costs of the list are being updated.
+    bool FormCloseQuery() override;
+
     // "0" .. "4": the choice of " Procurar por: ".
     int procurarPor() const;
     void setProcurarPor(int escolha);
@@ -237,12 +270,19 @@ private:
     void abrirSql(const QString &sql, const QVariantMap &params = {});
     void calcularEstoques(ds::Dataset &linha);
     void desligarSaldos();
+    ui::screen::Item paginaFabricacao();
+    void ligarFabricacao();
+    // The cost of the current product; false when it was skipped for want of a quantity made.
+    bool custoFabricacao();
+    QString nomeProduto() const;
 
     std::unique_ptr<ds::Query> m_saldos;  // the balances of the location rows
     std::function<void(ds::Dataset &)> m_calcAntes;
     bool m_autoCalcAntes = true;
     QActionGroup *m_situacao = nullptr;
     bool m_calcLigado = false;
+    QWidget *grpComposicao = nullptr;  // the grid and its boxes: leaving it is leaving the grid
+    bool m_fabricando = false;         // the batch of production costs is running
 };
 
 extern TcadProdutos *cadProdutos;

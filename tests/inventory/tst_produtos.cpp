@@ -318,7 +318,7 @@ private slots:
         QVERIFY(!visivel(form->pcInformacoes, form->tabComponentes));
         QVERIFY(!visivel(form->pcClientes, form->tabTamanhos));
         QVERIFY(form->mnuPrecoCompra->isEnabled());
-        QVERIFY(!form->AtualizarPreosdeFabricao2->isEnabled());
+        QVERIFY(form->AtualizarPreosdeFabricao2->isEnabled());
         QVERIFY(!form->Button7->isEnabled());
         form->navPrincipal->click(Nav::Edit);
         form->edtComponentes->click();
