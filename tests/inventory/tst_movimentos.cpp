@@ -478,6 +478,24 @@ private slots:
         QCOMPARE(scalar("SELECT MAX(CHAR_LENGTH(TX_DESCRICAO)) FROM DWQ_HISTORICO").toInt(), 60);
     }
 
+    // A line's unit is chosen among its product's own units: stock, then packaging.
+    void unidadesDaLinha()
+    {
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_UNIDADE_EMBALAGEM = 'CX' WHERE ID_PRODUTO = 10"));
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("1"));
+        ler(*form, QStringLiteral("P12"), QStringLiteral("1"));
+        const ui::GridColumn &unidade = form->grdProdutos->datasetModel()->column(2);
+        QVERIFY(unidade.rowItems);
+        ds::Dataset &linhas = *dtmDarvo->tblEntradasProdutos;
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 10));
+        QCOMPARE(unidade.rowItems(), (QStringList{"UN", "CX"}));
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 12));
+        QCOMPARE(unidade.rowItems(), QStringList{"PC"});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+    }
+
     // "&Produtos" opens the product form over the document being typed.
     void abreProdutos()
     {
