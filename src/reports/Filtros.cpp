@@ -118,23 +118,33 @@ QVariantList Filtro::marcados() const
 
 Condicao Filtro::condicao(const QString &coluna, const QString &parametro, const QString &rotulo) const
 {
+    return multisselecao() ? condicaoMarcados(coluna, parametro) : condicaoEscolha(coluna, parametro, rotulo);
+}
+
+Condicao Filtro::condicaoMarcados(const QString &coluna, const QString &parametro) const
+{
     Condicao c;
-    if (multisselecao()) {
-        const QVariantList chaves = marcados();
-        if (chaves.isEmpty()) {
-            // "IN ()" is no statement at all: an empty choice simply matches nothing.
-            c.sql = QStringLiteral(" AND 1=2");
-            return c;
-        }
-        QStringList nomes;
-        for (int i = 0; i < chaves.size(); ++i) {
-            const QString nome = parametro + QString::number(i + 1);
-            nomes << QLatin1Char(':') + nome;
-            c.params.insert(nome, chaves.at(i));
-        }
-        c.sql = QStringLiteral(" AND %1 IN (%2)").arg(coluna, nomes.join(QLatin1Char(',')));
+    if (!multisselecao())
+        return c;
+    const QVariantList chaves = marcados();
+    if (chaves.isEmpty()) {
+        // "IN ()" is no statement at all: an empty choice simply matches nothing.
+        c.sql = QStringLiteral(" AND 1=2");
         return c;
     }
+    QStringList nomes;
+    for (int i = 0; i < chaves.size(); ++i) {
+        const QString nome = parametro + QString::number(i + 1);
+        nomes << QLatin1Char(':') + nome;
+        c.params.insert(nome, chaves.at(i));
+    }
+    c.sql = QStringLiteral(" AND %1 IN (%2)").arg(coluna, nomes.join(QLatin1Char(',')));
+    return c;
+}
+
+Condicao Filtro::condicaoEscolha(const QString &coluna, const QString &parametro, const QString &rotulo) const
+{
+    Condicao c;
     if (todosMarcado())
         return c;
     const QVariant valor = chave();

@@ -78,6 +78,11 @@ public:
     // " AND column IN (...)" over the checked keys; " AND column = :param" with the picked key
     // and the title part rotulo + its description; " AND 1=2" when nothing was picked.
     Condicao condicao(const QString &coluna, const QString &parametro, const QString &rotulo) const;
+    // Its two halves, for a form where the pick and the multiple choice both apply: the
+    // picked row alone (whatever "Multiseleção" says), and the checked keys alone (nothing
+    // while "Multiseleção" is off; the keys bound as parametro1, parametro2 ...).
+    Condicao condicaoEscolha(const QString &coluna, const QString &parametro, const QString &rotulo) const;
+    Condicao condicaoMarcados(const QString &coluna, const QString &parametro) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
