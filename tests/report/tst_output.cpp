@@ -203,6 +203,22 @@ private slots:
             QCOMPARE(qGray(page.pixel(x, int(45 / 25.4 * 300))), 255);
     }
 
+    // A layout the user edited may name a field the data does not have: it shows nothing, on
+    // every record.
+    void unknownFieldShowsNothing()
+    {
+        ds::MemTable rows;
+        rows.addField("TX_NOME", ds::FieldType::String, 20);
+        rows.open();
+        rows.appendRecord({"um"});
+        rows.appendRecord({"dois"});
+        DatasetPipeline pipe("Linhas", &rows);
+        for (int record : {0, 1, 0}) {
+            QVERIFY(!pipe.value(record, "TX_AUSENTE").isValid());
+            QCOMPARE(pipe.value(record, "TX_NOME").toString(), record ? QString("dois") : QString("um"));
+        }
+    }
+
     void memoBandGrows()
     {
         ds::MemTable notes;

@@ -51,7 +51,7 @@ int DatasetPipeline::fieldIndex(const QString &field) const
     // The dataset may have been opened again with other columns since the last look.
     const QList<ds::Field *> &fields = m_dataset->fields();
     auto it = m_indexes.constFind(field);
-    if (it != m_indexes.cend() && *it < fields.size() && fields.at(*it)->fieldName() == field)
+    if (it != m_indexes.cend() && *it >= 0 && *it < fields.size() && fields.at(*it)->fieldName() == field)
         return *it;
     ds::Field *f = m_dataset->findField(field);
     const int index = f ? int(fields.indexOf(f)) : -1;
