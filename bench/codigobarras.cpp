@@ -16,6 +16,7 @@
 #include "frame/Application.h"
 #include "inventory/umovEntradas.h"
 #include "ui/DbNavigator.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -34,6 +35,18 @@ double mediana(QList<double> v)
     std::sort(v.begin(), v.end());
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
+
+// A benchmark has nobody to answer a box: it says what it was and counts it.
+struct SemCaixas : ui::Dialogs {
+    int caixas = 0;
+    Button message(const QString &text, Kind, Buttons, Button) override
+    {
+        ++caixas;
+        std::printf("message: %s\n", qPrintable(text));
+        return Ok;
+    }
+    bool inputQuery(const QString &, const QString &, QString &, bool) override { return false; }
+};
 
 void linha(const char *o_que, double valor, const char *unidade = "ms")
 {
@@ -68,6 +81,7 @@ int main(int argc, char *argv[])
         c.connect();
         benchshop::fill(c, cfg);
         benchshop::preencherCatalogo(c, cfg);
+        db::Statement::exec(c, QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 10, VL_CUSTO = 5"));
     }
 
     const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
@@ -80,11 +94,14 @@ int main(int argc, char *argv[])
     data::DataModule::linkModules();
     sistema.IdUsuario = 1;
 
+    SemCaixas caixas;
+    ui::Dialogs::install(&caixas);
     std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
     form->show();
     QApplication::setActiveWindow(form.get());
     QTest::qWaitForWindowActive(form.get());
     form->navPrincipal->click(ui::DbNavigator::Insert);
+    (*darvo.tblEntradas)[QStringLiteral("ID_ESTOQUE")].setAsInteger(1);
     QElapsedTimer t;
     t.start();
     form->pcClientes->setCurrentWidget(form->TabSheet1);
@@ -115,13 +132,20 @@ int main(int argc, char *argv[])
     const double decorrido = double(total.nsecsElapsed()) / 1e6;
     form->navPrincipal->click(ui::DbNavigator::Post);
 
-    const int linhas = db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS")).toInt();
-    const double soma = db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT SUM(NR_QUANTIDADE) FROM DWQ_ENTRADAS_PRODUTOS")).toDouble();
+    const QVariantMap entrada{{QStringLiteral("ID"), (*darvo.tblEntradas)[QStringLiteral("ID_ENTRADA")].asInteger()}};
+    const int linhas = db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS "
+                                                                                  "WHERE ID_ENTRADA = :ID"), entrada).toInt();
+    const double soma = db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT SUM(NR_QUANTIDADE) FROM "
+                                                                                   "DWQ_ENTRADAS_PRODUTOS WHERE ID_ENTRADA = :ID"), entrada).toDouble();
     std::printf("catalogue: %d products; %d reads of %d distinct products\n", cfg.produtos, leituras, int(distintos.size()));
-    linha("one read, median (characters, Enter, Enter, line saved)", mediana(tempos));
-    linha("one read, slowest", *std::max_element(tempos.begin(), tempos.end()));
+    linha("first read (the product list read once)", tempos.first());
+    tempos.removeFirst();
+    linha("one read after it, median (characters, Enter, Enter, line saved)", mediana(tempos));
+    linha("one read after it, slowest", *std::max_element(tempos.begin(), tempos.end()));
     linha("every read", decorrido);
-    std::printf("lines saved: %d (expected %d), quantity %.0f (expected %d)%s\n", linhas, int(distintos.size()), soma, leituras,
-                linhas == distintos.size() && int(soma) == leituras ? "" : "  <-- READS LOST");
-    return linhas == distintos.size() && int(soma) == leituras ? 0 : 2;
+    const bool inteiro = linhas == distintos.size() && int(soma) == leituras && caixas.caixas == 0;
+    std::printf("lines saved: %d (expected %d), quantity %.0f (expected %d), messages %d%s\n", linhas, int(distintos.size()), soma,
+                leituras, caixas.caixas, inteiro ? "" : "  <-- READS LOST");
+    ui::Dialogs::uninstall(&caixas);
+    return inteiro ? 0 : 2;
 }
