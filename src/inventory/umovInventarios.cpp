@@ -12,6 +12,7 @@
 #include "frame/Application.h"
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
+#include "inventory/RelatorioInventario.h"
 #include "os/Clock.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
@@ -671,15 +672,14 @@ void TmovInventarios::CancelarInventario1Click()
 
 // ================================================================ printing
 
-std::function<void(TmovInventarios &, const QString &)> &TmovInventarios::impressao()
-{
-    static std::function<void(TmovInventarios &, const QString &)> atual;
-    return atual;
-}
-
+// The lines the filter lets through are printed; the grid stays still meanwhile, and every
+// line shows again afterwards.
 void TmovInventarios::imprimir(const QString &filtro)
 {
     gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    garantirCabecalho();
     ds::Query &itens = linhas();
     itens.setFiltered(false);
     if (!filtro.isEmpty()) {
@@ -691,8 +691,8 @@ void TmovInventarios::imprimir(const QString &filtro)
         ~Desfiltrar() { q.setFiltered(false); }
     } desfiltrar{itens};
     ds::ControlsDisabled parado(itens);
-    if (impressao())
-        impressao()(*this, filtro);
+    inventory::RelatorioInventario relatorio(&cabecalho(), &itens, this);
+    dtmSistema->VisualizarRelatorio(relatorio.report());
 }
 
 void TmovInventarios::btnImprimirClick()

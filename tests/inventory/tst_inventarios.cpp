@@ -7,6 +7,9 @@
 #include "inventory/ufrmMovimentoEstoque.h"
 #include "inventory/umovInventarios.h"
 #include "os/Clock.h"
+#include "report/Document.h"
+#include "report/Report.h"
+#include "report/ReportFixture.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbNavigator.h"
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -111,7 +115,7 @@ private slots:
         m_dialogs.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_inventory.reset();
-        TmovInventarios::impressao() = {};
+        TdtmSistema::setVisualizador({});
         os::Clock::reset();
     }
 
@@ -335,25 +339,66 @@ private slots:
         QCOMPARE(scalar("SELECT TX_LOCALIZACAO FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 11").toString(), QStringLiteral("VELHA"));
     }
 
-    // Printing filters the lines while the report runs and shows them all again afterwards.
+    // Each print: the count's header, the lines its filter lets through with the six
+    // figures and their totals, the grid held still meanwhile, every line back afterwards.
+    void impressao_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QStringList>("ausentes");
+        // Parafuso: counted 3, balance 0, price 2,50; Porca: counted 0, balance 2, price 4,00.
+        QTest::newRow("contado") << "ImprimirContado1" << 1
+                                 << QStringList{"Parafuso", "7,50", "TOTAL"} << QStringList{"Porca"};
+        QTest::newRow("botao") << "btnImprimir" << 1 << QStringList{"Parafuso"} << QStringList{"Porca"};
+        QTest::newRow("diferencas") << "ImprimirDiferencas1" << 2
+                                    << QStringList{"Parafuso", "Porca", "-8,00", "-0,50"} << QStringList{};
+        QTest::newRow("completo") << "ImprimirCompleto1" << 2 << QStringList{"Porca", "-0,50"} << QStringList{};
+    }
+
     void impressao()
     {
-        QStringList vistos;
-        TmovInventarios::impressao() = [&](TmovInventarios &, const QString &filtro) {
-            vistos << QStringLiteral("%1:%2").arg(filtro).arg(dtmDarvo->tblInventarioProdutos->recordCount());
-        };
+        QFETCH(QString, comando);
+        QFETCH(int, linhas);
+        QFETCH(QStringList, textos);
+        QFETCH(QStringList, ausentes);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("inventario.pdf"));
+        QList<int> vistas;
+        report::Document documento;
+        TdtmSistema::setVisualizador([&](report::Report *relatorio) {
+            QVERIFY(dtmDarvo->tblInventarioProdutos->controlsDisabled());
+            vistas << dtmDarvo->tblInventarioProdutos->recordCount();
+            QCOMPARE(relatorio->templateName(), QStringLiteral("Inventário de Produtos"));
+            QVERIFY(report::paginate(*relatorio, documento));
+            QVERIFY(report::writePdf(documento, pdf));
+        });
         entrada(QDate(2026, 3, 1), 11, 2);
         auto form = criar();
         novaContagem(*form, QDate(2026, 3, 10));
         ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
         ler(*form, QStringLiteral("P11"), QStringLiteral("0"));
-        form->ImprimirContado1->trigger();  // the pending line is saved first
         QVERIFY(form->navPrincipal->click(Nav::Post));
         form->ConciliarInventario1->trigger();
-        form->ImprimirDiferencas1->trigger();
-        form->ImprimirCompleto1->trigger();
-        QCOMPARE(vistos, (QStringList{"NR_CONTAGEM <> 0:1", "NR_DIFERENCA <> 0:2", ":2"}));
+        if (auto *acao = form->findChild<QAction *>(comando))
+            acao->trigger();
+        else
+            form->btnImprimir->click();
+        QCOMPARE(vistas, QList<int>{linhas});
+        QVERIFY(!dtmDarvo->tblInventarioProdutos->controlsDisabled());
         QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
+        const QString texto = fixture::pdfText(pdf);
+        const QString numero = scalar("SELECT CD_INVENTARIO FROM DWQ_INVENTARIO").toString();
+        for (const QString &t : QStringList{"INVENTÁRIO DE PRODUTOS", "Estoque:", "Loja", "Nº Inventário:", numero,
+                                            "Data Inventário:", "10/03/2026", "CONTAGEM", "DIFERENÇA", "QUANT.", "VALOR"} + textos)
+            QVERIFY2(texto.contains(t), qPrintable(t + " not in:\n" + texto));
+        for (const QString &t : ausentes)
+            QVERIFY2(!texto.contains(t), qPrintable(t + " in:\n" + texto));
+        // The totals row: count, its value, balance, its value, difference, its value.
+        if (linhas == 2) {
+            static const QRegularExpression total(QStringLiteral("TOTAL\\s+3\\s+7,50\\s+2\\s+8,00\\s+1\\s+-0,50"));
+            QVERIFY2(total.match(texto).hasMatch(), qPrintable(texto));
+        }
     }
 
     // The card: counts restart the balance (a later count without the product at 0), the
