@@ -685,8 +685,8 @@ void TfrmMovimentoEstoque::MontarMovimento()
     for (QPushButton *b : {btnVisualizar, Button1, btnVerTodo})
         b->setEnabled(false);
     ProgressBar->setRange(0, 15);
-    ProgressBar->setValue(1);
     ProgressBar->show();
+    ProgressBar->setValue(1);
     struct Fim {
         TfrmMovimentoEstoque *f;
         ~Fim()

@@ -12,10 +12,12 @@
 #include "frame/Application.h"
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
+#include "inventory/ucadProdutos.h"
 #include "inventory/RelatorioInventario.h"
 #include "os/Clock.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
+#include "ui/DatasetModel.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/Dialogs.h"
@@ -38,7 +40,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <cmath>
 
@@ -63,24 +64,17 @@ QLineEdit *caixa(QWidget *parent, const char *name, int chars)
     return edit;
 }
 
-// Lines whose count differs from the balance stand out in red.
-class CoresLinhas : public QStyledItemDelegate {
-public:
-    CoresLinhas(int colunaDiferenca, QObject *parent) : QStyledItemDelegate(parent), m_coluna(colunaDiferenca) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString texto = index.sibling(index.row(), m_coluna).data(Qt::DisplayRole).toString().trimmed();
-        bool numero = false;
-        const double diferenca = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &numero);
-        option->backgroundBrush = QBrush(numero && diferenca != 0 ? QColor(Qt::red) : QColor(Qt::white));
-    }
-
-private:
-    int m_coluna;
-};
+// Whole rows coloured by a field of theirs, the grid's own editors kept.
+void colorir(ui::DbGrid *grade, const QString &campo, std::function<QColor(const QVariant &)> cor)
+{
+    ui::DatasetModel *modelo = grade->datasetModel();
+    modelo->rowBackground = [modelo, campo, cor](int row) -> QColor {
+        const ds::Dataset *dados = modelo->dataSet();
+        const ds::Field *f = dados ? dados->findField(campo) : nullptr;
+        return f ? cor(modelo->value(row, f)) : QColor();
+    };
+    modelo->rowForeground = [grade](int) { return grade->palette().color(QPalette::ButtonText); };
+}
 
 // Currency amounts: four decimals, halves to the even neighbour.
 double moeda(double valor)
@@ -147,11 +141,17 @@ TmovInventarios::TmovInventarios(QWidget *owner) : TmstCadastro(owner)
         grid("grdProdutos", colunas).into(grdProdutos),
         row({navigator("navProdutos", {Nav::Insert, Nav::Delete, Nav::Post, Nav::Cancel}).into(navProdutos), stretch()}),
     });
-    grdProdutos->setItemDelegate(new CoresLinhas(5, grdProdutos));
+    // Lines whose count differs from the balance stand out in red.
+    colorir(grdProdutos, QStringLiteral("NR_DIFERENCA"),
+            [](const QVariant &v) { return QColor(!v.isNull() && v.toDouble() != 0 ? Qt::red : Qt::white); });
+    // Counts by state: open on white, processed on yellow, cancelled on red.
+    colorir(grdProcurar, QStringLiteral("TP_SITUACAO"), [](const QVariant &v) {
+        const QString s = v.toString();
+        return QColor(s == QLatin1String("P") ? Qt::yellow : s == QLatin1String("X") ? Qt::red : Qt::white);
+    });
     navProdutos->setCaption(Nav::Insert, S("Inserir"));
     navProdutos->setConfirmDelete(true);
-    // The product form is not part of this program yet: its button stays, unusable.
-    RxSpeedButton1->setEnabled(false);
+    connect(RxSpeedButton1, &QPushButton::clicked, this, [this] { frame::guarded([this] { RxSpeedButton1Click(); }); });
     ui::focusHooks(TabSheet1).onEnter = [this] { TabSheet1Enter(); };
     ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
     ui::focusHooks(edtLeituraQuantidade).onEnter = [this] {
@@ -385,6 +385,11 @@ void TmovInventarios::TabSheet1Exit()
 {
     dtmDarvo->tblProdutos->setSql(QStringLiteral(" SELECT * FROM DWQ_PRODUTOS order by TX_DESCRICAO "));
     dtmDarvo->tblProdutos->open();
+}
+
+void TmovInventarios::RxSpeedButton1Click()
+{
+    frame::mostrarModal(cadProdutos, this);
 }
 
 void TmovInventarios::edtProdutosCodigoEnter()

@@ -58,6 +58,7 @@ public:
     void dtsDBDataChange(ds::Field *field) override;
     void TabSheet1Enter();
     void TabSheet1Exit();
+    void RxSpeedButton1Click();
     void edtProdutosCodigoEnter();
     void edtDescricaoEnter();
     void edtDescricaoExit();
