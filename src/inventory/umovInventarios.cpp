@@ -26,6 +26,7 @@
 #include "xls/Planilha.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -541,6 +542,11 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
         incluir.prepare(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
                                        "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"));
         const QDateTime agora = os::Clock::now();
+        // The new lines' IDs drawn in one step.
+        int novas = 0;
+        for (const auto &par : produtos)
+            novas += linhaDoProduto.contains(par.first) ? 0 : 1;
+        int proximo = novas ? dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), novas) : 0;
         for (const auto &[produto, un] : produtos) {
             const double q = saldo.value({produto, local}, 0.0);
             if (const auto it = linhaDoProduto.constFind(produto); it != linhaDoProduto.constEnd()) {
@@ -548,7 +554,7 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
                                      {QStringLiteral("T"), agora}, {QStringLiteral("ID"), *it}});
                 atualizar.execute();
             } else {
-                incluir.setParams({{QStringLiteral("ID"), dtmSistema->ProximoCodigo(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"))},
+                incluir.setParams({{QStringLiteral("ID"), proximo++},
                                    {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto},
                                    {QStringLiteral("UN"), un.left(6)}, {QStringLiteral("Q"), q},
                                    {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), agora}});
@@ -615,13 +621,17 @@ void TmovInventarios::ConciliarInventario1Click()
                                       "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"));
         const QDateTime agora = os::Clock::now();
         const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-        QString ultimo;
+        // The progress is painted a few times a second: painting the form after every one
+        // of thousands of lines took far longer than the lines themselves.
+        QElapsedTimer pintado;
+        pintado.start();
         for (qsizetype i = 0; i < lista.size(); ++i) {
             const Linha &l = lista.at(i);
-            const QString texto = S("Armazenando o estoque atual: ")
-                                  + br.toString(double(i + 1) / double(lista.size()) * 100.0, 'f', 2) + QLatin1Char('%');
-            if (texto != ultimo)
-                status(ultimo = texto);
+            if (i == 0 || i + 1 == lista.size() || pintado.elapsed() >= 100) {
+                status(S("Armazenando o estoque atual: ")
+                       + br.toString(double(i + 1) / double(lista.size()) * 100.0, 'f', 2) + QLatin1Char('%'));
+                pintado.restart();
+            }
             const double saldoLinha =
                 porLote.value(saldos::todosOsLotes(l.lote) ? QString() : l.lote).value({l.produto, local}, 0.0);
             const double diferenca = l.contagem - saldoLinha;

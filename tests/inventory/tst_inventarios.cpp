@@ -4,6 +4,7 @@
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
 #include "inventory/ucadProdutos.h"
 #include "inventory/ufrmMovimentoEstoque.h"
 #include "inventory/umovInventarios.h"
@@ -458,6 +459,48 @@ private slots:
         form->btnVerTodo->click();
         QCOMPARE(form->cartao().linhas.size(), 6);
         QCOMPARE(form->edtEstoque->text(), QStringLiteral("2"));
+    }
+
+    // A block of IDs: the first returned and the counter at the last, so that the next single
+    // ID follows the block; a table never numbered starts at 1; a block drawn inside a unit of
+    // work that does not commit is drawn again.
+    void reservarCodigos()
+    {
+        exec(QStringLiteral("DELETE FROM SIS_CODIGOS WHERE TX_TABELA IN ('TESTE_A', 'TESTE_B')"));
+        exec(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('TESTE_A', 7)"));
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 3), 8);
+        QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'TESTE_A'").toInt(), 10);
+        QCOMPARE(dtmSistema->ProximoCodigo(QStringLiteral("TESTE_A")), 11);
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_B"), 5), 1);
+        QCOMPARE(dtmSistema->ProximoCodigo(QStringLiteral("TESTE_B")), 6);
+        {
+            ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
+            QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 100), 12);
+        }
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 12);
+    }
+
+    // "Registrar Estoque Atual" numbers its new lines in one block: distinct IDs, the counter
+    // after the last, a line typed afterwards numbered after them.
+    void registrarNumeraEmBloco()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (13, 'P13', 'Arruela', 'A', 'UN')"));
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("4"));
+        form->RegistrarEstoqueAtual1->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 3);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT ID_ITEM) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 3);
+        QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_INVENTARIO_PRODUTOS'").toInt(),
+                 scalar("SELECT MAX(ID_ITEM) FROM DWQ_INVENTARIO_PRODUTOS").toInt());
+        const int ultimo = scalar("SELECT MAX(ID_ITEM) FROM DWQ_INVENTARIO_PRODUTOS").toInt();
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        linhas.append();
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(10);
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("000003"));
+        linhas.post();
+        QCOMPARE(scalar("SELECT ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS WHERE CD_LOTE = '000003'").toInt(), ultimo + 1);
     }
 
     // "&Produtos" opens the product form over the count.
