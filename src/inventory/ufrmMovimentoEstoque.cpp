@@ -697,8 +697,9 @@ void TfrmMovimentoEstoque::MontarMovimento()
         }
     } fim{this};
     const auto passo = [this] {
+        // The bar is what changed: painting the whole form at every step cost more than the step.
         ProgressBar->setValue(ProgressBar->value() + 1);
-        repaint();
+        ProgressBar->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     passo();
