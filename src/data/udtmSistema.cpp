@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 
 TdtmSistema *dtmSistema = nullptr;
 
@@ -588,6 +589,33 @@ int TdtmSistema::ProximoCodigo(const QString &tabela)
         return db::Statement::scalar(*IBODatabase, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"),
                                      {{QStringLiteral("TABELA"), tabela}}, &tr)
             .toInt();
+    });
+}
+
+int TdtmSistema::ReservarCodigos(const QString &tabela, int quantidade)
+{
+    if (quantidade < 1)
+        throw std::invalid_argument("ReservarCodigos: at least one ID");
+    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+        const QDateTime agora = os::Clock::now();
+        db::Statement up(*IBODatabase, &tr);
+        up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + :N, DT_ATUALIZACAO = :AGORA "
+                                  "WHERE TX_TABELA = :TABELA"));
+        up.setParam(QStringLiteral("N"), quantidade);
+        up.setParam(QStringLiteral("AGORA"), agora);
+        up.setParam(QStringLiteral("TABELA"), tabela);
+        up.execute();
+        if (up.rowsAffected() == 0) {
+            db::Statement::exec(*IBODatabase,
+                                QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO, DT_ATUALIZACAO) VALUES (:TABELA, :N, :AGORA)"),
+                                {{QStringLiteral("TABELA"), tabela}, {QStringLiteral("N"), quantidade}, {QStringLiteral("AGORA"), agora}},
+                                &tr);
+            return 1;
+        }
+        return db::Statement::scalar(*IBODatabase, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"),
+                                     {{QStringLiteral("TABELA"), tabela}}, &tr)
+                   .toInt()
+               - quantidade + 1;
     });
 }
 

@@ -126,6 +126,9 @@ public:
 
     // Record IDs and document numbers.
     int ProximoCodigo(const QString &tabela);
+    // quantidade consecutive record IDs in one step, as many calls of ProximoCodigo would give
+    // them: the first is returned and the counter stands at the last.
+    int ReservarCodigos(const QString &tabela, int quantidade);
     QString ProximaNumeracao(const QString &tabela);
     bool NumeracaoConfere(const QString &tabela, const QString &numero);
     bool DevolverNumeracao(const QString &tabela, const QString &numero);

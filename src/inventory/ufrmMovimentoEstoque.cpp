@@ -3,12 +3,18 @@
 #include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
+#include "core/Format.h"
+#include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
+#include "inventory/RelatorioCartao.h"
 #include "os/Clock.h"
+#include "ui/DbEdit.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/Focus.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -175,8 +181,13 @@ const QDate zero(1899, 12, 30);
 
 } // namespace
 
-Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo)
+Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo,
+                    const std::function<void()> &passo)
 {
+    const auto avancar = [&] {
+        if (passo)
+            passo();
+    };
     Cartao c;
     QMap<QString, QVariant> lotes;
     lotes.insert(QString(), QVariant());
@@ -259,6 +270,8 @@ Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDa
         }
     }
 
+    avancar();
+
     // Movements from the starting count's day on, every source alike.
     for (const Fonte &f : fontes) {
         db::Statement st(conexao);
@@ -284,6 +297,7 @@ Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDa
                 lotes[l.lote] = lotes.value(l.lote).toDouble() + l.quantidade;
             adicionar(l);
         }
+        avancar();
     }
 
     // Orders that hold the product, by its lines and as a component of them.
@@ -409,15 +423,25 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     auto *grade = new QGridLayout;
     raiz->addLayout(grade);
     const auto rotulo = [&](const QString &t, int r, int c) { grade->addWidget(new QLabel(t, client()), r, c); };
-    edtSelecionarEstoque = new QComboBox(client());
-    edtSelecionarEstoque->setObjectName(QStringLiteral("edtSelecionarEstoque"));
-    edtSelecionarCodigo = new QComboBox(client());
-    edtSelecionarCodigo->setObjectName(QStringLiteral("edtSelecionarCodigo"));
-    edtSelecionarProduto = new QComboBox(client());
-    edtSelecionarProduto->setObjectName(QStringLiteral("edtSelecionarProduto"));
-    wwDBEdit24 = new QLineEdit(client());
+    const auto lista = [&](const char *nome, ds::Dataset *dados, const char *chave, const char *mostrado) {
+        auto *combo = new ui::DbLookupCombo(client());
+        combo->setObjectName(QLatin1String(nome));
+        combo->setLookup(dados, QLatin1String(chave), QLatin1String(mostrado));
+        return combo;
+    };
+    edtSelecionarEstoque = lista("edtSelecionarEstoque", dtmDarvo->tblEstoques, "ID_ESTOQUE", "TX_DESCRICAO");
+    edtSelecionarCodigo = lista("edtSelecionarCodigo", dtmDarvo->tblProdutos, "ID_PRODUTO", "CD_PRODUTO");
+    edtSelecionarProduto = lista("edtSelecionarProduto", dtmDarvo->tblProdutos, "ID_PRODUTO", "TX_DESCRICAO");
+    dtsProdutos = new ds::DataSource(dtmDarvo->tblProdutos, this);
+    dtsProdutos->setObjectName(QStringLiteral("dtsProdutos"));
+    dtsProdutos->setAutoEdit(false);
+    dtsProdutos->onDataChange = [this](ds::DataSource &, ds::Field *) { dtsProdutosDataChange(); };
+    wwDBEdit24 = new ui::DbEdit(client());
     wwDBEdit24->setObjectName(QStringLiteral("wwDBEdit24"));
-    wwDBEdit24->setReadOnly(true);
+    wwDBEdit24->setDataSource(dtsProdutos);
+    wwDBEdit24->setDataField(QStringLiteral("TX_UNIDADE_ESTOQUE"));
+    wwDBEdit24->ui::DataControl::setReadOnly(true);
+    wwDBEdit24->setMaximumWidth(wwDBEdit24->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 8);
     edtData = new QDateEdit(client());
     edtData->setObjectName(QStringLiteral("edtData"));
     edtData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -436,6 +460,10 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     grade->addWidget(edtData, 3, 0);
     rotulo(S("Lote"), 2, 1);
     grade->addWidget(edtLote, 3, 1);
+    grade->setColumnStretch(2, 1);
+    ui::focusHooks(edtSelecionarEstoque).onExit = [this] { edtSelecionarEstoqueExit(); };
+    ui::focusHooks(edtSelecionarCodigo).onEnter = [this] { edtSelecionarCodigoEnter(); };
+    ui::focusHooks(edtSelecionarProduto).onEnter = [this] { edtSelecionarProdutoEnter(); };
 
     auto *botoes = new QHBoxLayout;
     raiz->addLayout(botoes);
@@ -449,15 +477,12 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     botao(btnVisualizar, "btnVisualizar", "Visualizar", [this] { btnVisualizarClick(); });
     botao(Button1, "Button1", "Ver Último Movimento", [this] { Button1Click(); });
     botao(btnVerTodo, "btnVerTodo", "Ver Todo Movimento", [this] { btnVerTodoClick(); });
-    botao(btnImprimir, "btnImprimir", "Imprimir Movimento", {});
+    botao(btnImprimir, "btnImprimir", "Imprimir Movimento", [this] { btnImprimirClick(); });
     botao(Button2, "Button2", "Visualizar Histórico", {});
-    // The printed card is not part of this program yet.
-    btnImprimir->setEnabled(false);
 
-    const auto numero = [](double v) { return QVariant(geral(v)); };
     m_movimento = new Modelo({S("Tipo"), S("Data"), S("Documento"), S("Descrição"), S("Lote"), S("Quantidade"), S("Estoque")},
                              [this] { return int(m_cartao.linhas.size()); },
-                             [this, numero](int r, int c) -> QVariant {
+                             [this](int r, int c) -> QVariant {
                                  const auto &l = m_cartao.linhas.at(r);
                                  switch (c) {
                                  case 0: return l.tipo;
@@ -465,28 +490,28 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
                                  case 2: return l.documento;
                                  case 3: return l.descricao;
                                  case 4: return l.lote;
-                                 case 5: return numero(l.quantidade);
-                                 default: return numero(l.estoque);
+                                 case 5: return quantidade(l.quantidade);
+                                 default: return quantidade(l.estoque);
                                  }
                              },
                              this);
     m_pedidos = new Modelo({S("Data"), S("Pedido"), S("Descrição"), S("Reservado")}, [this] { return int(m_cartao.pedidos.size()); },
-                           [this, numero](int r, int c) -> QVariant {
+                           [this](int r, int c) -> QVariant {
                                const auto &p = m_cartao.pedidos.at(r);
                                switch (c) {
                                case 0: return p.data.toString(QStringLiteral("dd/MM/yyyy"));
                                case 1: return p.documento;
                                case 2: return p.descricao;
-                               default: return numero(p.reservado);
+                               default: return geral(p.reservado);
                                }
                            },
                            this);
     m_lotes = new Modelo({S("Lote"), S("Quantidade")}, [this] { return int(m_cartao.lotes.size()); },
-                         [this, numero](int r, int c) -> QVariant {
+                         [this](int r, int c) -> QVariant {
                              const auto &l = m_cartao.lotes.at(r);
                              if (c == 0)
                                  return l.first;
-                             return l.second.isValid() ? numero(l.second.toDouble()) : QVariant();
+                             return l.second.isValid() ? QVariant(geral(l.second.toDouble())) : QVariant();
                          },
                          this);
     PageControl1 = new QTabWidget(client());
@@ -495,6 +520,21 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     PageControl1->addTab(grdProcurar = tabela(PageControl1, "grdProcurar", m_movimento), S("Estoque"));
     PageControl1->addTab(wwDBGrid1 = tabela(PageControl1, "wwDBGrid1", m_pedidos), S("Pedidos Pendentes"));
     PageControl1->addTab(wwDBGrid2 = tabela(PageControl1, "wwDBGrid2", m_lotes), S("Estoque por Lote"));
+    // Column widths in characters, as the grids were laid out.
+    const auto larguras = [](QTableView *t, std::initializer_list<int> chars) {
+        const int w = t->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        int i = 0;
+        for (int c : chars)
+            t->setColumnWidth(i++, (c + 2) * w);
+    };
+    larguras(grdProcurar, {2, 12, 10, 56, 10, 10, 10});
+    larguras(wwDBGrid1, {10, 8, 85, 10});
+    larguras(wwDBGrid2, {10, 10});
+    // Rows of one height and no resizing to the contents: a card of thousands of rows shows at once.
+    for (QTableView *t : {grdProcurar, wwDBGrid1, wwDBGrid2}) {
+        t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        t->verticalHeader()->setDefaultSectionSize(t->fontMetrics().height() + 4);
+    }
 
     auto *rodape = new QHBoxLayout;
     raiz->addLayout(rodape);
@@ -502,6 +542,7 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->hide();
     rodape->addWidget(ProgressBar, 1);
+    rodape->addStretch();
     rodape->addWidget(new QLabel(S("Estoque"), client()));
     edtEstoque = new QLineEdit(client());
     edtEstoque->setObjectName(QStringLiteral("edtEstoque"));
@@ -512,11 +553,13 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     edtReservado->setObjectName(QStringLiteral("edtReservado"));
     edtReservado->setReadOnly(true);
     rodape->addWidget(edtReservado);
-
-    connect(edtSelecionarEstoque, &QComboBox::activated, this, [this] { frame::guarded([this] { edtSelecionarEstoqueExit(); }); });
-    connect(edtSelecionarCodigo, &QComboBox::activated, this, [this](int i) { edtSelecionarProduto->setCurrentIndex(i); });
-    connect(edtSelecionarProduto, &QComboBox::activated, this, [this](int i) { edtSelecionarCodigo->setCurrentIndex(i); });
     resize(900, 600);
+}
+
+QString &TfrmMovimentoEstoque::tituloRelatorio()
+{
+    static QString titulo;
+    return titulo;
 }
 
 // Not the base one: the card is not recorded as the current form.
@@ -524,68 +567,78 @@ void TfrmMovimentoEstoque::FormCreate()
 {
     inventory::abrir({dtmSistema->tblEmpresa, dtmSistema->tblRelatorios, dtmBresmoltra->tblClientes,
                       dtmBresmoltra->tblFornecedores, dtmDarvo->tblProdutos, dtmDarvo->tblEstoques});
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setFilter(QStringLiteral("TP_SITUACAO = 'A'"));
+    produtos.setFiltered(true);
     stbStatus->showMessage(S("IN=INVENTÁRIO EN=ENTRADA SD=SAÍDA TE=TR.ENTRADA TS=TR.SAÍDA CP=COMPRA RT=RETORNO "
                              "VD=VENDA VC=COMPONENTE DV=DEVOLUÇÃO"));
-    ds::Query &estoques = *dtmDarvo->tblEstoques;
-    edtSelecionarEstoque->clear();
-    for (estoques.first(); !estoques.eof(); estoques.next())
-        edtSelecionarEstoque->addItem(estoques[QStringLiteral("TX_DESCRICAO")].asString(),
-                                      estoques[QStringLiteral("ID_ESTOQUE")].asInteger());
-    estoques.first();
 }
 
 void TfrmMovimentoEstoque::FormShow()
 {
-    Modo = 'P';
-    edtData->setDate(os::Clock::now().date());
-    edtSelecionarEstoque->setCurrentIndex(edtSelecionarEstoque->count() > 0 ? 0 : -1);
+    ds::Query &estoques = *dtmDarvo->tblEstoques;
+    estoques.first();
+    edtSelecionarEstoque->setKeyValue(estoques.isEmpty() ? QVariant() : estoques[QStringLiteral("ID_ESTOQUE")].value());
     edtSelecionarEstoqueExit();
-    PageControl1->setCurrentIndex(0);
+    Modo = 'P';
     edtSelecionarEstoque->setFocus();
+    edtData->setDate(os::Clock::now().date());
+    PageControl1->setCurrentIndex(0);
 }
 
 // The active products of the chosen location (those kept only in some locations, there).
 void TfrmMovimentoEstoque::edtSelecionarEstoqueExit()
 {
-    preencherProdutos();
+    ds::Query &produtos = *dtmDarvo->tblProdutos;
+    produtos.setSql(QStringLiteral(
+        "SELECT * FROM DWQ_PRODUTOS WHERE TP_SITUACAO = 'A' AND (TP_ESTOQUE <> 'S' OR TP_ESTOQUE IS NULL OR "
+        "(TP_ESTOQUE = 'S' AND ID_PRODUTO IN (SELECT ID_PRODUTO FROM DWQ_PRODUTOS_ESTOQUES WHERE ID_ESTOQUE = %1)))")
+                        .arg(estoqueAtual()));
+    produtos.open();
+    dtsProdutosDataChange();
 }
 
-void TfrmMovimentoEstoque::preencherProdutos()
+void TfrmMovimentoEstoque::edtSelecionarCodigoEnter()
 {
-    edtSelecionarCodigo->clear();
-    edtSelecionarProduto->clear();
-    const int estoque = estoqueAtual();
-    if (estoque == 0)
-        return;
-    db::Statement st(*dtmSistema->IBODatabase);
-    st.prepare(QStringLiteral("SELECT ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO FROM DWQ_PRODUTOS WHERE TP_SITUACAO = 'A' AND "
-                              "(TP_ESTOQUE <> 'S' OR TP_ESTOQUE IS NULL OR (TP_ESTOQUE = 'S' AND ID_PRODUTO IN "
-                              "(SELECT ID_PRODUTO FROM DWQ_PRODUTOS_ESTOQUES WHERE ID_ESTOQUE = :L))) ORDER BY CD_PRODUTO"));
-    st.setParam(QStringLiteral("L"), estoque);
-    st.execute();
-    while (st.fetch()) {
-        edtSelecionarCodigo->addItem(st.value(1).toString(), st.value(0).toInt());
-        edtSelecionarProduto->addItem(st.value(2).toString(), st.value(0).toInt());
-    }
+    if (dtmDarvo->tblProdutos->orderingItemNo() != 1)
+        dtmDarvo->tblProdutos->setOrderingItemNo(1);
+}
+
+void TfrmMovimentoEstoque::edtSelecionarProdutoEnter()
+{
+    if (dtmDarvo->tblProdutos->orderingItemNo() != 2)
+        dtmDarvo->tblProdutos->setOrderingItemNo(2);
+}
+
+// The box the user is not choosing in follows the current product.
+void TfrmMovimentoEstoque::dtsProdutosDataChange()
+{
+    const int produto = produtoAtual();
+    const QVariant chave = produto ? QVariant(produto) : QVariant();
+    if (!edtSelecionarCodigo->hasFocus())
+        edtSelecionarCodigo->setKeyValue(chave);
+    if (!edtSelecionarProduto->hasFocus())
+        edtSelecionarProduto->setKeyValue(chave);
 }
 
 int TfrmMovimentoEstoque::produtoAtual() const
 {
-    return edtSelecionarCodigo->currentIndex() < 0 ? 0 : edtSelecionarCodigo->currentData().toInt();
+    const ds::Query &p = *dtmDarvo->tblProdutos;
+    return p.active() && !p.isEmpty() ? p[QStringLiteral("ID_PRODUTO")].asInteger() : 0;
 }
 
 int TfrmMovimentoEstoque::estoqueAtual() const
 {
-    return edtSelecionarEstoque->currentIndex() < 0 ? 0 : edtSelecionarEstoque->currentData().toInt();
+    const ds::Query &e = *dtmDarvo->tblEstoques;
+    return e.active() && !e.isEmpty() ? e[QStringLiteral("ID_ESTOQUE")].asInteger() : 0;
 }
 
 void TfrmMovimentoEstoque::escolher(int estoque, int produto)
 {
-    edtSelecionarEstoque->setCurrentIndex(edtSelecionarEstoque->findData(estoque));
-    preencherProdutos();
-    const int i = edtSelecionarCodigo->findData(produto);
-    edtSelecionarCodigo->setCurrentIndex(i);
-    edtSelecionarProduto->setCurrentIndex(i);
+    if (dtmDarvo->tblEstoques->locate(QStringLiteral("ID_ESTOQUE"), estoque))
+        edtSelecionarEstoque->setKeyValue(estoque);
+    edtSelecionarEstoqueExit();
+    dtmDarvo->tblProdutos->locate(QStringLiteral("ID_PRODUTO"), produto);
 }
 
 void TfrmMovimentoEstoque::btnVisualizarClick()
@@ -606,25 +659,34 @@ void TfrmMovimentoEstoque::btnVerTodoClick()
     MontarMovimento();
 }
 
-// One computation at a time: the buttons wait while it runs.
+void TfrmMovimentoEstoque::btnImprimirClick()
+{
+    const ds::Query &p = *dtmDarvo->tblProdutos;
+    const bool ha = p.active() && !p.isEmpty();
+    tituloRelatorio() = S("Data: ") + edtData->text() + QStringLiteral(" - ")
+                        + (ha ? p[QStringLiteral("CD_PRODUTO")].asString() : QString()) + QStringLiteral(" - ")
+                        + (ha ? p[QStringLiteral("TX_DESCRICAO")].asString() : QString());
+    inventory::RelatorioCartao relatorio(m_cartao, tituloRelatorio(), this);
+    dtmSistema->VisualizarRelatorio(relatorio.report());
+}
+
+QString TfrmMovimentoEstoque::quantidade(double v) const
+{
+    return m_formato.isEmpty() ? geral(v) : core::formatFloat(m_formato, v);
+}
+
+// One computation at a time: the buttons wait while it runs. The bar moves after each source.
 void TfrmMovimentoEstoque::MontarMovimento()
 {
     if (m_calculando)
         return;
     const QScopedValueRollback calculando(m_calculando, true);
-    const int produto = produtoAtual();
-    const int estoque = estoqueAtual();
-    m_cartao = {};
-    if (produto == 0 || estoque == 0) {
-        mostrar();
-        return;
-    }
     frame::Ampulheta ampulheta;
     for (QPushButton *b : {btnVisualizar, Button1, btnVerTodo})
         b->setEnabled(false);
     ProgressBar->setRange(0, 15);
-    ProgressBar->setValue(1);
     ProgressBar->show();
+    ProgressBar->setValue(1);
     struct Fim {
         TfrmMovimentoEstoque *f;
         ~Fim()
@@ -634,8 +696,27 @@ void TfrmMovimentoEstoque::MontarMovimento()
                 b->setEnabled(true);
         }
     } fim{this};
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_cartao = inventory::montarCartao(*dtmSistema->IBODatabase, produto, estoque, edtData->date(), edtLote->text(), Modo);
+    const auto passo = [this] {
+        // The bar is what changed: painting the whole form at every step cost more than the step.
+        ProgressBar->setValue(ProgressBar->value() + 1);
+        ProgressBar->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    passo();
+
+    m_cartao = {};
+    const int produto = produtoAtual();
+    const int estoque = estoqueAtual();
+    switch (produto ? dtmDarvo->tblProdutos->fieldByName(QStringLiteral("NR_DECIMAIS"))->asInteger() : 0) {
+    case 1: m_formato = QStringLiteral("#,##0.0;-#,##0.0"); break;
+    case 2: m_formato = QStringLiteral("#,##0.00;-#,##0.00"); break;
+    case 3: m_formato = QStringLiteral("#,##0.000;-#,##0.000"); break;
+    default: m_formato.clear();
+    }
+    // No location, or no product in the list: nothing to compute.
+    if (produto != 0 && estoque != 0)
+        m_cartao = inventory::montarCartao(*dtmSistema->IBODatabase, produto, estoque, edtData->date(), edtLote->text(),
+                                           Modo, passo);
     ProgressBar->setValue(15);
     mostrar();
 }

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
-class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QProgressBar;
@@ -14,6 +14,8 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 namespace db { class Connection; }
+namespace ds { class DataSource; }
+namespace ui { class DbEdit; class DbLookupCombo; }
 
 namespace inventory {
 
@@ -50,7 +52,9 @@ struct Cartao {
 // The card of a product in a location up to a day: from the latest processed count on or
 // before it (modo 'P') or from the first one, starting again at each later one (modo 'T'),
 // and the movements since. An empty lot is every lot; any other text is that lot as typed.
-Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo);
+// passo is told after the counts and after each source of movements (13 steps).
+Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo,
+                    const std::function<void()> &passo = {});
 
 } // namespace inventory
 
@@ -59,10 +63,12 @@ class TfrmMovimentoEstoque : public TmstMaster {
 public:
     explicit TfrmMovimentoEstoque(QWidget *owner = nullptr);
 
-    QComboBox *edtSelecionarEstoque = nullptr;
-    QComboBox *edtSelecionarCodigo = nullptr;
-    QComboBox *edtSelecionarProduto = nullptr;
-    QLineEdit *wwDBEdit24 = nullptr;
+    // The choosers move the current rows of dtmDarvo->tblEstoques and tblProdutos; the card is
+    // computed for those rows.
+    ui::DbLookupCombo *edtSelecionarEstoque = nullptr;
+    ui::DbLookupCombo *edtSelecionarCodigo = nullptr;
+    ui::DbLookupCombo *edtSelecionarProduto = nullptr;
+    ui::DbEdit *wwDBEdit24 = nullptr;
     QDateEdit *edtData = nullptr;
     QLineEdit *edtLote = nullptr;
     QPushButton *btnVisualizar = nullptr;
@@ -77,27 +83,38 @@ public:
     QLineEdit *edtEstoque = nullptr;
     QLineEdit *edtReservado = nullptr;
     QProgressBar *ProgressBar = nullptr;
+    ds::DataSource *dtsProdutos = nullptr;
 
     char Modo = 'P';
     const inventory::Cartao &cartao() const { return m_cartao; }
+    // The quantities' display format, by the product's number of decimals (empty: general).
+    QString formatoQuantidade() const { return m_formato; }
+    // The printed card's title, kept from one use of the card to the next.
+    static QString &tituloRelatorio();
 
     void FormCreate() override;
     void FormShow() override;
     void edtSelecionarEstoqueExit();
+    void edtSelecionarCodigoEnter();
+    void edtSelecionarProdutoEnter();
+    void dtsProdutosDataChange();
     void btnVisualizarClick();
     void Button1Click();
     void btnVerTodoClick();
+    void btnImprimirClick();
     void MontarMovimento();
 
     // The product and location chosen (0 none).
     int produtoAtual() const;
     int estoqueAtual() const;
+    // Chooses the location and the product as the user would.
     void escolher(int estoque, int produto);
 
 private:
-    void preencherProdutos();
     void mostrar();
+    QString quantidade(double v) const;
     inventory::Cartao m_cartao;
+    QString m_formato;
     bool m_calculando = false;
     class Modelo;
     Modelo *m_movimento = nullptr;

@@ -12,9 +12,12 @@
 #include "frame/Application.h"
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
+#include "inventory/ucadProdutos.h"
+#include "inventory/RelatorioInventario.h"
 #include "os/Clock.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
+#include "ui/DatasetModel.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/Dialogs.h"
@@ -23,6 +26,7 @@
 #include "xls/Planilha.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -37,7 +41,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <cmath>
 
@@ -62,24 +65,17 @@ QLineEdit *caixa(QWidget *parent, const char *name, int chars)
     return edit;
 }
 
-// Lines whose count differs from the balance stand out in red.
-class CoresLinhas : public QStyledItemDelegate {
-public:
-    CoresLinhas(int colunaDiferenca, QObject *parent) : QStyledItemDelegate(parent), m_coluna(colunaDiferenca) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QString texto = index.sibling(index.row(), m_coluna).data(Qt::DisplayRole).toString().trimmed();
-        bool numero = false;
-        const double diferenca = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(texto, &numero);
-        option->backgroundBrush = QBrush(numero && diferenca != 0 ? QColor(Qt::red) : QColor(Qt::white));
-    }
-
-private:
-    int m_coluna;
-};
+// Whole rows coloured by a field of theirs, the grid's own editors kept.
+void colorir(ui::DbGrid *grade, const QString &campo, std::function<QColor(const QVariant &)> cor)
+{
+    ui::DatasetModel *modelo = grade->datasetModel();
+    modelo->rowBackground = [modelo, campo, cor](int row) -> QColor {
+        const ds::Dataset *dados = modelo->dataSet();
+        const ds::Field *f = dados ? dados->findField(campo) : nullptr;
+        return f ? cor(modelo->value(row, f)) : QColor();
+    };
+    modelo->rowForeground = [grade](int) { return grade->palette().color(QPalette::ButtonText); };
+}
 
 // Currency amounts: four decimals, halves to the even neighbour.
 double moeda(double valor)
@@ -146,11 +142,17 @@ TmovInventarios::TmovInventarios(QWidget *owner) : TmstCadastro(owner)
         grid("grdProdutos", colunas).into(grdProdutos),
         row({navigator("navProdutos", {Nav::Insert, Nav::Delete, Nav::Post, Nav::Cancel}).into(navProdutos), stretch()}),
     });
-    grdProdutos->setItemDelegate(new CoresLinhas(5, grdProdutos));
+    // Lines whose count differs from the balance stand out in red.
+    colorir(grdProdutos, QStringLiteral("NR_DIFERENCA"),
+            [](const QVariant &v) { return QColor(!v.isNull() && v.toDouble() != 0 ? Qt::red : Qt::white); });
+    // Counts by state: open on white, processed on yellow, cancelled on red.
+    colorir(grdProcurar, QStringLiteral("TP_SITUACAO"), [](const QVariant &v) {
+        const QString s = v.toString();
+        return QColor(s == QLatin1String("P") ? Qt::yellow : s == QLatin1String("X") ? Qt::red : Qt::white);
+    });
     navProdutos->setCaption(Nav::Insert, S("Inserir"));
     navProdutos->setConfirmDelete(true);
-    // The product form is not part of this program yet: its button stays, unusable.
-    RxSpeedButton1->setEnabled(false);
+    connect(RxSpeedButton1, &QPushButton::clicked, this, [this] { frame::guarded([this] { RxSpeedButton1Click(); }); });
     ui::focusHooks(TabSheet1).onEnter = [this] { TabSheet1Enter(); };
     ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
     ui::focusHooks(edtLeituraQuantidade).onEnter = [this] {
@@ -386,6 +388,11 @@ void TmovInventarios::TabSheet1Exit()
     dtmDarvo->tblProdutos->open();
 }
 
+void TmovInventarios::RxSpeedButton1Click()
+{
+    frame::mostrarModal(cadProdutos, this);
+}
+
 void TmovInventarios::edtProdutosCodigoEnter()
 {
     ds::Query &produtos = *dtmDarvo->tblProdutos;
@@ -535,6 +542,11 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
         incluir.prepare(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
                                        "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"));
         const QDateTime agora = os::Clock::now();
+        // The new lines' IDs drawn in one step.
+        int novas = 0;
+        for (const auto &par : produtos)
+            novas += linhaDoProduto.contains(par.first) ? 0 : 1;
+        int proximo = novas ? dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), novas) : 0;
         for (const auto &[produto, un] : produtos) {
             const double q = saldo.value({produto, local}, 0.0);
             if (const auto it = linhaDoProduto.constFind(produto); it != linhaDoProduto.constEnd()) {
@@ -542,7 +554,7 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
                                      {QStringLiteral("T"), agora}, {QStringLiteral("ID"), *it}});
                 atualizar.execute();
             } else {
-                incluir.setParams({{QStringLiteral("ID"), dtmSistema->ProximoCodigo(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"))},
+                incluir.setParams({{QStringLiteral("ID"), proximo++},
                                    {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto},
                                    {QStringLiteral("UN"), un.left(6)}, {QStringLiteral("Q"), q},
                                    {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), agora}});
@@ -609,13 +621,17 @@ void TmovInventarios::ConciliarInventario1Click()
                                       "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"));
         const QDateTime agora = os::Clock::now();
         const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-        QString ultimo;
+        // The progress is painted a few times a second: painting the form after every one
+        // of thousands of lines took far longer than the lines themselves.
+        QElapsedTimer pintado;
+        pintado.start();
         for (qsizetype i = 0; i < lista.size(); ++i) {
             const Linha &l = lista.at(i);
-            const QString texto = S("Armazenando o estoque atual: ")
-                                  + br.toString(double(i + 1) / double(lista.size()) * 100.0, 'f', 2) + QLatin1Char('%');
-            if (texto != ultimo)
-                status(ultimo = texto);
+            if (i == 0 || i + 1 == lista.size() || pintado.elapsed() >= 100) {
+                status(S("Armazenando o estoque atual: ")
+                       + br.toString(double(i + 1) / double(lista.size()) * 100.0, 'f', 2) + QLatin1Char('%'));
+                pintado.restart();
+            }
             const double saldoLinha =
                 porLote.value(saldos::todosOsLotes(l.lote) ? QString() : l.lote).value({l.produto, local}, 0.0);
             const double diferenca = l.contagem - saldoLinha;
@@ -671,15 +687,14 @@ void TmovInventarios::CancelarInventario1Click()
 
 // ================================================================ printing
 
-std::function<void(TmovInventarios &, const QString &)> &TmovInventarios::impressao()
-{
-    static std::function<void(TmovInventarios &, const QString &)> atual;
-    return atual;
-}
-
+// The lines the filter lets through are printed; the grid stays still meanwhile, and every
+// line shows again afterwards.
 void TmovInventarios::imprimir(const QString &filtro)
 {
     gravarLinhaPendente();
+    if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
+        core::abort();
+    garantirCabecalho();
     ds::Query &itens = linhas();
     itens.setFiltered(false);
     if (!filtro.isEmpty()) {
@@ -691,8 +706,8 @@ void TmovInventarios::imprimir(const QString &filtro)
         ~Desfiltrar() { q.setFiltered(false); }
     } desfiltrar{itens};
     ds::ControlsDisabled parado(itens);
-    if (impressao())
-        impressao()(*this, filtro);
+    inventory::RelatorioInventario relatorio(&cabecalho(), &itens, this);
+    dtmSistema->VisualizarRelatorio(relatorio.report());
 }
 
 void TmovInventarios::btnImprimirClick()

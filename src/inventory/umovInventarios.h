@@ -58,6 +58,7 @@ public:
     void dtsDBDataChange(ds::Field *field) override;
     void TabSheet1Enter();
     void TabSheet1Exit();
+    void RxSpeedButton1Click();
     void edtProdutosCodigoEnter();
     void edtDescricaoEnter();
     void edtDescricaoExit();
@@ -79,10 +80,6 @@ public:
 
     // The status bar's text (Conciliar's progress and end).
     QString textoStatus() const;
-
-    // Where the printing commands send the count's report (tests put their own in); the filter
-    // is the lines' filter in force while it prints, empty for every line.
-    static std::function<void(TmovInventarios &, const QString &filtro)> &impressao();
 
 private:
     ds::Query &cabecalho() const;

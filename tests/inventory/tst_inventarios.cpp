@@ -4,18 +4,30 @@
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
+#include "inventory/ucadProdutos.h"
 #include "inventory/ufrmMovimentoEstoque.h"
 #include "inventory/umovInventarios.h"
 #include "os/Clock.h"
+#include "report/Document.h"
+#include "report/Report.h"
+#include "report/ReportFixture.h"
 #include "support/Inventory.h"
+#include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/DbGrid.h"
+#include "ui/DbEdit.h"
+#include "ui/DbLookupCombo.h"
 #include "ui/DbNavigator.h"
 #include "xls/Planilha.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
+#include <QRegularExpression>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -111,7 +123,7 @@ private slots:
         m_dialogs.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_inventory.reset();
-        TmovInventarios::impressao() = {};
+        TdtmSistema::setVisualizador({});
         os::Clock::reset();
     }
 
@@ -335,25 +347,66 @@ private slots:
         QCOMPARE(scalar("SELECT TX_LOCALIZACAO FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 11").toString(), QStringLiteral("VELHA"));
     }
 
-    // Printing filters the lines while the report runs and shows them all again afterwards.
+    // Each print: the count's header, the lines its filter lets through with the six
+    // figures and their totals, the grid held still meanwhile, every line back afterwards.
+    void impressao_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<int>("linhas");
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QStringList>("ausentes");
+        // Parafuso: counted 3, balance 0, price 2,50; Porca: counted 0, balance 2, price 4,00.
+        QTest::newRow("contado") << "ImprimirContado1" << 1
+                                 << QStringList{"Parafuso", "7,50", "TOTAL"} << QStringList{"Porca"};
+        QTest::newRow("botao") << "btnImprimir" << 1 << QStringList{"Parafuso"} << QStringList{"Porca"};
+        QTest::newRow("diferencas") << "ImprimirDiferencas1" << 2
+                                    << QStringList{"Parafuso", "Porca", "-8,00", "-0,50"} << QStringList{};
+        QTest::newRow("completo") << "ImprimirCompleto1" << 2 << QStringList{"Porca", "-0,50"} << QStringList{};
+    }
+
     void impressao()
     {
-        QStringList vistos;
-        TmovInventarios::impressao() = [&](TmovInventarios &, const QString &filtro) {
-            vistos << QStringLiteral("%1:%2").arg(filtro).arg(dtmDarvo->tblInventarioProdutos->recordCount());
-        };
+        QFETCH(QString, comando);
+        QFETCH(int, linhas);
+        QFETCH(QStringList, textos);
+        QFETCH(QStringList, ausentes);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("inventario.pdf"));
+        QList<int> vistas;
+        report::Document documento;
+        TdtmSistema::setVisualizador([&](report::Report *relatorio) {
+            QVERIFY(dtmDarvo->tblInventarioProdutos->controlsDisabled());
+            vistas << dtmDarvo->tblInventarioProdutos->recordCount();
+            QCOMPARE(relatorio->templateName(), QStringLiteral("Inventário de Produtos"));
+            QVERIFY(report::paginate(*relatorio, documento));
+            QVERIFY(report::writePdf(documento, pdf));
+        });
         entrada(QDate(2026, 3, 1), 11, 2);
         auto form = criar();
         novaContagem(*form, QDate(2026, 3, 10));
         ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
         ler(*form, QStringLiteral("P11"), QStringLiteral("0"));
-        form->ImprimirContado1->trigger();  // the pending line is saved first
         QVERIFY(form->navPrincipal->click(Nav::Post));
         form->ConciliarInventario1->trigger();
-        form->ImprimirDiferencas1->trigger();
-        form->ImprimirCompleto1->trigger();
-        QCOMPARE(vistos, (QStringList{"NR_CONTAGEM <> 0:1", "NR_DIFERENCA <> 0:2", ":2"}));
+        if (auto *acao = form->findChild<QAction *>(comando))
+            acao->trigger();
+        else
+            form->btnImprimir->click();
+        QCOMPARE(vistas, QList<int>{linhas});
+        QVERIFY(!dtmDarvo->tblInventarioProdutos->controlsDisabled());
         QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
+        const QString texto = fixture::pdfText(pdf);
+        const QString numero = scalar("SELECT CD_INVENTARIO FROM DWQ_INVENTARIO").toString();
+        for (const QString &t : QStringList{"INVENTÁRIO DE PRODUTOS", "Estoque:", "Loja", "Nº Inventário:", numero,
+                                            "Data Inventário:", "10/03/2026", "CONTAGEM", "DIFERENÇA", "QUANT.", "VALOR"} + textos)
+            QVERIFY2(texto.contains(t), qPrintable(t + " not in:\n" + texto));
+        for (const QString &t : ausentes)
+            QVERIFY2(!texto.contains(t), qPrintable(t + " in:\n" + texto));
+        // The totals row: count, its value, balance, its value, difference, its value.
+        if (linhas == 2) {
+            static const QRegularExpression total(QStringLiteral("TOTAL\\s+3\\s+7,50\\s+2\\s+8,00\\s+1\\s+-0,50"));
+            QVERIFY2(total.match(texto).hasMatch(), qPrintable(texto));
+        }
     }
 
     // The card: counts restart the balance (a later count without the product at 0), the
@@ -406,6 +459,223 @@ private slots:
         form->btnVerTodo->click();
         QCOMPARE(form->cartao().linhas.size(), 6);
         QCOMPARE(form->edtEstoque->text(), QStringLiteral("2"));
+    }
+
+    // A block of IDs: the first returned and the counter at the last, so that the next single
+    // ID follows the block; a table never numbered starts at 1; a block drawn inside a unit of
+    // work that does not commit is drawn again.
+    void reservarCodigos()
+    {
+        exec(QStringLiteral("DELETE FROM SIS_CODIGOS WHERE TX_TABELA IN ('TESTE_A', 'TESTE_B')"));
+        exec(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('TESTE_A', 7)"));
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 3), 8);
+        QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'TESTE_A'").toInt(), 10);
+        QCOMPARE(dtmSistema->ProximoCodigo(QStringLiteral("TESTE_A")), 11);
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_B"), 5), 1);
+        QCOMPARE(dtmSistema->ProximoCodigo(QStringLiteral("TESTE_B")), 6);
+        {
+            ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
+            QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 100), 12);
+        }
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 12);
+    }
+
+    // "Registrar Estoque Atual" numbers its new lines in one block: distinct IDs, the counter
+    // after the last, a line typed afterwards numbered after them.
+    void registrarNumeraEmBloco()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (13, 'P13', 'Arruela', 'A', 'UN')"));
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("4"));
+        form->RegistrarEstoqueAtual1->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 3);
+        QCOMPARE(scalar("SELECT COUNT(DISTINCT ID_ITEM) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 3);
+        QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_INVENTARIO_PRODUTOS'").toInt(),
+                 scalar("SELECT MAX(ID_ITEM) FROM DWQ_INVENTARIO_PRODUTOS").toInt());
+        const int ultimo = scalar("SELECT MAX(ID_ITEM) FROM DWQ_INVENTARIO_PRODUTOS").toInt();
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        linhas.append();
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(10);
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("000003"));
+        linhas.post();
+        QCOMPARE(scalar("SELECT ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS WHERE CD_LOTE = '000003'").toInt(), ultimo + 1);
+    }
+
+    // "&Produtos" opens the product form over the count.
+    void abreProdutos()
+    {
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        QVERIFY(form->RxSpeedButton1->isEnabled());
+        testsupport::ModalScript modals;
+        QWidget *dono = form.get();
+        modals.expect<TcadProdutos>([dono](TcadProdutos &f) {
+            QCOMPARE(f.parentWidget(), dono);
+            f.close();
+        });
+        form->RxSpeedButton1->click();
+    }
+
+    // Whole rows coloured: the search grid by the count's state, the lines by their
+    // difference.
+    void cores()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (501, '901', '03/01/2026', 1, 'P')"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (502, '902', '03/02/2026', 1, 'X')"));
+        entrada(QDate(2026, 3, 3), 11, 2);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        form->ConciliarInventario1->trigger();
+
+        const auto fundo = [](ui::DbGrid *g, int row) {
+            return g->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
+        };
+        ui::DbGrid *procura = form->grdProcurar;
+        QMap<QString, QColor> porNumero;
+        for (int r = 0; r < procura->model()->rowCount(); ++r)
+            porNumero.insert(procura->model()->index(r, 0).data().toString(), fundo(procura, r));
+        QCOMPARE(porNumero.size(), 3);
+        QCOMPARE(porNumero.value("901"), QColor(Qt::yellow));
+        QCOMPARE(porNumero.value("902"), QColor(Qt::red));
+        QCOMPARE(porNumero.value(scalar("SELECT CD_INVENTARIO FROM DWQ_INVENTARIO WHERE ID_INVENTARIO < 500").toString()),
+                 QColor(Qt::white));
+
+        ui::DbGrid *linhas = form->grdProdutos;
+        QMap<QString, QColor> porProduto;
+        for (int r = 0; r < linhas->model()->rowCount(); ++r)
+            porProduto.insert(linhas->model()->index(r, 0).data().toString(), fundo(linhas, r));
+        QCOMPARE(porProduto.value("ABC"), QColor(Qt::red));    // counted 3, balance 0
+        QCOMPARE(porProduto.value("P11"), QColor(Qt::white));  // counted 2, balance 2
+    }
+
+    // The card on screen: the location chosen lists its products (one kept only elsewhere
+    // left out) and moves the shared location list; the product chosen by code moves the shared
+    // product list, shows its description and unit; quantities take the product's decimals;
+    // the bar moves once per source while it computes, then hides.
+    void cartaoNaTela_data()
+    {
+        QTest::addColumn<int>("decimais");
+        QTest::addColumn<QString>("quantidade");
+        QTest::addColumn<QString>("saldo");
+        QTest::newRow("sem casas") << 0 << "1,5" << "-1,25";
+        QTest::newRow("uma") << 1 << "1,5" << "-1,3";
+        QTest::newRow("duas") << 2 << "1,50" << "-1,25";
+        QTest::newRow("tres") << 3 << "1,500" << "-1,250";
+        QTest::newRow("outra") << 4 << "1,5" << "-1,25";
+    }
+
+    void cartaoNaTela()
+    {
+        QFETCH(int, decimais);
+        QFETCH(QString, quantidade);
+        QFETCH(QString, saldo);
+        exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET NR_DECIMAIS = %1 WHERE ID_PRODUTO = 11").arg(decimais));
+        entrada(QDate(2026, 3, 1), 11, 1.5);
+        venda(QDate(2026, 3, 2), 11, 2.75);
+        std::unique_ptr<TfrmMovimentoEstoque> form(TmstMaster::Criar<TfrmMovimentoEstoque>());
+        form->show();
+        QCOMPARE(form->edtData->date(), hoje.date());
+
+        form->escolher(1, 10);
+        QCOMPARE(dtmDarvo->tblEstoques->fieldByName("ID_ESTOQUE")->asInteger(), 1);
+        QCOMPARE(form->edtSelecionarEstoque->currentText(), QStringLiteral("Loja"));
+        QCOMPARE(form->edtSelecionarCodigo->count(), 2);  // P12 belongs to the warehouse only
+        QCOMPARE(form->edtSelecionarProduto->currentText(), QStringLiteral("Parafuso"));
+        QCOMPARE(form->wwDBEdit24->text(), QStringLiteral("UN"));
+        const int p11 = form->edtSelecionarCodigo->findText(QStringLiteral("P11"));
+        QVERIFY(p11 >= 0);
+        form->edtSelecionarCodigo->setCurrentIndex(p11);
+        emit form->edtSelecionarCodigo->activated(p11);
+        QCOMPARE(dtmDarvo->tblProdutos->fieldByName("ID_PRODUTO")->asInteger(), 11);
+        QCOMPARE(form->edtSelecionarProduto->currentText(), QStringLiteral("Porca"));
+        QCOMPARE(form->wwDBEdit24->text(), QStringLiteral("CX"));
+
+        QList<int> passos;
+        bool semprevisivel = true;
+        connect(form->ProgressBar, &QProgressBar::valueChanged, form.get(), [&](int v) {
+            passos << v;
+            semprevisivel = semprevisivel && form->ProgressBar->isVisible();
+        });
+        form->btnVisualizar->click();
+        QVERIFY(!form->ProgressBar->isVisible());
+        QVERIFY(semprevisivel);
+        QVERIFY2(passos.size() >= 14, qPrintable(QString::number(passos.size())));
+        QVERIFY(std::is_sorted(passos.begin(), passos.end()));
+        QCOMPARE(passos.last(), 15);
+
+        QAbstractItemModel *m = form->grdProcurar->model();
+        QCOMPARE(m->rowCount(), 3);  // no count, the entry, the sale
+        QCOMPARE(m->index(1, 5).data().toString(), quantidade);
+        QCOMPARE(m->index(2, 6).data().toString(), saldo);
+        QCOMPARE(form->edtEstoque->text(), QStringLiteral("-1,25"));
+    }
+
+    // A location without products leaves the card empty; nothing is asked of the database.
+    void cartaoSemProduto()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (3, 'Vazio')"));
+        exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TP_ESTOQUE = 'S'"));
+        std::unique_ptr<TfrmMovimentoEstoque> form(TmstMaster::Criar<TfrmMovimentoEstoque>());
+        form->show();
+        form->escolher(3, 10);
+        QCOMPARE(form->produtoAtual(), 0);
+        form->btnVerTodo->click();
+        QCOMPARE(form->grdProcurar->model()->rowCount(), 0);
+        QCOMPARE(form->edtEstoque->text(), QStringLiteral("0"));
+        QVERIFY(!form->ProgressBar->isVisible());
+        QVERIFY(form->btnVisualizar->isEnabled());
+    }
+
+    // The printed card: title with the date and the product, the company and the system,
+    // the rows in the card's order with quantities rounded to whole numbers; the title stays
+    // for the next use of the card.
+    void cartaoImpresso()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("cartao.pdf"));
+        report::Document documento;
+        QStringList modelos;
+        TdtmSistema::setVisualizador([&](report::Report *relatorio) {
+            modelos << relatorio->templateName();
+            QVERIFY(report::paginate(*relatorio, documento));
+            QVERIFY(report::writePdf(documento, pdf));
+        });
+        exec(QStringLiteral("UPDATE SIS_EMPRESA SET TX_NOME = 'COMERCIAL TESTE LTDA'"));
+        exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET NR_DECIMAIS = 2"));
+        exec(QStringLiteral("INSERT INTO DWQ_HISTORICO (ID_HISTORICO, TX_DESCRICAO) VALUES (1, 'COMPRA BALCAO')"));
+        entrada(QDate(2026, 3, 1), 10, 1.5);
+        exec(QStringLiteral("UPDATE DWQ_ENTRADAS SET ID_HISTORICO = 1"));
+        venda(QDate(2026, 3, 2), 10, 4);
+        {
+            std::unique_ptr<TfrmMovimentoEstoque> form(TmstMaster::Criar<TfrmMovimentoEstoque>());
+            form->show();
+            form->edtData->setDate(QDate(2026, 3, 9));
+            form->escolher(1, 10);
+            form->btnVisualizar->click();
+            QCOMPARE(form->grdProcurar->model()->index(1, 5).data().toString(), QStringLiteral("1,50"));
+            QVERIFY(form->btnImprimir->isEnabled());
+            form->btnImprimir->click();
+        }
+        QCOMPARE(modelos, QStringList{QStringLiteral("Movimento de Estoque")});
+        QCOMPARE(TfrmMovimentoEstoque::tituloRelatorio(), QStringLiteral("Data: 09/03/2026 - ABC - Parafuso"));
+        const QString texto = fixture::pdfText(pdf);
+        for (const QString &t : {"COMERCIAL TESTE LTDA", "Movimento de Estoque", "Data: 09/03/2026 - ABC - Parafuso", "Sistema",
+                                 "Quelvora", "Tipo", "Documento", "Quantidade", "ESTOQUE SEM INVENTÁRIO", "COMPRA BALCAO",
+                                 "01/03/2026", "02/03/2026"})
+            QVERIFY2(texto.contains(t), qPrintable(t + " not in:\n" + texto));
+        // The entry of 1,5 prints 2 and the balance after the sale of 4, -2,5, prints -3.
+        static const QRegularExpression entrada(QStringLiteral("EN\\s+01/03/2026.*COMPRA BALCAO\\s+2\\s+2[ ]*\\n"));
+        static const QRegularExpression saida(QStringLiteral("VD\\s+02/03/2026.*\\s-4\\s+-3[ ]*\\n"));
+        QVERIFY2(entrada.match(texto).hasMatch(), qPrintable(texto));
+        QVERIFY2(saida.match(texto).hasMatch(), qPrintable(texto));
+        QCOMPARE(documento.pageCount(), 1);
     }
 
 private:
