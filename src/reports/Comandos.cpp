@@ -2,6 +2,7 @@
 
 #include "frame/Comandos.h"
 #include "reports/urelEntradas.h"
+#include "reports/urelEstoque.h"
 #include "reports/urelSaidas.h"
 #include "reports/urelTransferencias.h"
 
@@ -25,6 +26,7 @@ void RegistrarComandos()
     registrar("EntradasdeProdutos1Click", relEntradas);
     registrar("SadasdeProdutos1Click", relSaidas);
     registrar("ransferncias1Click", relTransferencias);
+    registrar("mnuRelEstoqueClick", relEstoque);
 }
 
 } // namespace reports
