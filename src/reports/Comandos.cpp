@@ -2,6 +2,8 @@
 
 #include "frame/Comandos.h"
 #include "reports/urelEntradas.h"
+#include "reports/urelEstoque.h"
+#include "reports/urelMovimentacaoProdutos.h"
 #include "reports/urelProdutos.h"
 #include "reports/urelSaidas.h"
 #include "reports/urelTransferencias.h"
@@ -27,6 +29,10 @@ void RegistrarComandos()
     registrar("SadasdeProdutos1Click", relSaidas);
     registrar("ransferncias1Click", relTransferencias);
     registrar("mnuRelProdutosClick", relProdutos);
+    registrar("mnuRelEstoqueClick", relEstoque);
+    // This one leaves the cursor alone.
+    frame::registrarComando(QStringLiteral("MovimentaodeProdutos1Click"),
+                            [](QWidget *owner) { frame::mostrarModal(relMovimentacaoProdutos, owner); });
 }
 
 } // namespace reports
