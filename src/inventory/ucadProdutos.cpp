@@ -491,7 +491,6 @@ void TcadProdutos::layoutOutras()
     });
     tabEstoque->findChild<QGroupBox *>(QStringLiteral("grpEmbalagem"))->hide();
     btnApagarEstoque->hide();
-    Button7->setEnabled(false);  // the labels form comes later
     navFornecedores->nameButton(Nav::Delete, QStringLiteral("wwNavButton2"));
 }
 
@@ -617,6 +616,7 @@ void TcadProdutos::ligarHandlers()
     acao(mnuPrecoCompra, &TcadProdutos::mnuPrecoCompraClick);
     acao(GerarGrade1, &TcadProdutos::GerarGrade1Click);
     acao(AesemLote1, &TcadProdutos::AesemLote1Click);
+    clique(Button7, &TcadProdutos::Button7Click);
     clique(Button8, &TcadProdutos::Button8Click);
 
     clique(Button2, &TcadProdutos::Button2Click);

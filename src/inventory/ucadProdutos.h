@@ -188,6 +188,7 @@ public:
     void RxSpeedButton2Click();
     void RxSpeedButton5Click();
     void mnuPrecoCompraClick();
+    void Button7Click();
     void GerarGrade1Click();
     void AesemLote1Click();
     void Button8Click();

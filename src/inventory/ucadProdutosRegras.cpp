@@ -17,6 +17,7 @@
 #include "inventory/ucadProdutosGrades.h"
 #include "inventory/ucadProdutosSeries.h"
 #include "inventory/ufrmAcoesEmLote.h"
+#include "inventory/uimpEtiquetasProdutos.h"
 #include "inventory/ufrmReajustePrecoCompra.h"
 #include "ui/DbCheckBox.h"
 #include "ui/DbComboBox.h"
@@ -31,6 +32,7 @@
 #include <QDialogButtonBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -428,6 +430,38 @@ void TcadProdutos::RxSpeedButton5Click()
 void TcadProdutos::GerarGrade1Click()
 {
     frame::mostrarModal(cadProdutosGrades, this);
+}
+
+// Labels of this product: it is marked for printing with as many labels as its current lot
+// made, the labels form shown, and the mark taken off again; the product is left in edit for
+// the user to confirm or cancel. Changes under way are confirmed first, through this form's
+// checks: the labels form saves the marked product as it stands.
+void TcadProdutos::Button7Click()
+{
+    ds::Query &p = *dtmDarvo->tblProdutos;
+    if (p.editing()) {
+        try {
+            btnConfirmarClick();
+        } catch (const core::Abort &) {
+        }
+        if (p.editing())
+            return;  // a check refused: its message has been shown
+    }
+    if (p.isEmpty())
+        return;
+    {
+        frame::Ampulheta ampulheta;
+        p.edit();
+        p[QStringLiteral("TP_IMPRIMIR")].setAsString(QStringLiteral("S"));
+        const ds::Query &lotes = *dtmDarvo->tblProdutosLotes;
+        const double fabricado = lotes.active() && !lotes.isEmpty() ? lotes[QStringLiteral("NR_TOTAL_FABRICADO")].asFloat() : 0;
+        p[QStringLiteral("NR_ETIQUETAS")].setAsInteger(int(std::lround(fabricado)));
+    }
+    frame::mostrarModal(impEtiquetasProdutos, this);
+    p.edit();
+    p[QStringLiteral("TP_IMPRIMIR")].setAsString(QStringLiteral("N"));
+    p[QStringLiteral("NR_ETIQUETAS")].clear();
+    editando(true);
 }
 
 // The readjustment walks the product list; the form comes back to the product it was on.

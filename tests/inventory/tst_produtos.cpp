@@ -10,6 +10,7 @@
 #include "inventory/Comandos.h"
 #include "inventory/ucadProdutos.h"
 #include "inventory/ufrmReajustePrecoCompra.h"
+#include "inventory/uimpEtiquetasProdutos.h"
 #include "inventory/ufrmSelecionarTipo.h"
 #include "os/Clock.h"
 #include "support/FormTest.h"
@@ -319,7 +320,7 @@ private slots:
         QVERIFY(!visivel(form->pcClientes, form->tabTamanhos));
         QVERIFY(form->mnuPrecoCompra->isEnabled());
         QVERIFY(form->AtualizarPreosdeFabricao2->isEnabled());
-        QVERIFY(!form->Button7->isEnabled());
+        QVERIFY(form->Button7->isEnabled());
         form->navPrincipal->click(Nav::Edit);
         form->edtComponentes->click();
         QVERIFY(visivel(form->pcInformacoes, form->tabComponentes));
@@ -605,6 +606,41 @@ private slots:
         }
         QCOMPARE(vistos, QStringList{QStringLiteral("Tinta")});
         QVERIFY(m_dialogs->texts().isEmpty());
+    }
+
+    // "Etiquetas" confirms the changes under way through the form's checks, marks the product with
+    // its lot's quantity while the labels form is shown, then takes the mark off and leaves the
+    // product in edit.
+    void etiquetas()
+    {
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Tinta', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS_LOTES (ID_LOTE, ID_PRODUTO, CD_LOTE, NR_TOTAL_FABRICADO) VALUES (1, 1, '000001', 11.6)");
+        auto form = criar();
+        ds::Query &p = *dtmDarvo->tblProdutos;
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        p[QStringLiteral("TX_DESCRICAO")].setAsString(QString());
+        form->Button7->click();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Não é possível cadastrar um produto sem a DESCRIÇÃO"));
+        QVERIFY(p.editing());
+        p[QStringLiteral("TX_DESCRICAO")].setAsString(QStringLiteral("Tinta branca"));
+        const qsizetype caixas = m_dialogs->texts().size();
+        {
+            testsupport::ModalScript modals;
+            modals.expect<TimpEtiquetasProdutos>([&](TimpEtiquetasProdutos &f) {
+                QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_DESCRICAO || '/' || TP_IMPRIMIR || '/' || NR_ETIQUETAS "
+                                                            "FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 1")).toString(),
+                         QStringLiteral("Tinta branca/S/12"));
+                f.close();
+            });
+            form->Button7->click();
+        }
+        QVERIFY(p.editing());
+        QCOMPARE(p[QStringLiteral("TP_IMPRIMIR")].asString(), QStringLiteral("N"));
+        QVERIFY(p[QStringLiteral("NR_ETIQUETAS")].isNull());
+        QVERIFY(form->Button7->isEnabled());
+        QCOMPARE(m_dialogs->texts().size(), caixas);
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(form->navPrincipal->click(Nav::Cancel));
     }
 
     // The readjustment opens over the product form and leaves it on the product it was on.
