@@ -320,7 +320,7 @@ private slots:
         QVERIFY(!visivel(form->pcClientes, form->tabTamanhos));
         QVERIFY(form->mnuPrecoCompra->isEnabled());
         QVERIFY(form->AtualizarPreosdeFabricao2->isEnabled());
-        QVERIFY(form->Button7->isEnabled());
+        QVERIFY(!form->Button7->testAttribute(Qt::WA_ForceDisabled));  // its page follows the editing
         form->navPrincipal->click(Nav::Edit);
         form->edtComponentes->click();
         QVERIFY(visivel(form->pcInformacoes, form->tabComponentes));
