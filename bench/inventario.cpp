@@ -181,13 +181,22 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             vezes << ms(t);
         }
+        // As the form computes it: the statements prepared once and kept between computations.
+        inventory::ConsultasCartao consultas(c);
         QList<double> calculo;
+        for (int i = 0; i < 7; ++i) {
+            t.restart();
+            const inventory::Cartao cartao = inventory::montarCartao(consultas, produtoCartao, local, fim, QString(), 'P');
+            calculo << ms(t);
+        }
+        linha("  of which the computation alone (13 queries, rows, balance)", mediana(calculo));
+        calculo.clear();
         for (int i = 0; i < 7; ++i) {
             t.restart();
             const inventory::Cartao cartao = inventory::montarCartao(c, produtoCartao, local, fim, QString(), 'P');
             calculo << ms(t);
         }
-        linha("  of which the computation alone (13 queries, rows, balance)", mediana(calculo));
+        linha("  the computation preparing its statements anew", mediana(calculo));
         std::printf("card of product %d at location %d: %lld rows, balance %s\n", produtoCartao, local,
                     qlonglong(form->cartao().linhas.size()), qPrintable(form->edtEstoque->text()));
         linha("movement card computed and shown (\"Visualizar\", median of 7)", mediana(vezes));

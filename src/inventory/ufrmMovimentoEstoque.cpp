@@ -181,7 +181,29 @@ const QDate zero(1899, 12, 30);
 
 } // namespace
 
+ConsultasCartao::ConsultasCartao(db::Connection &conexao) : m_conexao(conexao) {}
+
+ConsultasCartao::~ConsultasCartao() = default;
+
+db::Statement &ConsultasCartao::consulta(const QString &sql)
+{
+    std::unique_ptr<db::Statement> &st = m_consultas[sql];
+    if (!st)
+        st = std::make_unique<db::Statement>(m_conexao);
+    // A failed preparation leaves it unprepared: tried again next time.
+    if (!st->prepared())
+        st->prepare(sql);
+    return *st;
+}
+
 Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo,
+                    const std::function<void()> &passo)
+{
+    ConsultasCartao consultas(conexao);
+    return montarCartao(consultas, produto, estoque, data, lote, modo, passo);
+}
+
+Cartao montarCartao(ConsultasCartao &consultas, int produto, int estoque, const QDate &data, const QString &lote, char modo,
                     const std::function<void()> &passo)
 {
     const auto avancar = [&] {
@@ -197,9 +219,8 @@ Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDa
     // The processed counts of the location up to the day, oldest first.
     QList<QDate> contagens;
     {
-        db::Statement st(conexao);
-        st.prepare(QStringLiteral("SELECT DISTINCT DT_INVENTARIO FROM DWQ_INVENTARIO WHERE TP_SITUACAO = 'P' "
-                                  "AND ID_ESTOQUE = :L AND DT_INVENTARIO < :FIM ORDER BY 1"));
+        db::Statement &st = consultas.consulta(QStringLiteral("SELECT DISTINCT DT_INVENTARIO FROM DWQ_INVENTARIO WHERE TP_SITUACAO = 'P' "
+                                                              "AND ID_ESTOQUE = :L AND DT_INVENTARIO < :FIM ORDER BY 1"));
         st.setParam(QStringLiteral("L"), estoque);
         st.setParam(QStringLiteral("FIM"), fim);
         st.execute();
@@ -221,13 +242,12 @@ Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDa
     // Counts: each count day lists the product's lines, or a row of 0 when it has none, so
     // that the product starts again from nothing there, as the balances do.
     {
-        db::Statement st(conexao);
-        QString sql = QStringLiteral("SELECT I.CD_INVENTARIO, IP.CD_LOTE, IP.NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS IP "
+        const QString sql = QStringLiteral("SELECT I.CD_INVENTARIO, IP.CD_LOTE, IP.NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS IP "
                                      "JOIN DWQ_INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO "
                                      "WHERE IP.ID_PRODUTO = :P AND I.ID_ESTOQUE = :L AND I.TP_SITUACAO = 'P' "
                                      "AND I.DT_INVENTARIO >= :D0 AND I.DT_INVENTARIO < :D1%1 ORDER BY I.DT_INVENTARIO, IP.ID_ITEM")
                           .arg(porLote ? QStringLiteral(" AND IP.CD_LOTE = :LOTE") : QString());
-        st.prepare(sql);
+        db::Statement &st = consultas.consulta(sql);
         for (const QDate &d : usadas) {
             st.setParam(QStringLiteral("P"), produto);
             st.setParam(QStringLiteral("L"), estoque);
@@ -274,8 +294,7 @@ Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDa
 
     // Movements from the starting count's day on, every source alike.
     for (const Fonte &f : fontes) {
-        db::Statement st(conexao);
-        st.prepare(comLote(QString::fromUtf8(f.sql), f.colunaLote, porLote));
+        db::Statement &st = consultas.consulta(comLote(QString::fromUtf8(f.sql), f.colunaLote, porLote));
         st.setParam(QStringLiteral("P"), produto);
         st.setParam(QStringLiteral("L"), estoque);
         st.setParam(QStringLiteral("D0"), inicio);
@@ -314,8 +333,7 @@ Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDa
             "ORDER BY P.DT_PEDIDO, P.CD_PEDIDO",
         };
         for (const char *sql : pedidos) {
-            db::Statement st(conexao);
-            st.prepare(QString::fromUtf8(sql));
+            db::Statement &st = consultas.consulta(QString::fromUtf8(sql));
             st.setParam(QStringLiteral("P"), produto);
             st.setParam(QStringLiteral("L"), estoque);
             st.execute();
@@ -556,6 +574,8 @@ TfrmMovimentoEstoque::TfrmMovimentoEstoque(QWidget *owner) : TmstMaster(owner)
     resize(900, 600);
 }
 
+TfrmMovimentoEstoque::~TfrmMovimentoEstoque() = default;
+
 QString &TfrmMovimentoEstoque::tituloRelatorio()
 {
     static QString titulo;
@@ -714,9 +734,12 @@ void TfrmMovimentoEstoque::MontarMovimento()
     default: m_formato.clear();
     }
     // No location, or no product in the list: nothing to compute.
-    if (produto != 0 && estoque != 0)
-        m_cartao = inventory::montarCartao(*dtmSistema->IBODatabase, produto, estoque, edtData->date(), edtLote->text(),
-                                           Modo, passo);
+    if (produto != 0 && estoque != 0) {
+        db::Connection &conexao = *dtmSistema->IBODatabase;
+        if (!m_consultas || &m_consultas->conexao() != &conexao)
+            m_consultas = std::make_unique<inventory::ConsultasCartao>(conexao);
+        m_cartao = inventory::montarCartao(*m_consultas, produto, estoque, edtData->date(), edtLote->text(), Modo, passo);
+    }
     ProgressBar->setValue(15);
     mostrar();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
+#include <memory>
 
 class QDateEdit;
 class QLineEdit;
@@ -13,7 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableView;
-namespace db { class Connection; }
+namespace db { class Connection; class Statement; }
 namespace ds { class DataSource; }
 namespace ui { class DbEdit; class DbLookupCombo; }
 
@@ -49,11 +51,30 @@ struct Cartao {
     double reservado = 0;
 };
 
+// The card's statements, each prepared on its first use and kept: the next card, of this
+// product or another, runs them again without preparing them anew. The connection outlives it.
+class ConsultasCartao {
+public:
+    explicit ConsultasCartao(db::Connection &conexao);
+    ~ConsultasCartao();
+    ConsultasCartao(const ConsultasCartao &) = delete;
+    ConsultasCartao &operator=(const ConsultasCartao &) = delete;
+    db::Connection &conexao() const { return m_conexao; }
+    // The statement of this text, prepared.
+    db::Statement &consulta(const QString &sql);
+
+private:
+    db::Connection &m_conexao;
+    std::map<QString, std::unique_ptr<db::Statement>> m_consultas;
+};
+
 // The card of a product in a location up to a day: from the latest processed count on or
 // before it (modo 'P') or from the first one, starting again at each later one (modo 'T'),
 // and the movements since. An empty lot is every lot; any other text is that lot as typed.
 // passo is told after the counts and after each source of movements (13 steps).
 Cartao montarCartao(db::Connection &conexao, int produto, int estoque, const QDate &data, const QString &lote, char modo,
+                    const std::function<void()> &passo = {});
+Cartao montarCartao(ConsultasCartao &consultas, int produto, int estoque, const QDate &data, const QString &lote, char modo,
                     const std::function<void()> &passo = {});
 
 } // namespace inventory
@@ -62,6 +83,7 @@ class TfrmMovimentoEstoque : public TmstMaster {
     Q_OBJECT
 public:
     explicit TfrmMovimentoEstoque(QWidget *owner = nullptr);
+    ~TfrmMovimentoEstoque() override;
 
     // The choosers move the current rows of dtmDarvo->tblEstoques and tblProdutos; the card is
     // computed for those rows.
@@ -114,6 +136,7 @@ private:
     void mostrar();
     QString quantidade(double v) const;
     inventory::Cartao m_cartao;
+    std::unique_ptr<inventory::ConsultasCartao> m_consultas;
     QString m_formato;
     bool m_calculando = false;
     class Modelo;
