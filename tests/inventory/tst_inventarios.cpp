@@ -459,6 +459,11 @@ private slots:
         form->btnVerTodo->click();
         QCOMPARE(form->cartao().linhas.size(), 6);
         QCOMPARE(form->edtEstoque->text(), QStringLiteral("2"));
+        // Its statements are kept from one card to the next: a movement saved meanwhile shows.
+        entrada(QDate(2026, 3, 7), 10, 4);
+        form->btnVerTodo->click();
+        QCOMPARE(form->cartao().linhas.size(), 7);
+        QCOMPARE(form->edtEstoque->text(), QStringLiteral("6"));
     }
 
     // A block of IDs: the first returned and the counter at the last, so that the next single
