@@ -8,6 +8,7 @@
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 #include "dataset/Field.h"
 #include "ui/DbCurrencyEdit.h"
 #include "ui/DbEdit.h"
@@ -29,6 +30,8 @@
 
 using testsupport::Inventory;
 using testsupport::ScriptedDialogs;
+using testsupport::entrar;
+using testsupport::escolher;
 using Nav = ui::DbNavigator;
 using Dlg = ui::Dialogs;
 
@@ -43,15 +46,6 @@ struct Aberto {
     ~Aberto() { delete form.data(); }
     Form *operator->() const { return form.data(); }
 };
-
-// Chooses an item as the user does (the box writes what is chosen, not what is set).
-void escolher(QComboBox *box, const QString &texto)
-{
-    const int item = box->findText(texto);
-    QVERIFY2(item >= 0, qPrintable(texto));
-    box->setCurrentIndex(item);
-    emit box->activated(item);
-}
 
 QStringList coluna(const ui::DbGrid *grid, int column)
 {

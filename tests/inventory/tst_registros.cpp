@@ -13,6 +13,7 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
@@ -29,6 +30,8 @@
 
 using testsupport::Inventory;
 using testsupport::ScriptedDialogs;
+using testsupport::entrar;
+using testsupport::escolher;
 using Nav = ui::DbNavigator;
 using Dlg = ui::Dialogs;
 
@@ -48,15 +51,6 @@ QStringList titulos(const ui::DbGrid *grid)
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         out << grid->model()->headerData(c, Qt::Horizontal).toString();
     return out;
-}
-
-// Chooses an item as the user does (the box writes what is chosen, not what is set).
-void escolher(QComboBox *box, const QString &texto)
-{
-    const int item = box->findText(texto);
-    QVERIFY2(item >= 0, qPrintable(texto));
-    box->setCurrentIndex(item);
-    emit box->activated(item);
 }
 
 QString celula(const ui::DbGrid *grid, int row, int column)

@@ -22,6 +22,7 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -40,18 +41,10 @@
 
 using testsupport::Inventory;
 using testsupport::ScriptedDialogs;
+using testsupport::entrar;
+using testsupport::escolher;
 
 namespace {
-
-void escolher(QComboBox *caixa, const QString &texto)
-{
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(caixa, &e);
-    const int i = caixa->findText(texto);
-    QVERIFY2(i >= 0, qPrintable(texto));
-    caixa->setCurrentIndex(i);
-    emit caixa->activated(i);
-}
 
 QString texto(const QVariant &v)
 {

@@ -21,6 +21,7 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -34,25 +35,10 @@
 
 using testsupport::Inventory;
 using testsupport::ScriptedDialogs;
+using testsupport::entrar;
+using testsupport::escolher;
 
 namespace {
-
-// Entering a control as the focus moving onto it does.
-void entrar(QWidget *w)
-{
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-// Picking a row in a drop-down as the user does: entering it, then choosing.
-void escolher(QComboBox *caixa, const QString &texto)
-{
-    entrar(caixa);
-    const int i = caixa->findText(texto);
-    QVERIFY2(i >= 0, qPrintable(texto));
-    caixa->setCurrentIndex(i);
-    emit caixa->activated(i);
-}
 
 double numero(const QVariant &v)
 {

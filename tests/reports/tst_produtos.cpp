@@ -22,6 +22,7 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 #include "ui/CheckList.h"
 
 #include <QAction>
@@ -38,24 +39,10 @@
 
 using testsupport::Inventory;
 using testsupport::ScriptedDialogs;
+using testsupport::entrar;
+using testsupport::escolher;
 
 namespace {
-
-void entrar(QWidget *w)
-{
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-// Picks a row as the user does: entering the box, then choosing.
-void escolher(QComboBox *caixa, const QString &texto)
-{
-    entrar(caixa);
-    const int i = caixa->findText(texto);
-    QVERIFY2(i >= 0, qPrintable(texto));
-    caixa->setCurrentIndex(i);
-    emit caixa->activated(i);
-}
 
 QStringList textos(const QComboBox *caixa)
 {
