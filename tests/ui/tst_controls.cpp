@@ -338,7 +338,7 @@ private slots:
         focusOn(other);
         settle();
 
-        // Compared as the day and time held, whatever spec the value came with.
+        // Compared as the day and time held, whatever time zone the value came in.
         const QVariant held = item("DT_DATA").value();
         QCOMPARE(held.isValid(), stored.isValid());
         if (stored.isValid())

@@ -7,7 +7,7 @@ namespace core {
 
 // Dates and timestamps of the program are calendar values: a day and a time of day as the
 // database keeps them, never an instant of the computer's zone. They are held in QDateTime
-// with the UTC spec, so that no zone rule (a midnight skipped by daylight saving) can make
+// marked as UTC, so that no zone rule (a midnight skipped by daylight saving) can make
 // one invalid or move it, and two of them compare by their fields.
 inline QDateTime calendarDateTime(QDate date, QTime time = QTime(0, 0))
 {
@@ -16,7 +16,7 @@ inline QDateTime calendarDateTime(QDate date, QTime time = QTime(0, 0))
     return QDateTime(date, time.isValid() ? time : QTime(0, 0), Qt::UTC);
 }
 
-// The same day and time of day, whatever spec the value came with (a local "now", a value
+// The same day and time of day, whatever time zone the value came in (a local "now", a value
 // built elsewhere). A local value on a midnight that daylight saving skips reports itself
 // invalid, yet still holds its day and time: those are kept, so such a day is not lost.
 inline QDateTime calendarDateTime(const QDateTime &value)

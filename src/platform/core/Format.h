@@ -37,7 +37,7 @@ QString formatMoney(const Money &value, const QString &pattern = {});
 // "n" "nn", "s" "ss", "z" "zzz" milliseconds, case-insensitive; text in
 // quotes and anything else copied. Names in Portuguese. A null date-time
 // gives the empty text. The value's own day and time are shown, whatever its
-// spec: no zone conversion.
+// time zone: no zone conversion.
 QString formatDateTime(const QString &pattern, const QDateTime &value);
 // "dd/mm/yyyy hh:mm:ss", without the time when it is midnight.
 QString dateTimeToStr(const QDateTime &value);

@@ -31,7 +31,7 @@ QString canonicalKey(const QVariant &v)
     case QMetaType::Double:
         return QString::number(v.toDouble(), 'g', 17);
     case QMetaType::QDateTime: {
-        // A calendar value: its day and time, whatever zone spec it carries.
+        // A calendar value: its day and time, whatever time zone it carries.
         const QDateTime dt = v.toDateTime();
         return QString::number(dt.date().toJulianDay()) + QLatin1Char('T') + QString::number(dt.time().msecsSinceStartOfDay());
     }
@@ -938,7 +938,7 @@ bool Dataset::sortsBefore(const Row &a, const Row &b) const
 void Dataset::sortView()
 {
     // Field positions may change with each open: the order is read from its text.
-    m_sortFields = parseSortOrder(m_sortSpec);
+    m_sortFields = parseSortOrder(m_sortText);
     if (m_sortFields.isEmpty())
         return;
     fetchAll();
@@ -953,10 +953,10 @@ int Dataset::sortedPosition(const Row &row) const
     return int(it - m_view.begin());
 }
 
-QList<std::pair<int, bool>> Dataset::parseSortOrder(const QString &spec) const
+QList<std::pair<int, bool>> Dataset::parseSortOrder(const QString &text) const
 {
     QList<std::pair<int, bool>> order;
-    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList words = part.simplified().split(QLatin1Char(' '));
         const bool descending = words.size() > 1 && words.at(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
         if (words.size() > 2 || (words.size() == 2 && !descending
@@ -967,14 +967,14 @@ QList<std::pair<int, bool>> Dataset::parseSortOrder(const QString &spec) const
     return order;
 }
 
-void Dataset::setSortOrder(const QString &spec)
+void Dataset::setSortOrder(const QString &order)
 {
-    parseSortOrder(spec);  // refuses a bad text now
+    parseSortOrder(order);  // refuses a bad text now
     if (active()) {
         checkBrowseMode();
         fetchAll();
     }
-    m_sortSpec = spec;
+    m_sortText = order;
     if (!active())
         return;
     const quint64 currentId = m_current >= 0 && m_current < m_view.size() ? m_rows[m_view[m_current]].id : 0;

@@ -165,7 +165,7 @@ protected:
     void reload(bool keepPosition);
     // Keeps the rows in order of these fields ("A;B DESC"), stable for equal keys; an empty
     // text keeps them in the order they came. For tables in memory.
-    void setSortOrder(const QString &spec);
+    void setSortOrder(const QString &order);
     // A write undone in the store (a unit of work rolled back): the rows held follow. Rows no
     // longer held (the dataset was opened again since) are left alone.
     void forgetRow(quint64 rowId);
@@ -174,7 +174,7 @@ protected:
     // The row being written (for the store's bookkeeping).
     const Row &rowAt(int viewPos) const { return m_rows[m_view[viewPos]]; }
     int currentViewPos() const { return m_current; }
-    QString sortOrder() const { return m_sortSpec; }
+    QString sortOrder() const { return m_sortText; }
     // For subclasses: bind a data field from the store (creating it when undeclared).
     Field *bindDataField(const QString &name, FieldType type, int size, const QString &relation,
                          const QString &column, bool readOnly);
@@ -230,7 +230,7 @@ private:
     void indexRowWritten(const Row &before, const Row &row, int viewPos, bool inserted);
     bool sortsBefore(const Row &a, const Row &b) const;
     void sortView();
-    QList<std::pair<int, bool>> parseSortOrder(const QString &spec) const;
+    QList<std::pair<int, bool>> parseSortOrder(const QString &text) const;
     int sortedPosition(const Row &row) const;
     void ensureCalculated(Row &row);
     // Fetching: one more batch from the store (rows already here by key are skipped);
@@ -272,7 +272,7 @@ private:
     QHash<quint64, int> m_positions;
     bool m_positionsValid = false;
     // Order kept in memory: field index and descending, by priority.
-    QString m_sortSpec;
+    QString m_sortText;
     QList<std::pair<int, bool>> m_sortFields;
     bool m_autoCalcFields = true;
     bool m_allFetched = true;    // the store has handed over every row of this open

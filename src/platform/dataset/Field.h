@@ -79,7 +79,7 @@ public:
     core::Money asMoney() const;
     void setAsMoney(const core::Money &v);
     // Dates and timestamps are calendar values (core::calendarDateTime): the day and time of
-    // day held, never moved by the computer's zone. A value of any spec is taken by its fields.
+    // day held, never moved by the computer's zone. A value in any time zone is taken by its fields.
     QDateTime asDateTime() const;
     void setAsDateTime(const QDateTime &v) { setValue(v); }
     bool asBoolean() const;

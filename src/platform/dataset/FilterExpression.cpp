@@ -191,7 +191,7 @@ Value valueOf(const QVariant &variant)
         v.stamp = {variant.toDate(), QTime(0, 0)};
         return v;
     case QMetaType::QDateTime: {
-        // Its own day and time, whatever spec it came with: no zone moves it.
+        // Its own day and time, whatever time zone it came in: no zone moves it.
         const QDateTime dt = core::calendarDateTime(variant.toDateTime());
         if (!dt.isValid())
             return v;

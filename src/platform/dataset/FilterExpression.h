@@ -29,7 +29,7 @@ struct FilterError : std::runtime_error {
 // Values compare by the field's type: a date field against 'dd/mm/yyyy' or
 // 'dd/mm/yyyy hh:mm[:ss]' compares whole timestamps, so a date with no time
 // is midnight ('05/03/2026' equals 05/03/2026 00:00 only), by the day and
-// time the value holds, whatever its zone spec; a number field
+// time the value holds, whatever its time zone; a number field
 // against a number or a numeric text numerically; text as text, trailing
 // blanks ignored, case-sensitive unless asked otherwise. LIKE takes "%" for
 // any run and "_" for one character. A null value (an invalid or null

@@ -24,7 +24,7 @@ enum Tag : quint8 {
     TagMoney,
     TagLatin1,   // uint16 length + bytes
     TagUtf16,    // uint32 length + 2 bytes a character
-    TagDateTime, // int64 julian day, int32 msecs of the day, uint8 spec
+    TagDateTime, // int64 julian day, int32 msecs of the day, uint8 time zone kind
     TagBytes,    // uint32 length + bytes
     TagBool,
     TagDate,     // int64 julian day

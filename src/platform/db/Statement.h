@@ -40,13 +40,13 @@ struct BlobRef {
 // an invalid QVariant (or an invalid date) is NULL; integers, doubles (also
 // core::Money, exactly), strings, QDate/QDateTime/QTime, QByteArray (blobs) are
 // converted to what the server expects. A date or time parameter takes only
-// QDate/QDateTime/QTime (their date and time fields, whatever the zone spec).
+// QDate/QDateTime/QTime (their date and time fields, whatever their time zone).
 // Scaled numbers are rounded half away from zero; a text is never cut (one too
 // long for its column is the server's to refuse). Values that cannot be sent
 // (text for a date, a text over 65 535 bytes) throw std::invalid_argument before
 // anything reaches the server, and the connection's onError hears nothing of them.
 // Result values: qint32/qint64, double (scaled numbers too), QString, QDateTime
-// with the UTC spec holding the calendar value for TIMESTAMP (core::calendarDateTime),
+// marked as UTC, holding the calendar value for TIMESTAMP (core::calendarDateTime),
 // QDate for DATE, QTime for TIME, QByteArray for binary blobs, QString for text
 // blobs (BlobRef with deferred blobs); NULL is an invalid QVariant.
 // Statements are prepared under the connection's read transaction; a prepared one

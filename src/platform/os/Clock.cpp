@@ -23,7 +23,7 @@ std::function<void(const QDateTime &)> &setter()
 QDateTime Clock::now()
 {
     // What the user's clock shows, as a calendar value (a test's clock likewise, whatever
-    // spec it was written with).
+    // time zone it was written in).
     return core::calendarDateTime(source() ? source()() : QDateTime::currentDateTime());
 }
 
