@@ -10,7 +10,7 @@
 #include "report/DesignerWidget.h"
 #include "report/Document.h"
 #include "report/PreviewWidget.h"
-#include "report/ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/Modal.h"

@@ -11,7 +11,7 @@
 #include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Report.h"
-#include "report/ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"

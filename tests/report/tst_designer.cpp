@@ -1,6 +1,6 @@
 // The designer as a user drives it: a column moved with the mouse, a caption typed in the
 // panel, elements added and deleted, a band made taller, and what "Salvar" hands over.
-#include "ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "report/DesignerWidget.h"
 
 #include <QDoubleSpinBox>

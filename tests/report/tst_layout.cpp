@@ -1,6 +1,6 @@
 // Layouts as template bytes: what is saved comes back the same, and bytes that are not
 // a layout of ours are refused without touching the layout in use.
-#include "ReportFixture.h"
+#include "support/ReportFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

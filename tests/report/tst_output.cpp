@@ -1,6 +1,6 @@
 // The engine's output read back as a user gets it: PDF files checked with the poppler
 // tools, pages drawn on images, and the way bands flow over pages.
-#include "ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "os/Clock.h"
 #include "report/Barcode.h"
 #include "report/Document.h"

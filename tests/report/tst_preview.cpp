@@ -1,6 +1,6 @@
 // The preview: the first page shows while the rest is laid out, a run can be cancelled or
 // restarted, pages are navigated and zoomed, and what it holds goes to PDF.
-#include "ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "report/Document.h"
 #include "report/PreviewWidget.h"
 

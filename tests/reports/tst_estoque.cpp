@@ -13,7 +13,7 @@
 #include "report/Document.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
-#include "report/ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Execucao.h"
 #include "reports/Filtros.h"
@@ -44,19 +44,6 @@ using testsupport::ScriptedDialogs;
 using testsupport::entrar;
 using testsupport::escolher;
 
-namespace {
-
-QString texto(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("-");
-    if (v.metaType() == QMetaType::fromType<core::Money>())
-        return QString::number(v.value<core::Money>().toDouble());
-    return v.toString();
-}
-
-} // namespace
-
 class TestEstoque : public QObject {
     Q_OBJECT
 
@@ -83,19 +70,16 @@ private:
         m_registros.clear();
         for (int r = 0; r < p->recordCount(); ++r) {
             m_linhas << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                            .arg(texto(p->value(r, "CD_PRODUTO")), texto(p->value(r, "NR_ESTOQUE_ATUAL")),
-                                 texto(p->value(r, "NR_ESTOQUE_MINIMO")), texto(p->value(r, "NR_ESTOQUE_PEDIDO")),
-                                 texto(p->value(r, "NR_ESTOQUE_RESERVADO")), texto(p->value(r, "NR_ESTOQUE_COMPRADO")));
+                            .arg(fixture::valueText(p->value(r, "CD_PRODUTO")), fixture::valueText(p->value(r, "NR_ESTOQUE_ATUAL")),
+                                 fixture::valueText(p->value(r, "NR_ESTOQUE_MINIMO")), fixture::valueText(p->value(r, "NR_ESTOQUE_PEDIDO")),
+                                 fixture::valueText(p->value(r, "NR_ESTOQUE_RESERVADO")), fixture::valueText(p->value(r, "NR_ESTOQUE_COMPRADO")));
             QVariantMap registro;
             for (const QString &campo : p->fieldNames())
                 registro.insert(campo, p->value(r, campo));
             m_registros << registro;
         }
         report::Document documento;
-        QVERIFY(report::paginate(*relatorio, documento));
-        const QString pdf = m_dir->filePath("relatorio.pdf");
-        QVERIFY(report::writePdf(documento, pdf));
-        m_texto = fixture::pdfText(pdf);
+        fixture::printToPdf(*relatorio, m_dir->filePath("relatorio.pdf"), m_texto, documento);
     }
 
     std::unique_ptr<TrelEstoque> criar()

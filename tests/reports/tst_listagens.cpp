@@ -11,7 +11,7 @@
 #include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Report.h"
-#include "report/ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Filtros.h"
 #include "reports/urelEntradas.h"
@@ -114,10 +114,7 @@ private:
         }
         m_linhas = rows;
         report::Document documento;
-        QVERIFY(report::paginate(*relatorio, documento));
-        const QString pdf = m_dir->filePath("relatorio.pdf");
-        QVERIFY(report::writePdf(documento, pdf));
-        m_texto = fixture::pdfText(pdf);
+        fixture::printToPdf(*relatorio, m_dir->filePath("relatorio.pdf"), m_texto, documento);
     }
 
 private slots:

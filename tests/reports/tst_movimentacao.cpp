@@ -11,7 +11,7 @@
 #include "report/Document.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
-#include "report/ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Execucao.h"
 #include "reports/Filtros.h"
@@ -37,19 +37,6 @@
 using testsupport::Inventory;
 using testsupport::ScriptedDialogs;
 
-namespace {
-
-QString texto(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QStringLiteral("-");
-    if (v.metaType() == QMetaType::fromType<core::Money>())
-        return QString::number(v.value<core::Money>().toDouble());
-    return v.toString();
-}
-
-} // namespace
-
 class TestMovimentacao : public QObject {
     Q_OBJECT
 
@@ -72,16 +59,13 @@ private:
         for (int r = 0; r < p->recordCount(); ++r) {
             QVariantMap linha;
             for (const QString &c : p->fieldNames())
-                linha.insert(c, texto(p->value(r, c)));
+                linha.insert(c, fixture::valueText(p->value(r, c)));
             m_linhas << linha;
         }
         m_titulo = relatorio->pipeline("Configuracao")->value(0, "TX_TITULO").toString();
         m_periodo = relatorio->pipeline("Configuracao")->value(0, "TX_PERIODO").toString();
         report::Document documento;
-        QVERIFY(report::paginate(*relatorio, documento));
-        const QString pdf = m_dir->filePath("relatorio.pdf");
-        QVERIFY(report::writePdf(documento, pdf));
-        m_texto = fixture::pdfText(pdf);
+        fixture::printToPdf(*relatorio, m_dir->filePath("relatorio.pdf"), m_texto, documento);
     }
 
     // One product's figures: "field=value" of the fields asked, in order.

@@ -14,7 +14,7 @@
 #include "report/PreviewWidget.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
-#include "report/ReportFixture.h"
+#include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Filtros.h"
 #include "reports/urelProdutos.h"
@@ -108,11 +108,8 @@ private:
         for (int r = 0; r < produtos->recordCount(); ++r)
             m_codigos << produtos->value(r, "CD_PRODUTO").toString();
         report::Document documento;
-        QVERIFY(report::paginate(*relatorio, documento));
+        fixture::printToPdf(*relatorio, m_dir->filePath("relatorio.pdf"), m_texto, documento);
         m_pagina = documento.pageSize();
-        const QString pdf = m_dir->filePath("relatorio.pdf");
-        QVERIFY(report::writePdf(documento, pdf));
-        m_texto = fixture::pdfText(pdf);
     }
 
     std::unique_ptr<TrelProdutos> criar()

@@ -3,6 +3,7 @@
 // components of each product, and the PDF tools that read a written file back.
 #include "core/Money.h"
 #include "dataset/MemTable.h"
+#include "report/Document.h"
 #include "report/Layout.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
@@ -164,6 +165,24 @@ inline QString pdfText(const QString &file, int page = 0)
     if (page > 0)
         args << "-f" << QString::number(page) << "-l" << QString::number(page);
     return runTool("pdftotext", args << file << "-");
+}
+
+// The report laid out (into laidOut), written as a PDF at pdf and read back: its text.
+inline void printToPdf(const Report &report, const QString &pdf, QString &text, Document &laidOut)
+{
+    QVERIFY(paginate(report, laidOut));
+    QVERIFY(writePdf(laidOut, pdf));
+    text = pdfText(pdf);
+}
+
+// A pipeline value as the tests compare it: "-" for none, money as a plain number.
+inline QString valueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("-");
+    if (v.metaType() == QMetaType::fromType<core::Money>())
+        return QString::number(v.value<core::Money>().toDouble());
+    return v.toString();
 }
 
 inline QString pdfInfo(const QString &file, const QString &key)
