@@ -4,6 +4,7 @@
 #include "frame/Comandos.h"
 #include "frame/ufrmPlimo.h"
 #include "inventory/Comandos.h"
+#include "support/Commands.h"
 #include "support/Modal.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
@@ -694,25 +695,11 @@ private slots:
     {
         inventory::RegistrarComandos();
         TfrmPlimo janela;
-        const auto abre = [&](QAction *comando, auto *&global, const QString &titulo) {
-            using Form = std::remove_reference_t<decltype(*global)>;
-            testsupport::ModalScript modals;
-            bool visto = false;
-            modals.expect<Form>([&](Form &form) {
-                visto = true;
-                QCOMPARE(global, &form);
-                QCOMPARE(form.windowTitle(), titulo);
-                form.close();
-            });
-            comando->trigger();
-            QVERIFY(visto);
-            QCOMPARE(global, nullptr);
-        };
-        abre(janela.mnuMovEntradas, movEntradas, QStringLiteral("Entradas de Produtos"));
-        abre(janela.mnuMovSaidas, movSaidas, QStringLiteral("Saídas de Produtos"));
-        abre(janela.mnuMovTransferencias, movTransferencias, QStringLiteral("Transferências"));
+        testsupport::opensForm(&janela, janela.mnuMovEntradas, movEntradas, QStringLiteral("Entradas de Produtos"));
+        testsupport::opensForm(&janela, janela.mnuMovSaidas, movSaidas, QStringLiteral("Saídas de Produtos"));
+        testsupport::opensForm(&janela, janela.mnuMovTransferencias, movTransferencias, QStringLiteral("Transferências"));
         QVERIFY(m_dialogs->texts().isEmpty());
-        abre(janela.ToolbarButton976, movTransferencias, QStringLiteral("Transferências"));
+        testsupport::opensForm(&janela, janela.ToolbarButton976, movTransferencias, QStringLiteral("Transferências"));
         QCOMPARE(m_dialogs->texts(), QStringList{"ATENÇÃO - PREENCHA A DATA DE ENTRADA DA TRANSFERÊNCIA"});
         frame::esquecerComandos();
     }

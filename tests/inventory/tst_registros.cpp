@@ -9,6 +9,7 @@
 #include "inventory/ucadFabricantes.h"
 #include "inventory/ucadGrupos.h"
 #include "inventory/ucadHistorico.h"
+#include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
@@ -91,26 +92,11 @@ private slots:
         QVERIFY(janela.mnuMovInventarios->isEnabled());
         QVERIFY(janela.btnMovInventarios->isEnabled());
 
-        const auto abre = [&](QAction *comando, auto *&global, const QString &titulo) {
-            using Form = std::remove_reference_t<decltype(*global)>;
-            testsupport::ModalScript modals;
-            bool visto = false;
-            modals.expect<Form>([&](Form &form) {
-                visto = true;
-                QCOMPARE(global, &form);
-                QCOMPARE(form.parentWidget(), &janela);
-                QCOMPARE(form.windowTitle(), titulo);
-                form.close();
-            });
-            comando->trigger();
-            QVERIFY(visto);
-            QCOMPARE(global, nullptr);
-        };
-        abre(janela.mnuCadFabricantes, cadFabricantes, QStringLiteral("Fabricantes"));
-        abre(janela.mnuCadEstoques, cadEstoques, QStringLiteral("Estoques"));
-        abre(janela.mnuCadClasses, cadClasses, QStringLiteral("Classes"));
-        abre(janela.mnuCadHistorico, cadHistorico, QStringLiteral("Histórico"));
-        abre(janela.mnuCadConfiguracao, cadConfiguracao, QStringLiteral("Configuração do Darvo"));
+        testsupport::opensForm(&janela, janela.mnuCadFabricantes, cadFabricantes, QStringLiteral("Fabricantes"));
+        testsupport::opensForm(&janela, janela.mnuCadEstoques, cadEstoques, QStringLiteral("Estoques"));
+        testsupport::opensForm(&janela, janela.mnuCadClasses, cadClasses, QStringLiteral("Classes"));
+        testsupport::opensForm(&janela, janela.mnuCadHistorico, cadHistorico, QStringLiteral("Histórico"));
+        testsupport::opensForm(&janela, janela.mnuCadConfiguracao, cadConfiguracao, QStringLiteral("Configuração do Darvo"));
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 

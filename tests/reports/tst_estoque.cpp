@@ -18,6 +18,7 @@
 #include "reports/Execucao.h"
 #include "reports/Filtros.h"
 #include "reports/urelEstoque.h"
+#include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
@@ -440,19 +441,7 @@ private slots:
     {
         reports::RegistrarComandos();
         TfrmPlimo janela;
-        QVERIFY(janela.mnuRelEstoque->isEnabled());
-        testsupport::ModalScript modals;
-        bool visto = false;
-        modals.expect<TrelEstoque>([&](TrelEstoque &form) {
-            visto = true;
-            QCOMPARE(relEstoque, &form);
-            QCOMPARE(form.parentWidget(), &janela);
-            QCOMPARE(form.windowTitle(), QStringLiteral("Relatório de Estoque"));
-            form.close();
-        });
-        janela.mnuRelEstoque->trigger();
-        QVERIFY(visto);
-        QCOMPARE(relEstoque, nullptr);
+        testsupport::opensForm(&janela, janela.mnuRelEstoque, relEstoque, QStringLiteral("Relatório de Estoque"));
     }
 };
 

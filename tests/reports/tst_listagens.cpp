@@ -17,6 +17,7 @@
 #include "reports/urelEntradas.h"
 #include "reports/urelSaidas.h"
 #include "reports/urelTransferencias.h"
+#include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
@@ -319,25 +320,9 @@ private slots:
     {
         reports::RegistrarComandos();
         TfrmPlimo janela;
-        const auto abre = [&](QAction *comando, auto *&global, const QString &titulo) {
-            using Form = std::remove_reference_t<decltype(*global)>;
-            QVERIFY2(comando->isEnabled(), qPrintable(comando->objectName()));
-            testsupport::ModalScript modals;
-            bool visto = false;
-            modals.expect<Form>([&](Form &form) {
-                visto = true;
-                QCOMPARE(global, &form);
-                QCOMPARE(form.parentWidget(), &janela);
-                QCOMPARE(form.windowTitle(), titulo);
-                form.close();
-            });
-            comando->trigger();
-            QVERIFY(visto);
-            QCOMPARE(global, nullptr);
-        };
-        abre(janela.EntradasdeProdutos1, relEntradas, QStringLiteral("Relatório de Entradas de Produtos"));
-        abre(janela.SadasdeProdutos1, relSaidas, QStringLiteral("Relatório de Saídas de Produtos"));
-        abre(janela.ransferncias1, relTransferencias, QStringLiteral("Relatório de Transferências de Produtos"));
+        testsupport::opensForm(&janela, janela.EntradasdeProdutos1, relEntradas, QStringLiteral("Relatório de Entradas de Produtos"));
+        testsupport::opensForm(&janela, janela.SadasdeProdutos1, relSaidas, QStringLiteral("Relatório de Saídas de Produtos"));
+        testsupport::opensForm(&janela, janela.ransferncias1, relTransferencias, QStringLiteral("Relatório de Transferências de Produtos"));
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 };

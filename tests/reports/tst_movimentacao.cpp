@@ -16,6 +16,7 @@
 #include "reports/Execucao.h"
 #include "reports/Filtros.h"
 #include "reports/urelMovimentacaoProdutos.h"
+#include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
@@ -293,19 +294,9 @@ private slots:
     {
         reports::RegistrarComandos();
         TfrmPlimo janela;
-        QVERIFY(janela.MovimentaodeProdutos1->isEnabled());
-        testsupport::ModalScript modals;
-        bool visto = false;
-        modals.expect<TrelMovimentacaoProdutos>([&](TrelMovimentacaoProdutos &form) {
-            visto = true;
-            QCOMPARE(relMovimentacaoProdutos, &form);
-            QCOMPARE(form.windowTitle(), QStringLiteral("Relatório de Movimentação de Produtos"));
-            QVERIFY(!QApplication::overrideCursor());
-            form.close();
-        });
-        janela.MovimentaodeProdutos1->trigger();
-        QVERIFY(visto);
-        QCOMPARE(relMovimentacaoProdutos, nullptr);
+        testsupport::opensForm<TrelMovimentacaoProdutos>(&janela, janela.MovimentaodeProdutos1, relMovimentacaoProdutos,
+                                                         QStringLiteral("Relatório de Movimentação de Produtos"),
+                                                         [](TrelMovimentacaoProdutos &) { QVERIFY(!QApplication::overrideCursor()); });
     }
 };
 

@@ -18,6 +18,7 @@
 #include "reports/Comandos.h"
 #include "reports/Filtros.h"
 #include "reports/urelProdutos.h"
+#include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
@@ -494,20 +495,8 @@ private slots:
     {
         reports::RegistrarComandos();
         TfrmPlimo janela;
-        QVERIFY(janela.mnuRelProdutos->isEnabled());
-        testsupport::ModalScript modals;
-        bool visto = false;
-        modals.expect<TrelProdutos>([&](TrelProdutos &form) {
-            visto = true;
-            QCOMPARE(relProdutos, &form);
-            QCOMPARE(form.parentWidget(), &janela);
-            QCOMPARE(form.windowTitle(), QStringLiteral("Relatório de Produtos"));
-            QCOMPARE(form.edtEstoque->count(), 2);
-            form.close();
-        });
-        janela.mnuRelProdutos->trigger();
-        QVERIFY(visto);
-        QCOMPARE(relProdutos, nullptr);
+        testsupport::opensForm<TrelProdutos>(&janela, janela.mnuRelProdutos, relProdutos, QStringLiteral("Relatório de Produtos"),
+                                             [](TrelProdutos &form) { QCOMPARE(form.edtEstoque->count(), 2); });
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 };
