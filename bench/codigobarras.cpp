@@ -3,14 +3,8 @@
 // a pause. Times each read from its first character to the line saved, and checks that none
 // is lost. Run by hand: bench_codigobarras [reads]
 #include "Catalogo.h"
+#include "Programa.h"
 
-#include "data/DataModule.h"
-#include "data/udtmBresmoltra.h"
-#include "data/udtmDarvo.h"
-#include "data/udtmGrelmon.h"
-#include "data/udtmSistema.h"
-#include "data/udtmTemp.h"
-#include "data/udtmYorvesta.h"
 #include "dataset/Query.h"
 #include "db/Statement.h"
 #include "frame/Application.h"
@@ -70,10 +64,6 @@ int main(int argc, char *argv[])
     const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
     if (!benchshop::createDatabase(path))
         return 1;
-    QFile ini(dir.filePath(QStringLiteral("sistema.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[Dados]\r\nDir=%1\r\n\r\n[Sistema]\r\nAjustarDataHora=0\r\n").arg(path).toLocal8Bit());
-    ini.close();
     {
         db::prepareEmbeddedEngine();
         db::Connection c;
@@ -84,22 +74,17 @@ int main(int argc, char *argv[])
         db::Statement::exec(c, QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 10, VL_CUSTO = 5"));
     }
 
-    const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
-    TdtmSistema sistema(environment);
-    TdtmTemp temp;
-    TdtmYorvesta yorvesta;
-    TdtmBresmoltra bresmoltra;
-    TdtmDarvo darvo;
-    TdtmGrelmon grelmon;
-    data::DataModule::linkModules();
-    sistema.IdUsuario = 1;
+    benchshop::Modulos modulos(dir.path(), path);
+    TdtmSistema &sistema = modulos.sistema;
+    TdtmDarvo &darvo = modulos.darvo;
 
     SemCaixas caixas;
     ui::Dialogs::install(&caixas);
     std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
     form->show();
     QApplication::setActiveWindow(form.get());
-    QTest::qWaitForWindowActive(form.get());
+    if (!QTest::qWaitForWindowActive(form.get()))
+        std::printf("the form did not become the active window\n");
     form->navPrincipal->click(ui::DbNavigator::Insert);
     (*darvo.tblEntradas)[QStringLiteral("ID_ESTOQUE")].setAsInteger(1);
     QElapsedTimer t;

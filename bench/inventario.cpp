@@ -4,15 +4,9 @@
 // all its lines, and the card of one product with some 10 000 rows computed and shown.
 // Run by hand: bench_inventario [shop.fdb]. The shop file (default: the one SALDOS_FDB names,
 // else /tmp/h-saldos2-final.fdb) is copied first and never written to.
+#include "Programa.h"
 #include "ShopGenerator.h"
 
-#include "data/DataModule.h"
-#include "data/udtmBresmoltra.h"
-#include "data/udtmDarvo.h"
-#include "data/udtmGrelmon.h"
-#include "data/udtmSistema.h"
-#include "data/udtmTemp.h"
-#include "data/udtmYorvesta.h"
 #include "dataset/Query.h"
 #include "frame/Application.h"
 #include "inventory/ufrmMovimentoEstoque.h"
@@ -115,19 +109,9 @@ int main(int argc, char *argv[])
         c.disconnect();
     }
 
-    QFile ini(dir.filePath(QStringLiteral("sistema.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[Dados]\r\nDir=%1\r\n\r\n[Sistema]\r\nAjustarDataHora=0\r\n").arg(path).toLocal8Bit());
-    ini.close();
-    const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
-    TdtmSistema sistema(environment);
-    TdtmTemp temp;
-    TdtmYorvesta yorvesta;
-    TdtmBresmoltra bresmoltra;
-    TdtmDarvo darvo;
-    TdtmGrelmon grelmon;
-    data::DataModule::linkModules();
-    sistema.IdUsuario = 1;
+    benchshop::Modulos modulos(dir.path(), path);
+    TdtmSistema &sistema = modulos.sistema;
+    TdtmDarvo &darvo = modulos.darvo;
     db::Connection &c = *sistema.IBODatabase;
 
     // ---- the count

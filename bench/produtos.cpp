@@ -5,14 +5,8 @@
 // (its detail rows and balances read again). Medians of repeated runs.
 // Run by hand: bench_produtos [movement lines]
 #include "Catalogo.h"
+#include "Programa.h"
 
-#include "data/DataModule.h"
-#include "data/udtmBresmoltra.h"
-#include "data/udtmDarvo.h"
-#include "data/udtmGrelmon.h"
-#include "data/udtmSistema.h"
-#include "data/udtmTemp.h"
-#include "data/udtmYorvesta.h"
 #include "dataset/Query.h"
 #include "frame/Application.h"
 #include "inventory/ucadProdutos.h"
@@ -60,10 +54,6 @@ int main(int argc, char *argv[])
     const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
     if (!benchshop::createDatabase(path))
         return 1;
-    QFile ini(dir.filePath(QStringLiteral("sistema.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[Dados]\r\nDir=%1\r\n\r\n[Sistema]\r\nAjustarDataHora=0\r\n").arg(path).toLocal8Bit());
-    ini.close();
 
     QElapsedTimer t;
     {
@@ -78,15 +68,8 @@ int main(int argc, char *argv[])
         linha("fill the database", ms(t) / 1000, "s");
     }
 
-    const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
-    TdtmSistema sistema(environment);
-    TdtmTemp temp;
-    TdtmYorvesta yorvesta;
-    TdtmBresmoltra bresmoltra;
-    TdtmDarvo darvo;
-    TdtmGrelmon grelmon;
-    data::DataModule::linkModules();
-    sistema.IdUsuario = 1;
+    benchshop::Modulos modulos(dir.path(), path);
+    TdtmDarvo &darvo = modulos.darvo;
 
     QList<double> abrir;
     std::unique_ptr<TcadProdutos> form;

@@ -6,15 +6,9 @@
 // Run by hand: bench_relatorios [shop.fdb]. The shop file (default: the one SALDOS_FDB names,
 // else /tmp/h-bench-rel.fdb) is written to (products made active, with codes and prices): give
 // it a copy of a filled shop, never the original.
+#include "Programa.h"
 #include "ShopGenerator.h"
 
-#include "data/DataModule.h"
-#include "data/udtmBresmoltra.h"
-#include "data/udtmDarvo.h"
-#include "data/udtmGrelmon.h"
-#include "data/udtmSistema.h"
-#include "data/udtmTemp.h"
-#include "data/udtmYorvesta.h"
 #include "frame/Application.h"
 #include "report/Document.h"
 #include "report/Pipeline.h"
@@ -96,19 +90,7 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir dir;
-    QFile ini(dir.filePath(QStringLiteral("sistema.ini")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(QStringLiteral("[Dados]\r\nDir=%1\r\n\r\n[Sistema]\r\nAjustarDataHora=0\r\n").arg(path).toLocal8Bit());
-    ini.close();
-    const TdtmSistema::Environment environment{dir.path(), {}, dir.filePath(QStringLiteral("impressora.ini"))};
-    TdtmSistema sistema(environment);
-    TdtmTemp temp;
-    TdtmYorvesta yorvesta;
-    TdtmBresmoltra bresmoltra;
-    TdtmDarvo darvo;
-    TdtmGrelmon grelmon;
-    data::DataModule::linkModules();
-    sistema.IdUsuario = 1;
+    benchshop::Modulos modulos(dir.path(), path);
 
     // The preview stand-in: lays the pages out as the preview does and stops after the first
     // one (what the user sees first), or lays every page out and writes the PDF.

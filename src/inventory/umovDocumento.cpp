@@ -793,7 +793,7 @@ void TmovDocumento::grdProdutosColExit()
 
 void TmovDocumento::CalcularItem()
 {
-    if (!linhas().active() || linhas().isEmpty() && !linhas().editing())
+    if (!linhas().active() || (linhas().isEmpty() && !linhas().editing()))
         return;
     const bool semProduto = linhas()[QStringLiteral("ID_PRODUTO")].isNull();
     if (!linhas().editing()) {

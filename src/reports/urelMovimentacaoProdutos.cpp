@@ -430,7 +430,6 @@ void TrelMovimentacaoProdutos::btnPararClick()
 void TrelMovimentacaoProdutos::executar(int formato)
 {
     const QDate inicio = data(edtDataInicial), fim = data(edtDataFinal);
-    const bool lucro = formato != Tabelas;
 
     // The points of sale chosen, as the locations they stand for: a point without a location
     // stands for none; two points of one location count it once.
