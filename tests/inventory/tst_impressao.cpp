@@ -1,5 +1,5 @@
 // Printing of the movement documents: the 48-column counter receipts byte for byte, where
-// they go (a file, an upper-cased path, a printer queue, a page printer through the preview,
+// they go (a file, a path in another letter case, a printer queue, a page printer through the preview,
 // nowhere), and the printed reports laid out and written as PDF.
 #include "core/CalendarTime.h"
 #include "data/udtmDarvo.h"
@@ -298,7 +298,8 @@ private slots:
         QVERIFY(texto.contains(QRegularExpression("Itens: 5 +Total: +7,50\n")));
     }
 
-    // The settings keep the printer's name upper-cased: an existing path is still found.
+    // A path written in another letter case than the one on disk (settings brought from a system
+    // that ignores case) still finds its file.
     void caminhoEmMaiusculasAchaOArquivo()
     {
         QFile existente(m_recibo);
