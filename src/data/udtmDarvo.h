@@ -2,6 +2,9 @@
 #include "core/Money.h"
 #include "data/DataModule.h"
 
+#include <QHash>
+#include <QSet>
+
 // The inventory data module: the datasets over the inventory tables that the whole program
 // edits and reads, their record rules, the prices and the balances.
 class TdtmDarvo : public data::DataModule {
@@ -242,6 +245,11 @@ public:
     void RegistrarAuditoria(const QString &Acao);
     // The document number most recently taken by a post rule (empty in manual numbering).
     QString UltimaNumeracao() const { return m_ultimaNumeracao; }
+    // A document typed as a draft takes its number when it is confirmed, not at its first
+    // save: one abandoned on the way leaves no gap. While deferred, the post rule numbers
+    // nothing, and Numerar gives the row its number (in edit or insert) as the rule would.
+    void AdiarNumeracao(const ds::Dataset &documento, bool adiar);
+    void Numerar(ds::Dataset &documento);
 
     // Insert rules that are more than an ID and fixed values.
     void tblProdutosAfterInsert(ds::Dataset &DataSet);
@@ -305,6 +313,11 @@ private:
     void declareCommercial();  // udtmDarvoComercial.cpp
     void bindRecordRules();    // udtmDarvoRegras.cpp
     QString m_ultimaNumeracao;
+    struct Numerado {
+        QString tabela, campo;
+    };
+    QHash<const ds::Dataset *, Numerado> m_numerados;  // the numbered documents
+    QSet<const ds::Dataset *> m_numeracaoAdiada;
     QChar m_prefixoRecebimento;  // of sale receivable descriptions; nothing sets it
 };
 

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QStringConverter>
+#include <stdexcept>
 #include <QTextStream>
 #include <cmath>
 
@@ -197,15 +198,12 @@ void TdtmDarvo::bindRecordRules()
     };
     for (const auto &n : numerados) {
         ds::DataSource *fonte = dataSource(QStringLiteral("dts") + n.dataset->objectName().mid(3));
-        const QString tabela = S(n.table), campo = S(n.field);
+        m_numerados.insert(n.dataset, {S(n.table), S(n.field)});
         // A number that cannot be taken throws: the post is abandoned, the row stays in
         // insert and no number is written.
-        Dataset::Event numerar = [this, fonte, tabela, campo](Dataset &d) {
-            if (fonte->state() != DataSetState::Insert)
-                return;
-            m_ultimaNumeracao = dtmSistema->ProximaNumeracao(tabela);
-            if (!m_ultimaNumeracao.isEmpty())
-                d[campo].setAsString(m_ultimaNumeracao);
+        Dataset::Event numerar = [this, fonte](Dataset &d) {
+            if (fonte->state() == DataSetState::Insert && !m_numeracaoAdiada.contains(&d))
+                Numerar(d);
         };
         n.dataset->beforePost = DataModule::chain({numerar, DataModule::stamp()});
     }
@@ -684,6 +682,26 @@ void TdtmDarvo::tblProdutosEstoquesBeforePost(Dataset &DataSet)
         core::abort();
     }
     DataModule::stamp()(DataSet);
+}
+
+void TdtmDarvo::AdiarNumeracao(const Dataset &documento, bool adiar)
+{
+    if (!m_numerados.contains(&documento))
+        throw std::logic_error("AdiarNumeracao: not a numbered document");
+    if (adiar)
+        m_numeracaoAdiada.insert(&documento);
+    else
+        m_numeracaoAdiada.remove(&documento);
+}
+
+void TdtmDarvo::Numerar(Dataset &documento)
+{
+    const auto n = m_numerados.constFind(&documento);
+    if (n == m_numerados.cend())
+        throw std::logic_error("Numerar: not a numbered document");
+    m_ultimaNumeracao = dtmSistema->ProximaNumeracao(n->tabela);
+    if (!m_ultimaNumeracao.isEmpty())
+        documento[n->campo].setAsString(m_ultimaNumeracao);
 }
 
 void TdtmDarvo::tblEntradasProdutosBeforeInsert(Dataset &DataSet)

@@ -49,9 +49,26 @@ template <typename Work>
 auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<db::Transaction &>()))
 {
     // Inside a unit of work the counters are part of it: they commit or roll back with
-    // the document they number, and a conflict fails the unit.
-    if (db::Transaction *unit = conn.workTransaction())
-        return work(*unit);
+    // the document they number. A conflict with another instance undoes only the counters'
+    // own step, back to a savepoint, and is tried again.
+    if (db::Transaction *unit = conn.workTransaction()) {
+        const QString savepoint = QStringLiteral("CONTADORES");
+        for (int attempt = 1;; ++attempt) {
+            db::Statement::exec(conn, QStringLiteral("SAVEPOINT ") + savepoint, {}, unit);
+            try {
+                const db::QuietErrors quiet(conn);
+                auto result = work(*unit);
+                db::Statement::exec(conn, QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"), {}, unit);
+                return result;
+            } catch (const db::Error &e) {
+                // Any other failure fails the unit, which is undone whole.
+                if (!isConflict(e) || attempt >= kCounterAttempts)
+                    conn.fail(e);
+                db::Statement::exec(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {}, unit);
+                QThread::msleep(5 * attempt);
+            }
+        }
+    }
     for (int attempt = 1;; ++attempt) {
         try {
             // Conflicts are retried unheard; the handler is back in place before any
@@ -326,10 +343,11 @@ void TdtmSistema::DataModuleCreate()
     // program opening this one shares the folder beside it.
     db::prepareEmbeddedEngine(CaminhoBanco);
 
-    // The database user's password is configuration of the installation. However the
-    // process ends, the connection is closed first.
+    // The database user's password is configuration of the installation, and nothing else
+    // stands in for it: without one, a server refuses the login (the local engine needs
+    // none). However the process ends, the connection is closed first.
     IBODatabase->setDatabaseName(CaminhoBanco);
-    IBODatabase->setPassword(ini.readString(QStringLiteral("Dados"), QStringLiteral("Senha"), QStringLiteral("masterkey")));
+    IBODatabase->setPassword(ini.readString(QStringLiteral("Dados"), QStringLiteral("Senha"), QString()));
     os::cancelAtProcessEnd(m_closeAtProcessEnd);
     m_closeAtProcessEnd = os::atProcessEnd([conn = IBODatabase] {
         try {

@@ -6,6 +6,7 @@
 #include "data/udtmSistema.h"
 #include "data/uFuncoes.h"
 #include "dataset/DataSource.h"
+#include "dataset/Draft.h"
 #include "dataset/Query.h"
 #include "dataset/UnitOfWork.h"
 #include "frame/Application.h"
@@ -87,7 +88,14 @@ TmovDocumento::TmovDocumento(const TmovConfig &config, QWidget *owner) : TmstCad
     montar();
 }
 
-TmovDocumento::~TmovDocumento() = default;
+TmovDocumento::~TmovDocumento()
+{
+    try {
+        encerrarRascunho();
+    } catch (...) {
+        // The draft's transaction is rolled back with it whatever happens.
+    }
+}
 
 void TmovDocumento::montar()
 {
@@ -365,6 +373,7 @@ void TmovDocumento::editando(bool sim)
 void TmovDocumento::btnNovoClick()
 {
     TmstCadastro::btnNovoClick();
+    iniciarRascunho(true);
     editando(true);
     edtData->setFocus();
 }
@@ -379,8 +388,81 @@ void TmovDocumento::btnModificarClick()
                                                                                 : QStringLiteral("EMITIDA")));
         core::abort();
     }
+    // Modifying where there is nothing adds a document.
+    iniciarRascunho(cabecalho().isEmpty());
     editando(true);
     edtData->setFocus();
+}
+
+// ================================================================ drafts
+
+void TmovDocumento::iniciarRascunho(bool novo)
+{
+    encerrarRascunho();
+    m_rascunho = std::make_unique<ds::Draft>(*dtmSistema->IBODatabase, QList<ds::Query *>{&cabecalho(), &linhas()});
+    m_rascunhoNovo = novo;
+    dtmDarvo->AdiarNumeracao(cabecalho(), true);
+}
+
+void TmovDocumento::encerrarRascunho()
+{
+    if (!m_rascunho)
+        return;
+    dtmDarvo->AdiarNumeracao(cabecalho(), false);
+    const std::unique_ptr<ds::Draft> rascunho = std::move(m_rascunho);
+    rascunho->discard();
+}
+
+void TmovDocumento::descartarRascunho()
+{
+    if (linhas().active() && linhas().editing())
+        linhas().cancel();
+    encerrarRascunho();
+}
+
+// A new document takes its number here, in the draft's transaction: another workstation
+// confirming at the same moment waits for it, and a number is never taken by a document that
+// is not saved. A save the database refuses takes the number back and leaves the document
+// open for the user to put right.
+void TmovDocumento::confirmarRascunho()
+{
+    if (!m_rascunho) {
+        cabecalho().post();
+        return;
+    }
+    if (m_rascunho->lost()) {
+        encerrarRascunho();
+        editando(false);
+        ui::dialogs().message(QStringLiteral("%1 %2 não foi gravada: a conexão com o banco de dados foi perdida enquanto era "
+                                             "digitada. Por favor, digite-a novamente.")
+                                  .arg(m_cfg.artigo, m_cfg.nome),
+                              Dlg::Warning, Dlg::Ok);
+        core::abort();
+    }
+    ds::Field &numero = cabecalho()[m_cfg.campoNumero];
+    const QVariant numeroAntes = numero.value();
+    try {
+        m_rascunho->commit([&] {
+            if (!cabecalho().editing())
+                cabecalho().edit();
+            if (m_rascunhoNovo)
+                dtmDarvo->Numerar(cabecalho());
+            cabecalho().post();
+        });
+    } catch (...) {
+        if (m_rascunho->open()) {
+            if (cabecalho().editing() && numero.value() != numeroAntes)
+                numero.setValue(numeroAntes);
+        } else {
+            // The commit itself failed: nothing is known to be saved, and the form shows
+            // what the database holds.
+            encerrarRascunho();
+            editando(false);
+        }
+        throw;
+    }
+    dtmDarvo->AdiarNumeracao(cabecalho(), false);
+    m_rascunho.reset();
 }
 
 void TmovDocumento::descartarLinhaSemProduto()
@@ -397,15 +479,14 @@ void TmovDocumento::btnConfirmarClick()
     descartarLinhaSemProduto();
     if (linhas().editing())
         CalcularItem();
-    cabecalho().post();
+    confirmarRascunho();
     editando(false);
 }
 
 void TmovDocumento::btnCancelarClick()
 {
     TmstCadastro::btnCancelarClick();
-    if (linhas().active() && linhas().editing())
-        linhas().cancel();
+    descartarRascunho();
     editando(false);
 }
 

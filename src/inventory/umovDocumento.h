@@ -15,7 +15,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-namespace ds { class Dataset; class Query; }
+namespace ds { class Dataset; class Draft; class Query; }
 namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
 
 // What one kind of movement document (entries, exits, transfers) differs in from the others.
@@ -46,8 +46,8 @@ struct TmovConfig {
 };
 
 // The movement documents: a header with its lines, a one-letter status ("A" waiting, "E"
-// printed, "X" cancelled), numbers taken at the first save and handed back when the last
-// document is deleted, lines typed in the grid or read by bar code, item count and total kept in
+// printed, "X" cancelled), numbers taken when a new document is confirmed and handed back
+// when the last document is deleted, every document saved whole or not at all, lines typed in the grid or read by bar code, item count and total kept in
 // the header, a selection filter and the printed report and receipt. Entries, exits and
 // transfers are this form with their TmovConfig and their own commands.
 //
@@ -181,6 +181,12 @@ protected:
     void descartarLinhaSemProduto();
     // Deletes the lines, the header and hands the number back, all or nothing.
     void apagarDocumento();
+    // The document being added or modified is a draft: its header and lines are saved in a
+    // transaction of their own until "Confirmar", which numbers a new one and saves it all;
+    // "Cancelar" (or a program that never gets there) leaves nothing of it.
+    void iniciarRascunho(bool novo);
+    void confirmarRascunho();
+    void descartarRascunho();
     // Called by the descendant once its header is laid out.
     // The header of entries and exits; the location box lands in estoque.
     void cabecalhoDeUmEstoque(const QString &rotuloNumero, QWidget *&estoque);
@@ -198,8 +204,11 @@ private:
     void totaisDepoisDaLinha();
     // Reads the product's own row into m_produto; false when there is none.
     bool lerProduto(int produto) const;
+    void encerrarRascunho();
     TmovConfig m_cfg;
     mutable std::unique_ptr<ds::Query> m_produto;
+    std::unique_ptr<ds::Draft> m_rascunho;
+    bool m_rascunhoNovo = false;  // the draft adds a document (it is numbered at "Confirmar")
     bool m_ocupado = false;        // the form's own walk or reading is under way
     bool m_lidoPorTecla = false;   // the last read was done by Enter: the focus exit reads nothing
     ds::DataSetState m_estadoLinhas = ds::DataSetState::Inactive;

@@ -8,6 +8,9 @@
 #include "support/Modal.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
 #include "inventory/ucadProdutos.h"
 #include "inventory/umovEntradas.h"
 #include "inventory/umovSaidas.h"
@@ -16,6 +19,7 @@
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbComboBox.h"
+#include "ui/DbEdit.h"
 #include "ui/Guard.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -107,7 +111,7 @@ private slots:
         os::Clock::reset();
     }
 
-    // A new entry takes the first number with its first line; the same code read twice adds
+    // A new entry takes the first number when confirmed; the same code read twice adds
     // the quantities on one line at price A; deleting it gives the number back, so the next
     // entry takes it again.
     void numeracaoLeituraEApagar()
@@ -355,6 +359,147 @@ private slots:
         QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 5.0);
     }
 
+    // A document being typed is a draft: another workstation sees none of it and takes IDs
+    // and numbers meanwhile without waiting; "Cancelar" leaves nothing of it, its number
+    // untaken, and the next entry confirmed takes that number.
+    void rascunhoNovoCancelado()
+    {
+        m_inventory->exec(QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
+                                         "VALUES ('DWQ_ENTRADAS', '00007', 'S')"));
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        QCOMPARE(dtmDarvo->tblEntradasProdutos->recordCount(), 2);
+        QVERIFY(form->edtDocumento->text().isEmpty());  // numbered when confirmed
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+        {
+            db::Connection outra;
+            outra.setDatabaseName(m_inventory->installation.database.path());
+            outra.connect();
+            db::Transaction semEspera(outra, db::Transaction::Isolation::ReadCommitted, false);
+            semEspera.start();
+            db::Statement::exec(outra, QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO + 1"), {}, &semEspera);
+            db::Statement::exec(outra, QStringLiteral("UPDATE SIS_NUMERACAO SET CD_NUMERACAO = '00007'"), {}, &semEspera);
+            semEspera.rollback();
+        }
+
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(form->navPrincipal->click(Nav::Cancel));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Deseja cancelar as modificações?"});
+        QVERIFY(!dtmDarvo->tblEntradas->editing());
+        QVERIFY(!form->GroupBox1->isEnabled());
+        QCOMPARE(dtmDarvo->tblEntradas->recordCount(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt() + scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00007"));
+
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(form->edtDocumento->text(), QStringLiteral("00008"));
+        QCOMPARE(scalar("SELECT E.CD_ENTRADA || ':' || COUNT(*) FROM DWQ_ENTRADAS E JOIN DWQ_ENTRADAS_PRODUTOS P "
+                        "ON P.ID_ENTRADA = E.ID_ENTRADA GROUP BY E.CD_ENTRADA").toString(),
+                 QStringLiteral("00008:1"));
+    }
+
+    // "Cancelar" after modifying a confirmed entry - a line added, one changed, one deleted -
+    // leaves it as it was, in the database and on the screen.
+    void rascunhoModificadoCancelado()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const auto gravada = [this] {
+            return scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM "
+                          "(SELECT * FROM DWQ_ENTRADAS_PRODUTOS ORDER BY ID_ITEM)").toString()
+                   + QLatin1Char('|') + scalar("SELECT NR_ITENS || ':' || VL_TOTAL FROM DWQ_ENTRADAS").toString();
+        };
+        const QString antes = gravada();
+        QCOMPARE(antes.section(QLatin1Char('|'), 0, 0), QStringLiteral("10:2 11:1"));
+
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        ler(*form, QStringLiteral("P12"), QStringLiteral("4"));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("5"));
+        ds::Query &linhas = *dtmDarvo->tblEntradasProdutos;
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 11));
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(!form->navProdutos->click(Nav::Delete));
+        QCOMPARE(linhas.recordCount(), 2);
+        QCOMPARE(gravada(), antes);
+
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(form->navPrincipal->click(Nav::Cancel));
+        QCOMPARE(gravada(), antes);
+        QCOMPARE(linhas.recordCount(), 2);
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 10));
+        QCOMPARE(linhas[QStringLiteral("NR_QUANTIDADE")].asFloat(), 2.0);
+        QCOMPARE((*dtmDarvo->tblEntradas)[QStringLiteral("NR_ITENS")].asInteger(), 3);
+    }
+
+    // A connection lost while an entry is typed (here the server drops the program's
+    // attachment) loses the draft with it: after reconnecting, "Confirmar" says so and saves
+    // nothing, and the next entry is numbered as if the lost one never was.
+    void rascunhoPerdidoComAConexao()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        const int programa = db::Statement::scalar(*dtmSistema->IBODatabase, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+        m_inventory->exec(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(programa));
+
+        m_dialogs->answer(Dlg::Yes);  // reconnect
+        QVERIFY(!guardado([&] { ler(*form, QStringLiteral("111"), QStringLiteral("1")); }));
+        QCOMPARE(m_dialogs->texts().first(), QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?"));
+        QVERIFY(dtmSistema->IBODatabase->connected());
+        const qsizetype antes = m_dialogs->texts().size();
+        QVERIFY(!form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts().mid(antes), QStringList{"A ENTRADA DE PRODUTOS não foi gravada: a conexão com o banco de dados foi perdida "
+                                                 "enquanto era digitada. Por favor, digite-a novamente."});
+        QVERIFY(!dtmDarvo->tblEntradas->editing());
+        QVERIFY(!form->GroupBox1->isEnabled());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt() + scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
+
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT E.CD_ENTRADA || ':' || COUNT(*) FROM DWQ_ENTRADAS E JOIN DWQ_ENTRADAS_PRODUTOS P "
+                        "ON P.ID_ENTRADA = E.ID_ENTRADA GROUP BY E.CD_ENTRADA").toString(),
+                 QStringLiteral("00001:1"));
+    }
+
+    // A document the database refuses at "Confirmar" (here its number is taken by an entry
+    // typed in by hand elsewhere) stays open with everything typed, the counter untouched;
+    // put right, it is saved with the number.
+    void confirmarRecusado()
+    {
+        m_inventory->exec(QStringLiteral("ALTER TABLE DWQ_ENTRADAS ADD CONSTRAINT UQ_TESTE UNIQUE (CD_ENTRADA)"));
+        m_inventory->exec(QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
+                                         "VALUES ('DWQ_ENTRADAS', '00000', 'S')"));
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, TP_SITUACAO) VALUES (900, '00001', 'A')"));
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("4"));
+        QVERIFY(!form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Não é possível confirmar um registro duplicado. Clique OK para continuar"});
+        QVERIFY(dtmDarvo->tblEntradas->editing());
+        QVERIFY(form->GroupBox1->isEnabled());
+        QVERIFY(form->edtDocumento->text().isEmpty());
+        QCOMPARE(dtmDarvo->tblEntradasProdutos->recordCount(), 2);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 1);
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00000"));
+
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_ENTRADAS SET CD_ENTRADA = 'M-1' WHERE ID_ENTRADA = 900"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT E.CD_ENTRADA || ':' || E.NR_ITENS || ':' || COUNT(*) FROM DWQ_ENTRADAS E JOIN DWQ_ENTRADAS_PRODUTOS P "
+                        "ON P.ID_ENTRADA = E.ID_ENTRADA GROUP BY E.CD_ENTRADA, E.NR_ITENS").toString(),
+                 QStringLiteral("00001:6:2"));
+        QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00001"));
+    }
+
     // The selection finds what the boxes say, a quote included; nothing found says so and
     // shows every entry again.
     void selecao()
@@ -413,18 +558,19 @@ private slots:
         saida[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("C"));
         ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
         ler(*form, QStringLiteral("111"), QStringLiteral("1"));
-        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 13.0);  // 2 x 2 + 9
+        QCOMPARE(saida[QStringLiteral("VL_TOTAL")].asFloat(), 13.0);  // 2 x 2 + 9
         m_dialogs->answer(Dlg::No);
         saida[QStringLiteral("TP_TABELA")].setAsString(QStringLiteral("P"));
         form->edtTabelaExit();
-        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 13.0);
+        QCOMPARE(saida[QStringLiteral("VL_TOTAL")].asFloat(), 13.0);
         m_dialogs->answer(Dlg::Yes);
         form->edtTabelaExit();
         QCOMPARE(m_dialogs->texts(), (QStringList(2, "Todos os valores dos produtos serão alterados para a tabela selecionada. Confirma?")));
+        QCOMPARE(saida[QStringLiteral("VL_TOTAL")].asFloat(), 6.5);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
         QCOMPARE(scalar("SELECT LIST(VL_UNITARIO, ' ') FROM (SELECT CAST(VL_UNITARIO AS NUMERIC(9,2)) AS VL_UNITARIO "
                         "FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), QStringLiteral("1.25 4.00"));
-        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 6.5);
-        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT SUM(VL_TOTAL) FROM DWQ_SAIDAS_PRODUTOS").toDouble(), 6.5);
         QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 6.5);
     }
 
@@ -459,6 +605,8 @@ private slots:
         QCOMPARE(m_dialogs->texts(), QStringList{"Produtos não encontrados, não importados:\rlinha 3 (produto 999)"});
         QVERIFY(dtmDarvo->tblSaidas->editing());
         QVERIFY(form->GroupBox1->isEnabled());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS").toInt(), 0);  // nothing saved until confirmed
+        QVERIFY(form->navPrincipal->click(Nav::Post));
         QCOMPARE(scalar("SELECT CD_SAIDA FROM DWQ_SAIDAS").toString(), QStringLiteral("00001"));
         QCOMPARE(scalar("SELECT H.TX_DESCRICAO FROM DWQ_SAIDAS S JOIN DWQ_HISTORICO H ON H.ID_HISTORICO = S.ID_HISTORICO").toString(),
                  QStringLiteral("Consumo cozinha"));
@@ -466,7 +614,6 @@ private slots:
                         "FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), QStringLiteral("10:3:UN 11:2:CX"));
         QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 5);
         QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 27.75);  // 3 x 2,50 + 2 x 10,125
-        QVERIFY(form->navPrincipal->click(Nav::Post));
 
         form->importarModelo(QStringLiteral("/tmp/Consumo cozinha.xls"), modelo);
         QVERIFY(form->navPrincipal->click(Nav::Post));
@@ -543,8 +690,8 @@ private slots:
                                                               {11.0, QStringLiteral("2,5")},
                                                               {12.0, QStringLiteral("1")}});
         QCOMPARE(m_dialogs->texts(), QStringList{"'2,5' não é uma quantidade válida (linha 3 do modelo)."});
-        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS").toInt(), 1);
-        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 4);
+        QCOMPARE(dtmDarvo->tblSaidasProdutos->recordCount(), 1);
+        QCOMPARE((*dtmDarvo->tblSaidas)[QStringLiteral("NR_ITENS")].asInteger(), 4);
         QVERIFY(!dtmDarvo->tblSaidasProdutos->controlsDisabled());
 
         QVERIFY(!guardado([&] { form->importarModelo(QStringLiteral("/tmp/Outro.xls"), {}); }));
@@ -572,7 +719,8 @@ private slots:
         t[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
         form->TabSheet1Enter();
         ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS").toInt(), 1);
+        QCOMPARE(dtmDarvo->tblTransferenciasProdutos->recordCount(), 1);
+        QVERIFY(!dtmDarvo->tblTransferenciasProdutos->editing());
         ler(*form, QStringLiteral("P13"));  // inactive
         QCOMPARE(m_dialogs->texts().last(), QStringLiteral("CÓDIGO NÃO CADASTRADO"));
         m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 7 WHERE ID_PRODUTO = 10"));

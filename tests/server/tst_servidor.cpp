@@ -1,12 +1,18 @@
 // Several programs on one real Firebird server (and on the embedded default where it
-// matters): numbers drawn at once, a server that goes away and comes back, failures at
-// start-up, a program killed while it saves an entry, the password's way, and backups
-// taken while programs hold the database open.
+// matters): numbers drawn at once, entries typed at once, a server that goes away and comes
+// back, failures at start-up, a program killed while it types an entry, the password's way,
+// and backups taken while programs hold the database open.
 #include "core/Abort.h"
+#include "data/udtmBresmoltra.h"
+#include "data/udtmGrelmon.h"
+#include "data/udtmTemp.h"
+#include "data/udtmYorvesta.h"
+#include "inventory/umovEntradas.h"
+#include "ui/DbEdit.h"
+#include "ui/DbNavigator.h"
 #include "data/DataModule.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
-#include "dataset/UnitOfWork.h"
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
@@ -24,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -156,6 +163,34 @@ int run(const QString &program, const QStringList &args, const QProcessEnvironme
     return done && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// Starts the helpers, waits until each has connected, then lets them all go at once. Empty
+// when they are running; else why not.
+QString startTogether(std::vector<std::unique_ptr<QProcess>> &programs, int count, const QString &mode,
+                      const QString &folder, const QTemporaryDir &barrier, const QStringList &extra = {})
+{
+    const QString go = barrier.filePath(QStringLiteral("go"));
+    for (int i = 0; i < count; ++i)
+        programs.push_back(startHelper(mode, folder,
+                                       QStringList{QStringLiteral("PLIMO_SERVIDOR_PRONTO=") + barrier.filePath(QStringLiteral("ready%1").arg(i)),
+                                                   QStringLiteral("PLIMO_SERVIDOR_VAI=") + go}
+                                           + extra));
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(barrier.filePath(QStringLiteral("ready%1").arg(i)))) {
+            if (programs[i]->state() == QProcess::NotRunning)
+                return QString::fromUtf8(programs[i]->readAllStandardError());
+            if (waited.elapsed() > kHelperWaitMs)
+                return QStringLiteral("a program did not get ready");
+            programs[i]->waitForFinished(5);
+        }
+    }
+    QFile start(go);
+    if (!start.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + go;
+    return {};
+}
+
 // Builds the data module and reports whether it ended the process.
 bool endsTheProcess(const TdtmSistema::Environment &env)
 {
@@ -180,6 +215,8 @@ private slots:
     void failuresAtStartUp();
     void killedWhileSavingAnEntry_data();
     void killedWhileSavingAnEntry();
+    void twoProgramsTypeEntriesAtOnce();
+    void passwordOnlyFromTheIni();
     void backupWhileTheProgramRuns_data();
     void backupWhileTheProgramRuns();
 };
@@ -197,25 +234,9 @@ void TestServidor::twoProgramsDrawIdsAndNumbersAtOnce()
         TdtmSistema seeded(folder.environment());
     }
     QTemporaryDir barrier;
-    const QString go = barrier.filePath(QStringLiteral("go"));
     std::vector<std::unique_ptr<QProcess>> programs;
-    for (int i = 0; i < 2; ++i)
-        programs.push_back(startHelper(QStringLiteral("sorteios"), folder.path(),
-                                       {QStringLiteral("PLIMO_SERVIDOR_PRONTO=") + barrier.filePath(QStringLiteral("ready%1").arg(i)),
-                                        QStringLiteral("PLIMO_SERVIDOR_VAI=") + go}));
-    // Both connected, then both started at once.
-    for (int i = 0; i < 2; ++i) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(barrier.filePath(QStringLiteral("ready%1").arg(i)))) {
-            QVERIFY2(programs[i]->state() != QProcess::NotRunning, programs[i]->readAllStandardError().constData());
-            QVERIFY2(waited.elapsed() < kHelperWaitMs, "a program did not get ready");
-            programs[i]->waitForFinished(5);
-        }
-    }
-    QFile start(go);
-    QVERIFY(start.open(QIODevice::WriteOnly));
-    start.close();
+    const QString why = startTogether(programs, 2, QStringLiteral("sorteios"), folder.path(), barrier);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
 
     QList<int> ids;
     QStringList numbers;
@@ -344,6 +365,16 @@ void TestServidor::killedWhileSavingAnEntry_data()
     QTest::newRow("banco local") << false;
 }
 
+// The products every entry of these tests is typed with, read by their codes.
+void addProducts(const QString &address, const QString &password)
+{
+    auto conn = connectTo(address, password);
+    for (int i = 1; i <= 3; ++i)
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, "
+                                                  "TX_UNIDADE_ESTOQUE, VL_VENDA_A) VALUES (%1, 'P%1', 'Produto %1', 'A', 'UN', %1)")
+                                .arg(i));
+}
+
 void TestServidor::killedWhileSavingAnEntry()
 {
     QFETCH(bool, onServer);
@@ -358,41 +389,99 @@ void TestServidor::killedWhileSavingAnEntry()
         address = server.address(database.path());
         password = server.password();
     }
-    {
-        auto conn = connectTo(address, password);
-        for (int i = 1; i <= 3; ++i)
-            db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO) VALUES (%1, 'Produto %1')").arg(i));
-        db::Statement::exec(*conn, QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
-                                                  "VALUES ('DWQ_ENTRADAS', '00041', 'S')"));
-    }
+    addProducts(address, password);
+    db::Statement::exec(*connectTo(address, password), QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
+                                                                      "VALUES ('DWQ_ENTRADAS', '00041', 'S')"));
     ProgramFolder folder(address, password);
+    const auto count = [&](const char *table) {
+        return scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
+    };
 
-    // Killed after its second line was saved, before the third.
+    // Typed on the entry form; killed after its second line, before the third. Nobody saw
+    // any of it meanwhile.
     auto program = startHelper(QStringLiteral("entrada"), folder.path());
-    QCOMPARE(readLine(*program), QStringLiteral("linha 1 00042"));
+    QCOMPARE(readLine(*program), QStringLiteral("linha 1"));
     program->write("\n");
-    QCOMPARE(readLine(*program), QStringLiteral("linha 2 00042"));
+    QCOMPARE(readLine(*program), QStringLiteral("linha 2"));
+    QCOMPARE(count("DWQ_ENTRADAS") + count("DWQ_ENTRADAS_PRODUTOS"), 0);
     program->kill();
     QVERIFY(program->waitForFinished(kHelperWaitMs));
     QCOMPARE(program->exitStatus(), QProcess::CrashExit);
 
     // Nothing of the entry stayed, and its number is the next document's.
-    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS")).toInt(), 0);
-    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS")).toInt(), 0);
+    QCOMPARE(count("DWQ_ENTRADAS"), 0);
+    QCOMPARE(count("DWQ_ENTRADAS_PRODUTOS"), 0);
     program = startHelper(QStringLiteral("entrada"), folder.path());
     for (int line = 1; line <= 3; ++line) {
-        QCOMPARE(readLine(*program), QStringLiteral("linha %1 00042").arg(line));
+        QCOMPARE(readLine(*program), QStringLiteral("linha %1").arg(line));
         program->write("\n");
     }
-    QCOMPARE(readLine(*program), QStringLiteral("gravada"));
+    QCOMPARE(readLine(*program), QStringLiteral("gravada 00042"));
     QVERIFY(program->waitForFinished(kHelperWaitMs));
     QCOMPARE(program->exitCode(), 0);
     QCOMPARE(scalar(address, password,
-                    QStringLiteral("SELECT e.CD_ENTRADA || '|' || COUNT(p.ID_ITEM) FROM DWQ_ENTRADAS e "
-                                   "JOIN DWQ_ENTRADAS_PRODUTOS p ON p.ID_ENTRADA = e.ID_ENTRADA GROUP BY e.CD_ENTRADA"))
+                    QStringLiteral("SELECT e.CD_ENTRADA || '|' || e.NR_ITENS || '|' || COUNT(p.ID_ITEM) FROM DWQ_ENTRADAS e "
+                                   "JOIN DWQ_ENTRADAS_PRODUTOS p ON p.ID_ENTRADA = e.ID_ENTRADA GROUP BY e.CD_ENTRADA, e.NR_ITENS"))
                  .toString(),
-             QStringLiteral("00042|3"));
-    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS")).toInt(), 1);
+             QStringLiteral("00042|6|3"));
+    QCOMPARE(count("DWQ_ENTRADAS"), 1);
+}
+
+// Two programs type entries on their forms at the same time: every entry is saved whole,
+// with its own number, and the numbers run without a gap.
+void TestServidor::twoProgramsTypeEntriesAtOnce()
+{
+    REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const QString address = server.address(database.path());
+    addProducts(address, server.password());
+    ProgramFolder folder(address, server.password());
+    {
+        ScriptedDialogs dialogs;
+        TdtmSistema seeded(folder.environment());
+    }
+    constexpr int kEntries = 15;
+    QTemporaryDir barrier;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    const QString why = startTogether(programs, 2, QStringLiteral("entradas"), folder.path(), barrier,
+                                      {QStringLiteral("PLIMO_SERVIDOR_QUANTAS=%1").arg(kEntries)});
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    for (auto &p : programs) {
+        QVERIFY2(p->waitForFinished(kHelperWaitMs), "a program did not finish");
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+
+    auto conn = connectTo(address, server.password());
+    db::Statement st(*conn);
+    st.prepare(QStringLiteral("SELECT e.CD_ENTRADA, e.NR_ITENS, COUNT(p.ID_ITEM), SUM(p.NR_QUANTIDADE) FROM DWQ_ENTRADAS e "
+                              "LEFT JOIN DWQ_ENTRADAS_PRODUTOS p ON p.ID_ENTRADA = e.ID_ENTRADA "
+                              "GROUP BY e.CD_ENTRADA, e.NR_ITENS ORDER BY e.CD_ENTRADA"));
+    st.execute();
+    int n = 0;
+    while (st.fetch()) {
+        ++n;
+        QCOMPARE(st.value(0).toString(), FormatarNumeracao(n));
+        QCOMPARE(st.value(2).toInt(), 3);
+        QCOMPARE(st.value(1).toInt(), 6);
+        QCOMPARE(st.value(3).toDouble(), 6.0);
+    }
+    QCOMPARE(n, 2 * kEntries);
+    QCOMPARE(scalar(address, server.password(), QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS")).toInt(), 2 * 3 * kEntries);
+}
+
+// The password is the installation's: none in sistema.ini means none sent, never a default.
+void TestServidor::passwordOnlyFromTheIni()
+{
+    TestDatabase database;
+    for (const QString &password : {QString(), QStringLiteral("Segredo-1")}) {
+        ProgramFolder folder(database.path(), password);
+        ScriptedDialogs dialogs;
+        TdtmSistema sistema(folder.environment());
+        QVERIFY(sistema.IBODatabase->connected());
+        QCOMPARE(sistema.IBODatabase->password(), password.isNull() ? QString() : password);
+    }
 }
 
 void TestServidor::backupWhileTheProgramRuns_data()
@@ -510,54 +599,80 @@ void awaitTheTest()
         os::processEnd(6);
 }
 
+// Tells the test this helper is connected, then waits for the word to go.
+bool readyAndAwaitGo()
+{
+    QFile ready(qEnvironmentVariable("PLIMO_SERVIDOR_PRONTO"));
+    if (!ready.open(QIODevice::WriteOnly))
+        return false;
+    ready.close();
+    const QString go = qEnvironmentVariable("PLIMO_SERVIDOR_VAI");
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(go)) {
+        if (waited.elapsed() > kHelperWaitMs)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
 int helper(const QString &mode, const QString &folder)
 {
     HelperDialogs dialogs;
     TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
     if (mode == QLatin1String("sorteios")) {
-        QFile ready(qEnvironmentVariable("PLIMO_SERVIDOR_PRONTO"));
-        if (!ready.open(QIODevice::WriteOnly))
-            return 4;
-        ready.close();
-        const QString go = qEnvironmentVariable("PLIMO_SERVIDOR_VAI");
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(go)) {
-            if (waited.elapsed() > kHelperWaitMs)
-                return 5;
-            QThread::usleep(200);
-        }
+        if (!readyAndAwaitGo())
+            return 5;
         QTextStream out(stdout);
         for (int i = 0; i < kDrawsPerProgram; ++i)
             out << sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA")) << ' ' << sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA")) << '\n';
         out.flush();
         return 0;
     }
-    if (mode == QLatin1String("entrada")) {
-        // An entry saved as its screen saves it: header and lines in one unit of work,
-        // the number from the header's record rules; the test says when to go on.
+    if (mode == QLatin1String("entrada") || mode == QLatin1String("entradas")) {
+        // Entries typed on the program's own entry form: products read by their codes, one
+        // of each with quantities 1, 2 and 3, then "Confirmar".
+        TdtmTemp temp;
+        TdtmYorvesta yorvesta;
+        TdtmBresmoltra bresmoltra;
         TdtmDarvo darvo;
+        TdtmGrelmon grelmon;
         data::DataModule::linkModules();
-        darvo.tblConfiguracao->open();
-        ds::Query *entradas = darvo.tblEntradas, *itens = darvo.tblEntradasProdutos;
-        entradas->open();
-        itens->open();
-        ds::UnitOfWork unit(*sistema.IBODatabase);
-        entradas->append();
+        sistema.IdUsuario = 1;
+        std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
+        form->show();
+        const auto ler = [&](int produto) {
+            form->edtLeituraCodigo->setText(QStringLiteral("P%1").arg(produto));
+            form->edtLeituraQuantidade->setText(QString::number(produto));
+            form->edtLeituraQuantidadeExit();
+        };
+        if (mode == QLatin1String("entradas")) {
+            if (!readyAndAwaitGo())
+                return 5;
+            const int quantas = qEnvironmentVariableIntValue("PLIMO_SERVIDOR_QUANTAS");
+            for (int i = 0; i < quantas; ++i) {
+                if (!form->navPrincipal->click(ui::DbNavigator::Insert))
+                    return 7;
+                for (int line = 1; line <= 3; ++line) {
+                    ler(line);
+                    QCoreApplication::processEvents();
+                }
+                if (!form->navPrincipal->click(ui::DbNavigator::Post))
+                    return 8;
+            }
+            return 0;
+        }
+        if (!form->navPrincipal->click(ui::DbNavigator::Insert))
+            return 7;
         for (int line = 1; line <= 3; ++line) {
-            itens->append();
-            itens->fieldByName(QStringLiteral("ID_PRODUTO"))->setAsInteger(line);
-            itens->fieldByName(QStringLiteral("NR_QUANTIDADE"))->setAsFloat(line);
-            itens->post();
-            say(QStringLiteral("linha %1 %2").arg(line).arg(entradas->fieldByName(QStringLiteral("CD_ENTRADA"))->asString()));
+            ler(line);
+            say(QStringLiteral("linha %1").arg(line));
             awaitTheTest();
         }
-        if (entradas->state() == ds::DataSetState::Browse)
-            entradas->edit();
-        entradas->fieldByName(QStringLiteral("NR_ITENS"))->setAsInteger(3);
-        entradas->post();
-        unit.commit();
-        say(QStringLiteral("gravada"));
+        if (!form->navPrincipal->click(ui::DbNavigator::Post))
+            return 8;
+        say(QStringLiteral("gravada ") + form->edtDocumento->text());
         return 0;
     }
     if (mode == QLatin1String("segurar")) {

@@ -132,10 +132,19 @@ void Query::setTransaction(db::Transaction *transaction)
 {
     if (transaction == m_transaction)
         return;
+    // The open cursor belongs to the transaction being left: its rows are read first. Should
+    // that fail (a transaction lost with its connection) the query moves all the same.
+    struct Move {
+        Query *q;
+        db::Transaction *to;
+        ~Move()
+        {
+            q->dropStatements();
+            q->m_transaction = to;
+        }
+    } move{this, transaction};
     if (active())
-        fetchAll();  // the open cursor belongs to the transaction being left
-    dropStatements();
-    m_transaction = transaction;
+        fetchAll();
 }
 
 void Query::setSql(const QString &sql)

@@ -77,7 +77,8 @@ void Connection::connect()
             ~Dispose() { b->dispose(); }
         } disposeDpb{dpb};
         dpb->insertString(&st, isc_dpb_user_name, cp1252::encode(m_user).constData());
-        dpb->insertString(&st, isc_dpb_password, cp1252::encode(m_password).constData());
+        if (!m_password.isEmpty())
+            dpb->insertString(&st, isc_dpb_password, cp1252::encode(m_password).constData());
         dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
         dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
         Firebird::IProvider *provider = fb::master()->getDispatcher();

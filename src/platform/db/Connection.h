@@ -79,7 +79,7 @@ private:
 
     QString m_databaseName;
     QString m_user = QStringLiteral("SYSDBA");
-    QString m_password = QStringLiteral("masterkey");
+    QString m_password;  // none: the local engine asks for none
     Firebird::IAttachment *m_attachment = nullptr;
     // Everything open on the attachment, let go of before the attachment itself.
     QList<Statement *> m_statements;

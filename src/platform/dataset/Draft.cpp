@@ -1,0 +1,109 @@
+#include "dataset/Draft.h"
+
+#include "dataset/Query.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <stdexcept>
+
+namespace ds {
+
+namespace {
+
+const QString kSavepoint = QStringLiteral("RASCUNHO_CONFIRMACAO");
+
+} // namespace
+
+Draft::Draft(db::Connection &connection, const QList<Query *> &queries) : m_connection(connection)
+{
+    // Waits a little for a row another workstation is writing, then gives up with the
+    // database's answer rather than freezing the screen.
+    m_transaction = std::make_unique<db::Transaction>(connection, db::Transaction::Isolation::ReadCommitted, true);
+    m_transaction->start();
+    for (Query *q : queries) {
+        m_queries << q;
+        q->setTransaction(m_transaction.get());
+    }
+    m_open = true;
+}
+
+Draft::~Draft()
+{
+    try {
+        discard();
+    } catch (...) {
+        // Whatever the server says, the transaction is rolled back when it is destroyed.
+    }
+}
+
+bool Draft::lost() const
+{
+    return m_open && !m_transaction->active();
+}
+
+void Draft::commit(const std::function<void()> &lastSteps)
+{
+    if (!m_open)
+        throw std::logic_error("the draft has ended");
+    if (lastSteps) {
+        if (m_connection.workTransaction())
+            throw std::logic_error("a unit of work is in progress on this connection");
+        db::Statement::exec(m_connection, QStringLiteral("SAVEPOINT ") + kSavepoint, {}, m_transaction.get());
+        m_connection.setWorkTransaction(m_transaction.get());
+        try {
+            lastSteps();
+        } catch (...) {
+            m_connection.setWorkTransaction(nullptr);
+            try {
+                db::Statement::exec(m_connection, QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint, {}, m_transaction.get());
+            } catch (...) {
+                // A transaction that cannot go back to its savepoint is lost: lost() says so.
+            }
+            throw;
+        }
+        m_connection.setWorkTransaction(nullptr);
+    }
+    // A cursor does not outlive its transaction: the queries read the rest of their rows now.
+    release();
+    try {
+        m_transaction->commit();
+    } catch (...) {
+        // Nothing is known to be saved: the queries show what the database holds.
+        for (const QPointer<Query> &q : std::as_const(m_queries))
+            if (q && q->active() && !q->editing())
+                q->refresh();
+        throw;
+    }
+}
+
+void Draft::discard()
+{
+    if (!m_open)
+        return;
+    for (auto it = m_queries.crbegin(); it != m_queries.crend(); ++it)
+        if (*it && (*it)->editing())
+            (*it)->cancel();
+    release();
+    if (m_transaction->active())
+        m_transaction->rollback();
+    for (const QPointer<Query> &q : std::as_const(m_queries))
+        if (q && q->active())
+            q->refresh();
+}
+
+void Draft::release()
+{
+    m_open = false;
+    for (const QPointer<Query> &q : std::as_const(m_queries)) {
+        if (!q)
+            continue;
+        try {
+            q->setTransaction(nullptr);
+        } catch (...) {
+            // The rows not read are read again by the refresh that follows a loss.
+        }
+    }
+}
+
+} // namespace ds
