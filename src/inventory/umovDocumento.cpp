@@ -107,6 +107,7 @@ void TmovDocumento::montar()
     };
     // The line being saved takes its total; the header's totals follow once it is saved.
     dtsProdutos->onUpdateData = [this](ds::DataSource &) {
+        exigirRascunhoVivo();
         if (m_ocupado || !linhas().editing())
             return;
         if (linhas()[QStringLiteral("ID_PRODUTO")].isNull()) {
@@ -418,6 +419,19 @@ void TmovDocumento::descartarRascunho()
     if (linhas().active() && linhas().editing())
         linhas().cancel();
     encerrarRascunho();
+}
+
+// A line saved after the draft was lost with its connection would go nowhere: the user is
+// told to start the document again instead.
+void TmovDocumento::exigirRascunhoVivo()
+{
+    if (!m_rascunho || !m_rascunho->lost())
+        return;
+    ui::dialogs().message(QStringLiteral("%1 %2 não pode mais ser gravada: a conexão com o banco de dados foi perdida enquanto "
+                                         "era digitada. Clique em CANCELAR e digite-a novamente.")
+                              .arg(m_cfg.artigo, m_cfg.nome),
+                          Dlg::Warning, Dlg::Ok);
+    core::abort();
 }
 
 // A new document takes its number here, in the draft's transaction: another workstation
@@ -874,6 +888,7 @@ void TmovDocumento::grdProdutosColExit()
 
 void TmovDocumento::CalcularItem()
 {
+    exigirRascunhoVivo();
     if (!linhas().active() || (linhas().isEmpty() && !linhas().editing()))
         return;
     const bool semProduto = linhas()[QStringLiteral("ID_PRODUTO")].isNull();
@@ -901,6 +916,7 @@ qint64 TmovDocumento::arredondarPar(double quantidade)
 
 void TmovDocumento::CalcularTotais()
 {
+    exigirRascunhoVivo();
     if (!linhas().active())
         return;
     const QScopedValueRollback ocupado(m_ocupado, true);
@@ -979,6 +995,7 @@ void TmovDocumento::edtLeituraQuantidadeExit()
 
 void TmovDocumento::lerCodigo()
 {
+    exigirRascunhoVivo();
     // Neither the lines nor the product's own rows follow each search.
     const Suspenso linhasParadas(dtsProdutos);
     const Suspenso produtoParado(dtmDarvo->dtsProdutos);

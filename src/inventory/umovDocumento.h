@@ -205,6 +205,7 @@ private:
     // Reads the product's own row into m_produto; false when there is none.
     bool lerProduto(int produto) const;
     void encerrarRascunho();
+    void exigirRascunhoVivo();
     TmovConfig m_cfg;
     mutable std::unique_ptr<ds::Query> m_produto;
     std::unique_ptr<ds::Draft> m_rascunho;

@@ -455,8 +455,12 @@ private slots:
         QCOMPARE(m_dialogs->texts().first(), QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?"));
         QVERIFY(dtmSistema->IBODatabase->connected());
         const qsizetype antes = m_dialogs->texts().size();
+        QVERIFY(!guardado([&] { ler(*form, QStringLiteral("P12")); }));
+        QCOMPARE(m_dialogs->texts().mid(antes), QStringList{"A ENTRADA DE PRODUTOS não pode mais ser gravada: a conexão com o banco "
+                                                            "de dados foi perdida enquanto era digitada. Clique em CANCELAR e "
+                                                            "digite-a novamente."});
         QVERIFY(!form->navPrincipal->click(Nav::Post));
-        QCOMPARE(m_dialogs->texts().mid(antes), QStringList{"A ENTRADA DE PRODUTOS não foi gravada: a conexão com o banco de dados foi perdida "
+        QCOMPARE(m_dialogs->texts().mid(antes + 1), QStringList{"A ENTRADA DE PRODUTOS não foi gravada: a conexão com o banco de dados foi perdida "
                                                  "enquanto era digitada. Por favor, digite-a novamente."});
         QVERIFY(!dtmDarvo->tblEntradas->editing());
         QVERIFY(!form->GroupBox1->isEnabled());
