@@ -1541,7 +1541,9 @@ CREATE TABLE DWQ_CLIENTES_PRODUTOS (
 /* ---- Indexes ---- */
 
 /* Balances: a location's documents between two dates. The status, compared
-   with <>, is read from the rows these give. */
+   with <>, is read from the rows these give. One product's lines of a location
+   between two dates are found through the copies of their document's location
+   and date, in 060-dwq-movimentos.sql. */
 CREATE INDEX IX_DWQ_ENTRADAS_ESTOQUE_DATA ON DWQ_ENTRADAS (ID_ESTOQUE, DT_ENTRADA);
 CREATE INDEX IX_DWQ_SAIDAS_ESTOQUE_DATA ON DWQ_SAIDAS (ID_ESTOQUE, DT_SAIDA);
 CREATE INDEX IX_DWQ_TRANSF_SAIDA_DATA ON DWQ_TRANSFERENCIAS (ID_ESTOQUE_SAIDA, DT_TRANSFERENCIA);

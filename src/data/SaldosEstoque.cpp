@@ -43,15 +43,21 @@ double deMilionesimos(double soma)
     return soma / kMilionesimos;
 }
 
-// One term of the balance: the rows it sums, each with the quantity it adds, the product and
-// location it belongs to and the date it counts on.
+// One term of the balance: the rows it sums, each with the quantity it adds, the product,
+// location and date it counts for. A movement line carries its document's location and date
+// (copies kept by the database, see schema/060-dwq-movimentos.sql), indexed with its product:
+// one product's balance reads only the product's lines of the location from the start day on,
+// joining the document for its status alone. Every balance of a location reads instead the
+// location's documents from that day on, through their own index, and their lines.
 struct Termo {
     char sinal;
     QString quantidade;  // what one row adds, in millionths
     QString tabelas;     // lines joined to their header
     QString produto;
-    QString estoque;
+    QString estoque;     // the document's
     QString data;
+    QString estoqueLinha;  // the copies on the line; empty: the rows are the documents'
+    QString dataLinha;
     QString condicao;    // status and the like
     QString lote;        // empty: counts for every lot
     bool contagem = false;  // the start: only the day D0 itself
@@ -69,7 +75,7 @@ const QList<Termo> &termos()
         return QList<Termo>{
             {'+', emMilionesimos(QStringLiteral("IP.NR_CONTAGEM")),
              QStringLiteral("DWQ_INVENTARIO_PRODUTOS IP JOIN DWQ_INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO"),
-             QStringLiteral("IP.ID_PRODUTO"), QStringLiteral("I.ID_ESTOQUE"), QStringLiteral("I.DT_INVENTARIO"),
+             QStringLiteral("IP.ID_PRODUTO"), QStringLiteral("I.ID_ESTOQUE"), QStringLiteral("I.DT_INVENTARIO"), {}, {},
              QStringLiteral("I.TP_SITUACAO = 'P'"), QStringLiteral("IP.CD_LOTE"), true},
             {'+',
              QStringLiteral("CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND TRIM(PR.TX_UNIDADE_COMPRA) = TRIM(CP.TX_UNIDADE) THEN "
@@ -79,66 +85,91 @@ const QList<Termo> &termos()
              QStringLiteral("DWQ_COMPRAS_PRODUTOS CP JOIN DWQ_COMPRAS C ON C.ID_COMPRA = CP.ID_COMPRA "
                             "JOIN DWQ_PRODUTOS PR ON PR.ID_PRODUTO = CP.ID_PRODUTO"),
              QStringLiteral("CP.ID_PRODUTO"), QStringLiteral("C.ID_ESTOQUE"), QStringLiteral("C.DT_LANCAMENTO"),
+             QStringLiteral("CP.ID_ESTOQUE_MOV"), QStringLiteral("CP.DT_MOV"),
              QStringLiteral("C.") + ativo, QString()},
             {'-', emMilionesimos(QStringLiteral("VP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_VENDAS_PRODUTOS VP JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
              QStringLiteral("VP.ID_PRODUTO"), QStringLiteral("V.ID_ESTOQUE"), QStringLiteral("V.DT_VENDA"),
+             QStringLiteral("VP.ID_ESTOQUE_MOV"), QStringLiteral("VP.DT_MOV"),
              QStringLiteral("V.") + ativo, QStringLiteral("VP.CD_LOTE")},
             {'-', emMilionesimos(QStringLiteral("VC.NR_QUANTIDADE * VP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_VENDAS_COMPONENTES VC JOIN DWQ_VENDAS_PRODUTOS VP ON VP.ID_ITEM = VC.ID_ITEM "
                             "JOIN DWQ_VENDAS V ON V.ID_VENDA = VP.ID_VENDA"),
              QStringLiteral("VC.ID_COMPONENTE"), QStringLiteral("V.ID_ESTOQUE"), QStringLiteral("V.DT_VENDA"),
+             QStringLiteral("VC.ID_ESTOQUE_MOV"), QStringLiteral("VC.DT_MOV"),
              QStringLiteral("V.") + ativo, QStringLiteral("VC.CD_LOTE")},
             {'+', emMilionesimos(QStringLiteral("TP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
              QStringLiteral("TP.ID_PRODUTO"), QStringLiteral("T.ID_ESTOQUE_ENTRADA"), QStringLiteral("T.DT_ENTRADA"),
+             QStringLiteral("TP.ID_ESTOQUE_MOV_ENTRADA"), QStringLiteral("TP.DT_MOV_ENTRADA"),
              QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE")},
             {'-', emMilionesimos(QStringLiteral("TP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS TP JOIN DWQ_TRANSFERENCIAS T ON T.ID_TRANSFERENCIA = TP.ID_TRANSFERENCIA"),
              QStringLiteral("TP.ID_PRODUTO"), QStringLiteral("T.ID_ESTOQUE_SAIDA"), QStringLiteral("T.DT_TRANSFERENCIA"),
+             QStringLiteral("TP.ID_ESTOQUE_MOV_SAIDA"), QStringLiteral("TP.DT_MOV_SAIDA"),
              QStringLiteral("T.") + ativo, QStringLiteral("TP.CD_LOTE")},
             {'+', emMilionesimos(QStringLiteral("EP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_ENTRADAS_PRODUTOS EP JOIN DWQ_ENTRADAS E ON E.ID_ENTRADA = EP.ID_ENTRADA"),
              QStringLiteral("EP.ID_PRODUTO"), QStringLiteral("E.ID_ESTOQUE"), QStringLiteral("E.DT_ENTRADA"),
+             QStringLiteral("EP.ID_ESTOQUE_MOV"), QStringLiteral("EP.DT_MOV"),
              QStringLiteral("E.") + ativo, QStringLiteral("EP.CD_LOTE")},
             {'-', emMilionesimos(QStringLiteral("SP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_SAIDAS_PRODUTOS SP JOIN DWQ_SAIDAS S ON S.ID_SAIDA = SP.ID_SAIDA"),
              QStringLiteral("SP.ID_PRODUTO"), QStringLiteral("S.ID_ESTOQUE"), QStringLiteral("S.DT_SAIDA"),
+             QStringLiteral("SP.ID_ESTOQUE_MOV"), QStringLiteral("SP.DT_MOV"),
              QStringLiteral("S.") + ativo, QStringLiteral("SP.CD_LOTE")},
             {'+', emMilionesimos(QStringLiteral("DP.NR_QUANTIDADE")),
              QStringLiteral("DWQ_DEVOLUCOES_PRODUTOS DP JOIN DWQ_DEVOLUCOES D ON D.ID_DEVOLUCAO = DP.ID_DEVOLUCAO"),
              QStringLiteral("DP.ID_PRODUTO"), QStringLiteral("D.ID_ESTOQUE"), QStringLiteral("D.DT_DEVOLUCAO"),
+             QStringLiteral("DP.ID_ESTOQUE_MOV"), QStringLiteral("DP.DT_MOV"),
              QStringLiteral("D.") + ativo, QStringLiteral("DP.CD_LOTE")},
+            // The materials' copies are null until the order is closed.
             {'-', emMilionesimos(QStringLiteral("OC.NR_TOTAL")),
              QStringLiteral("GRL_ORDENS_COMPOSICAO OC JOIN GRL_ORDENS O ON O.ID_ORDEM = OC.ID_ORDEM"),
              QStringLiteral("OC.ID_COMPONENTE"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("O.DT_ENCERRAMENTO"),
-             QStringLiteral("O.TP_SITUACAO IN ('E', 'P') AND O.DT_ENCERRAMENTO IS NOT NULL"), QString()},
+             QStringLiteral("OC.ID_ESTOQUE_MOV"), QStringLiteral("OC.DT_MOV"),
+             QStringLiteral("O.TP_SITUACAO IN ('E', 'P')"), QString()},
             {'+', emMilionesimos(QStringLiteral("O.NR_FABRICADA")), QStringLiteral("GRL_ORDENS O"), QStringLiteral("O.ID_PRODUTO"),
              QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("O.DT_ENCERRAMENTO"),
-             QStringLiteral("O.TP_SITUACAO = 'E' AND O.DT_ENCERRAMENTO IS NOT NULL"), QStringLiteral("O.CD_LOTE")},
+             {}, {}, QStringLiteral("O.TP_SITUACAO = 'E'"), QStringLiteral("O.CD_LOTE")},
+            // Partial productions are the order's product and lot at its location: the product's
+            // orders there are found by their index, their partials by order and date.
             {'+', emMilionesimos(QStringLiteral("OP.NR_QUANTIDADE")),
-             QStringLiteral("GRL_ORDENS_PARCIAIS OP JOIN GRL_ORDENS O ON O.ID_ORDEM = OP.ID_ORDEM"),
-             QStringLiteral("O.ID_PRODUTO"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("OP.DT_FABRICACAO"),
-             QStringLiteral("1 = 1"), QStringLiteral("O.CD_LOTE")},
+             QStringLiteral("GRL_ORDENS O JOIN GRL_ORDENS_PARCIAIS OP ON OP.ID_ORDEM = O.ID_ORDEM"),
+             QStringLiteral("O.ID_PRODUTO"), QStringLiteral("O.ID_ESTOQUE_ENTRADA"), QStringLiteral("OP.DT_FABRICACAO"), {}, {},
+             QString(), QStringLiteral("O.CD_LOTE")},
         };
     }();
     return lista;
 }
 
-// The rows of a term that count from the start day B.D0 to the end of the balance's day, of
-// one lot or every lot.
-// With porProduto the location and date of the movements are kept off the indexes: for one
-// product its own lines, found by product, are far fewer than a location's documents of a
-// quarter. The counts of one day are few: their index stays.
-QString condicoes(const Termo &t, bool porProduto = false)
+// Where and when a term's rows count: on the lines' copies (one product's balance) or on
+// their documents (every balance of a location).
+struct Onde {
+    QString estoque, data;
+};
+
+Onde onde(const Termo &t, bool daLinha)
 {
-    const QString data = porProduto && !t.contagem ? t.data + QStringLiteral(" + 0") : t.data;
-    QString c = t.condicao + QStringLiteral(" AND ");
-    c += t.contagem ? QStringLiteral("%1 >= B.D0 AND %1 < B.D0 + 1").arg(data)
-                    : QStringLiteral("%1 >= B.D0 AND %1 < :DIA_SEGUINTE").arg(data);
+    if (daLinha && !t.estoqueLinha.isEmpty())
+        return {t.estoqueLinha, t.dataLinha};
+    return {t.estoque, t.data};
+}
+
+// The rows of a term from the start day B.D0 to the end of the balance's day (the counts: of
+// the day D0 itself), of one lot or every lot. Dates are compared with whole-day bounds, so a
+// time of day counts as its day and the date stays usable by the indexes.
+QString condicoes(const Termo &t, bool daLinha)
+{
+    const Onde o = onde(t, daLinha);
+    QStringList c;
+    if (!t.condicao.isEmpty())
+        c << t.condicao;
+    c << (t.contagem ? QStringLiteral("%1 >= B.D0 AND %1 < B.D0 + 1").arg(o.data)
+                     : QStringLiteral("%1 >= B.D0 AND %1 < :DIA_SEGUINTE").arg(o.data));
     if (!t.lote.isEmpty())
-        c += QStringLiteral(" AND ") + doLote(t.lote);
-    return c;
+        c << doLote(t.lote);
+    return c.join(QStringLiteral(" AND "));
 }
 
 // The start day of a location (B.L0) at the balance's day: that of its latest processed count
@@ -152,46 +183,23 @@ QString inicios(const QString &locais)
         .arg(diaDe(QStringLiteral("M.ULTIMO")), locais);
 }
 
-// The balance of one product in millionths: the server adds the terms' exact sums. Each
-// term reads every line of the product, at any location and date (lines carry neither), so
-// terms over the same lines (a transfer's arrival and departure) read them once.
+// The balance of one product in millionths: the server adds the terms' exact sums, each read
+// through the index on product, location and date.
 QString textoSaldo()
 {
-    const QList<Termo> &lista = termos();
     QString soma;
-    for (qsizetype i = 0; i < lista.size();) {
-        const Termo &t = lista.at(i);
-        qsizetype fim = i + 1;
-        while (fim < lista.size() && lista.at(fim).tabelas == t.tabelas && lista.at(fim).produto == t.produto)
-            ++fim;
+    for (const Termo &t : termos()) {
         if (!soma.isEmpty())
             soma += QStringLiteral("\n %1 ").arg(QLatin1Char(t.sinal));
-        if (fim == i + 1) {
-            soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND %4%6 = B.L0 AND %5), 0)")
-                        .arg(t.quantidade, t.tabelas, t.produto, t.estoque, condicoes(t, true),
-                             t.contagem ? QString() : QStringLiteral(" + 0"));
-        } else {
-            QString partes, filtro;
-            for (qsizetype j = i; j < fim; ++j) {
-                const Termo &u = lista.at(j);
-                const QString conta = QStringLiteral("%1 + 0 = B.L0 AND %2").arg(u.estoque, condicoes(u, true));
-                if (j > i) {
-                    partes += u.sinal == t.sinal ? QStringLiteral(" + ") : QStringLiteral(" - ");
-                    filtro += QStringLiteral(" OR ");
-                }
-                partes += QStringLiteral("IIF(%1, %2, 0)").arg(conta, u.quantidade);
-                filtro += QLatin1Char('(') + conta + QLatin1Char(')');
-            }
-            soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND (%4)), 0)")
-                        .arg(partes, t.tabelas, t.produto, filtro);
-        }
-        i = fim;
+        soma += QStringLiteral("COALESCE((SELECT SUM(%1) FROM %2 WHERE %3 = :PRODUTO AND %4 = B.L0 AND %5), 0)")
+                    .arg(t.quantidade, t.tabelas, t.produto, onde(t, true).estoque, condicoes(t, true));
     }
     return QStringLiteral("SELECT %1 AS NR_QUANTIDADE FROM %2")
         .arg(soma, inicios(QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")));
 }
 
-// One term's sums in millionths for every product and location.
+// One term's sums in millionths for every product and location: the documents of each
+// location from its start day, through their index on location and date, and their lines.
 QString textoTermo(const Termo &t, bool umLocal)
 {
     const QString locais = umLocal ? QStringLiteral("SELECT CAST(:ESTOQUE AS INTEGER) AS L0 FROM RDB$DATABASE")
@@ -201,7 +209,7 @@ QString textoTermo(const Termo &t, bool umLocal)
                "FROM %3 JOIN %4 ON %5 = B.L0\n"
                "WHERE %1 IS NOT NULL AND %6\n"
                "GROUP BY 1, 2")
-        .arg(t.produto, t.quantidade, t.tabelas, inicios(locais), t.estoque, condicoes(t));
+        .arg(t.produto, t.quantidade, t.tabelas, inicios(locais), onde(t, false).estoque, condicoes(t, false));
 }
 
 double lerQuantidade(ds::Query &consulta)

@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -164,8 +165,19 @@ public:
             exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (:ID, :TX)", {{"ID", i}, {"TX", QStringLiteral("E%1").arg(i)}});
     }
 
-    void grava(const Documento &d)
+    // With corrigeDepois the document is written at another location and date (a transfer not
+    // yet received, an order not yet closed), its lines after it, and only then moved where it
+    // belongs, as a user correcting it would: its lines must follow.
+    void grava(const Documento &real, bool corrigeDepois = false)
     {
+        corrigeDepois = corrigeDepois && real.tipo != Tipo::Contagem;
+        Documento d = real;
+        if (corrigeDepois) {
+            d.estoque = real.estoque % 3 + 1;
+            d.estoqueSaida = real.estoqueSaida % 3 + 1;
+            d.data = real.tipo == Tipo::Ordem || !real.data.isValid() ? QDateTime() : real.data.addDays(-20);
+            d.dataEntrada = QDateTime();
+        }
         const int id = ++m_id;
         const QVariantMap h{{"ID", id}, {"L", d.estoque}, {"D", d.data}, {"S", d.situacao}};
         switch (d.tipo) {
@@ -210,6 +222,41 @@ public:
             for (const auto &[quando, quantidade] : d.parciais)
                 exec("INSERT INTO GRL_ORDENS_PARCIAIS (ID_ITEM, ID_ORDEM, DT_FABRICACAO, NR_QUANTIDADE) VALUES (:I, :O, :D, :Q)",
                      {{"I", ++m_item}, {"O", id}, {"D", quando}, {"Q", quantidade}});
+            break;
+        }
+        if (corrigeDepois)
+            move(real, id);
+    }
+
+    // Puts document id where d says: its location(s) and date(s).
+    void move(const Documento &d, int id)
+    {
+        const QVariantMap h{{"ID", id}, {"L", d.estoque}, {"D", d.data}};
+        switch (d.tipo) {
+        case Tipo::Contagem:
+            break;
+        case Tipo::Compra:
+            exec("UPDATE DWQ_COMPRAS SET ID_ESTOQUE = :L, DT_LANCAMENTO = :D WHERE ID_COMPRA = :ID", h);
+            break;
+        case Tipo::Venda:
+            exec("UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = :ID", h);
+            break;
+        case Tipo::Transferencia:
+            exec("UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_ENTRADA = :L, ID_ESTOQUE_SAIDA = :O, DT_TRANSFERENCIA = :D, "
+                 "DT_ENTRADA = :E WHERE ID_TRANSFERENCIA = :ID",
+                 {{"ID", id}, {"L", d.estoque}, {"O", d.estoqueSaida}, {"D", d.data}, {"E", d.dataEntrada}});
+            break;
+        case Tipo::Entrada:
+            exec("UPDATE DWQ_ENTRADAS SET ID_ESTOQUE = :L, DT_ENTRADA = :D WHERE ID_ENTRADA = :ID", h);
+            break;
+        case Tipo::Saida:
+            exec("UPDATE DWQ_SAIDAS SET ID_ESTOQUE = :L, DT_SAIDA = :D WHERE ID_SAIDA = :ID", h);
+            break;
+        case Tipo::Devolucao:
+            exec("UPDATE DWQ_DEVOLUCOES SET ID_ESTOQUE = :L, DT_DEVOLUCAO = :D WHERE ID_DEVOLUCAO = :ID", h);
+            break;
+        case Tipo::Ordem:
+            exec("UPDATE GRL_ORDENS SET ID_ESTOQUE_ENTRADA = :L, DT_ENCERRAMENTO = :D WHERE ID_ORDEM = :ID", h);
             break;
         }
     }
@@ -308,7 +355,8 @@ QList<Documento> lojaAleatoria(QRandomGenerator &rnd, db::Connection &c)
             }
         }
         docs << d;
-        loja.grava(d);
+        // Every third document is first written elsewhere and then moved to its place.
+        loja.grava(d, i % 3 == 1);
     }
     return docs;
 }
@@ -519,6 +567,159 @@ private slots:
         // The shared query keeps the last text, open.
         QVERIFY(m_consulta->active());
         QVERIFY(m_consulta->sql().contains(QStringLiteral("DWQ_INVENTARIO")));
+    }
+
+    // A document moved to another location and day after its lines were written: its lines
+    // (and a sale's components) leave the old place and count at the new one from that day,
+    // in both forms.
+    void aMovedDocumentMovesItsLines_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("mudanca");  // the header's new location :L and date :D
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<double>("efeito");     // at the new place
+        QTest::addColumn<double>("resto");      // left at the old place
+        QTest::newRow("purchase") << int(Tipo::Compra)
+                                  << "UPDATE DWQ_COMPRAS SET ID_ESTOQUE = :L, DT_LANCAMENTO = :D WHERE ID_COMPRA = 1" << 1 << 4.0 << 0.0;
+        QTest::newRow("sale") << int(Tipo::Venda) << "UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = 1" << 1
+                              << -4.0 << 0.0;
+        QTest::newRow("sale's component") << int(Tipo::Venda)
+                                          << "UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = 1" << 2 << -2.0
+                                          << 0.0;
+        QTest::newRow("entry") << int(Tipo::Entrada) << "UPDATE DWQ_ENTRADAS SET ID_ESTOQUE = :L, DT_ENTRADA = :D WHERE ID_ENTRADA = 1"
+                               << 1 << 4.0 << 0.0;
+        QTest::newRow("exit") << int(Tipo::Saida) << "UPDATE DWQ_SAIDAS SET ID_ESTOQUE = :L, DT_SAIDA = :D WHERE ID_SAIDA = 1" << 1
+                              << -4.0 << 0.0;
+        QTest::newRow("return") << int(Tipo::Devolucao)
+                                << "UPDATE DWQ_DEVOLUCOES SET ID_ESTOQUE = :L, DT_DEVOLUCAO = :D WHERE ID_DEVOLUCAO = 1" << 1 << 4.0
+                                << 0.0;
+        // The transfer goes from location 1 to itself: moving one end leaves the other.
+        QTest::newRow("transfer's departure")
+            << int(Tipo::Transferencia)
+            << "UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_SAIDA = :L, DT_TRANSFERENCIA = :D WHERE ID_TRANSFERENCIA = 1" << 1 << -4.0
+            << 4.0;
+        QTest::newRow("transfer's arrival")
+            << int(Tipo::Transferencia)
+            << "UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_ENTRADA = :L, DT_ENTRADA = :D WHERE ID_TRANSFERENCIA = 1" << 1 << 4.0 << -4.0;
+        QTest::newRow("order's materials") << int(Tipo::Ordem)
+                                           << "UPDATE GRL_ORDENS SET ID_ESTOQUE_ENTRADA = :L, DT_ENCERRAMENTO = :D WHERE ID_ORDEM = 1"
+                                           << 2 << -4.0 << 0.0;
+    }
+
+    void aMovedDocumentMovesItsLines()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, mudanca);
+        QFETCH(int, produto);
+        QFETCH(double, efeito);
+        QFETCH(double, resto);
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}, {2, {}, 0, {}}});
+        loja.estoques(2);
+        const QDateTime antes(QDate(2026, 5, 5), QTime(0, 0), Qt::UTC);
+        Documento d{Tipo(tipo), 1, 1, antes, antes, QStringLiteral("A"), {Linha{1, 4, {}, QStringLiteral("UN"), {{2, 0.5}}}}};
+        if (d.tipo != Tipo::Venda)
+            d.linhas[0].componentes.clear();
+        if (d.tipo == Tipo::Ordem) {
+            d.situacao = QStringLiteral("E");
+            d.linhas.clear();
+            d.produtoOrdem = 1;
+            d.materiais = {{2, 4.0}};
+        }
+        loja.grava(d);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, produto, 1, antes.date(), {}), efeito + resto);
+
+        // Later that day's afternoon: the time of day counts as its day.
+        const QDateTime depois(QDate(2026, 5, 8), QTime(14, 30), Qt::UTC);
+        db::Statement::exec(*m_c, mudanca, {{QStringLiteral("L"), 2}, {QStringLiteral("D"), depois}});
+        const QDate fim(2026, 5, 20);
+        for (const auto &[l, t, esperado] : {std::tuple{1, fim, resto}, std::tuple{2, depois.date().addDays(-1), 0.0},
+                                             std::tuple{2, depois.date(), efeito}, std::tuple{2, fim, efeito}}) {
+            const QString onde = QStringLiteral("location %1, %2").arg(l).arg(t.toString(Qt::ISODate));
+            QVERIFY2(saldos::saldoEstoque(*m_consulta, produto, l, t, {}) == esperado, qPrintable(onde));
+            QVERIFY2(saldos::saldosEm(*m_c, t, 0, {}).value({produto, l}) == esperado, qPrintable(onde + QStringLiteral(", all at once")));
+        }
+    }
+
+    // The goods of a transfer reach the destination on the day the receipt is entered, and
+    // leave it again when the receipt is undone.
+    void aTransferCountsAtItsDestinationFromItsReceipt()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}});
+        loja.estoques(2);
+        const QDateTime saida(QDate(2026, 5, 5), QTime(9, 0), Qt::UTC);
+        loja.grava({Tipo::Transferencia, 2, 1, saida, QDateTime(), QStringLiteral("A"), {Linha{1, 3, {}}}});
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 5), {}), -3.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 30), {}), 0.0);
+
+        const auto recebe = [&](const QVariant &quando) {
+            db::Statement::exec(*m_c, QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET DT_ENTRADA = :D WHERE ID_TRANSFERENCIA = 1"),
+                                {{QStringLiteral("D"), quando}});
+        };
+        recebe(QDateTime(QDate(2026, 5, 7), QTime(17, 45), Qt::UTC));
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 6), {}), 0.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 7), {}), 3.0);
+        QCOMPARE(saldos::saldosEm(*m_c, QDate(2026, 5, 7), 2, {}).value({1, 2}), 3.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 7), {}), -3.0);
+
+        recebe(QVariant());
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 30), {}), 0.0);
+        QCOMPARE(saldos::saldosEm(*m_c, QDate(2026, 5, 30), 2, {}).value({1, 2}), 0.0);
+    }
+
+    // A sale line moved to another sale counts at that sale's location and day, its components too.
+    void aSaleLineMovedToAnotherSaleTakesItsComponents()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}, {2, {}, 0, {}}});
+        loja.estoques(2);
+        loja.grava({Tipo::Venda, 1, 0, QDateTime(QDate(2026, 5, 5), QTime(0, 0), Qt::UTC), {}, QStringLiteral("A"),
+                    {Linha{1, 4, {}, QStringLiteral("UN"), {{2, 0.5}}}}});
+        loja.grava({Tipo::Venda, 2, 0, QDateTime(QDate(2026, 5, 9), QTime(0, 0), Qt::UTC), {}, QStringLiteral("A"), {}});
+        db::Statement::exec(*m_c, QStringLiteral("UPDATE DWQ_VENDAS_PRODUTOS SET ID_VENDA = 2 WHERE ID_VENDA = 1"));
+        for (const auto &[produto, quantidade] : {std::pair{1, 4.0}, std::pair{2, 2.0}}) {
+            QCOMPARE(saldos::saldoEstoque(*m_consulta, produto, 1, QDate(2026, 5, 20), {}), 0.0);
+            QCOMPARE(saldos::saldoEstoque(*m_consulta, produto, 2, QDate(2026, 5, 8), {}), 0.0);
+            QCOMPARE(saldos::saldoEstoque(*m_consulta, produto, 2, QDate(2026, 5, 9), {}), -quantidade);
+        }
+    }
+
+    // A screen's dataset over the lines (SELECT *) posts the copies back as it read them, or
+    // whatever was typed into them: the line still counts where and when its document says.
+    void linesPostedThroughADatasetCountWhereTheirDocumentIs()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}});
+        loja.estoques(3);
+        const QDateTime dia(QDate(2026, 5, 5), QTime(0, 0), Qt::UTC);
+        loja.grava({Tipo::Saida, 1, 0, dia, {}, QStringLiteral("A"), {}});
+        ds::Query linhas(m_c.get());
+        linhas.setSql(QStringLiteral("SELECT * FROM DWQ_SAIDAS_PRODUTOS WHERE ID_SAIDA = :ID_SAIDA"));
+        linhas.setParam(QStringLiteral("ID_SAIDA"), 1);
+        linhas.open();
+        linhas.append();
+        linhas[QStringLiteral("ID_ITEM")].setAsInteger(10);
+        linhas[QStringLiteral("ID_SAIDA")].setAsInteger(1);
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(1);
+        linhas[QStringLiteral("NR_QUANTIDADE")].setAsFloat(2);
+        linhas[QStringLiteral("ID_ESTOQUE_MOV")].setAsInteger(3);
+        linhas[QStringLiteral("DT_MOV")].setAsDateTime(dia.addDays(-30));
+        linhas.post();
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 5), {}), -2.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 3, QDate(2026, 5, 30), {}), 0.0);
+
+        // The document moves while the screen holds the line as it was; the screen then posts
+        // a new quantity with the old copies.
+        db::Statement::exec(*m_c, QStringLiteral("UPDATE DWQ_SAIDAS SET ID_ESTOQUE = 2, DT_SAIDA = '05/09/2026' WHERE ID_SAIDA = 1"));
+        linhas.edit();
+        linhas[QStringLiteral("NR_QUANTIDADE")].setAsFloat(5);
+        linhas[QStringLiteral("ID_ESTOQUE_MOV")].setAsInteger(1);
+        linhas[QStringLiteral("DT_MOV")].setAsDateTime(dia);
+        linhas.post();
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, 30), {}), 0.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 8), {}), 0.0);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 2, QDate(2026, 5, 9), {}), -5.0);
     }
 
     void consumptionReservedOnOrder()

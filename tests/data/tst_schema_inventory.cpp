@@ -68,6 +68,15 @@ class TestSchemaInventory : public QObject {
         return result;
     }
 
+    // The location and date of their document that movement lines carry for the balances,
+    // kept by the database; no dataset declares them.
+    static const QStringList &documentCopies()
+    {
+        static const QStringList copies{"ID_ESTOQUE_MOV", "DT_MOV", "ID_ESTOQUE_MOV_ENTRADA", "DT_MOV_ENTRADA",
+                                        "ID_ESTOQUE_MOV_SAIDA", "DT_MOV_SAIDA"};
+        return copies;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -159,8 +168,11 @@ private slots:
         QFETCH(int, columnCount);
         const QString table = QString::fromLatin1(QTest::currentDataTag());
         QCOMPARE(primaryKey(table), key);
-        if (columnCount > 0)
-            QCOMPARE(columns(table).size(), columnCount);
+        if (columnCount > 0) {
+            QStringList own = columns(table);
+            own.removeIf([](const QString &c) { return documentCopies().contains(c); });
+            QCOMPARE(own.size(), columnCount);
+        }
     }
 
     // The product columns that the product form, its side forms, the movement forms,
@@ -666,6 +678,23 @@ private slots:
             QTest::addRow("%s by component", components) << components << QStringList{"ID_COMPONENTE"};
             QTest::addRow("%s by line", components) << components << QStringList{"ID_ITEM"};
         }
+        // Each term of a balance reads one product's lines of a location from a day on.
+        const struct { const char *lines, *product, *location, *date; } moved[] = {
+            {"DWQ_COMPRAS_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"DWQ_VENDAS_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"DWQ_VENDAS_COMPONENTES", "ID_COMPONENTE", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"DWQ_ENTRADAS_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"DWQ_SAIDAS_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"DWQ_DEVOLUCOES_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"DWQ_TRANSFERENCIAS_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV_ENTRADA", "DT_MOV_ENTRADA"},
+            {"DWQ_TRANSFERENCIAS_PRODUTOS", "ID_PRODUTO", "ID_ESTOQUE_MOV_SAIDA", "DT_MOV_SAIDA"},
+            {"GRL_ORDENS_COMPOSICAO", "ID_COMPONENTE", "ID_ESTOQUE_MOV", "DT_MOV"},
+            {"GRL_ORDENS", "ID_PRODUTO", "ID_ESTOQUE_ENTRADA", "DT_ENCERRAMENTO"},
+        };
+        for (const auto &m : moved)
+            QTest::addRow("%s by %s, %s", m.lines, m.product, m.location) << m.lines
+                                                                          << QStringList{m.product, m.location, m.date};
+        QTest::newRow("partial productions of an order") << "GRL_ORDENS_PARCIAIS" << QStringList{"ID_ORDEM", "DT_FABRICACAO"};
         QTest::newRow("products of a location") << "DWQ_PRODUTOS_ESTOQUES" << QStringList{"ID_ESTOQUE"};
         for (const char *column : {"CD_PRODUTO", "CD_EAN", "CD_PRODUTO_FABRICANTE", "TX_DESCRICAO"})
             QTest::addRow("product by %s", column) << "DWQ_PRODUTOS" << QStringList{column};
