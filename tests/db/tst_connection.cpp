@@ -2,6 +2,7 @@
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "support/Environment.h"
 #include "support/Firebird.h"
 #include "support/TestDatabase.h"
 
@@ -290,7 +291,11 @@ private slots:
         // The child builds its engine root in a cache folder of its own, where a
         // broken one (linked character sets, no SuperClassic) must be replaced.
         QTemporaryDir cache;
-        const QString root = cache.filePath(QStringLiteral("plimo/firebird-root"));
+        QString root;
+        {
+            testsupport::EnvironmentVariable xdg("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+            root = db::engineRootFolder();
+        }
         QVERIFY(QDir().mkpath(root + QStringLiteral("/intl")));
         QFile conf(root + QStringLiteral("/firebird.conf"));
         QVERIFY(conf.open(QIODevice::WriteOnly));

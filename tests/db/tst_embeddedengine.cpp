@@ -24,6 +24,12 @@ constexpr gid_t nogroup = 65534;
 
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat st {};
@@ -240,22 +246,28 @@ private slots:
         QVERIFY(QString::fromUtf8(child.readAllStandardError()).contains(QStringLiteral("qualquer usuário pode gravar nela")));
     }
 
-    // A root left by an older version (SuperClassic only) is rebuilt from the system's
-    // configuration with the settings that keep a database from running native code and
-    // a server connection from falling back to legacy logins or plain text.
-    void oldRootIsRebuiltFromTheSystemConfiguration()
+    // A root spoilt since it was built (a configuration of SuperClassic only) is rebuilt from
+    // the system's configuration with the settings that keep a database from running native
+    // code and a server connection from falling back to legacy logins or plain text. The
+    // root of another configuration (another version of the program) is left alone: a
+    // program may be running on it.
+    void brokenRootIsRebuiltFromTheSystemConfiguration()
     {
         QTemporaryDir cache;
-        const QString root = cache.filePath(QStringLiteral("plimo/firebird-root"));
-        QVERIFY(QDir().mkpath(root + QStringLiteral("/intl")));
-        QFile old(root + QStringLiteral("/firebird.conf"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("ServerMode = SuperClassic\n");
-        old.close();
-
         testsupport::EnvironmentVariable firebird("FIREBIRD", QByteArray());
         testsupport::EnvironmentVariable xdg("XDG_CACHE_HOME", native(cache.path()));
+        const QString root = db::engineRootFolder();
+        QVERIFY(root.startsWith(cache.filePath(QStringLiteral("plimo/firebird-root-"))));
+        const QString another = cache.filePath(QStringLiteral("plimo/firebird-root-0123456789abcdef"));
+        for (const QString &folder : {root, another}) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/intl")));
+            QFile old(folder + QStringLiteral("/firebird.conf"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("ServerMode = SuperClassic\n");
+        }
+
         QCOMPARE(db::prepareEmbeddedEngine(), root);
+        QCOMPARE(readAll(another + QStringLiteral("/firebird.conf")), QByteArray("ServerMode = SuperClassic\n"));
         QCOMPARE(qEnvironmentVariable("FIREBIRD"), root);
 
         QFile conf(root + QStringLiteral("/firebird.conf"));
@@ -298,7 +310,7 @@ private slots:
         testsupport::EnvironmentVariable firebird("FIREBIRD", QByteArray());
         testsupport::EnvironmentVariable xdg("XDG_CACHE_HOME", native(cache.path()));
         QVERIFY_THROWS_EXCEPTION(db::EngineSetupError, db::prepareEmbeddedEngine());
-        QVERIFY(!QFileInfo::exists(cache.filePath(QStringLiteral("plimo/firebird-root"))));
+        QVERIFY(QDir(cache.filePath(QStringLiteral("plimo"))).entryList({QStringLiteral("firebird-root*")}).isEmpty());
 
         // Named from outside, the same rule holds.
         testsupport::EnvironmentVariable given("FIREBIRD", folder);

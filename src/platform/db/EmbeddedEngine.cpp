@@ -1,6 +1,7 @@
 #include "db/EmbeddedEngine.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +179,33 @@ QString userFolder()
     return folder;
 }
 
+struct EngineRoot {
+    QString system;
+    QByteArray configuration;
+    QString folder;
+};
+
+// The engine's folder for the system's Firebird and the configuration built from it. Each
+// configuration has a folder of its own (named by its digest), so that programs of another
+// version, or started after the system's settings changed, never replace the folder a running
+// program reads.
+EngineRoot engineRoot()
+{
+    EngineRoot r;
+    r.system = systemFirebirdFolder();
+    if (r.system.isEmpty())
+        refuse(QStringLiteral("O Firebird 3 não foi encontrado neste computador (pacote firebird3.0-server-core)."));
+    r.configuration = engineConfiguration(r.system);
+    if (r.configuration.isEmpty())
+        refuse(QStringLiteral("Não foi possível ler a configuração do Firebird em \"%1/firebird.conf\".").arg(r.system));
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(QFile::encodeName(r.system));
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(r.configuration);
+    r.folder = userFolder() + QStringLiteral("/firebird-root-") + QString::fromLatin1(digest.result().toHex().left(16));
+    return r;
+}
+
 QString prepareRoot()
 {
     if (qEnvironmentVariableIsSet("FIREBIRD")) {
@@ -190,13 +218,10 @@ QString prepareRoot()
             refuse(QStringLiteral("A pasta do Firebird \"%1\" (variável FIREBIRD) %2.").arg(given, problem));
         return given;
     }
-    const QString system = systemFirebirdFolder();
-    if (system.isEmpty())
-        refuse(QStringLiteral("O Firebird 3 não foi encontrado neste computador (pacote firebird3.0-server-core)."));
-    const QByteArray configuration = engineConfiguration(system);
-    if (configuration.isEmpty())
-        refuse(QStringLiteral("Não foi possível ler a configuração do Firebird em \"%1/firebird.conf\".").arg(system));
-    const QString root = userFolder() + QStringLiteral("/firebird-root");
+    const EngineRoot engine = engineRoot();
+    const QString &system = engine.system;
+    const QByteArray &configuration = engine.configuration;
+    const QString &root = engine.folder;
 
     // Programs of this user starting at the same moment (the tests start many) build the
     // folder one at a time: none may replace the folder another has just put in place.
@@ -333,6 +358,11 @@ void prepareLockFolder(const QString &folder, const QString &databasePath)
                               "sem permissão de gravação para outros usuários além do grupo do banco de dados; "
                               "o scripts/create-database a cria assim.")
                    .arg(folder, databasePath, problem));
+}
+
+QString engineRootFolder()
+{
+    return engineRoot().folder;
 }
 
 QString prepareEmbeddedEngine()

@@ -24,6 +24,10 @@ public:
 QString prepareEmbeddedEngine();
 QString prepareEmbeddedEngine(const QString &databasePath);
 
+// The private root prepareEmbeddedEngine builds for the system's Firebird and the settings
+// of this program (one per configuration, in this user's cache). Throws EngineSetupError.
+QString engineRootFolder();
+
 // The lock folder every program opening this database uses; empty for a server
 // database ("host:path").
 QString lockFolderFor(const QString &databasePath);
