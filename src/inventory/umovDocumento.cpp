@@ -349,9 +349,12 @@ void TmovDocumento::FormKeyDown(QKeyEvent *event)
 
 // ================================================================ states
 
+// A draft still open counts as editing even should its header have left the edit (an
+// Adicionar whose new row failed): its queries write into the draft, so nothing that must be
+// saved on its own - a deletion, a cancellation, a status - may run through them meanwhile.
 bool TmovDocumento::editandoDocumento() const
 {
-    return cabecalho().editing();
+    return m_rascunho || cabecalho().editing();
 }
 
 QString TmovDocumento::situacao() const

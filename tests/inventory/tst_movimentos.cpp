@@ -401,6 +401,14 @@ private slots:
         QCOMPARE(scalar("SELECT E.CD_ENTRADA || ':' || COUNT(*) FROM DWQ_ENTRADAS E JOIN DWQ_ENTRADAS_PRODUTOS P "
                         "ON P.ID_ENTRADA = E.ID_ENTRADA GROUP BY E.CD_ENTRADA").toString(),
                  QStringLiteral("00008:1"));
+
+        // A draft whose new row went away behind the form's back still holds the form: no
+        // deletion may run through its queries until it is confirmed or cancelled.
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        dtmDarvo->tblEntradas->cancel();
+        QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 1);
     }
 
     // "Cancelar" after modifying a confirmed entry - a line added, one changed, one deleted -
