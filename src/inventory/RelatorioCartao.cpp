@@ -1,5 +1,6 @@
 #include "inventory/RelatorioCartao.h"
 
+#include "data/EmpresaNoRelatorio.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "inventory/ufrmMovimentoEstoque.h"
@@ -127,21 +128,11 @@ RelatorioCartao::RelatorioCartao(const Cartao &cartao, const QString &titulo, QO
     m_report->setLayout(layout());
     m_report->addPipeline(m_movimento.get());
     m_report->addPipeline(m_configuracao.get());
-    if (dtmSistema->pplEmpresa) {
-        if (!dtmSistema->tblEmpresa->active()) {
-            dtmSistema->tblEmpresa->open();
-            m_abriuEmpresa = true;
-        }
-        m_report->addPipeline(dtmSistema->pplEmpresa);
-    }
+    m_empresa.emplace(*m_report);
     if (dtmSistema->pplSistema)
         m_report->addPipeline(dtmSistema->pplSistema);
 }
 
-RelatorioCartao::~RelatorioCartao()
-{
-    if (m_abriuEmpresa)
-        dtmSistema->tblEmpresa->close();
-}
+RelatorioCartao::~RelatorioCartao() = default;
 
 } // namespace inventory

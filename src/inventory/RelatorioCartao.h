@@ -1,4 +1,7 @@
 #pragma once
+#include "data/EmpresaNoRelatorio.h"
+
+#include <optional>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -28,7 +31,7 @@ private:
     std::unique_ptr<report::Pipeline> m_movimento;
     std::unique_ptr<report::CallbackPipeline> m_configuracao;
     QString m_titulo;
-    bool m_abriuEmpresa = false;
+    std::optional<data::EmpresaNoRelatorio> m_empresa;  // last: the table closes before the report goes
 };
 
 } // namespace inventory

@@ -1,5 +1,6 @@
 #include "inventory/RelatorioMovimentos.h"
 
+#include "data/EmpresaNoRelatorio.h"
 #include "data/udtmSistema.h"
 #include "dataset/Dataset.h"
 #include "report/Layout.h"
@@ -163,20 +164,10 @@ RelatorioMovimento::RelatorioMovimento(Movimento movimento, ds::Dataset *cabecal
     m_report->setLayout(layout(movimento));
     m_report->addPipeline(m_cabecalho.get());
     m_report->addPipeline(m_linhas.get());
-    if (dtmSistema->pplEmpresa) {
-        if (!dtmSistema->tblEmpresa->active()) {
-            dtmSistema->tblEmpresa->open();
-            m_abriuEmpresa = true;
-        }
-        m_report->addPipeline(dtmSistema->pplEmpresa);
-    }
+    m_empresa.emplace(*m_report);
 }
 
-RelatorioMovimento::~RelatorioMovimento()
-{
-    if (m_abriuEmpresa)
-        dtmSistema->tblEmpresa->close();
-}
+RelatorioMovimento::~RelatorioMovimento() = default;
 
 const QString ImpressaoBalcao::NomeModelo = QStringLiteral("Transferências de Produtos - Balcão");
 

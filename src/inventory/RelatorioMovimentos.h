@@ -1,4 +1,7 @@
 #pragma once
+#include "data/EmpresaNoRelatorio.h"
+
+#include <optional>
 #include "inventory/ImpressaoMovimentos.h"
 
 #include <QObject>
@@ -28,7 +31,7 @@ public:
 private:
     std::unique_ptr<report::Report> m_report;
     std::unique_ptr<report::DatasetPipeline> m_cabecalho, m_linhas;
-    bool m_abriuEmpresa = false;
+    std::optional<data::EmpresaNoRelatorio> m_empresa;  // last: the table closes before the report goes
 };
 
 // The transfer receipt on a page printer: its text in a fixed-pitch memo on an A4 page

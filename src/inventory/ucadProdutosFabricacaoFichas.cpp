@@ -1,5 +1,6 @@
 #include "inventory/ucadProdutosFabricacaoFichas.h"
 
+#include "data/EmpresaNoRelatorio.h"
 #include "data/udtmSistema.h"
 #include "dataset/Dataset.h"
 #include "dataset/Query.h"
@@ -147,19 +148,9 @@ FichaFabricacao::FichaFabricacao(Tipo tipo, ds::Dataset *produto, ds::Dataset *p
     m_report->setLayout(layout(tipo));
     m_report->addPipeline(m_produto.get());
     m_report->addPipeline(m_linhas.get());
-    if (dtmSistema->pplEmpresa) {
-        if (!dtmSistema->tblEmpresa->active()) {
-            dtmSistema->tblEmpresa->open();
-            m_abriuEmpresa = true;
-        }
-        m_report->addPipeline(dtmSistema->pplEmpresa);
-    }
+    m_empresa.emplace(*m_report);
 }
 
-FichaFabricacao::~FichaFabricacao()
-{
-    if (m_abriuEmpresa)
-        dtmSistema->tblEmpresa->close();
-}
+FichaFabricacao::~FichaFabricacao() = default;
 
 } // namespace inventory

@@ -1,4 +1,7 @@
 #pragma once
+#include "data/EmpresaNoRelatorio.h"
+
+#include <optional>
 #include <QString>
 #include <memory>
 
@@ -30,7 +33,7 @@ private:
     std::unique_ptr<report::Report> m_report;
     std::unique_ptr<ds::Query> m_composicao;  // qryProdutosComposicao
     std::unique_ptr<report::DatasetPipeline> m_produto, m_linhas;
-    bool m_abriuEmpresa = false;
+    std::optional<data::EmpresaNoRelatorio> m_empresa;  // last: the table closes before the report goes
 };
 
 } // namespace inventory

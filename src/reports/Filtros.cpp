@@ -8,8 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QGroupBox>
-#include <QHBoxLayout>
 
 namespace reports {
 
@@ -168,23 +166,6 @@ bool Filtro::eventFilter(QObject *watched, QEvent *event)
             m_caixa->setCurrentIndex(-1);
     }
     return QObject::eventFilter(watched, event);
-}
-
-QGroupBox *grupoFiltro(QWidget *parent, const QString &titulo, const QString &nomeCaixa, const QString &nomeTodos,
-                       QComboBox *&caixa, QCheckBox *&todos, const QString &textoTodos)
-{
-    auto *grupo = new QGroupBox(titulo, parent);
-    auto *layout = new QHBoxLayout(grupo);
-    caixa = new QComboBox(grupo);
-    caixa->setObjectName(nomeCaixa);
-    caixa->setMinimumContentsLength(30);
-    caixa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    todos = new QCheckBox(textoTodos, grupo);
-    todos->setObjectName(nomeTodos);
-    todos->setChecked(true);
-    layout->addWidget(caixa, 1);
-    layout->addWidget(todos);
-    return grupo;
 }
 
 } // namespace reports

@@ -97,9 +97,4 @@ private:
     std::function<QString()> m_texto;
 };
 
-// A group captioned like " Estoque " holding a drop-down and its "Todos" box, named as the
-// form's code knows them.
-QGroupBox *grupoFiltro(QWidget *parent, const QString &titulo, const QString &nomeCaixa, const QString &nomeTodos,
-                       QComboBox *&caixa, QCheckBox *&todos, const QString &textoTodos = QStringLiteral("Todos"));
-
 } // namespace reports

@@ -15,6 +15,7 @@
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "reports/Execucao.h"
+#include "reports/Controles.h"
 #include "reports/Filtros.h"
 #include "reports/urelEstoqueLayouts.h"
 #include "ui/CheckList.h"
@@ -30,7 +31,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -44,53 +44,6 @@ const QString Configuracao = QStringLiteral("Configuracao");
 struct Limites {
     double minimo = 0, maximo = 0, pedido = 0;
 };
-
-// A filter group: drop-down, "Todos" and, when asked, "Multiseleção" with its check list below.
-QGroupBox *grupo(QWidget *parent, const QString &titulo, const QString &nome, QComboBox *&caixa, QCheckBox *&todos,
-                 const QString &textoTodos, QCheckBox **multi = nullptr, ui::CheckList **lista = nullptr)
-{
-    auto *g = new QGroupBox(titulo, parent);
-    auto *coluna = new QVBoxLayout(g);
-    auto *linha = new QHBoxLayout;
-    caixa = new QComboBox(g);
-    caixa->setObjectName(QStringLiteral("edt") + nome);
-    caixa->setMinimumContentsLength(24);
-    caixa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    todos = new QCheckBox(textoTodos, g);
-    todos->setObjectName(QStringLiteral("chk") + nome);
-    linha->addWidget(caixa, 1);
-    linha->addWidget(todos);
-    if (multi) {
-        *multi = new QCheckBox(QStringLiteral("Multiseleção"), g);
-        (*multi)->setObjectName(QStringLiteral("chkMulti") + nome);
-        linha->addWidget(*multi);
-    }
-    coluna->addLayout(linha);
-    if (lista) {
-        *lista = new ui::CheckList(g);
-        (*lista)->setObjectName(QStringLiteral("lst") + nome);
-        (*lista)->setMaximumHeight(90);
-        coluna->addWidget(*lista);
-    }
-    return g;
-}
-
-QButtonGroup *opcoes(QWidget *parent, QGridLayout *grade, int linha, int coluna, const QString &nome,
-                     const QString &titulo, const QStringList &textos)
-{
-    auto *g = new QGroupBox(titulo, parent);
-    g->setObjectName(nome);
-    auto *caixa = new QVBoxLayout(g);
-    auto *botoes = new QButtonGroup(g);
-    for (int i = 0; i < textos.size(); ++i) {
-        auto *b = new QRadioButton(textos.at(i), g);
-        botoes->addButton(b, i);
-        caixa->addWidget(b);
-    }
-    botoes->button(0)->setChecked(true);
-    grade->addWidget(g, linha, coluna);
-    return botoes;
-}
 
 // The picked row of a filter alone, whatever its multiple choice: nothing while "Todos" is
 // ticked, the picked key bound as a parameter, nothing at all when nothing was picked.
@@ -178,18 +131,19 @@ TrelEstoque::TrelEstoque(QWidget *owner) : TmstMaster(owner)
     auto *grade = new QGridLayout;
     corpo->addLayout(grade);
     QWidget *c = client();
-    grade->addWidget(grupo(c, QStringLiteral(" Classe "), QStringLiteral("Classe"), edtClasse, chkClasse,
-                           QStringLiteral("Todas"), &chkMultiClasse, &lstClasses), 0, 0);
-    grade->addWidget(grupo(c, QStringLiteral(" Grupo "), QStringLiteral("Grupo"), edtGrupo, chkGrupo, QStringLiteral("Todos")), 0, 1);
-    grade->addWidget(grupo(c, QStringLiteral(" Fabricante "), QStringLiteral("Fabricante"), edtFabricante, chkFabricante,
-                           QStringLiteral("Todos"), &chkMultiFabricante, &lstFabricantes), 1, 0);
-    grade->addWidget(grupo(c, QStringLiteral(" Consignatário "), QStringLiteral("Consignatario"), edtConsignatario,
-                           chkConsignatario, QStringLiteral("Todos")), 1, 1);
-    grade->addWidget(grupo(c, QStringLiteral(" Produto "), QStringLiteral("Produto"), edtProduto, chkProduto,
-                           QStringLiteral("Todos"), &chkMultiProduto, &lstProdutos), 2, 0);
-    grade->addWidget(grupo(c, QStringLiteral(" Estoque "), QStringLiteral("Estoque"), edtEstoque, chkEstoque, QStringLiteral("Todos")), 2, 1);
-    grade->addWidget(grupo(c, QStringLiteral(" Tipo de Produto "), QStringLiteral("Tipo"), edtTipo, chkTipo,
-                           QStringLiteral("Todos"), &chkMultiTipo, &lstTipos), 3, 0);
+    const auto filtro = [c](const char *titulo, const char *nome, const char *todos, QComboBox *&caixa, QCheckBox *&marca,
+                            QCheckBox **multi = nullptr, ui::CheckList **lista = nullptr) {
+        return reports::grupoFiltroMultiplo(c, QString::fromUtf8(titulo), QLatin1String(nome), QLatin1String(todos), caixa,
+                                            marca, multi, lista);
+    };
+    grade->addWidget(filtro(" Classe ", "Classe", "Todas", edtClasse, chkClasse, &chkMultiClasse, &lstClasses), 0, 0);
+    grade->addWidget(filtro(" Grupo ", "Grupo", "Todos", edtGrupo, chkGrupo), 0, 1);
+    grade->addWidget(filtro(" Fabricante ", "Fabricante", "Todos", edtFabricante, chkFabricante, &chkMultiFabricante,
+                            &lstFabricantes), 1, 0);
+    grade->addWidget(filtro(" Consignatário ", "Consignatario", "Todos", edtConsignatario, chkConsignatario), 1, 1);
+    grade->addWidget(filtro(" Produto ", "Produto", "Todos", edtProduto, chkProduto, &chkMultiProduto, &lstProdutos), 2, 0);
+    grade->addWidget(filtro(" Estoque ", "Estoque", "Todos", edtEstoque, chkEstoque), 2, 1);
+    grade->addWidget(filtro(" Tipo de Produto ", "Tipo", "Todos", edtTipo, chkTipo, &chkMultiTipo, &lstTipos), 3, 0);
     auto *localizacao = new QGroupBox(QStringLiteral(" Localização no Estoque "), c);
     auto *linhaLocal = new QHBoxLayout(localizacao);
     linhaLocal->addWidget(new QLabel(QStringLiteral("Descrição"), localizacao));
@@ -200,25 +154,33 @@ TrelEstoque::TrelEstoque(QWidget *owner) : TmstMaster(owner)
 
     auto *escolhas = new QGridLayout;
     corpo->addLayout(escolhas);
-    rdgFormato = opcoes(c, escolhas, 0, 0, QStringLiteral("rdgFormato"), QStringLiteral(" Formato "),
-                        {nomeFormato(0), nomeFormato(1), nomeFormato(2), nomeFormato(3), nomeFormato(4), nomeFormato(5)});
-    rdgQuantidades = opcoes(c, escolhas, 0, 1, QStringLiteral("rdgQuantidades"), QStringLiteral(" Quantidades "),
-                            {QStringLiteral("Todas"), QStringLiteral("Com Estoque"), QStringLiteral("Sem Estoque"), QStringLiteral("Negativas")});
-    rdgEstoque = opcoes(c, escolhas, 0, 2, QStringLiteral("rdgEstoque"), QStringLiteral(" Estoque "),
-                        {QStringLiteral("Todos"), QStringLiteral("Ponto de Pedido"), QStringLiteral("Abaixo do Mínimo"),
-                         QStringLiteral("Acima do Máximo")});
-    rdgSituacao = opcoes(c, escolhas, 0, 3, QStringLiteral("rdgSituacao"), QStringLiteral(" Situação "),
-                         {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")});
-    rdgOrdem = opcoes(c, escolhas, 0, 4, QStringLiteral("rdgOrdem"), QStringLiteral(" Ordem "),
-                      {QStringLiteral("Código"), QStringLiteral("Descrição")});
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgFormato"), QStringLiteral(" Formato "),
+                                             {nomeFormato(0), nomeFormato(1), nomeFormato(2), nomeFormato(3), nomeFormato(4),
+                                              nomeFormato(5)},
+                                             rdgFormato),
+                        0, 0);
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgQuantidades"), QStringLiteral(" Quantidades "),
+                                             {QStringLiteral("Todas"), QStringLiteral("Com Estoque"), QStringLiteral("Sem Estoque"),
+                                              QStringLiteral("Negativas")},
+                                             rdgQuantidades),
+                        0, 1);
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgEstoque"), QStringLiteral(" Estoque "),
+                                             {QStringLiteral("Todos"), QStringLiteral("Ponto de Pedido"),
+                                              QStringLiteral("Abaixo do Mínimo"), QStringLiteral("Acima do Máximo")},
+                                             rdgEstoque),
+                        0, 2);
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgSituacao"), QStringLiteral(" Situação "),
+                                             {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")},
+                                             rdgSituacao),
+                        0, 3);
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgOrdem"), QStringLiteral(" Ordem "),
+                                             {QStringLiteral("Código"), QStringLiteral("Descrição")}, rdgOrdem),
+                        0, 4);
 
     auto *opcoesGrupo = new QGroupBox(QStringLiteral(" Opções "), c);
     auto *linhaOpcoes = new QHBoxLayout(opcoesGrupo);
     linhaOpcoes->addWidget(new QLabel(QStringLiteral("Data Limite"), opcoesGrupo));
-    edtDataLimite = new QDateEdit(os::Clock::today(), opcoesGrupo);
-    edtDataLimite->setObjectName(QStringLiteral("edtDataLimite"));
-    edtDataLimite->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edtDataLimite->setCalendarPopup(true);
+    edtDataLimite = reports::caixaData(opcoesGrupo, QStringLiteral("edtDataLimite"));
     linhaOpcoes->addWidget(edtDataLimite);
     linhaOpcoes->addWidget(new QLabel(QStringLiteral("Mês Est.Min."), opcoesGrupo));
     edtMeses = new QSpinBox(opcoesGrupo);

@@ -14,6 +14,7 @@
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "reports/Execucao.h"
+#include "reports/Controles.h"
 #include "reports/Filtros.h"
 #include "ui/CheckList.h"
 #include "ui/Dialogs.h"
@@ -28,7 +29,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -40,7 +40,6 @@ namespace {
 
 const QString Quantidade = QStringLiteral("#,0;-#,0");
 const QString Valor = QStringLiteral("#,0.00;-#,0.00");
-const QDate Vazia(1900, 1, 1);  // what an empty date box holds
 
 // The figures of one row of the in-memory table, gathered before the table is written.
 struct Linha {
@@ -73,63 +72,6 @@ struct Coluna {
     QString formato;
     bool somar;
 };
-
-QDateEdit *caixaData(QWidget *parent, const QString &nome, bool vazia)
-{
-    auto *caixa = new QDateEdit(parent);
-    caixa->setObjectName(nome);
-    caixa->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    caixa->setCalendarPopup(true);
-    if (vazia) {
-        caixa->setMinimumDate(Vazia);
-        caixa->setSpecialValueText(QStringLiteral(" "));
-        caixa->setDate(Vazia);
-    } else {
-        caixa->setDate(os::Clock::today());
-    }
-    return caixa;
-}
-
-QGroupBox *grupo(QWidget *parent, const QString &titulo, const QString &nome, const QString &textoTodos,
-                 QComboBox *&caixa, QCheckBox *&todos, QCheckBox *&multi, ui::CheckList *&lista)
-{
-    auto *g = new QGroupBox(titulo, parent);
-    auto *coluna = new QVBoxLayout(g);
-    auto *linha = new QHBoxLayout;
-    caixa = new QComboBox(g);
-    caixa->setObjectName(QStringLiteral("edt") + nome);
-    caixa->setMinimumContentsLength(24);
-    caixa->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    todos = new QCheckBox(textoTodos, g);
-    todos->setObjectName(QStringLiteral("chk") + nome);
-    multi = new QCheckBox(QStringLiteral("Multiseleção"), g);
-    multi->setObjectName(QStringLiteral("chkMulti") + nome);
-    linha->addWidget(caixa, 1);
-    linha->addWidget(todos);
-    linha->addWidget(multi);
-    coluna->addLayout(linha);
-    lista = new ui::CheckList(g);
-    lista->setObjectName(QStringLiteral("lst") + nome);
-    lista->setMaximumHeight(90);
-    coluna->addWidget(lista);
-    return g;
-}
-
-QButtonGroup *opcoes(QWidget *parent, QHBoxLayout *linha, const QString &nome, const QString &titulo, const QStringList &textos)
-{
-    auto *g = new QGroupBox(titulo, parent);
-    g->setObjectName(nome);
-    auto *caixa = new QVBoxLayout(g);
-    auto *botoes = new QButtonGroup(g);
-    for (int i = 0; i < textos.size(); ++i) {
-        auto *b = new QRadioButton(textos.at(i), g);
-        botoes->addButton(b, i);
-        caixa->addWidget(b);
-    }
-    botoes->button(0)->setChecked(true);
-    linha->addWidget(g);
-    return botoes;
-}
 
 } // namespace
 
@@ -290,19 +232,20 @@ TrelMovimentacaoProdutos::TrelMovimentacaoProdutos(QWidget *owner) : TmstMaster(
     auto *corpo = new QVBoxLayout(c);
     auto *periodo = new QGroupBox(QStringLiteral(" Período "), c);
     auto *linhaPeriodo = new QHBoxLayout(periodo);
-    edtDataInicial = caixaData(periodo, QStringLiteral("edtDataInicial"), true);
-    edtDataFinal = caixaData(periodo, QStringLiteral("edtDataFinal"), true);
+    edtDataInicial = reports::caixaData(periodo, QStringLiteral("edtDataInicial"), true);
+    edtDataFinal = reports::caixaData(periodo, QStringLiteral("edtDataFinal"), true);
     linhaPeriodo->addWidget(edtDataInicial);
     linhaPeriodo->addWidget(new QLabel(QStringLiteral("até"), periodo));
     linhaPeriodo->addWidget(edtDataFinal);
     linhaPeriodo->addStretch();
     corpo->addWidget(periodo);
-    corpo->addWidget(grupo(c, QStringLiteral(" Ponto de Venda "), QStringLiteral("PontoVenda"), QStringLiteral("Todos"),
-                           edtPontoVenda, chkPontoVenda, chkMultiPontoVenda, lstPontosVenda));
-    corpo->addWidget(grupo(c, QStringLiteral(" Classe "), QStringLiteral("Classe"), QStringLiteral("Todas"), edtClasse, chkClasse,
-                           chkMultiClasse, lstClasses));
-    corpo->addWidget(grupo(c, QStringLiteral(" Grupo "), QStringLiteral("Grupo"), QStringLiteral("Todos"), edtGrupo, chkGrupo,
-                           chkMultiGrupo, lstGrupos));
+    corpo->addWidget(reports::grupoFiltroMultiplo(c, QStringLiteral(" Ponto de Venda "), QStringLiteral("PontoVenda"),
+                                                  QStringLiteral("Todos"), edtPontoVenda, chkPontoVenda, &chkMultiPontoVenda,
+                                                  &lstPontosVenda));
+    corpo->addWidget(reports::grupoFiltroMultiplo(c, QStringLiteral(" Classe "), QStringLiteral("Classe"), QStringLiteral("Todas"),
+                                                  edtClasse, chkClasse, &chkMultiClasse, &lstClasses));
+    corpo->addWidget(reports::grupoFiltroMultiplo(c, QStringLiteral(" Grupo "), QStringLiteral("Grupo"), QStringLiteral("Todos"),
+                                                  edtGrupo, chkGrupo, &chkMultiGrupo, &lstGrupos));
 
     auto *opcoesGrupo = new QGroupBox(QStringLiteral(" Opções "), c);
     auto *linhaOpcoes = new QHBoxLayout(opcoesGrupo);
@@ -312,7 +255,7 @@ TrelMovimentacaoProdutos::TrelMovimentacaoProdutos(QWidget *owner) : TmstMaster(
     chkVendidos = new QCheckBox(QStringLiteral("Produtos Vendidos no Período"), opcoesGrupo);
     chkVendidos->setObjectName(QStringLiteral("chkVendidos"));
     chkVendidos->setChecked(true);
-    edtDataEstoque = caixaData(opcoesGrupo, QStringLiteral("edtDataEstoque"), false);
+    edtDataEstoque = reports::caixaData(opcoesGrupo, QStringLiteral("edtDataEstoque"), false);
     cbxTabela = new QComboBox(opcoesGrupo);
     cbxTabela->setObjectName(QStringLiteral("cbxTabela"));
     cbxTabela->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E"),
@@ -326,12 +269,14 @@ TrelMovimentacaoProdutos::TrelMovimentacaoProdutos(QWidget *owner) : TmstMaster(
     corpo->addWidget(opcoesGrupo);
 
     auto *escolhas = new QHBoxLayout;
-    rdgFormato = opcoes(c, escolhas, QStringLiteral("rdgFormato"), QStringLiteral(" Formato "),
-                        {QStringLiteral("Movimentação e Tabelas"), QStringLiteral("Movimentação e Lucratividade"),
-                         QStringLiteral("Resumo de Movimentação")});
-    rdgOrdem = opcoes(c, escolhas, QStringLiteral("rdgOrdem"), QStringLiteral(" Ordem "), {QStringLiteral("Código"), QStringLiteral("Descrição")});
-    rdgProdutos = opcoes(c, escolhas, QStringLiteral("rdgProdutos"), QStringLiteral(" Produtos "),
-                         {QStringLiteral("Todos"), QStringLiteral("Somente Ativos")});
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgFormato"), QStringLiteral(" Formato "),
+                                             {QStringLiteral("Movimentação e Tabelas"), QStringLiteral("Movimentação e Lucratividade"),
+                                              QStringLiteral("Resumo de Movimentação")},
+                                             rdgFormato));
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgOrdem"), QStringLiteral(" Ordem "),
+                                             {QStringLiteral("Código"), QStringLiteral("Descrição")}, rdgOrdem));
+    escolhas->addWidget(reports::grupoOpcoes(c, QStringLiteral("rdgProdutos"), QStringLiteral(" Produtos "),
+                                             {QStringLiteral("Todos"), QStringLiteral("Somente Ativos")}, rdgProdutos));
     corpo->addLayout(escolhas);
 
     auto *botoes = new QHBoxLayout;

@@ -8,6 +8,7 @@
 #include "report/Layout.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "reports/Controles.h"
 #include "reports/Filtros.h"
 
 #include <QButtonGroup>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 using namespace report;
@@ -41,15 +41,6 @@ Element tamanho(Element e, double pontos, bool negrito = false)
     e.font.size = pontos;
     e.font.bold = negrito;
     return e;
-}
-
-QDateEdit *caixaData(QWidget *parent, const QString &nome)
-{
-    auto *caixa = new QDateEdit(os::Clock::today(), parent);
-    caixa->setObjectName(nome);
-    caixa->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    caixa->setCalendarPopup(true);
-    return caixa;
 }
 
 } // namespace
@@ -141,8 +132,8 @@ TrelMovimentos::TrelMovimentos(const TrelMovimentosConfig &config, QWidget *owne
     auto *periodo = new QGroupBox(QStringLiteral(" Período "), client());
     periodo->setObjectName(QStringLiteral("grpPeriodo"));
     auto *linha = new QHBoxLayout(periodo);
-    edtDataInicial = caixaData(periodo, QStringLiteral("edtDataInicial"));
-    edtDataFinal = caixaData(periodo, QStringLiteral("edtDataFinal"));
+    edtDataInicial = reports::caixaData(periodo, QStringLiteral("edtDataInicial"));
+    edtDataFinal = reports::caixaData(periodo, QStringLiteral("edtDataFinal"));
     linha->addWidget(edtDataInicial);
     linha->addWidget(new QLabel(QStringLiteral("até"), periodo));
     linha->addWidget(edtDataFinal);
@@ -171,17 +162,9 @@ reports::Filtro *TrelMovimentos::adicionarFiltro(const QString &titulo, const QS
 
 QButtonGroup *TrelMovimentos::adicionarOpcoes(const QString &nome, const QString &titulo, const QStringList &opcoes)
 {
-    auto *grupo = new QGroupBox(titulo, client());
-    grupo->setObjectName(nome);
-    auto *linha = new QHBoxLayout(grupo);
-    auto *botoes = new QButtonGroup(grupo);
-    for (int i = 0; i < opcoes.size(); ++i) {
-        auto *opcao = new QRadioButton(opcoes.at(i), grupo);
-        botoes->addButton(opcao, i);
-        linha->addWidget(opcao);
-    }
-    botoes->button(0)->setChecked(true);
-    m_corpo->insertWidget(m_corpo->count() - 1, grupo);
+    QButtonGroup *botoes = nullptr;
+    m_corpo->insertWidget(m_corpo->count() - 1,
+                          reports::grupoOpcoes(client(), nome, titulo, opcoes, botoes, reports::Disposicao::Linha));
     return botoes;
 }
 

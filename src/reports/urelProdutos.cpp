@@ -8,6 +8,7 @@
 #include "report/Layout.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "reports/Controles.h"
 #include "reports/Filtros.h"
 #include "ui/CheckList.h"
 
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 using namespace report;
@@ -130,24 +130,6 @@ void rodape(Section &s)
     Band &b = s.addBand(BandKind::PageFooter, 6);
     b.add(tamanho(Element::systemValue(SystemKind::DateTime, {0, 1, 80, 4}), 8));
     b.add(tamanho(direita(Element::systemValue(SystemKind::PageNofM, {118, 1, 80, 4})), 8));
-}
-
-QButtonGroup *opcoes(QWidget *parent, QVBoxLayout *onde, const QString &nome, const QString &titulo,
-                     const QStringList &textos, bool emColuna)
-{
-    auto *grupo = new QGroupBox(titulo, parent);
-    grupo->setObjectName(nome);
-    QBoxLayout *caixas = emColuna ? static_cast<QBoxLayout *>(new QVBoxLayout(grupo)) : new QHBoxLayout(grupo);
-    auto *botoes = new QButtonGroup(grupo);
-    botoes->setObjectName(nome);
-    for (int i = 0; i < textos.size(); ++i) {
-        auto *opcao = new QRadioButton(textos.at(i), grupo);
-        botoes->addButton(opcao, i);
-        caixas->addWidget(opcao);
-    }
-    botoes->button(0)->setChecked(true);
-    onde->addWidget(grupo);
-    return botoes;
 }
 
 QComboBox *disponibilidade(QWidget *parent, QHBoxLayout *onde, const QString &nome, const QString &rotulo)
@@ -333,16 +315,19 @@ TrelProdutos::TrelProdutos(QWidget *owner) : TmstMaster(owner)
     grpDisponibilidade->setEnabled(false);
     direitaCol->addWidget(grpDisponibilidade);
 
-    rdgSituacao = opcoes(client(), direitaCol, QStringLiteral("rdgSituacao"), QStringLiteral(" Situação "),
-                         {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")}, false);
-    rdgFormato = opcoes(client(), direitaCol, QStringLiteral("rdgFormato"), QStringLiteral(" Formato "),
-                        {QStringLiteral("Relação de Produtos"), QStringLiteral("Relação de Produtos por Classe"),
-                         QStringLiteral("Relação de Produtos por Classe e Grupo"),
-                         QStringLiteral("Relação de Produtos por Fornecedor"), QStringLiteral("Tabela de Preços"),
-                         QStringLiteral("Formulário para Inventário")},
-                        true);
-    rdgOrdem = opcoes(client(), direitaCol, QStringLiteral("rdgOrdem"), QStringLiteral(" Ordem "),
-                      {QStringLiteral("Código"), QStringLiteral("Descrição")}, false);
+    using reports::Disposicao;
+    direitaCol->addWidget(reports::grupoOpcoes(client(), QStringLiteral("rdgSituacao"), QStringLiteral(" Situação "),
+                                               {QStringLiteral("Ativos"), QStringLiteral("Inativos"), QStringLiteral("Todos")},
+                                               rdgSituacao, Disposicao::Linha));
+    direitaCol->addWidget(reports::grupoOpcoes(client(), QStringLiteral("rdgFormato"), QStringLiteral(" Formato "),
+                                               {QStringLiteral("Relação de Produtos"), QStringLiteral("Relação de Produtos por Classe"),
+                                                QStringLiteral("Relação de Produtos por Classe e Grupo"),
+                                                QStringLiteral("Relação de Produtos por Fornecedor"),
+                                                QStringLiteral("Tabela de Preços"), QStringLiteral("Formulário para Inventário")},
+                                               rdgFormato));
+    direitaCol->addWidget(reports::grupoOpcoes(client(), QStringLiteral("rdgOrdem"), QStringLiteral(" Ordem "),
+                                               {QStringLiteral("Código"), QStringLiteral("Descrição")}, rdgOrdem,
+                                               Disposicao::Linha));
     direitaCol->addStretch();
 
     auto *botoes = new QHBoxLayout;
