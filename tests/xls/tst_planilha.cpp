@@ -1,4 +1,4 @@
-// The .xls files: what our writer saves is read back cell for cell by libfreexl, a file
+// The .xls files: what our writer saves is read back cell for cell by our reader, a file
 // saved by a real spreadsheet program is read right, and failures name the file.
 #include "core/Money.h"
 #include "xls/Planilha.h"

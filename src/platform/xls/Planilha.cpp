@@ -1,6 +1,9 @@
 // The .xls files of the models: a small writer of our own (one BIFF8 sheet of numbers and
-// texts in an OLE2 compound file, what every spreadsheet program opens) and a reader on
-// libfreexl.
+// texts in an OLE2 compound file, what every spreadsheet program opens) and a reader of our
+// own. The reader takes nothing in a file on trust: every count, offset, length and chain
+// it follows is checked against the bytes really there, so a damaged or hostile file ends
+// in an error naming it, never in a crash, and what it costs is bounded by what the file
+// holds, not by what it declares.
 #include "xls/Planilha.h"
 
 #include "core/CalendarTime.h"
@@ -14,8 +17,6 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTime>
-
-#include <freexl.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -121,12 +122,14 @@ QByteArray xf(bool style)
 }
 
 // The shared strings with their CONTINUE records (a string split between records goes on
-// with its option byte again), and the index of every eighth string for EXTSST.
+// with its option byte again), and EXTSST, the index of the first string of every bucket.
+// EXTSST is a single record: past 1024 strings the buckets grow so that there are never more
+// than 128 of them, and the record stays far below the size a record may have.
 void sst(QByteArray &stream, const QStringList &strings, quint32 total)
 {
-    constexpr int Bucket = 8;
+    const int Bucket = std::max(8, int((strings.size() + 127) / 128));
     Bytes ext;
-    ext.u16(Bucket);
+    ext.u16(unsigned(Bucket));
 
     unsigned type = rSst;
     Bytes cur;
@@ -185,6 +188,14 @@ double number(const QVariant &v)
     return v.toDouble();
 }
 
+// The compound files this program writes and reads: 512-byte sectors address up to 2 GB.
+constexpr qint64 MaxFile = 0x7FFFFFFF;
+
+[[noreturn]] void grandeDemais(const QString &arquivo)
+{
+    falha(QStringLiteral("A planilha %1 ficaria grande demais: um arquivo .xls guarda no máximo 2 GB.").arg(arquivo));
+}
+
 QByteArray workbook(const QString &arquivo, const Linhas &linhas, QString nome)
 {
     if (linhas.size() > MaxRows)
@@ -208,6 +219,14 @@ QByteArray workbook(const QString &arquivo, const Linhas &linhas, QString nome)
     QHash<QString, quint32> indexes;
     quint32 textCells = 0;
     QByteArray cells;
+    // What the file will take at most (each shared string with room for the CONTINUE record
+    // it may be split into, the sectors' allocation table), checked before it is built.
+    qint64 estimate = 64 * 1024;
+    const auto grow = [&](qint64 bytes) {
+        estimate += bytes + bytes / 64;
+        if (estimate > MaxFile)
+            grandeDemais(arquivo);
+    };
     for (int r = 0; r < linhas.size(); ++r) {
         for (int c = 0; c < linhas[r].size(); ++c) {
             const QVariant &v = linhas[r][c];
@@ -219,6 +238,7 @@ QByteArray workbook(const QString &arquivo, const Linhas &linhas, QString nome)
             b.u16(CellXf);
             if (isNumber(v)) {
                 b.f64(number(v));
+                grow(18);
                 record(cells, rNumber, b.data);
                 continue;
             }
@@ -228,9 +248,11 @@ QByteArray workbook(const QString &arquivo, const Linhas &linhas, QString nome)
                           .arg(r + 1).arg(c + 1).arg(arquivo).arg(MaxText));
             auto it = indexes.constFind(text);
             if (it == indexes.constEnd()) {
+                grow(16 + 2 * qint64(text.size()));
                 it = indexes.insert(text, quint32(strings.size()));
                 strings << text;
             }
+            grow(14);
             ++textCells;
             b.u32(*it);
             record(cells, rLabelSst, b.data);
@@ -303,8 +325,10 @@ QByteArray workbook(const QString &arquivo, const Linhas &linhas, QString nome)
 
 // ---------------------------------------------------------------- OLE2 compound file
 
-constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD, NoStream = 0xFFFFFFFF;
+constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD, DifSect = 0xFFFFFFFC,
+                  NoStream = 0xFFFFFFFF;
 constexpr int SectorSize = 512;
+constexpr int SectorIds = SectorSize / 4;
 constexpr int MiniStreamCutoff = 4096;
 constexpr int HeaderDifat = 109;
 
@@ -326,6 +350,9 @@ void directoryEntry(Bytes &b, const QString &name, unsigned type, quint32 child,
     b.u32(0);
 }
 
+// Sectors in order: the workbook stream, the directory, the allocation table and, when the
+// table takes more sectors than the header lists (files past about 7 MB), the sectors that
+// list the rest of them.
 QByteArray compoundFile(const QString &arquivo, QByteArray stream)
 {
     // Streams under the cutoff would belong in the mini stream; padding after the last EOF
@@ -337,13 +364,20 @@ QByteArray compoundFile(const QString &arquivo, QByteArray stream)
 
     const quint32 nStream = quint32(stream.size() / SectorSize);
     const quint32 nDir = 1;
-    quint32 nFat = 1;
-    while ((nStream + nDir + nFat + 127) / 128 > nFat)
-        ++nFat;
-    if (nFat > HeaderDifat)
-        falha(QStringLiteral("A planilha %1 ficaria grande demais para o formato .xls deste programa.").arg(arquivo));
+    quint32 nFat = 1, nDifat = 0;
+    for (;;) {
+        const quint32 difat = nFat > HeaderDifat ? (nFat - HeaderDifat + SectorIds - 2) / (SectorIds - 1) : 0;
+        const quint32 fat = (nStream + nDir + nFat + difat + SectorIds - 1) / SectorIds;
+        if (fat == nFat && difat == nDifat)
+            break;
+        nFat = std::max(nFat, fat);
+        nDifat = difat;
+    }
+    if (qint64(nStream + nDir + nFat + nDifat + 1) * SectorSize > MaxFile)
+        grandeDemais(arquivo);
     const quint32 dirSector = nStream;
     const quint32 firstFat = nStream + nDir;
+    const quint32 firstDifat = firstFat + nFat;
 
     Bytes h;
     h.data.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -361,8 +395,8 @@ QByteArray compoundFile(const QString &arquivo, QByteArray stream)
     h.u32(MiniStreamCutoff);
     h.u32(EndOfChain);
     h.u32(0);
-    h.u32(EndOfChain);
-    h.u32(0);
+    h.u32(nDifat ? firstDifat : EndOfChain);
+    h.u32(nDifat);
     for (quint32 i = 0; i < HeaderDifat; ++i)
         h.u32(i < nFat ? firstFat + i : FreeSect);
 
@@ -373,41 +407,646 @@ QByteArray compoundFile(const QString &arquivo, QByteArray stream)
     directoryEntry(dir, {}, 0, NoStream, 0, 0);
 
     Bytes fat;
+    fat.data.reserve(qsizetype(nFat) * SectorSize);
     for (quint32 i = 0; i < nStream; ++i)
         fat.u32(i + 1 < nStream ? i + 1 : EndOfChain);
     fat.u32(EndOfChain);  // the directory
     for (quint32 i = 0; i < nFat; ++i)
         fat.u32(FatSect);
+    for (quint32 i = 0; i < nDifat; ++i)
+        fat.u32(DifSect);
     while (fat.data.size() < qsizetype(nFat) * SectorSize)
         fat.u32(FreeSect);
 
-    return h.data + stream + dir.data + fat.data;
+    Bytes difat;
+    for (quint32 d = 0; d < nDifat; ++d) {
+        for (quint32 i = 0; i < SectorIds - 1; ++i) {
+            const quint32 n = HeaderDifat + d * (SectorIds - 1) + i;
+            difat.u32(n < nFat ? firstFat + n : FreeSect);
+        }
+        difat.u32(d + 1 < nDifat ? firstDifat + d + 1 : EndOfChain);
+    }
+
+    QByteArray file;
+    file.reserve(h.data.size() + stream.size() + dir.data.size() + fat.data.size() + difat.data.size());
+    file += h.data;
+    file += stream;
+    file += dir.data;
+    file += fat.data;
+    file += difat.data;
+    return file;
 }
 
 // ---------------------------------------------------------------- reading
 
-QString motivo(int codigo)
+// Why a file cannot be read; ler() says it with the file's name.
+struct Recusa {
+    QString motivo;
+};
+
+[[noreturn]] void recusar(const QString &motivo)
 {
-    switch (codigo) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("o arquivo não existe ou não pode ser lido");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("falta memória");
-    case FREEXL_UNSUPPORTED_CHARSET:
-    case FREEXL_INVALID_CHARACTER:
-        return QStringLiteral("o texto da planilha está numa codificação que o programa não lê");
-    default:
-        return QStringLiteral("não é uma planilha do Excel (.xls) que o programa leia");
-    }
+    throw Recusa{motivo};
 }
 
-struct Handle {
-    const void *h = nullptr;
-    ~Handle()
+[[noreturn]] void danificado()
+{
+    recusar(QStringLiteral("o arquivo está danificado ou incompleto"));
+}
+
+[[noreturn]] void naoLido()
+{
+    recusar(QStringLiteral("não é uma planilha do Excel (.xls) que o programa leia"));
+}
+
+quint16 le16(QByteArrayView b, qsizetype at)
+{
+    if (at < 0 || at + 2 > b.size())
+        danificado();
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+
+quint32 le32(QByteArrayView b, qsizetype at)
+{
+    return le16(b, at) | quint32(le16(b, at + 2)) << 16;
+}
+
+double f64(QByteArrayView b, qsizetype at)
+{
+    const quint64 bits = le32(b, at) | quint64(le32(b, at + 4)) << 32;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The workbook stream of a compound file ("Workbook"; "Book" in files of the older version).
+class Composto {
+public:
+    explicit Composto(QByteArrayView file) : file_(file)
     {
-        if (h)
-            freexl_close(h);
+        if (file.size() < 512 || file.first(8) != QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+            naoLido();
+        const quint16 shift = le16(file, 30);
+        if ((shift != 9 && shift != 12) || le16(file, 32) != 6 || le16(file, 28) != 0xFFFE)
+            naoLido();
+        sector_ = 1 << shift;
+        if (file.size() <= sector_)
+            danificado();
+        sectors_ = (file.size() - 1) / sector_;  // after the header, the last one maybe cut short
+
+        // The allocation table: its sectors are listed by the header, then by a chain of
+        // list sectors.
+        const quint32 nFat = le32(file, 44);
+        if (nFat > sectors_)
+            danificado();
+        QList<quint32> fatSectors;
+        for (int i = 0; i < HeaderDifat && quint32(fatSectors.size()) < nFat; ++i)
+            fatSectors << le32(file, 76 + 4 * i);
+        quint32 difat = le32(file, 68);
+        for (qsizetype steps = 0; quint32(fatSectors.size()) < nFat; ++steps) {
+            if (steps >= sectors_)
+                danificado();
+            const QByteArray s = sector(difat);
+            const int ids = sector_ / 4 - 1;
+            for (int i = 0; i < ids && quint32(fatSectors.size()) < nFat; ++i)
+                fatSectors << le32(s, 4 * i);
+            difat = le32(s, 4 * ids);
+        }
+        fat_.reserve(qsizetype(nFat) * (sector_ / 4));
+        for (quint32 s : fatSectors) {
+            const QByteArray bytes = sector(s);
+            for (int i = 0; i < sector_ / 4; ++i)
+                fat_ << le32(bytes, 4 * i);
+        }
+
+        const QByteArray dir = big(le32(file, 48), -1);
+        for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+            const QByteArrayView e = QByteArrayView(dir).sliced(at, 128);
+            const quint16 nameBytes = le16(e, 64);
+            if (at == 0 && e[66] == 5) {
+                root_ = {le32(e, 116), le32(e, 120)};
+                continue;
+            }
+            if (e[66] != 2 || nameBytes < 2 || nameBytes > 64)
+                continue;
+            QString name;
+            for (int i = 0; i + 2 < nameBytes; i += 2)
+                name += QChar(le16(e, i));
+            if (name.compare(QLatin1String("Workbook"), Qt::CaseInsensitive) == 0 && workbook_.start == NoStream)
+                workbook_ = {le32(e, 116), le32(e, 120)};
+            else if (name.compare(QLatin1String("Book"), Qt::CaseInsensitive) == 0 && book_.start == NoStream)
+                book_ = {le32(e, 116), le32(e, 120)};
+        }
+        if (workbook_.start == NoStream)
+            workbook_ = book_;
+        if (workbook_.start == NoStream)
+            naoLido();
     }
+
+    QByteArray workbook() const
+    {
+        if (workbook_.size > quint32(file_.size()))
+            danificado();
+        if (workbook_.size >= MiniStreamCutoff)
+            return big(workbook_.start, workbook_.size);
+
+        // A small stream lives in 64-byte sectors of the mini stream, itself the root
+        // entry's stream, with an allocation table of its own.
+        if (root_.size > quint32(file_.size()))
+            danificado();
+        const QByteArray mini = big(root_.start, root_.size);
+        const QByteArray miniFatBytes = big(le32(file_, 60), -1);
+        QList<quint32> miniFat;
+        for (qsizetype i = 0; i + 4 <= miniFatBytes.size(); i += 4)
+            miniFat << le32(miniFatBytes, i);
+        return cadeia(miniFat, workbook_.start, workbook_.size, mini.size() / 64, [&mini](quint32 s) {
+            return mini.mid(qsizetype(s) * 64, 64);
+        });
+    }
+
+private:
+    struct Entrada {
+        quint32 start = NoStream;
+        quint32 size = 0;
+    };
+
+    // One sector of the file; the last one may be cut short, the rest reads as zeros.
+    QByteArray sector(quint32 id) const
+    {
+        if (id >= sectors_)
+            danificado();
+        const qsizetype at = (qsizetype(id) + 1) * sector_;
+        QByteArray s = file_.sliced(at, std::min<qsizetype>(sector_, file_.size() - at)).toByteArray();
+        s.resize(sector_, '\0');
+        return s;
+    }
+
+    QByteArray big(quint32 start, qint64 size) const
+    {
+        return cadeia(fat_, start, size, sectors_, [this](quint32 s) { return sector(s); });
+    }
+
+    // The bytes of a chain of sectors: `size` of them (all of the chain when negative). A
+    // chain that leaves the table or the file, loops or ends too soon is damage; no chain
+    // is longer than the sectors there are.
+    template<typename Read>
+    static QByteArray cadeia(const QList<quint32> &table, quint32 id, qint64 size, qsizetype sectors, Read read)
+    {
+        QByteArray out;
+        for (qsizetype steps = 0; size < 0 || out.size() < size; ++steps) {
+            if (id == EndOfChain && size < 0)
+                break;
+            if (id >= quint32(table.size()) || id >= sectors || steps >= sectors)
+                danificado();
+            out += read(id);
+            id = table[id];
+        }
+        if (size >= 0)
+            out.truncate(qsizetype(size));
+        return out;
+    }
+
+    QByteArrayView file_;
+    int sector_ = 512;
+    qsizetype sectors_ = 0;
+    QList<quint32> fat_;
+    Entrada root_, workbook_, book_;
+};
+
+// The records of the workbook stream, one after the other, each checked to lie inside it.
+class Registros {
+public:
+    explicit Registros(const QByteArray &stream, qsizetype at = 0) : stream_(stream), at_(at) {}
+
+    bool fim() const { return at_ + 4 > stream_.size(); }
+    quint16 proximoTipo() const { return fim() ? 0 : le16(stream_, at_); }
+
+    // The next record; a stream that ends before its EOF record is damage.
+    QByteArrayView proximo(quint16 &type)
+    {
+        if (fim())
+            danificado();
+        type = le16(stream_, at_);
+        const quint16 size = le16(stream_, at_ + 2);
+        if (at_ + 4 + size > stream_.size())
+            danificado();
+        const QByteArrayView body = QByteArrayView(stream_).sliced(at_ + 4, size);
+        at_ += 4 + size;
+        return body;
+    }
+
+    // A record and the CONTINUE records after it, what a long text may span.
+    QList<QByteArrayView> comContinuacoes(QByteArrayView body)
+    {
+        QList<QByteArrayView> parts{body};
+        quint16 type;
+        while (proximoTipo() == rContinue)
+            parts << proximo(type);
+        return parts;
+    }
+
+private:
+    const QByteArray &stream_;
+    qsizetype at_;
+};
+
+// The Windows code page of the older version's 8-bit texts (code points 0x80 to 0x9F; the
+// rest are those of Latin-1).
+constexpr char16_t Cp1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Reads bytes across a record and its CONTINUE records.
+class Partes {
+public:
+    explicit Partes(QList<QByteArrayView> parts, qsizetype at = 0) : parts_(std::move(parts)), at_(at) {}
+
+    bool fim()
+    {
+        while (part_ < parts_.size() && at_ == parts_[part_].size()) {
+            ++part_;
+            at_ = 0;
+        }
+        return part_ == parts_.size();
+    }
+
+    quint8 u8()
+    {
+        if (fim())
+            danificado();
+        return quint8(parts_[part_][at_++]);
+    }
+    quint16 u16()
+    {
+        const quint16 lo = u8();
+        return quint16(lo | u8() << 8);
+    }
+    quint32 u32()
+    {
+        const quint32 lo = u16();
+        return lo | quint32(u16()) << 16;
+    }
+
+    void pular(qint64 n)
+    {
+        while (n > 0) {
+            if (fim())
+                danificado();
+            const qint64 step = std::min<qint64>(n, parts_[part_].size() - at_);
+            at_ += step;
+            n -= step;
+        }
+    }
+
+    // A text of 16-bit units or of 8-bit Latin-1 ones; where it goes on in the next record
+    // that record starts with the option byte saying which of the two it holds from there.
+    QString unicode(quint32 count, bool wide)
+    {
+        QString text;
+        text.reserve(qsizetype(count));
+        while (quint32(text.size()) < count) {
+            if (part_ >= parts_.size())
+                danificado();
+            if (at_ == parts_[part_].size()) {
+                if (part_ + 1 >= parts_.size())
+                    danificado();
+                ++part_;
+                at_ = 0;
+                wide = u8() & 0x01;
+                continue;
+            }
+            text += QChar(wide ? u16Here() : u8());
+        }
+        return text;
+    }
+
+    // A text with its header: character count (16 or 8 bits), option byte, rich-text runs
+    // and extension data, which are skipped.
+    QString unicodeComCabecalho(bool count16)
+    {
+        const quint32 count = count16 ? u16() : u8();
+        const quint8 options = u8();
+        const quint16 runs = options & 0x08 ? u16() : 0;
+        const quint32 extension = options & 0x04 ? u32() : 0;
+        QString text = unicode(count, options & 0x01);
+        pular(qint64(runs) * 4 + extension);
+        return text;
+    }
+
+    // A text of the older version: 8-bit characters of the workbook's code page.
+    QString oitoBits(quint32 count, bool cp1252)
+    {
+        QString text;
+        text.reserve(qsizetype(count));
+        for (quint32 i = 0; i < count; ++i) {
+            const quint8 c = u8();
+            if (c >= 0x80 && !cp1252)
+                recusar(QStringLiteral("o texto da planilha está numa codificação que o programa não lê"));
+            text += QChar(c >= 0x80 && c < 0xA0 ? Cp1252[c - 0x80] : char16_t(c));
+        }
+        return text;
+    }
+
+private:
+    // A 16-bit unit is never split between records.
+    quint16 u16Here()
+    {
+        if (at_ + 2 > parts_[part_].size())
+            danificado();
+        const quint16 v = le16(parts_[part_], at_);
+        at_ += 2;
+        return v;
+    }
+
+    QList<QByteArrayView> parts_;
+    qsizetype part_ = 0;
+    qsizetype at_;
+};
+
+enum class Formato { Numero, Data, DataHora, Hora };
+
+// Whether a number format shows a date, a time of day or both: its letters outside quoted
+// text, escaped characters and bracketed colours or conditions.
+Formato formatoDe(QStringView format)
+{
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i].toLower();
+        if (c == u'"') {
+            while (++i < format.size() && format[i] != u'"') {
+            }
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = format.indexOf(u']', i);
+            const QStringView inside = format.mid(i + 1, end < 0 ? -1 : end - i - 1).trimmed();
+            if (!inside.isEmpty() && QStringLiteral("hms").contains(inside.front().toLower()))
+                time = true;  // elapsed hours, minutes or seconds
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'y' || c == u'd') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u'm') {
+            month = true;
+        }
+    }
+    if (month && !time)
+        date = true;
+    if (date)
+        return time ? Formato::DataHora : Formato::Data;
+    return time ? Formato::Hora : Formato::Numero;
+}
+
+class Pasta {
+public:
+    Pasta(const QByteArray &stream) : stream_(stream)
+    {
+        Registros records(stream_);
+        quint16 type;
+        QByteArrayView body = records.proximo(type);
+        if (type != rBof || body.size() < 4)
+            naoLido();
+        if (le16(body, 0) == 0x0500)
+            biff8_ = false;
+        else if (le16(body, 0) != 0x0600)
+            naoLido();
+
+        qint64 sheetAt = -1;
+        quint16 codepage = 1252;
+        while (true) {
+            body = records.proximo(type);
+            if (type == rEOF)
+                break;
+            switch (type) {
+            case 0x002F:  // FILEPASS
+                recusar(QStringLiteral("ela está protegida por senha"));
+            case rCodepage:
+                codepage = le16(body, 0);
+                break;
+            case 0x0022:  // DATEMODE
+                base1904_ = le16(body, 0) == 1;
+                break;
+            case 0x041E: {  // FORMAT
+                Partes p({body}, 2);
+                const QString text = biff8_ ? p.unicodeComCabecalho(true) : p.oitoBits(p.u8(), true);
+                formats_.insert(le16(body, 0), formatoDe(text));
+                break;
+            }
+            case rXf:
+                xfs_ << le16(body, 2);
+                break;
+            case rBoundSheet:
+                if (sheetAt < 0 && body.size() >= 6 && body[5] == 0)
+                    sheetAt = le32(body, 0);
+                break;
+            case rSst:
+                if (biff8_)
+                    sst(records.comContinuacoes(body));
+                break;
+            default:
+                break;
+            }
+        }
+        cp1252_ = codepage == 1252 || codepage == 0x8001 || codepage == 367 || codepage == 1200;
+        if (sheetAt < 0)
+            naoLido();
+        if (sheetAt >= stream_.size())
+            danificado();
+        folha(sheetAt);
+    }
+
+    Linhas linhas() &&
+    {
+        for (auto &linha : linhas_)
+            while (!linha.isEmpty() && !linha.constLast().isValid())
+                linha.removeLast();
+        while (!linhas_.isEmpty() && linhas_.constLast().isEmpty())
+            linhas_.removeLast();
+        return std::move(linhas_);
+    }
+
+private:
+    void sst(const QList<QByteArrayView> &parts)
+    {
+        Partes p(parts);
+        p.u32();
+        const quint32 unique = p.u32();
+        // The count is only believed as far as the strings are really there.
+        while (quint32(strings_.size()) < unique && !p.fim())
+            strings_ << p.unicodeComCabecalho(true);
+    }
+
+    // The cells of the first sheet, from its BOF to its EOF; a chart inside the sheet has
+    // BOF and EOF records of its own.
+    void folha(qint64 at)
+    {
+        Registros records(stream_, qsizetype(at));
+        quint16 type;
+        QByteArrayView body = records.proximo(type);
+        if (type != rBof)
+            danificado();
+        int depth = 1;
+        qint64 formulaRow = -1, formulaColumn = -1;
+        while (depth > 0) {
+            body = records.proximo(type);
+            if (type == rBof) {
+                ++depth;
+                continue;
+            }
+            if (type == rEOF) {
+                --depth;
+                continue;
+            }
+            if (depth > 1)
+                continue;
+            switch (type) {
+            case rNumber:
+                numero(le16(body, 0), le16(body, 2), le16(body, 4), f64(body, 6));
+                break;
+            case 0x027E:  // RK
+                numero(le16(body, 0), le16(body, 2), le16(body, 4), rk(le32(body, 6)));
+                break;
+            case 0x00BD: {  // MULRK: row, first column, (format, value) per cell, last column
+                const quint16 row = le16(body, 0), first = le16(body, 2);
+                for (qsizetype i = 0; 4 + 6 * i + 6 <= body.size() - 2; ++i)
+                    numero(row, first + i, le16(body, 4 + 6 * i), rk(le32(body, 6 + 6 * i)));
+                break;
+            }
+            case rLabelSst: {
+                const quint32 index = le32(body, 6);
+                if (index >= quint32(strings_.size()))
+                    danificado();
+                celula(le16(body, 0), le16(body, 2), strings_.at(index));
+                break;
+            }
+            case 0x0204:    // LABEL
+            case 0x00D6: {  // RSTRING
+                Partes p(records.comContinuacoes(body), 6);
+                celula(le16(body, 0), le16(body, 2), texto(p));
+                break;
+            }
+            case 0x0205:  // BOOLERR: a boolean as 0 or 1, an error as nothing
+                if (body.size() < 8)
+                    danificado();
+                if (body[7] == 0)
+                    celula(le16(body, 0), le16(body, 2), double(quint8(body[6]) != 0));
+                break;
+            case 0x0006: {  // FORMULA: the value it had when saved
+                const quint16 row = le16(body, 0), column = le16(body, 2);
+                formulaRow = -1;
+                if (le16(body, 12) != 0xFFFF) {
+                    numero(row, column, le16(body, 4), f64(body, 6));
+                } else if (body[6] == 0) {  // a text, in the STRING record that follows
+                    formulaRow = row;
+                    formulaColumn = column;
+                } else if (body[6] == 1) {
+                    celula(row, column, double(body[8] != 0));
+                } else if (body[6] == 3) {
+                    celula(row, column, QString(""));
+                }
+                break;
+            }
+            case 0x0207:  // STRING
+                if (formulaRow >= 0) {
+                    Partes p(records.comContinuacoes(body));
+                    celula(quint16(formulaRow), quint16(formulaColumn), texto(p));
+                    formulaRow = -1;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    QString texto(Partes &p)
+    {
+        return biff8_ ? p.unicodeComCabecalho(true) : p.oitoBits(p.u16(), cp1252_);
+    }
+
+    static double rk(quint32 v)
+    {
+        double d;
+        if (v & 0x02) {
+            d = double(qint32(v) >> 2);
+        } else {
+            const quint64 bits = quint64(v & 0xFFFFFFFC) << 32;
+            std::memcpy(&d, &bits, sizeof d);
+        }
+        return v & 0x01 ? d / 100 : d;
+    }
+
+    void celula(quint32 row, quint32 column, const QVariant &v)
+    {
+        // The columns a sheet of this format has; rows are 16-bit numbers.
+        if (column >= quint32(MaxColumns) || row >= quint32(MaxRows))
+            danificado();
+        if (qsizetype(row) >= linhas_.size())
+            linhas_.resize(row + 1);
+        QList<QVariant> &linha = linhas_[row];
+        if (qsizetype(column) >= linha.size())
+            linha.resize(column + 1);
+        linha[column] = v;
+    }
+
+    void numero(quint32 row, quint32 column, quint16 xf, double v)
+    {
+        Formato kind = Formato::Numero;
+        if (xf < xfs_.size()) {
+            const quint16 format = xfs_[xf];
+            if ((format >= 14 && format <= 17))
+                kind = Formato::Data;
+            else if ((format >= 18 && format <= 21) || (format >= 45 && format <= 47))
+                kind = Formato::Hora;
+            else if (format == 22)
+                kind = Formato::DataHora;
+            else
+                kind = formats_.value(format, Formato::Numero);
+        }
+        celula(row, column, comoData(v, kind));
+    }
+
+    // A number shown as a date or time is a count of days since the workbook's base date
+    // (the usual base counts 1900 as a leap year: day 60 is a 29 February that never was).
+    QVariant comoData(double v, Formato kind) const
+    {
+        if (kind == Formato::Numero || !(v >= 0) || v >= 2958466)
+            return v;
+        qint64 days = qint64(v);
+        qint64 seconds = qRound64((v - double(days)) * 86400);
+        if (seconds >= 86400) {
+            seconds -= 86400;
+            ++days;
+        }
+        const QTime time = QTime(0, 0).addSecs(int(seconds));
+        if (kind == Formato::Hora)
+            return time;
+        QDate date;
+        if (base1904_)
+            date = QDate(1904, 1, 1).addDays(days);
+        else if (days >= 61)
+            date = QDate(1899, 12, 30).addDays(days);
+        else if (days >= 1 && days < 60)
+            date = QDate(1899, 12, 31).addDays(days);
+        else
+            return v;
+        if (kind == Formato::Data)
+            return date;
+        return core::calendarDateTime(date, time);
+    }
+
+    const QByteArray &stream_;
+    bool biff8_ = true;
+    bool base1904_ = false;
+    bool cp1252_ = true;
+    QHash<quint16, Formato> formats_;
+    QList<quint16> xfs_;
+    QStringList strings_;
+    Linhas linhas_;
 };
 
 } // namespace
@@ -422,71 +1061,22 @@ void gravar(const QString &arquivo, const Linhas &linhas, const QString &nomePla
 
 Linhas ler(const QString &arquivo)
 {
-    const auto erro = [&](int codigo) {
-        falha(QStringLiteral("Não foi possível ler a planilha %1: %2.").arg(arquivo, motivo(codigo)));
-    };
-    if (!QFileInfo(arquivo).isFile())
-        erro(FREEXL_FILE_NOT_FOUND);
-
-    Handle handle;
-    int rc = freexl_open(QFile::encodeName(arquivo).constData(), &handle.h);
-    if (rc != FREEXL_OK)
-        erro(rc);
-    unsigned int info = 0;
-    if (freexl_get_info(handle.h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        falha(QStringLiteral("Não foi possível ler a planilha %1: ela está protegida por senha.").arg(arquivo));
-    if (freexl_get_info(handle.h, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-        erro(FREEXL_BIFF_WORKBOOK_NOT_FOUND);
-    if ((rc = freexl_select_active_worksheet(handle.h, 0)) != FREEXL_OK)
-        erro(rc);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if ((rc = freexl_worksheet_dimensions(handle.h, &rows, &columns)) != FREEXL_OK)
-        erro(rc);
-
-    Linhas linhas;
-    for (unsigned int r = 0; r < rows; ++r) {
-        QList<QVariant> linha;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            if ((rc = freexl_get_cell_value(handle.h, r, c, &cell)) != FREEXL_OK)
-                erro(rc);
-            QVariant v;
-            switch (cell.type) {
-            case FREEXL_CELL_INT:
-                v = double(cell.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                v = cell.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                v = QString::fromUtf8(cell.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-                v = QDate::fromString(QString::fromLatin1(cell.value.text_value), Qt::ISODate);
-                break;
-            case FREEXL_CELL_DATETIME: {
-                const QString text = QString::fromLatin1(cell.value.text_value);
-                v = core::calendarDateTime(QDate::fromString(text.left(10), Qt::ISODate),
-                                           QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")));
-                break;
-            }
-            case FREEXL_CELL_TIME:
-                v = QTime::fromString(QString::fromLatin1(cell.value.text_value), QStringLiteral("HH:mm:ss"));
-                break;
-            default:
-                break;
-            }
-            linha << v;
-        }
-        while (!linha.isEmpty() && !linha.constLast().isValid())
-            linha.removeLast();
-        linhas << linha;
+    try {
+        QFile file(arquivo);
+        if (!QFileInfo(arquivo).isFile() || !file.open(QIODevice::ReadOnly))
+            recusar(QStringLiteral("o arquivo não existe ou não pode ser lido"));
+        if (file.size() > MaxFile)
+            recusar(QStringLiteral("o arquivo é grande demais para uma planilha .xls"));
+        const QByteArray bytes = file.readAll();
+        if (bytes.size() != file.size())
+            recusar(QStringLiteral("o arquivo não existe ou não pode ser lido"));
+        const QByteArray stream = Composto(bytes).workbook();
+        return Pasta(stream).linhas();
+    } catch (const Recusa &recusa) {
+        falha(QStringLiteral("Não foi possível ler a planilha %1: %2.").arg(arquivo, recusa.motivo));
+    } catch (const std::bad_alloc &) {
+        falha(QStringLiteral("Não foi possível ler a planilha %1: falta memória.").arg(arquivo));
     }
-    while (!linhas.isEmpty() && linhas.constLast().isEmpty())
-        linhas.removeLast();
-    return linhas;
 }
 
 } // namespace xls

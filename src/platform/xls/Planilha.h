@@ -17,9 +17,10 @@ using Linhas = QList<QList<QVariant>>;
 void gravar(const QString &arquivo, const Linhas &linhas, const QString &nomePlanilha = QStringLiteral("Plan1"));
 
 // Reads the first sheet. Whole numbers and decimals come as double, texts as QString, dates
-// and times as QDate, QDateTime or QTime, empty cells as invalid variants; each row stops at
-// its last filled cell and the rows stop at the last filled row. Throws std::runtime_error
-// with a message naming the file when it is missing or not a spreadsheet this program reads.
+// and times as QDate, QDateTime or QTime, booleans as 0 or 1, formulas as the value they had
+// when saved, empty cells as invalid variants; each row stops at its last filled cell and
+// the rows stop at the last filled row. Throws std::runtime_error with a message naming the
+// file when it is missing, damaged or not a spreadsheet this program reads.
 Linhas ler(const QString &arquivo);
 
 } // namespace xls
