@@ -4,6 +4,7 @@
 #include "xls/Planilha.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +49,70 @@ void compareRows(const xls::Linhas &actual, const xls::Linhas &expected)
     }
 }
 
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(name));
+    return f.readAll();
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
+
+quint32 u32At(const QByteArray &b, qsizetype at)
+{
+    return quint8(b[at]) | quint8(b[at + 1]) << 8 | quint8(b[at + 2]) << 16 | quint32(quint8(b[at + 3])) << 24;
+}
+
+void putU16(QByteArray &b, qsizetype at, quint16 v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+void putU32(QByteArray &b, qsizetype at, quint32 v)
+{
+    putU16(b, at, quint16(v & 0xFFFF));
+    putU16(b, at + 2, quint16(v >> 16));
+}
+
+// Where things are in a file of our writer: 512-byte sectors, the workbook stream first and
+// whole, then the directory, then the allocation table.
+struct Record {
+    qsizetype body;  // offset in the file
+    int size;
+};
+
+QList<Record> records(const QByteArray &file, quint16 type)
+{
+    QList<Record> found;
+    int eofs = 0;
+    for (qsizetype at = 512; at + 4 <= file.size() && eofs < 2;) {
+        const quint16 t = quint16(u32At(file, at) & 0xFFFF);
+        const int size = int(u32At(file, at) >> 16);
+        if (t == type)
+            found << Record{at + 4, size};
+        eofs += t == 0x000A;
+        at += 4 + size;
+    }
+    return found;
+}
+
+qsizetype directoryEntryOffset(const QByteArray &file, int entry)
+{
+    return (qsizetype(u32At(file, 48)) + 1) * 512 + entry * 128;
+}
+
+qsizetype fatEntryOffset(const QByteArray &file, quint32 sector)
+{
+    return (qsizetype(u32At(file, 76)) + 1) * 512 + sector * 4;
+}
+
 } // namespace
 
 class TestPlanilha : public QObject {
@@ -65,13 +130,38 @@ private slots:
         QTest::newRow("repeated texts share one string") << xls::Linhas{{"x", "x"}, {"x", "y"}, {"y", "x"}};
         QTest::newRow("empty sheet") << xls::Linhas{};
         // Shared strings past one record go on in CONTINUE records, strings split between
-        // them. (The reader gives up on a single text longer than about 4000 characters,
-        // from any program; the writer's were checked in a spreadsheet program.)
+        // them.
         xls::Linhas many;
         for (int i = 0; i < 900; ++i)
             many << QList<QVariant>{QStringLiteral("Produto nº %1 – descrição %2").arg(i).arg(bigText(i % 97)), double(i) / 4};
         many << QList<QVariant>{bigText(3000), bigText(3500)};
         QTest::newRow("strings over several records") << many;
+
+        // More distinct texts than an index of every eighth string fits in one record.
+        xls::Linhas model{{"ID_PRODUTO", "NR_QUANTIDADE"}};
+        for (int i = 1; i <= 9000; ++i)
+            model << QList<QVariant>{double(i), QStringLiteral("%1,5").arg(i)};
+        QTest::newRow("exit model of 9,000 lines") << model;
+
+        // A text longer than a record spans two, three or more of them.
+        QTest::newRow("texts of 8,221, 20,000 and 32,767 characters")
+            << xls::Linhas{{bigText(8221)}, {bigText(20000)}, {bigText(32767)}, {"depois"}};
+        QTest::newRow("Latin-1 text of 20,000 characters") << xls::Linhas{{QString(20000, u'é')}, {QString(20000, u'x')}};
+        QTest::newRow("NUL inside a text")
+            << xls::Linhas{{QStringLiteral("antes") + QChar(0) + QStringLiteral("depois")}, {QString(1, QChar(0))}};
+        QTest::newRow("unpaired surrogates")
+            << xls::Linhas{{QString(1, QChar(0xD800)), QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b")},
+                           {QString::fromUtf8("\xF0\x9F\x93\xA6 caixa")}};
+
+        // Past about 7 MB the allocation table takes more sectors than the header lists.
+        xls::Linhas big;
+        for (int r = 0; r < 65536; ++r) {
+            QList<QVariant> row;
+            for (int c = 0; c < 8; ++c)
+                row << double(r) * 8 + c;
+            big << row;
+        }
+        QTest::newRow("every row of a sheet, 9 MB") << big;
     }
 
     void roundTrip()
@@ -81,6 +171,11 @@ private slots:
         const QString file = dir.filePath("modelo.xls");
         xls::gravar(file, rows);
         compareRows(xls::ler(file), rows);
+        // Other programs refuse a record longer than the format allows.
+        const QByteArray bytes = readFile(file);
+        for (quint16 type : {0x00FC, 0x003C, 0x00FF})
+            for (const Record &r : records(bytes, type))
+                QVERIFY2(r.size <= 8224, QByteArray::number(type, 16) + " of " + QByteArray::number(r.size) + " bytes");
     }
 
     void numbersOfEveryKindAreWrittenAsNumbers()
@@ -161,6 +256,183 @@ private slots:
         QVERIFY(!QFile::exists(file));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, xls::gravar(file, {{bigText(32768)}}));
         QVERIFY(!QFile::exists(file));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, xls::gravar(file, xls::Linhas(65537, {1.0})));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    // Numbers in a date or time format come as dates and times: the built-in formats and
+    // formats of the workbook's own.
+    void datesAndTimes_data()
+    {
+        QTest::addColumn<QString>("format");  // a format of the workbook's own, when not empty
+        QTest::addColumn<int>("index");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant noon = QDateTime(QDate(2023, 3, 15), QTime(12, 0), Qt::UTC);
+        QTest::newRow("date") << QString() << 14 << 45000.0 << QVariant(QDate(2023, 3, 15));
+        QTest::newRow("day before the leap day 1900 never had") << QString() << 14 << 59.0 << QVariant(QDate(1900, 2, 28));
+        QTest::newRow("day after it") << QString() << 14 << 61.0 << QVariant(QDate(1900, 3, 1));
+        QTest::newRow("first day") << QString() << 14 << 1.0 << QVariant(QDate(1900, 1, 1));
+        QTest::newRow("last day") << QString() << 14 << 2958465.0 << QVariant(QDate(9999, 12, 31));
+        QTest::newRow("past the last day, a number") << QString() << 14 << 2958466.0 << QVariant(2958466.0);
+        QTest::newRow("negative, a number") << QString() << 14 << -3.0 << QVariant(-3.0);
+        QTest::newRow("time") << QString() << 20 << 0.75 << QVariant(QTime(18, 0));
+        QTest::newRow("time rounded to the second") << QString() << 21 << (3600.0 + 59.6) / 86400 << QVariant(QTime(1, 1, 0));
+        QTest::newRow("date and time") << QString() << 22 << 45000.5 << noon;
+        QTest::newRow("plain number") << QString() << 2 << 45000.5 << QVariant(45000.5);
+        // Each own format takes the place of a font record of the same size: 16 characters.
+        QTest::newRow("own date and time") << "dd/mm/yyyy hh:mm" << 164 << 45000.5 << noon;
+        QTest::newRow("own date with a locale") << "[$-416]d/m/yyyy " << 164 << 45000.0 << QVariant(QDate(2023, 3, 15));
+        QTest::newRow("own month and year") << "mmm/yy          " << 164 << 45000.0 << QVariant(QDate(2023, 3, 15));
+        QTest::newRow("own elapsed hours") << "[h]:mm:ss       " << 164 << 0.75 << QVariant(QTime(18, 0));
+        QTest::newRow("own minutes and seconds") << "mm:ss           " << 164 << 0.75 << QVariant(QTime(18, 0));
+        QTest::newRow("own quoted letters") << "0.00 \"dias\"     " << 164 << 45000.5 << QVariant(45000.5);
+        QTest::newRow("own colour") << "[Red]#,##0.00   " << 164 << 45000.5 << QVariant(45000.5);
+    }
+
+    void datesAndTimes()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, index);
+        QFETCH(double, number);
+        QFETCH(QVariant, expected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("datas.xls");
+        xls::gravar(file, {{number}});
+        QByteArray bytes = readFile(file);
+        // The cell's format is the last one of the workbook.
+        const QList<Record> xfs = records(bytes, 0x00E0);
+        QVERIFY(!xfs.isEmpty());
+        putU16(bytes, xfs.constLast().body + 2, quint16(index));
+        if (!format.isEmpty()) {
+            const Record font = records(bytes, 0x0031).constLast();
+            QCOMPARE(font.size, 5 + format.size());
+            putU16(bytes, font.body - 4, 0x041E);
+            putU16(bytes, font.body, quint16(index));
+            putU16(bytes, font.body + 2, quint16(format.size()));
+            bytes[font.body + 4] = 0;
+            bytes.replace(font.body + 5, format.size(), format.toLatin1());
+        }
+        writeFile(file, bytes);
+        const xls::Linhas rows = xls::ler(file);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].size(), 1);
+        QCOMPARE(rows[0][0], expected);
+    }
+
+    // A file that declares far more cells than it has costs what it has.
+    void declaredSizeIsNotTrusted()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("declara.xls");
+        xls::gravar(file, {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, "2"}});
+        QByteArray bytes = readFile(file);
+        const Record dimensions = records(bytes, 0x0200).constFirst();
+        putU16(bytes, dimensions.body + 4, 0xFFFF);
+        putU16(bytes, dimensions.body + 6, 0xFFFF);
+        putU16(bytes, dimensions.body + 10, 0x0100);
+        writeFile(file, bytes);
+        compareRows(xls::ler(file), {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, "2"}});
+    }
+
+    // Damage where each part of the file points somewhere: an error naming the file.
+    void damageIsAnErrorNamingTheFile_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("file cut in half") << 0;
+        QTest::newRow("sector chain looping on itself") << 1;
+        QTest::newRow("sector chain leaving the file") << 2;
+        QTest::newRow("text index past the shared strings") << 3;
+        QTest::newRow("shared strings declaring more than there are") << 4;
+        QTest::newRow("record longer than the stream") << 5;
+        QTest::newRow("cell past the last column") << 6;
+        QTest::newRow("sheet offset past the stream") << 7;
+        QTest::newRow("text length past its record") << 8;
+        QTest::newRow("workbook stream larger than the file") << 9;
+    }
+
+    void damageIsAnErrorNamingTheFile()
+    {
+        QFETCH(int, damage);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("danificado.xls");
+        xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE"}};
+        for (int i = 0; i < 300; ++i)
+            rows << QList<QVariant>{double(i), bigText(20 + i % 7)};
+        xls::gravar(file, rows);
+        QByteArray bytes = readFile(file);
+        const int sheet = records(bytes, 0x0809).constLast().body - 4;
+        switch (damage) {
+        case 0: bytes.truncate(bytes.size() / 2); break;
+        case 1: putU32(bytes, fatEntryOffset(bytes, 3), 3); break;
+        case 2: putU32(bytes, fatEntryOffset(bytes, 3), 0x00FFFFFF); break;
+        case 3: putU32(bytes, records(bytes, 0x00FD).constLast().body + 6, 301); break;
+        case 4: putU32(bytes, records(bytes, 0x00FC).constFirst().body + 4, 100000); bytes.truncate(sheet); break;
+        case 5: putU16(bytes, records(bytes, 0x0203).constLast().body - 2, 0xFFFF); break;
+        case 6: putU16(bytes, records(bytes, 0x0203).constLast().body + 2, 256); break;
+        case 7: putU32(bytes, records(bytes, 0x0085).constFirst().body, 0x7FFFFFFF); break;
+        case 8: putU16(bytes, records(bytes, 0x00FC).constFirst().body + 8, 0xFFFF); break;
+        case 9: putU32(bytes, directoryEntryOffset(bytes, 1) + 120, 0x7FFFFFF0); break;
+        }
+        writeFile(file, bytes);
+        try {
+            xls::ler(file);
+            QFAIL("no error");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
+        }
+    }
+
+    // Mutants of files of our writer and of a spreadsheet program, at fixed seeds: each is
+    // read or refused with an error naming it, and none takes the program down.
+    void mutantsNeverCrash()
+    {
+        QTemporaryDir dir;
+        const QString base = dir.filePath("base.xls");
+        xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE", "OBSERVAÇÃO"}};
+        for (int i = 0; i < 300; ++i)
+            rows << QList<QVariant>{double(i), QStringLiteral("%1,5").arg(i), bigText(i % 50)};
+        rows << QList<QVariant>{bigText(9000)};
+        xls::gravar(base, rows);
+        const QList<QByteArray> originals{readFile(base), readFile(fixture("modelo-consumo.xls"))};
+
+        // The damage of the report that took the program down: shared strings overwritten.
+        QList<QByteArray> mutants;
+        {
+            xls::Linhas accented;
+            for (int i = 0; i < 300; ++i)
+                accented << QList<QVariant>{QStringLiteral("Descrição acentuada nº %1 — ação").arg(i)};
+            xls::gravar(base, accented);
+            QByteArray bytes = readFile(base);
+            bytes.replace(1316, 4, QByteArray("\xFE\xFF\xFF\xFF", 4));
+            mutants << bytes;
+        }
+        QRandomGenerator random(20261213);
+        for (int n = 0; n < 400; ++n) {
+            QByteArray bytes = originals[n % originals.size()];
+            const int changes = 1 + random.bounded(8);
+            for (int k = 0; k < changes; ++k) {
+                const int at = random.bounded(int(bytes.size()));
+                switch (random.bounded(4)) {
+                case 0: bytes[at] = char(random.bounded(256)); break;
+                case 1: bytes[at] = char(0xFF); break;
+                case 2: bytes.replace(at, 4, QByteArray("\xFE\xFF\xFF\xFF", 4)); break;
+                case 3: bytes[at] = char(bytes[at] ^ (1 << random.bounded(8))); break;
+                }
+            }
+            if (n % 50 == 0)
+                bytes.truncate(random.bounded(int(bytes.size())));
+            mutants << bytes.left(originals[n % originals.size()].size());
+        }
+        const QString file = dir.filePath("mutante.xls");
+        for (const QByteArray &bytes : std::as_const(mutants)) {
+            writeFile(file, bytes);
+            try {
+                xls::ler(file);
+            } catch (const std::runtime_error &e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
+            }
+        }
     }
 };
 

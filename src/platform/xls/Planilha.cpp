@@ -7,6 +7,7 @@
 #include "xls/Planilha.h"
 
 #include "core/CalendarTime.h"
+#include "core/Cp1252.h"
 #include "core/Money.h"
 
 #include <QDate>
@@ -650,17 +651,15 @@ private:
     qsizetype at_;
 };
 
-// The Windows code page of the older version's 8-bit texts (code points 0x80 to 0x9F; the
-// rest are those of Latin-1).
-constexpr char16_t Cp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 // Reads bytes across a record and its CONTINUE records.
 class Partes {
 public:
-    explicit Partes(QList<QByteArrayView> parts, qsizetype at = 0) : parts_(std::move(parts)), at_(at) {}
+    // Reading starts `at` bytes into the first record.
+    explicit Partes(QList<QByteArrayView> parts, qsizetype at = 0) : parts_(std::move(parts)), at_(at)
+    {
+        if (parts_.isEmpty() || at < 0 || at > parts_.first().size())
+            danificado();
+    }
 
     bool fim()
     {
@@ -735,17 +734,17 @@ public:
     }
 
     // A text of the older version: 8-bit characters of the workbook's code page.
-    QString oitoBits(quint32 count, bool cp1252)
+    QString oitoBits(quint32 count, bool windows1252)
     {
-        QString text;
-        text.reserve(qsizetype(count));
+        QByteArray bytes;
+        bytes.reserve(qsizetype(count));
         for (quint32 i = 0; i < count; ++i) {
             const quint8 c = u8();
-            if (c >= 0x80 && !cp1252)
+            if (c >= 0x80 && !windows1252)
                 recusar(QStringLiteral("o texto da planilha está numa codificação que o programa não lê"));
-            text += QChar(c >= 0x80 && c < 0xA0 ? Cp1252[c - 0x80] : char16_t(c));
+            bytes += char(c);
         }
-        return text;
+        return cp1252::decode(bytes);
     }
 
 private:
