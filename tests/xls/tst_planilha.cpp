@@ -4,7 +4,10 @@
 #include "xls/Planilha.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -258,6 +261,47 @@ private slots:
         QVERIFY(!QFile::exists(file));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, xls::gravar(file, xls::Linhas(65537, {1.0})));
         QVERIFY(!QFile::exists(file));
+    }
+
+    // What the writer saves opens in a spreadsheet program: converted to CSV there, every
+    // line comes back. Skipped where no such program is installed.
+    void opensInASpreadsheetProgram()
+    {
+        const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (office.isEmpty())
+            QSKIP("soffice is not installed");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("modelo.xls");
+        xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE"}};
+        QStringList expected{QStringLiteral("ID_PRODUTO,NR_QUANTIDADE")};
+        for (int i = 1; i <= 9000; ++i) {
+            rows << QList<QVariant>{double(i), QStringLiteral("%1 unidades").arg(i)};
+            expected << QStringLiteral("%1,%1 unidades").arg(i);
+        }
+        rows << QList<QVariant>{9001.0, bigText(20000)};
+        expected << QStringLiteral("9001,") + bigText(20000);
+        xls::gravar(file, rows);
+
+        QProcess process;
+        process.start(office, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("perfil")).toString(),
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                               QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                               dir.path(), file});
+        if (!process.waitForFinished(180000)) {
+            process.kill();
+            process.waitForFinished();
+            QFAIL("soffice did not finish");
+        }
+        QCOMPARE(process.exitCode(), 0);
+        QStringList lines = QString::fromUtf8(readFile(dir.filePath("modelo.csv"))).split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.constLast().trimmed().isEmpty())
+            lines.removeLast();
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            line.remove(QLatin1Char('\r')).remove(QLatin1Char('"'));
+            QCOMPARE(line, expected[i]);
+        }
     }
 
     // Numbers in a date or time format come as dates and times: the built-in formats and
