@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(xls::Linhas)
 
 namespace {
@@ -221,6 +223,35 @@ private slots:
         QTest::newRow("missing") << "falta.xls" << QByteArray();
         QTest::newRow("text") << "texto.xls" << QByteArray("ID_PRODUTO;NR_QUANTIDADE\n17;2\n");
         QTest::newRow("damaged") << "quebrado.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\x07');
+
+        // Damage to each thing a file of our writer points with.
+        QTemporaryDir dir;
+        const QString file = dir.filePath("base.xls");
+        xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE"}};
+        for (int i = 0; i < 300; ++i)
+            rows << QList<QVariant>{double(i), bigText(20 + i % 7)};
+        xls::gravar(file, rows);
+        const QByteArray good = readFile(file);
+        const auto damaged = [&](const char *name, const std::function<void(QByteArray &)> &damage) {
+            QByteArray bytes = good;
+            damage(bytes);
+            QTest::newRow(name) << "danificado.xls" << bytes;
+        };
+        damaged("file cut in half", [](QByteArray &b) { b.truncate(b.size() / 2); });
+        damaged("sector chain looping on itself", [](QByteArray &b) { putU32(b, fatEntryOffset(b, 3), 3); });
+        damaged("sector chain leaving the file", [](QByteArray &b) { putU32(b, fatEntryOffset(b, 3), 0x00FFFFFF); });
+        damaged("text index past the shared strings",
+                [](QByteArray &b) { putU32(b, records(b, 0x00FD).constLast().body + 6, 301); });
+        damaged("shared strings declaring more than there are", [](QByteArray &b) {
+            putU32(b, records(b, 0x00FC).constFirst().body + 4, 100000);
+            b.truncate(records(b, 0x0809).constLast().body - 4);
+        });
+        damaged("record longer than the stream", [](QByteArray &b) { putU16(b, records(b, 0x0203).constLast().body - 2, 0xFFFF); });
+        damaged("cell past the last column", [](QByteArray &b) { putU16(b, records(b, 0x0203).constLast().body + 2, 256); });
+        damaged("sheet offset past the stream", [](QByteArray &b) { putU32(b, records(b, 0x0085).constFirst().body, 0x7FFFFFFF); });
+        damaged("text length past its record", [](QByteArray &b) { putU16(b, records(b, 0x00FC).constFirst().body + 8, 0xFFFF); });
+        damaged("workbook stream larger than the file",
+                [](QByteArray &b) { putU32(b, directoryEntryOffset(b, 1) + 120, 0x7FFFFFF0); });
     }
 
     void failuresNameTheFile()
@@ -377,54 +408,6 @@ private slots:
         putU16(bytes, dimensions.body + 10, 0x0100);
         writeFile(file, bytes);
         compareRows(xls::ler(file), {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, "2"}});
-    }
-
-    // Damage where each part of the file points somewhere: an error naming the file.
-    void damageIsAnErrorNamingTheFile_data()
-    {
-        QTest::addColumn<int>("damage");
-        QTest::newRow("file cut in half") << 0;
-        QTest::newRow("sector chain looping on itself") << 1;
-        QTest::newRow("sector chain leaving the file") << 2;
-        QTest::newRow("text index past the shared strings") << 3;
-        QTest::newRow("shared strings declaring more than there are") << 4;
-        QTest::newRow("record longer than the stream") << 5;
-        QTest::newRow("cell past the last column") << 6;
-        QTest::newRow("sheet offset past the stream") << 7;
-        QTest::newRow("text length past its record") << 8;
-        QTest::newRow("workbook stream larger than the file") << 9;
-    }
-
-    void damageIsAnErrorNamingTheFile()
-    {
-        QFETCH(int, damage);
-        QTemporaryDir dir;
-        const QString file = dir.filePath("danificado.xls");
-        xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE"}};
-        for (int i = 0; i < 300; ++i)
-            rows << QList<QVariant>{double(i), bigText(20 + i % 7)};
-        xls::gravar(file, rows);
-        QByteArray bytes = readFile(file);
-        const int sheet = records(bytes, 0x0809).constLast().body - 4;
-        switch (damage) {
-        case 0: bytes.truncate(bytes.size() / 2); break;
-        case 1: putU32(bytes, fatEntryOffset(bytes, 3), 3); break;
-        case 2: putU32(bytes, fatEntryOffset(bytes, 3), 0x00FFFFFF); break;
-        case 3: putU32(bytes, records(bytes, 0x00FD).constLast().body + 6, 301); break;
-        case 4: putU32(bytes, records(bytes, 0x00FC).constFirst().body + 4, 100000); bytes.truncate(sheet); break;
-        case 5: putU16(bytes, records(bytes, 0x0203).constLast().body - 2, 0xFFFF); break;
-        case 6: putU16(bytes, records(bytes, 0x0203).constLast().body + 2, 256); break;
-        case 7: putU32(bytes, records(bytes, 0x0085).constFirst().body, 0x7FFFFFFF); break;
-        case 8: putU16(bytes, records(bytes, 0x00FC).constFirst().body + 8, 0xFFFF); break;
-        case 9: putU32(bytes, directoryEntryOffset(bytes, 1) + 120, 0x7FFFFFF0); break;
-        }
-        writeFile(file, bytes);
-        try {
-            xls::ler(file);
-            QFAIL("no error");
-        } catch (const std::runtime_error &e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(file), e.what());
-        }
     }
 
     // Mutants of files of our writer and of a spreadsheet program, at fixed seeds: each is
