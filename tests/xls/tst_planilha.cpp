@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 Q_DECLARE_METATYPE(xls::Linhas)
@@ -116,6 +117,94 @@ qsizetype directoryEntryOffset(const QByteArray &file, int entry)
 qsizetype fatEntryOffset(const QByteArray &file, quint32 sector)
 {
     return (qsizetype(u32At(file, 76)) + 1) * 512 + sector * 4;
+}
+
+// A workbook stream made by hand, record by record, in the current version of the format
+// or in the older one (8-bit texts of the Windows code page, no shared strings).
+struct Biff {
+    bool current;
+    QByteArray data;
+
+    static QByteArray u16(quint16 v) { QByteArray b(2, 0); putU16(b, 0, v); return b; }
+    static QByteArray u32(quint32 v) { QByteArray b(4, 0); putU32(b, 0, v); return b; }
+    static QByteArray f64(double v) { QByteArray b(8, 0); std::memcpy(b.data(), &v, 8); return b; }
+    static QByteArray cell(quint16 row, quint16 col, quint16 xf) { return u16(row) + u16(col) + u16(xf); }
+
+    void record(quint16 type, const QByteArray &body) { data += u16(type) + u16(quint16(body.size())) + body; }
+
+    // A text with a 16-bit count: UTF-16 in the current version, the given bytes in the older.
+    QByteArray text(const QString &utf16, const QByteArray &older) const
+    {
+        if (!current)
+            return u16(quint16(older.size())) + older;
+        QByteArray b = u16(quint16(utf16.size())) + QByteArray(1, '\x01');
+        for (QChar c : utf16)
+            b += u16(c.unicode());
+        return b;
+    }
+};
+
+// The stream put in place of the one of a file of our writer, whose stream sits whole after
+// the header; what is left of the old stream follows the new one's EOF.
+QByteArray withStream(const QString &file, const QByteArray &stream, bool current)
+{
+    xls::Linhas filler;
+    for (int i = 0; i < stream.size() / 18 + 256; ++i)
+        filler << QList<QVariant>{double(i)};
+    xls::gravar(file, filler);
+    QByteArray bytes = readFile(file);
+    bytes.replace(512, stream.size(), stream);
+    if (!current) {  // the older version's stream is named "Book"
+        const qsizetype entry = directoryEntryOffset(bytes, 1);
+        bytes.replace(entry, 64, QByteArray(64, '\0'));
+        for (int i = 0; i < 4; ++i)
+            bytes[entry + 2 * i] = "Book"[i];
+        putU16(bytes, entry + 64, 10);
+    }
+    return bytes;
+}
+
+// A workbook whose sheet has a record of every kind that holds a value, the values those
+// of readsEveryKindOfCell().
+QByteArray everyKindOfCell(bool current)
+{
+    Biff b{current, {}};
+    const int sheetOffsetAt = [&] {
+        b.record(0x0809, Biff::u16(current ? 0x0600 : 0x0500) + Biff::u16(0x0005) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+        b.record(0x0042, Biff::u16(1252));
+        b.record(0x041E, Biff::u16(164) + (current ? b.text(QStringLiteral("dd/mm/yyyy"), {})
+                                                   : QByteArray(1, 10) + QByteArray("dd/mm/yyyy")));
+        for (int i = 0; i < 17; ++i)
+            b.record(0x00E0, Biff::u16(0) + Biff::u16(i == 16 ? 164 : 0) + QByteArray(current ? 16 : 12, '\0'));
+        const int at = int(b.data.size()) + 4;
+        b.record(0x0085, Biff::u32(0) + QByteArray(2, '\0') + QByteArray(1, 4) + (current ? QByteArray(1, 0) : QByteArray()) + "Plan");
+        b.record(0x000A, {});
+        return at;
+    }();
+    putU32(b.data, sheetOffsetAt, quint32(b.data.size()));
+    b.record(0x0809, Biff::u16(current ? 0x0600 : 0x0500) + Biff::u16(0x0010) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+    b.record(0x0204, Biff::cell(0, 0, 15) + b.text(QStringLiteral("Pão € ação"), "P\xE3o \x80 a\xE7\xE3o"));
+    b.record(0x0203, Biff::cell(0, 1, 15) + Biff::f64(-1234.5678));
+    b.record(0x027E, Biff::cell(0, 2, 15) + Biff::u32((17u << 2) | 0x02));                 // whole number
+    b.record(0x027E, Biff::cell(0, 3, 15) + Biff::u32((1234u << 2) | 0x03));               // hundredths
+    b.record(0x027E, Biff::cell(0, 4, 15) + Biff::u32(0x40040000));                        // 2.5, cut double
+    b.record(0x027E, Biff::cell(0, 5, 15) + Biff::u32(0x3FF00000 | 0x01));                 // 1.0 / 100
+    b.record(0x00BD, Biff::u16(1) + Biff::u16(1) + Biff::u16(15) + Biff::u32((5u << 2) | 2) + Biff::u16(15)
+                         + Biff::u32(quint32(-3) << 2 | 2) + Biff::u16(2));               // second row, columns B and C
+    b.record(0x0205, Biff::cell(2, 0, 15) + QByteArray("\x01\x00", 2));                   // true
+    b.record(0x0205, Biff::cell(2, 1, 15) + QByteArray("\x07\x01", 2));                   // #DIV/0!
+    b.record(0x0205, Biff::cell(2, 2, 15) + QByteArray("\x00\x00", 2));                   // false
+    const QByteArray formulaTail = Biff::u16(0) + Biff::u32(0) + Biff::u16(0);
+    b.record(0x0006, Biff::cell(3, 0, 15) + Biff::f64(7.5) + formulaTail);
+    b.record(0x0006, Biff::cell(3, 1, 15) + QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + formulaTail);
+    b.record(0x0207, b.text(QStringLiteral("calculado"), "calculado"));
+    b.record(0x0006, Biff::cell(3, 2, 15) + QByteArray("\x01\x00\x01\x00\x00\x00\xFF\xFF", 8) + formulaTail);
+    b.record(0x0006, Biff::cell(3, 3, 15) + QByteArray("\x03\x00\x00\x00\x00\x00\xFF\xFF", 8) + formulaTail);
+    b.record(0x0006, Biff::cell(3, 4, 15) + QByteArray("\x02\x00\x07\x00\x00\x00\xFF\xFF", 8) + formulaTail);
+    b.record(0x0203, Biff::cell(4, 0, 16) + Biff::f64(45000));
+    b.record(0x0201, Biff::cell(4, 1, 15));  // BLANK
+    b.record(0x000A, {});
+    return b.data;
 }
 
 } // namespace
@@ -335,6 +424,30 @@ private slots:
         }
     }
 
+    // Every kind of cell record, in both versions of the format that keep a workbook in a
+    // compound file.
+    void readsEveryKindOfCell_data()
+    {
+        QTest::addColumn<bool>("current");
+        QTest::newRow("current version") << true;
+        QTest::newRow("older version") << false;
+    }
+
+    void readsEveryKindOfCell()
+    {
+        QFETCH(bool, current);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("feita.xls");
+        writeFile(file, withStream(file, everyKindOfCell(current), current));
+        const xls::Linhas rows = xls::ler(file);
+        QCOMPARE(rows.size(), 5);
+        compareRows(rows.first(4), {{"Pão € ação", -1234.5678, 17.0, 12.34, 2.5, 0.01},
+                                    {QVariant(), 5.0, -3.0},
+                                    {1.0, QVariant(), 0.0},
+                                    {7.5, "calculado", 1.0, ""}});
+        QCOMPARE(rows[4], QList<QVariant>{QVariant(QDate(2023, 3, 15))});
+    }
+
     // Numbers in a date or time format come as dates and times: the built-in formats and
     // formats of the workbook's own.
     void datesAndTimes_data()
@@ -421,7 +534,9 @@ private slots:
             rows << QList<QVariant>{double(i), QStringLiteral("%1,5").arg(i), bigText(i % 50)};
         rows << QList<QVariant>{bigText(9000)};
         xls::gravar(base, rows);
-        const QList<QByteArray> originals{readFile(base), readFile(fixture("modelo-consumo.xls"))};
+        const QList<QByteArray> originals{readFile(base), readFile(fixture("modelo-consumo.xls")),
+                                          withStream(base, everyKindOfCell(true), true),
+                                          withStream(base, everyKindOfCell(false), false)};
 
         // The damage of the report that took the program down: shared strings overwritten.
         QList<QByteArray> mutants;

@@ -13,7 +13,8 @@ using Linhas = QList<QList<QVariant>>;
 // numeric variant (money included) and are written as doubles; anything else that is not
 // null is written as its text. Throws std::runtime_error with a message naming the file
 // when it cannot be written, or when the rows do not fit a sheet of this format
-// (65536 rows, 256 columns, 32767 characters in a cell).
+// (65536 rows, 256 columns, 32767 characters in a cell, a file of 2 GB); nothing is written
+// then.
 void gravar(const QString &arquivo, const Linhas &linhas, const QString &nomePlanilha = QStringLiteral("Plan1"));
 
 // Reads the first sheet. Whole numbers and decimals come as double, texts as QString, dates
