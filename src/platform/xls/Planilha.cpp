@@ -720,11 +720,11 @@ public:
         return text;
     }
 
-    // A text with its header: character count (16 or 8 bits), option byte, rich-text runs
-    // and extension data, which are skipped.
-    QString unicodeComCabecalho(bool count16)
+    // A text with its header: 16-bit character count, option byte, rich-text runs and
+    // extension data, which are skipped.
+    QString unicodeComCabecalho()
     {
-        const quint32 count = count16 ? u16() : u8();
+        const quint32 count = u16();
         const quint8 options = u8();
         const quint16 runs = options & 0x08 ? u16() : 0;
         const quint32 extension = options & 0x04 ? u32() : 0;
@@ -800,9 +800,11 @@ Formato formatoDe(QStringView format)
     return time ? Formato::Hora : Formato::Numero;
 }
 
+// The cells of the first worksheet of a workbook stream, with the workbook's formats to tell
+// dates and its shared strings.
 class Pasta {
 public:
-    Pasta(const QByteArray &stream) : stream_(stream)
+    explicit Pasta(const QByteArray &stream) : stream_(stream)
     {
         Registros records(stream_);
         quint16 type;
@@ -831,7 +833,7 @@ public:
                 break;
             case 0x041E: {  // FORMAT
                 Partes p({body}, 2);
-                const QString text = biff8_ ? p.unicodeComCabecalho(true) : p.oitoBits(p.u8(), true);
+                const QString text = biff8_ ? p.unicodeComCabecalho() : p.oitoBits(p.u8(), true);
                 formats_.insert(le16(body, 0), formatoDe(text));
                 break;
             }
@@ -876,7 +878,7 @@ private:
         const quint32 unique = p.u32();
         // The count is only believed as far as the strings are really there.
         while (quint32(strings_.size()) < unique && !p.fim())
-            strings_ << p.unicodeComCabecalho(true);
+            strings_ << p.unicodeComCabecalho();
     }
 
     // The cells of the first sheet, from its BOF to its EOF; a chart inside the sheet has
@@ -964,7 +966,7 @@ private:
 
     QString texto(Partes &p)
     {
-        return biff8_ ? p.unicodeComCabecalho(true) : p.oitoBits(p.u16(), cp1252_);
+        return biff8_ ? p.unicodeComCabecalho() : p.oitoBits(p.u16(), cp1252_);
     }
 
     static double rk(quint32 v)
