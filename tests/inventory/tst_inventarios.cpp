@@ -43,6 +43,10 @@ namespace {
 
 const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
+// The card and the count preview maximised at page width, printing to a PDF file by default.
+const report::PreviewOptions pdfNaLarguraDaPagina{true, report::PreviewOptions::Zoom::PageWidth,
+                                                  report::PreviewOptions::FileType::Pdf};
+
 void ler(TmovInventarios &form, const QString &codigo, const QString &quantidade)
 {
     form.edtLeituraCodigo->setText(codigo);
@@ -411,6 +415,7 @@ private slots:
             QVERIFY(dtmDarvo->tblInventarioProdutos->controlsDisabled());
             vistas << dtmDarvo->tblInventarioProdutos->recordCount();
             QCOMPARE(relatorio->templateName(), QStringLiteral("Inventário de Produtos"));
+            QCOMPARE(relatorio->previewOptions(), pdfNaLarguraDaPagina);
             QVERIFY(report::paginate(*relatorio, documento));
             QVERIFY(report::writePdf(documento, pdf));
         });
@@ -753,6 +758,7 @@ private slots:
         QStringList modelos;
         TdtmSistema::setVisualizador([&](report::Report *relatorio) {
             modelos << relatorio->templateName();
+            QCOMPARE(relatorio->previewOptions(), pdfNaLarguraDaPagina);
             QVERIFY(report::paginate(*relatorio, documento));
             QVERIFY(report::writePdf(documento, pdf));
         });
