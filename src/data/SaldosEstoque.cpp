@@ -11,18 +11,19 @@ namespace saldos {
 
 namespace {
 
-// The day of a date-time, as a date-time at midnight (dialect 1 has no date-only type).
+// The day of a date-time, as a date-time at midnight (dialect 1 has no date-only type): the
+// whole days since the zero date, counted on the calendar, whatever the time of day, down to
+// its last fraction of a second.
 QString diaDe(const QString &coluna)
 {
-    return QStringLiteral("DATEADD(-(EXTRACT(HOUR FROM %1) * 3600000 + EXTRACT(MINUTE FROM %1) * 60000"
-                          " + CAST(EXTRACT(SECOND FROM %1) * 1000 AS INTEGER)) MILLISECOND TO %1)")
+    return QStringLiteral("DATEADD(DATEDIFF(DAY FROM CAST('12/30/1899' AS TIMESTAMP) TO %1) DAY TO CAST('12/30/1899' AS TIMESTAMP))")
         .arg(coluna);
 }
 
 // Rows of one lot, or of every lot when :TODOS is 1.
 QString doLote(const QString &coluna)
 {
-    return QStringLiteral("(:TODOS = 1 OR %1 = :LOTE)").arg(coluna);
+    return QStringLiteral("(:TODOS = 1 OR %1 = %2)").arg(coluna, parametroLote());
 }
 
 // Sums of doubles depend on the order they are added in, and neither the server nor two
@@ -78,7 +79,7 @@ const QList<Termo> &termos()
              QStringLiteral("IP.ID_PRODUTO"), QStringLiteral("I.ID_ESTOQUE"), QStringLiteral("I.DT_INVENTARIO"), {}, {},
              QStringLiteral("I.TP_SITUACAO = 'P'"), QStringLiteral("IP.CD_LOTE"), true},
             {'+',
-             QStringLiteral("CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND TRIM(PR.TX_UNIDADE_COMPRA) = TRIM(CP.TX_UNIDADE) THEN "
+             QStringLiteral("CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND COALESCE(TRIM(PR.TX_UNIDADE_COMPRA), '') = COALESCE(TRIM(CP.TX_UNIDADE), '') THEN "
                             "TRUNC(ROUND(IIF(PR.TP_FATOR_COMPRA = 'X', CP.NR_QUANTIDADE * PR.NR_FATOR_COMPRA, "
                             "CP.NR_QUANTIDADE / PR.NR_FATOR_COMPRA) * 100, 6)) * 10000 ELSE %1 END")
                  .arg(emMilionesimos(QStringLiteral("CP.NR_QUANTIDADE"))),
@@ -226,6 +227,29 @@ bool todosOsLotes(const QString &lote)
     return t.isEmpty() || t == QLatin1String("000000");
 }
 
+namespace {
+
+// The widest lot column (a sale line's); the others hold 10 characters.
+constexpr int kLoteMaisLongo = 20;
+
+} // namespace
+
+QString parametroLote()
+{
+    return QStringLiteral("CAST(:LOTE AS VARCHAR(%1))").arg(kLoteMaisLongo);
+}
+
+QVariant loteDasLinhas(const QString &lote)
+{
+    // The database does not count the blanks at the end of a text it compares.
+    qsizetype fim = lote.size();
+    while (fim > 0 && lote.at(fim - 1) == u' ')
+        --fim;
+    if (fim > kLoteMaisLongo)
+        return QVariant();
+    return lote.left(fim);
+}
+
 double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &data, const QString &lote)
 {
     static const QString texto = textoSaldo();
@@ -235,7 +259,7 @@ double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &
     consulta.setParam(QStringLiteral("ESTOQUE"), estoque);
     consulta.setParam(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     consulta.setParam(QStringLiteral("TODOS"), todos ? 1 : 0);
-    consulta.setParam(QStringLiteral("LOTE"), todos ? QString() : lote);
+    consulta.setParam(QStringLiteral("LOTE"), todos ? QVariant() : loteDasLinhas(lote));
     return deMilionesimos(lerQuantidade(consulta));
 }
 
@@ -254,7 +278,7 @@ Saldos saldosEm(db::Connection &conexao, const QDate &data, int estoque, const Q
         termo.setParam(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
         if (termo.hasParam(QStringLiteral("TODOS"))) {
             termo.setParam(QStringLiteral("TODOS"), todos ? 1 : 0);
-            termo.setParam(QStringLiteral("LOTE"), todos ? QString() : lote);
+            termo.setParam(QStringLiteral("LOTE"), todos ? QVariant() : loteDasLinhas(lote));
         }
         termo.execute();
         // Whole millionths until every term is in: these additions are exact too.

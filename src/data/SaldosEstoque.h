@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QVariant>
 
 namespace db { class Connection; }
 namespace ds { class Query; }
@@ -19,6 +20,15 @@ namespace saldos {
 
 // A lot that stands for every lot: blank, or "000000", once trimmed.
 bool todosOsLotes(const QString &lote);
+
+// A lot as it is compared with the lots kept in the lines, for binding: the text passed, but
+// for its trailing blanks; null (no line's lot) when it is longer than any lot column holds.
+QVariant loteDasLinhas(const QString &lote);
+
+// The parameter :LOTE as SQL compares it with a lot column: as wide as the widest of them, not
+// as the column it meets, so that a lot longer than a column differs from its lots instead of
+// overflowing the column's type.
+QString parametroLote();
 
 // The quantity of the product in the location at the end of the day, of one lot or all.
 double saldoEstoque(ds::Query &consulta, int produto, int estoque, const QDate &data, const QString &lote);

@@ -144,6 +144,11 @@ QToolButton *botao(QWidget *pai, const char *nome, const QString &texto, const Q
     } else {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
+    // A button that shows only its icon is still named by its caption: screen readers read
+    // it, and scripts find it by it.
+    b->setAccessibleName(texto.isEmpty() ? dica : texto);
+    if (texto.isEmpty())
+        b->setText(dica);
     return b;
 }
 
@@ -330,8 +335,10 @@ void TfrmVisualizarRelatorio::showEvent(QShowEvent *event)
 
 void TfrmVisualizarRelatorio::FormShow()
 {
-    if (Relatorio)
-        setWindowTitle(Relatorio->templateName());
+    if (!Relatorio)
+        return;
+    setWindowTitle(Relatorio->templateName());
+    setWindowState(Relatorio->previewOptions().maximized ? Qt::WindowMaximized : Qt::WindowNoState);
 }
 
 void TfrmVisualizarRelatorio::changeEvent(QEvent *event)
@@ -360,8 +367,21 @@ void TfrmVisualizarRelatorio::tmrShowTimer()
     QCoreApplication::processEvents();
     if (!self || !isVisible() || !Relatorio)
         return;
-    ppViewer->setZoom(report::PreviewWidget::Zoom::PageWidth);
-    zoomBotao(spbPreviewWidth);
+    // The zoom the report asks for at start, its button down.
+    switch (Relatorio->previewOptions().zoom) {
+    case report::PreviewOptions::Zoom::WholePage:
+        ppViewer->setZoom(report::PreviewWidget::Zoom::WholePage);
+        zoomBotao(spbPreviewWhole);
+        break;
+    case report::PreviewOptions::Zoom::Percent100:
+        ppViewer->setZoomPercent(100);
+        zoomBotao(spbPreview100Percent);
+        break;
+    case report::PreviewOptions::Zoom::PageWidth:
+        ppViewer->setZoom(report::PreviewWidget::Zoom::PageWidth);
+        zoomBotao(spbPreviewWidth);
+        break;
+    }
     ppViewer->setReport(Relatorio);
     ppViewer->generate();
 }

@@ -125,6 +125,7 @@ RelatorioCartao::RelatorioCartao(const Cartao &cartao, const QString &titulo, QO
           [this](const QString &campo) { return campo == QLatin1String("TX_TITULO") ? QVariant(m_titulo) : QVariant(); })),
       m_titulo(titulo)
 {
+    m_report->setPreviewOptions({true, PreviewOptions::Zoom::PageWidth, PreviewOptions::FileType::Pdf});
     m_report->setLayout(layout());
     m_report->addPipeline(m_movimento.get());
     m_report->addPipeline(m_configuracao.get());

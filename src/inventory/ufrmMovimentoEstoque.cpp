@@ -1,5 +1,6 @@
 #include "inventory/ufrmMovimentoEstoque.h"
 
+#include "data/SaldosEstoque.h"
 #include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
@@ -25,7 +26,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,7 +63,7 @@ struct Fonte {
 const Fonte fontes[] = {
     {2,
      "SELECT C.DT_LANCAMENTO, C.CD_DOCUMENTO, F.TX_NOME, CAST(NULL AS VARCHAR(20)), "
-     "CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND TRIM(PR.TX_UNIDADE_COMPRA) = TRIM(CP.TX_UNIDADE) THEN "
+     "CASE WHEN PR.NR_FATOR_COMPRA <> 0 AND COALESCE(TRIM(PR.TX_UNIDADE_COMPRA), '') = COALESCE(TRIM(CP.TX_UNIDADE), '') THEN "
      "TRUNC(ROUND(IIF(PR.TP_FATOR_COMPRA = 'X', CP.NR_QUANTIDADE * PR.NR_FATOR_COMPRA, "
      "CP.NR_QUANTIDADE / PR.NR_FATOR_COMPRA) * 100, 6)) / 100.0 ELSE CP.NR_QUANTIDADE END, 'CP', 0 "
      "FROM DWQ_COMPRAS_PRODUTOS CP JOIN DWQ_COMPRAS C ON C.ID_COMPRA = CP.ID_COMPRA "
@@ -160,7 +160,7 @@ QString comLote(QString sql, const char *coluna, bool porLote)
     if (!porLote || !*coluna)
         return sql;
     const qsizetype ordem = sql.lastIndexOf(QStringLiteral(" ORDER BY "));
-    sql.insert(ordem, QStringLiteral(" AND %1 = :LOTE").arg(QLatin1String(coluna)));
+    sql.insert(ordem, QStringLiteral(" AND %1 = %2").arg(QLatin1String(coluna), saldos::parametroLote()));
     return sql;
 }
 
@@ -246,7 +246,7 @@ Cartao montarCartao(ConsultasCartao &consultas, int produto, int estoque, const 
                                      "JOIN DWQ_INVENTARIO I ON I.ID_INVENTARIO = IP.ID_INVENTARIO "
                                      "WHERE IP.ID_PRODUTO = :P AND I.ID_ESTOQUE = :L AND I.TP_SITUACAO = 'P' "
                                      "AND I.DT_INVENTARIO >= :D0 AND I.DT_INVENTARIO < :D1%1 ORDER BY I.DT_INVENTARIO, IP.ID_ITEM")
-                          .arg(porLote ? QStringLiteral(" AND IP.CD_LOTE = :LOTE") : QString());
+                          .arg(porLote ? QStringLiteral(" AND IP.CD_LOTE = ") + saldos::parametroLote() : QString());
         db::Statement &st = consultas.consulta(sql);
         for (const QDate &d : usadas) {
             st.setParam(QStringLiteral("P"), produto);
@@ -254,7 +254,7 @@ Cartao montarCartao(ConsultasCartao &consultas, int produto, int estoque, const 
             st.setParam(QStringLiteral("D0"), d);
             st.setParam(QStringLiteral("D1"), d.addDays(1));
             if (porLote)
-                st.setParam(QStringLiteral("LOTE"), lote);
+                st.setParam(QStringLiteral("LOTE"), saldos::loteDasLinhas(lote));
             st.execute();
             bool algum = false;
             while (st.fetch()) {
@@ -300,7 +300,7 @@ Cartao montarCartao(ConsultasCartao &consultas, int produto, int estoque, const 
         st.setParam(QStringLiteral("D0"), inicio);
         st.setParam(QStringLiteral("FIM"), fim);
         if (porLote && *f.colunaLote)
-            st.setParam(QStringLiteral("LOTE"), lote);
+            st.setParam(QStringLiteral("LOTE"), saldos::loteDasLinhas(lote));
         st.execute();
         while (st.fetch()) {
             LinhaCartao l;
@@ -415,9 +415,10 @@ QString S(const char *text)
     return QString::fromUtf8(text);
 }
 
+// General floating-point text: "1234,5", no thousands dots.
 QString geral(double v)
 {
-    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'g', 15);
+    return core::formatFloat(QString(), v);
 }
 
 QTableView *tabela(QWidget *parent, const char *nome, QAbstractItemModel *modelo)

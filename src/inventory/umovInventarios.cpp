@@ -1,6 +1,7 @@
 #include "inventory/umovInventarios.h"
 
 #include "core/Abort.h"
+#include "core/Format.h"
 #include "data/SaldosEstoque.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
@@ -740,7 +741,7 @@ void TmovInventarios::VerEstoqueLote1Click()
     const double saldo = dtmDarvo->SaldoEstoque(linhas()[QStringLiteral("ID_PRODUTO")].asInteger(), estoque(),
                                                 cabecalho()[QStringLiteral("DT_INVENTARIO")].asDateTime(),
                                                 linhas()[QStringLiteral("CD_LOTE")].asString());
-    ui::dialogs().message(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(saldo, 'g', 15), Dlg::Information, Dlg::Ok);
+    ui::dialogs().message(core::formatFloat(QString(), saldo), Dlg::Information, Dlg::Ok);
 }
 
 // Cancel changes nothing; the answer is cut to the column's 60 characters and bound, and

@@ -47,11 +47,15 @@ Filtro::Filtro(QComboBox *caixa, QCheckBox *todos, ds::Dataset *lista, const QSt
     connect(m_caixa, &QComboBox::activated, this, [this] { m_todos->setChecked(false); });
 }
 
-void Filtro::setMultisselecao(QCheckBox *multi, ui::CheckList *itens, std::function<QString()> texto)
+void Filtro::setTexto(std::function<QString()> texto)
+{
+    m_texto = std::move(texto);
+}
+
+void Filtro::setMultisselecao(QCheckBox *multi, ui::CheckList *itens)
 {
     m_multi = multi;
     m_itens = itens;
-    m_texto = std::move(texto);
     m_multi->setChecked(false);
     m_itens->setVisible(false);
     connect(m_multi, &QCheckBox::toggled, m_itens, &QWidget::setVisible);
@@ -66,17 +70,14 @@ void Filtro::carregar()
     if (!m_lista->active())
         m_lista->open();
     const ds::Field *key = m_lista->fieldByName(m_keyField);
-    const ds::Field *texto = m_lista->fieldByName(m_displayField);
+    const ds::Field *campo = m_lista->fieldByName(m_displayField);
+    const std::function<QString()> texto = m_texto ? m_texto : [campo] { return campo->displayText(); };
     const int linhas = m_lista->recordCount();
     for (int linha = 0; linha < linhas; ++linha)
-        m_lista->withRow(linha, [&] { m_caixa->addItem(texto->displayText(), key->value()); });
+        m_lista->withRow(linha, [&] { m_caixa->addItem(texto(), key->value()); });
     m_caixa->setCurrentIndex(escolhida.isValid() ? m_caixa->findData(escolhida) : -1);
-    if (m_itens) {
-        if (m_texto)
-            m_itens->fill(*m_lista, m_texto, m_keyField);
-        else
-            m_itens->fill(*m_lista, [texto] { return texto->displayText(); }, m_keyField);
-    }
+    if (m_itens)
+        m_itens->fill(*m_lista, texto, m_keyField);
 }
 
 bool Filtro::todosMarcado() const

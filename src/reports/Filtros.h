@@ -52,8 +52,11 @@ public:
            const QString &displayField, QObject *parent = nullptr);
 
     // Adds the multiple choice: the check list is shown exactly while multi is ticked; its
-    // items are the list's rows, with the text given (the display field when none).
-    void setMultisselecao(QCheckBox *multi, ui::CheckList *itens, std::function<QString()> texto = {});
+    // items are the list's rows, with the drop-down's texts.
+    void setMultisselecao(QCheckBox *multi, ui::CheckList *itens);
+    // The text of a row in the drop-down and the check list, read on the list's current row;
+    // the display field when none is given.
+    void setTexto(std::function<QString()> texto);
 
     // Fills the drop-down (and the check list) from the list's rows; a key picked before stays
     // picked while its row is there. The list is opened when closed; it does not move.

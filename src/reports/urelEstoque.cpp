@@ -217,10 +217,11 @@ TrelEstoque::TrelEstoque(QWidget *owner) : TmstMaster(owner)
                                               QStringLiteral("ID_FORNECEDOR"), QStringLiteral("TX_NOME"), this);
     filtroProduto = new reports::Filtro(edtProduto, chkProduto, dtmDarvo->tblProdutos, QStringLiteral("ID_PRODUTO"), descricao, this);
     ds::Query *produtos = dtmDarvo->tblProdutos;
-    filtroProduto->setMultisselecao(chkMultiProduto, lstProdutos, [produtos] {
+    filtroProduto->setTexto([produtos] {
         return QStringLiteral("%1 - %2").arg((*produtos)[QStringLiteral("CD_PRODUTO")].asString(),
                                              (*produtos)[QStringLiteral("TX_DESCRICAO")].asString());
     });
+    filtroProduto->setMultisselecao(chkMultiProduto, lstProdutos);
     filtroEstoque = new reports::Filtro(edtEstoque, chkEstoque, dtmDarvo->tblEstoques, QStringLiteral("ID_ESTOQUE"), descricao, this);
     filtroTipo = new reports::Filtro(edtTipo, chkTipo, dtmDarvo->tblTipos, QStringLiteral("ID_TIPO"), descricao, this);
     filtroTipo->setMultisselecao(chkMultiTipo, lstTipos);

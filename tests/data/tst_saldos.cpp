@@ -50,9 +50,18 @@ struct Documento {
 
 QDate dia(const QDateTime &d) { return d.date(); }
 
+// A null text binds as null: a column never written, unlike an empty one.
+QVariant texto(const QString &s) { return s.isNull() ? QVariant() : QVariant(s); }
+
+// Imports and date arithmetic stamp the last ten-thousandth of a second of a day, finer than
+// a QDateTime holds: a date at this time of day is written so (Loja::grava).
+const QTime ultimaFracao(23, 59, 59, 999);
+
 bool loteConfere(const QVariant &linha, const QString &lote)
 {
-    if (saldos::todosOsLotes(lote))
+    // What a line typed without a lot is saved as, and a blank lot, stand for every lot.
+    const QString aparado = lote.trimmed();
+    if (aparado.isEmpty() || aparado == QLatin1String("000000"))
         return true;
     if (!linha.isValid())
         return false;
@@ -92,6 +101,7 @@ double modelo(const QList<Documento> &docs, const QList<Produto> &produtos, int 
             case Tipo::Compra:
                 if (ln.produto == p && d.estoque == l && ativo && noPeriodo(d.data)) {
                     double q = ln.quantidade;
+                    // No unit compares as an empty one.
                     if (prod.fator != 0 && prod.unidadeCompra.trimmed() == ln.unidade.trimmed()) {
                         q = prod.tipoFator == QLatin1String("X") ? q * prod.fator : q / prod.fator;
                         q = std::trunc(std::round(q * 100 * 1e6) / 1e6) / 100;
@@ -157,7 +167,7 @@ public:
         for (const Produto &p : list)
             exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO, TX_UNIDADE_COMPRA, NR_FATOR_COMPRA, TP_FATOR_COMPRA) "
                  "VALUES (:ID, :TX, :UN, :F, :T)",
-                 {{"ID", p.id}, {"TX", QStringLiteral("P%1").arg(p.id)}, {"UN", p.unidadeCompra}, {"F", p.fator}, {"T", p.tipoFator}});
+                 {{"ID", p.id}, {"TX", QStringLiteral("P%1").arg(p.id)}, {"UN", texto(p.unidadeCompra)}, {"F", p.fator}, {"T", p.tipoFator}});
     }
     void estoques(int n)
     {
@@ -226,6 +236,43 @@ public:
         }
         if (corrigeDepois)
             move(real, id);
+        ultimasFracoes(real, id);
+    }
+
+    // The dates of document id that are at the last fraction of their day get their last
+    // ten-thousandth of a second, as the database keeps it.
+    void ultimasFracoes(const Documento &d, int id)
+    {
+        struct Data {
+            const char *tabela, *chave, *coluna;
+            QDateTime valor;
+        };
+        QList<Data> datas;
+        switch (d.tipo) {
+        case Tipo::Contagem: datas = {{"DWQ_INVENTARIO", "ID_INVENTARIO", "DT_INVENTARIO", d.data}}; break;
+        case Tipo::Compra: datas = {{"DWQ_COMPRAS", "ID_COMPRA", "DT_LANCAMENTO", d.data}}; break;
+        case Tipo::Venda: datas = {{"DWQ_VENDAS", "ID_VENDA", "DT_VENDA", d.data}}; break;
+        case Tipo::Transferencia:
+            datas = {{"DWQ_TRANSFERENCIAS", "ID_TRANSFERENCIA", "DT_TRANSFERENCIA", d.data},
+                     {"DWQ_TRANSFERENCIAS", "ID_TRANSFERENCIA", "DT_ENTRADA", d.dataEntrada}};
+            break;
+        case Tipo::Entrada: datas = {{"DWQ_ENTRADAS", "ID_ENTRADA", "DT_ENTRADA", d.data}}; break;
+        case Tipo::Saida: datas = {{"DWQ_SAIDAS", "ID_SAIDA", "DT_SAIDA", d.data}}; break;
+        case Tipo::Devolucao: datas = {{"DWQ_DEVOLUCOES", "ID_DEVOLUCAO", "DT_DEVOLUCAO", d.data}}; break;
+        case Tipo::Ordem:
+            datas = {{"GRL_ORDENS", "ID_ORDEM", "DT_ENCERRAMENTO", d.data}};
+            for (const auto &parcial : d.parciais)
+                datas.append({"GRL_ORDENS_PARCIAIS", "ID_ORDEM", "DT_FABRICACAO", parcial.first});
+            break;
+        }
+        for (const Data &x : datas)
+            if (x.valor.isValid() && x.valor.time() == ultimaFracao)
+                db::Statement::exec(m_c,
+                                    QStringLiteral("UPDATE %1 SET %3 = CAST(CAST(:T AS VARCHAR(30)) AS TIMESTAMP) WHERE %2 = :ID AND %3 = :D")
+                                        .arg(QLatin1String(x.tabela), QLatin1String(x.chave), QLatin1String(x.coluna)),
+                                    {{QStringLiteral("T"), x.valor.date().toString(Qt::ISODate) + QStringLiteral(" 23:59:59.9999")},
+                                     {QStringLiteral("ID"), id},
+                                     {QStringLiteral("D"), x.valor}});
     }
 
     // Puts document id where d says: its location(s) and date(s).
@@ -273,7 +320,7 @@ private:
                                    d.tipo == Tipo::Compra ? QStringLiteral(", :UN") : QString());
             QVariantMap p{{"I", item}, {"H", id}, {"P", l.produto}, {"Q", l.quantidade}, {"LOTE", l.lote}};
             if (d.tipo == Tipo::Compra)
-                p.insert("UN", l.unidade);
+                p.insert("UN", texto(l.unidade));
             db::Statement::exec(m_c, sql, p);
             for (const auto &[componente, porUnidade] : l.componentes)
                 exec("INSERT INTO DWQ_VENDAS_COMPONENTES (ID_ITEM_COMPONENTE, ID_ITEM, ID_COMPONENTE, NR_QUANTIDADE, CD_LOTE) "
@@ -288,20 +335,25 @@ private:
 };
 
 // The products of the random shops: purchase units multiplied, divided, with no factor,
-// with a trailing blank, and none.
+// with a trailing blank, none, and none or an empty one with a factor.
 const QList<Produto> &produtosAleatorios()
 {
     static const QList<Produto> lista{{1, QStringLiteral("CX"), 12, QStringLiteral("X")},
                                       {2, QStringLiteral("KG"), 3, QStringLiteral("/")},
                                       {3, QStringLiteral("UN"), 0, QStringLiteral("X")},
                                       {4, QStringLiteral("PC "), 1, QStringLiteral("X")},
-                                      {5, QString(), 0, QString()}};
+                                      {5, QString(), 0, QString()},
+                                      {6, QString(), 2, QStringLiteral("X")},
+                                      {7, QStringLiteral(""), 4, QStringLiteral("/")}};
     return lista;
 }
 
+int produtoQualquer(QRandomGenerator &rnd) { return int(rnd.bounded(1, int(produtosAleatorios().size()) + 1)); }
+
 // A random shop of three locations over 60 days from 1 January 2026: every term, lots,
-// purchase units, same-day counts, cancelled documents, times of day, products missing from
-// the latest count; written into the database and returned.
+// purchase units, same-day counts, cancelled documents, times of day down to a day's last
+// fraction of a second, products missing from the latest count; written into the database
+// and returned.
 QList<Documento> lojaAleatoria(QRandomGenerator &rnd, db::Connection &c)
 {
     Loja loja(c);
@@ -310,18 +362,23 @@ QList<Documento> lojaAleatoria(QRandomGenerator &rnd, db::Connection &c)
     const QDate inicio(2026, 1, 1);
     auto quando = [&] {
         QDateTime d(inicio.addDays(int(rnd.bounded(60))), QTime(0, 0), Qt::UTC);
-        if (rnd.bounded(4) == 0)
+        const int hora = int(rnd.bounded(8));
+        if (hora < 2)
             d = d.addSecs(rnd.bounded(86400));  // a time of day
+        else if (hora == 2)
+            d.setTime(ultimaFracao);
         return d;
     };
     const QVariantList lotes{QVariant(), QStringLiteral("000001"), QStringLiteral("000002"), QStringLiteral("000002 ")};
     // Decimals whose sums depend on the order they are added in.
     const QList<double> fracoes{0.0, 0.0, 0.57, 0.1, 0.7, 0.3};
     auto linhaQualquer = [&](bool compra) {
-        Linha l{int(rnd.bounded(1, 6)), double(rnd.bounded(-2, 20)) + fracoes.at(int(rnd.bounded(fracoes.size()))),
+        Linha l{produtoQualquer(rnd), double(rnd.bounded(-2, 20)) + fracoes.at(int(rnd.bounded(fracoes.size()))),
                 lotes.at(int(rnd.bounded(lotes.size())))};
-        if (compra)
-            l.unidade = QStringList{"CX", "KG", "UN", "PC"}.at(int(rnd.bounded(4)));
+        if (compra) {
+            const QStringList unidades{"CX", "KG", "UN", "PC", QString(), QStringLiteral("")};
+            l.unidade = unidades.at(int(rnd.bounded(unidades.size())));
+        }
         return l;
     };
     QList<Documento> docs;
@@ -341,16 +398,16 @@ QList<Documento> lojaAleatoria(QRandomGenerator &rnd, db::Connection &c)
             d.situacao = QStringList{"A", "E", "P", "X"}.at(int(rnd.bounded(4)));
             if (rnd.bounded(5) == 0)
                 d.data = QDateTime();
-            d.produtoOrdem = int(rnd.bounded(1, 6));
+            d.produtoOrdem = produtoQualquer(rnd);
             d.loteOrdem = lotes.at(int(rnd.bounded(lotes.size())));
             d.fabricada = rnd.bounded(10);
-            d.materiais = {{int(rnd.bounded(1, 6)), double(rnd.bounded(5))}};
+            d.materiais = {{produtoQualquer(rnd), double(rnd.bounded(5))}};
             d.parciais = {{quando(), double(rnd.bounded(4))}};
         } else {
             for (int n = int(rnd.bounded(1, 4)); n > 0; --n) {
                 Linha l = linhaQualquer(d.tipo == Tipo::Compra);
                 if (d.tipo == Tipo::Venda && rnd.bounded(3) == 0)
-                    l.componentes = {{int(rnd.bounded(1, 6)), 0.5 * rnd.bounded(1, 4)}};
+                    l.componentes = {{produtoQualquer(rnd), 0.5 * rnd.bounded(1, 4)}};
                 d.linhas << l;
             }
         }
@@ -387,8 +444,11 @@ private slots:
         m_file.reset();
     }
 
-    // Random shops: every term, lots, purchase units, same-day counts, cancelled documents,
-    // times of day, products missing from the latest count.
+    // Random shops: every term, lots, purchase units (none among them), same-day counts,
+    // cancelled documents, times of day (a day's last fraction of a second among them),
+    // products missing from the latest count; lots asked for every lot, of one lot, with
+    // blanks, and longer than the lot columns. One product's balance and every balance of a
+    // location, or of every location, at once.
     void agreesWithTheRulesOnRandomShops_data()
     {
         QTest::addColumn<quint32>("seed");
@@ -403,10 +463,20 @@ private slots:
         const QList<Documento> docs = lojaAleatoria(rnd, *m_c);
         const QDate inicio(2026, 1, 1);
         const QList<Produto> &produtos = produtosAleatorios();
-        const QStringList pedidos{QString(), QStringLiteral("000000"), QStringLiteral("  "), QStringLiteral("000001"),
-                                  QStringLiteral("000002"), QStringLiteral("000002  "), QStringLiteral(" 000002")};
+        const QStringList pedidos{QString(),
+                                  QStringLiteral("000000"),
+                                  QStringLiteral("  "),
+                                  QStringLiteral(" 000000 "),
+                                  QStringLiteral("000001"),
+                                  QStringLiteral("000002"),
+                                  QStringLiteral("000002  "),
+                                  QStringLiteral(" 000002"),
+                                  QStringLiteral("00000200000"),
+                                  QStringLiteral("000002000002000002000002"),
+                                  QStringLiteral("000002") + QString(30, u' ')};
+        const int nProdutos = int(produtos.size());
         for (int i = 0; i < 150; ++i) {
-            const int p = int(rnd.bounded(1, 6));
+            const int p = produtoQualquer(rnd);
             const int l = int(rnd.bounded(1, 4));
             const QDate t = inicio.addDays(int(rnd.bounded(-3, 65)));
             const QString lote = pedidos.at(int(rnd.bounded(pedidos.size())));
@@ -416,6 +486,21 @@ private slots:
                      qPrintable(QStringLiteral("product %1, location %2, %3, lot '%4': %5, expected %6")
                                     .arg(p).arg(l).arg(t.toString(Qt::ISODate), lote).arg(obtido).arg(esperado)));
         }
+        for (const QDate &t : {inicio.addDays(int(rnd.bounded(60))), inicio.addDays(64)})
+            for (const QString &lote : pedidos)
+                for (int estoque : {0, int(rnd.bounded(1, 4))}) {
+                    const saldos::Saldos todos = saldos::saldosEm(*m_c, t, estoque, lote);
+                    for (int l = 1; l <= 3; ++l)
+                        for (int p = 1; p <= nProdutos; ++p) {
+                            const double esperado = estoque == 0 || estoque == l ? modelo(docs, produtos, p, l, t, lote) : 0.0;
+                            const double obtido = todos.value({p, l});
+                            QVERIFY2(std::abs(esperado - obtido) < 1e-6,
+                                     qPrintable(QStringLiteral("all at once (location %1): product %2, location %3, %4, lot '%5': "
+                                                               "%6, expected %7")
+                                                    .arg(estoque).arg(p).arg(l).arg(t.toString(Qt::ISODate), lote).arg(obtido)
+                                                    .arg(esperado)));
+                        }
+                }
     }
 
     // Every balance of a location, or of every location, in one pass: the same figures as the
@@ -433,7 +518,8 @@ private slots:
         QRandomGenerator rnd(seed);
         lojaAleatoria(rnd, *m_c);
         const QDate inicio(2026, 1, 1);
-        const QStringList lotes{QString(), QStringLiteral("000000"), QStringLiteral("000002"), QStringLiteral("000002 ")};
+        const QStringList lotes{QString(), QStringLiteral("000000"), QStringLiteral(" 000000 "), QStringLiteral("000002"),
+                                QStringLiteral("000002 "), QStringLiteral("000002000002000002000002")};
         for (const QDate &t : {inicio.addDays(-1), inicio.addDays(int(rnd.bounded(60))), inicio.addDays(64)}) {
             for (const QString &lote : lotes) {
                 for (int estoque = 0; estoque <= 3; ++estoque) {
@@ -442,7 +528,7 @@ private slots:
                     for (auto it = conjunto.cbegin(); it != conjunto.cend(); ++it)
                         QVERIFY2(locais.contains(it.key().estoque), "a location not asked for");
                     for (int l : locais)
-                        for (int p = 1; p <= 5; ++p) {
+                        for (int p = 1; p <= int(produtosAleatorios().size()); ++p) {
                             const double um = saldos::saldoEstoque(*m_consulta, p, l, t, lote);
                             const double todos = conjunto.value({p, l});
                             QVERIFY2(um == todos,
@@ -475,14 +561,23 @@ private slots:
         QTest::addColumn<double>("quantidade");
         QTest::addColumn<double>("fator");
         QTest::addColumn<QString>("tipo");
-        QTest::addColumn<QString>("unidade");
+        QTest::addColumn<QString>("unidade");  // the line's; null: none
+        QTest::addColumn<QString>("unidadeCompra");  // the product's; null: none
         QTest::addColumn<double>("saldo");
-        QTest::newRow("multiplied") << 10.0 << 3.0 << "X" << "CX" << 30.0;
-        QTest::newRow("divided, truncated") << 10.0 << 3.0 << "/" << "CX" << 3.33;
-        QTest::newRow("negative, toward zero") << -10.0 << 3.0 << "/" << "CX" << -3.33;
-        QTest::newRow("decimal value kept") << 0.57 << 1.0 << "X" << "CX" << 0.57;
-        QTest::newRow("inventory unit: as it is") << 10.0 << 3.0 << "X" << "UN" << 10.0;
-        QTest::newRow("no factor: as it is") << 10.005 << 0.0 << "X" << "CX" << 10.005;
+        const QString cx = QStringLiteral("CX");
+        const QString vazia = QStringLiteral("");  // not null
+        QTest::newRow("multiplied") << 10.0 << 3.0 << "X" << cx << cx << 30.0;
+        QTest::newRow("divided, truncated") << 10.0 << 3.0 << "/" << cx << cx << 3.33;
+        QTest::newRow("negative, toward zero") << -10.0 << 3.0 << "/" << cx << cx << -3.33;
+        QTest::newRow("decimal value kept") << 0.57 << 1.0 << "X" << cx << cx << 0.57;
+        QTest::newRow("inventory unit: as it is") << 10.0 << 3.0 << "X" << "UN" << cx << 10.0;
+        QTest::newRow("no factor: as it is") << 10.005 << 0.0 << "X" << cx << cx << 10.005;
+        // No unit reads as an empty text.
+        QTest::newRow("no unit on either") << 10.0 << 3.0 << "X" << QString() << QString() << 30.0;
+        QTest::newRow("no purchase unit, empty line unit") << 10.0 << 3.0 << "X" << vazia << QString() << 30.0;
+        QTest::newRow("empty purchase unit, no line unit") << 10.0 << 3.0 << "/" << QString() << vazia << 3.33;
+        QTest::newRow("no purchase unit, line in a unit") << 10.0 << 3.0 << "X" << cx << QString() << 10.0;
+        QTest::newRow("no line unit, product's in a unit") << 10.0 << 3.0 << "X" << QString() << cx << 10.0;
     }
 
     void purchaseUnits()
@@ -491,9 +586,10 @@ private slots:
         QFETCH(double, fator);
         QFETCH(QString, tipo);
         QFETCH(QString, unidade);
+        QFETCH(QString, unidadeCompra);
         QFETCH(double, saldo);
         Loja loja(*m_c);
-        loja.produtos({{1, QStringLiteral("CX"), fator, tipo}});
+        loja.produtos({{1, unidadeCompra, fator, tipo}});
         loja.estoques(1);
         Documento compra{Tipo::Compra, 1, 0, QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC), {}, QStringLiteral("A"),
                          {Linha{1, quantidade, QStringLiteral("000001"), unidade}}};
@@ -569,41 +665,70 @@ private slots:
         QVERIFY(m_consulta->sql().contains(QStringLiteral("DWQ_INVENTARIO")));
     }
 
-    // A document moved to another location and day after its lines were written: its lines
-    // (and a sale's components) leave the old place and count at the new one from that day,
-    // in both forms.
+    // A count stamped in the last fraction of a second of its day (by an import, by date
+    // arithmetic) is that day's count: the start of the balances from that day on, in both forms.
+    void aCountOfTheLastFractionOfItsDay()
+    {
+        Loja loja(*m_c);
+        loja.produtos({{1, {}, 0, {}}});
+        loja.estoques(1);
+        const auto em = [](int d, QTime t = QTime(0, 0)) { return QDateTime(QDate(2026, 5, d), t, Qt::UTC); };
+        loja.grava({Tipo::Entrada, 1, 0, em(1), {}, QStringLiteral("A"), {Linha{1, 100, {}}}});
+        loja.grava({Tipo::Contagem, 1, 0, em(10, ultimaFracao), {}, QStringLiteral("P"), {Linha{1, 40, {}}}});
+        loja.grava({Tipo::Saida, 1, 0, em(10), {}, QStringLiteral("A"), {Linha{1, 3, {}}}});
+        db::Statement stamp(*m_c);
+        stamp.prepare(QStringLiteral("SELECT CAST(EXTRACT(SECOND FROM DT_INVENTARIO) * 10000 AS INTEGER) FROM DWQ_INVENTARIO"));
+        stamp.execute();
+        QVERIFY(stamp.fetch());
+        QCOMPARE(stamp.value(0).toInt(), 599999);
+        for (const auto &[d, esperado] : {std::pair{9, 100.0}, std::pair{10, 37.0}, std::pair{11, 37.0}}) {
+            QCOMPARE(saldos::saldoEstoque(*m_consulta, 1, 1, QDate(2026, 5, d), {}), esperado);
+            QCOMPARE(saldos::saldosEm(*m_c, QDate(2026, 5, d), 1, {}).value({1, 1}), esperado);
+        }
+    }
+
+    // A document moved to another location and day after its lines were written, or only to
+    // another day: its lines (and a sale's components) leave the old place and day and count at
+    // the new ones from that day, in both forms.
     void aMovedDocumentMovesItsLines_data()
     {
         QTest::addColumn<int>("tipo");
-        QTest::addColumn<QString>("mudanca");  // the header's new location :L and date :D
+        QTest::addColumn<QString>("mudanca");  // the header's new date :D, and location :L when it moves
         QTest::addColumn<int>("produto");
         QTest::addColumn<double>("efeito");     // at the new place
         QTest::addColumn<double>("resto");      // left at the old place
-        QTest::newRow("purchase") << int(Tipo::Compra)
-                                  << "UPDATE DWQ_COMPRAS SET ID_ESTOQUE = :L, DT_LANCAMENTO = :D WHERE ID_COMPRA = 1" << 1 << 4.0 << 0.0;
-        QTest::newRow("sale") << int(Tipo::Venda) << "UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = 1" << 1
-                              << -4.0 << 0.0;
-        QTest::newRow("sale's component") << int(Tipo::Venda)
-                                          << "UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = 1" << 2 << -2.0
-                                          << 0.0;
-        QTest::newRow("entry") << int(Tipo::Entrada) << "UPDATE DWQ_ENTRADAS SET ID_ESTOQUE = :L, DT_ENTRADA = :D WHERE ID_ENTRADA = 1"
-                               << 1 << 4.0 << 0.0;
-        QTest::newRow("exit") << int(Tipo::Saida) << "UPDATE DWQ_SAIDAS SET ID_ESTOQUE = :L, DT_SAIDA = :D WHERE ID_SAIDA = 1" << 1
-                              << -4.0 << 0.0;
-        QTest::newRow("return") << int(Tipo::Devolucao)
-                                << "UPDATE DWQ_DEVOLUCOES SET ID_ESTOQUE = :L, DT_DEVOLUCAO = :D WHERE ID_DEVOLUCAO = 1" << 1 << 4.0
-                                << 0.0;
+        QTest::addColumn<bool>("aberta");       // an order written still open, which the change closes
+        const auto caso = [](const char *nome, Tipo tipo, const char *mudanca, int produto, double efeito, double resto,
+                             bool aberta = false) {
+            QTest::newRow(nome) << int(tipo) << QString::fromLatin1(mudanca) << produto << efeito << resto << aberta;
+        };
+        caso("purchase", Tipo::Compra, "UPDATE DWQ_COMPRAS SET ID_ESTOQUE = :L, DT_LANCAMENTO = :D WHERE ID_COMPRA = 1", 1, 4, 0);
+        caso("sale", Tipo::Venda, "UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = 1", 1, -4, 0);
+        caso("sale's component", Tipo::Venda, "UPDATE DWQ_VENDAS SET ID_ESTOQUE = :L, DT_VENDA = :D WHERE ID_VENDA = 1", 2, -2, 0);
+        caso("entry", Tipo::Entrada, "UPDATE DWQ_ENTRADAS SET ID_ESTOQUE = :L, DT_ENTRADA = :D WHERE ID_ENTRADA = 1", 1, 4, 0);
+        caso("exit", Tipo::Saida, "UPDATE DWQ_SAIDAS SET ID_ESTOQUE = :L, DT_SAIDA = :D WHERE ID_SAIDA = 1", 1, -4, 0);
+        caso("return", Tipo::Devolucao, "UPDATE DWQ_DEVOLUCOES SET ID_ESTOQUE = :L, DT_DEVOLUCAO = :D WHERE ID_DEVOLUCAO = 1", 1, 4,
+             0);
         // The transfer goes from location 1 to itself: moving one end leaves the other.
-        QTest::newRow("transfer's departure")
-            << int(Tipo::Transferencia)
-            << "UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_SAIDA = :L, DT_TRANSFERENCIA = :D WHERE ID_TRANSFERENCIA = 1" << 1 << -4.0
-            << 4.0;
-        QTest::newRow("transfer's arrival")
-            << int(Tipo::Transferencia)
-            << "UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_ENTRADA = :L, DT_ENTRADA = :D WHERE ID_TRANSFERENCIA = 1" << 1 << 4.0 << -4.0;
-        QTest::newRow("order's materials") << int(Tipo::Ordem)
-                                           << "UPDATE GRL_ORDENS SET ID_ESTOQUE_ENTRADA = :L, DT_ENCERRAMENTO = :D WHERE ID_ORDEM = 1"
-                                           << 2 << -4.0 << 0.0;
+        caso("transfer's departure", Tipo::Transferencia,
+             "UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_SAIDA = :L, DT_TRANSFERENCIA = :D WHERE ID_TRANSFERENCIA = 1", 1, -4, 4);
+        caso("transfer's arrival", Tipo::Transferencia,
+             "UPDATE DWQ_TRANSFERENCIAS SET ID_ESTOQUE_ENTRADA = :L, DT_ENTRADA = :D WHERE ID_TRANSFERENCIA = 1", 1, 4, -4);
+        caso("order's materials", Tipo::Ordem,
+             "UPDATE GRL_ORDENS SET ID_ESTOQUE_ENTRADA = :L, DT_ENCERRAMENTO = :D WHERE ID_ORDEM = 1", 2, -4, 0);
+        // Re-dated only.
+        caso("purchase re-dated", Tipo::Compra, "UPDATE DWQ_COMPRAS SET DT_LANCAMENTO = :D WHERE ID_COMPRA = 1", 1, 4, 0);
+        caso("sale re-dated", Tipo::Venda, "UPDATE DWQ_VENDAS SET DT_VENDA = :D WHERE ID_VENDA = 1", 1, -4, 0);
+        caso("sale's component re-dated", Tipo::Venda, "UPDATE DWQ_VENDAS SET DT_VENDA = :D WHERE ID_VENDA = 1", 2, -2, 0);
+        caso("entry re-dated", Tipo::Entrada, "UPDATE DWQ_ENTRADAS SET DT_ENTRADA = :D WHERE ID_ENTRADA = 1", 1, 4, 0);
+        caso("exit re-dated", Tipo::Saida, "UPDATE DWQ_SAIDAS SET DT_SAIDA = :D WHERE ID_SAIDA = 1", 1, -4, 0);
+        caso("return re-dated", Tipo::Devolucao, "UPDATE DWQ_DEVOLUCOES SET DT_DEVOLUCAO = :D WHERE ID_DEVOLUCAO = 1", 1, 4, 0);
+        caso("transfer's departure re-dated", Tipo::Transferencia,
+             "UPDATE DWQ_TRANSFERENCIAS SET DT_TRANSFERENCIA = :D WHERE ID_TRANSFERENCIA = 1", 1, -4, 4);
+        caso("transfer's arrival re-dated", Tipo::Transferencia,
+             "UPDATE DWQ_TRANSFERENCIAS SET DT_ENTRADA = :D WHERE ID_TRANSFERENCIA = 1", 1, 4, -4);
+        caso("order's materials re-dated", Tipo::Ordem, "UPDATE GRL_ORDENS SET DT_ENCERRAMENTO = :D WHERE ID_ORDEM = 1", 2, -4, 0);
+        caso("order closed", Tipo::Ordem, "UPDATE GRL_ORDENS SET DT_ENCERRAMENTO = :D WHERE ID_ORDEM = 1", 2, -4, 0, true);
     }
 
     void aMovedDocumentMovesItsLines()
@@ -613,6 +738,7 @@ private slots:
         QFETCH(int, produto);
         QFETCH(double, efeito);
         QFETCH(double, resto);
+        QFETCH(bool, aberta);
         Loja loja(*m_c);
         loja.produtos({{1, {}, 0, {}}, {2, {}, 0, {}}});
         loja.estoques(2);
@@ -625,20 +751,28 @@ private slots:
             d.linhas.clear();
             d.produtoOrdem = 1;
             d.materiais = {{2, 4.0}};
+            if (aberta)
+                d.data = QDateTime();
         }
         loja.grava(d);
-        QCOMPARE(saldos::saldoEstoque(*m_consulta, produto, 1, antes.date(), {}), efeito + resto);
+        QCOMPARE(saldos::saldoEstoque(*m_consulta, produto, 1, antes.date(), {}), (aberta ? 0 : efeito) + resto);
 
         // Later that day's afternoon: the time of day counts as its day.
         const QDateTime depois(QDate(2026, 5, 8), QTime(14, 30), Qt::UTC);
-        db::Statement::exec(*m_c, mudanca, {{QStringLiteral("L"), 2}, {QStringLiteral("D"), depois}});
-        const QDate fim(2026, 5, 20);
-        for (const auto &[l, t, esperado] : {std::tuple{1, fim, resto}, std::tuple{2, depois.date().addDays(-1), 0.0},
-                                             std::tuple{2, depois.date(), efeito}, std::tuple{2, fim, efeito}}) {
-            const QString onde = QStringLiteral("location %1, %2").arg(l).arg(t.toString(Qt::ISODate));
-            QVERIFY2(saldos::saldoEstoque(*m_consulta, produto, l, t, {}) == esperado, qPrintable(onde));
-            QVERIFY2(saldos::saldosEm(*m_c, t, 0, {}).value({produto, l}) == esperado, qPrintable(onde + QStringLiteral(", all at once")));
-        }
+        const bool muda = mudanca.contains(QStringLiteral(":L"));
+        QVariantMap valores{{QStringLiteral("D"), depois}};
+        if (muda)
+            valores.insert(QStringLiteral("L"), 2);
+        db::Statement::exec(*m_c, mudanca, valores);
+        const int destino = muda ? 2 : 1;
+        for (int l : muda ? QList<int>{1, 2} : QList<int>{1})
+            for (const QDate &t : {antes.date(), depois.date().addDays(-1), depois.date(), QDate(2026, 5, 20)}) {
+                const double esperado = (l == 1 ? resto : 0.0) + (l == destino && t >= depois.date() ? efeito : 0.0);
+                const QString onde = QStringLiteral("location %1, %2").arg(l).arg(t.toString(Qt::ISODate));
+                QVERIFY2(saldos::saldoEstoque(*m_consulta, produto, l, t, {}) == esperado, qPrintable(onde));
+                QVERIFY2(saldos::saldosEm(*m_c, t, 0, {}).value({produto, l}) == esperado,
+                         qPrintable(onde + QStringLiteral(", all at once")));
+            }
     }
 
     // The goods of a transfer reach the destination on the day the receipt is entered, and

@@ -17,7 +17,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -343,6 +346,92 @@ private slots:
         QTest::keyClick(preview->ppViewer, Qt::Key_Escape);
         QVERIFY(preview->isVisible());
         QCOMPARE(dialogs.calls().size(), 1);
+    }
+
+    // The buttons of the bar are named by their captions, those that show only an icon too:
+    // a screen reader reads the name, a script finds the button by it.
+    void previewButtonsAreNamedByTheirCaptions()
+    {
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("Relação de Produtos"));
+        Preview preview(*report);
+        const QList<std::pair<QString, QToolButton *>> botoes{
+            {QStringLiteral("Primeira Página"), preview->spbPreviewFirst}, {QStringLiteral("Página Anterior"), preview->spbPreviewPrior},
+            {QStringLiteral("Próxima Página"), preview->spbPreviewNext},   {QStringLiteral("Última Página"), preview->spbPreviewLast},
+            {QStringLiteral("Página Inteira"), preview->spbPreviewWhole},  {QStringLiteral("Largura da Página"), preview->spbPreviewWidth},
+            {QStringLiteral("100%"), preview->spbPreview100Percent}};
+        for (const auto &[nome, botao] : botoes) {
+            QAccessibleInterface *acessivel = QAccessible::queryAccessibleInterface(botao);
+            QVERIFY(acessivel);
+            QCOMPARE(acessivel->text(QAccessible::Name), nome);
+            QList<QToolButton *> achados;
+            for (QToolButton *b : preview->findChildren<QToolButton *>())
+                if (b->accessibleName() == nome)
+                    achados << b;
+            QCOMPARE(achados, QList<QToolButton *>{botao});
+        }
+        // Found by its name, the button does its work.
+        const auto clicar = [&](const QString &nome) {
+            for (QToolButton *b : preview->findChildren<QToolButton *>())
+                if (b->accessibleName() == nome)
+                    b->click();
+        };
+        clicar(QStringLiteral("Última Página"));
+        QCOMPARE(preview->ppViewer->currentPage(), 3);
+        clicar(QStringLiteral("Página Anterior"));
+        QCOMPARE(preview->ppViewer->currentPage(), 2);
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    // A report opens as it asks: maximised or not, at its zoom, and printing to a file offers
+    // a PDF named after it when that is its default file type. Unless told, maximised at page
+    // width, printing as the print dialog chooses.
+    void previewOpensAsTheReportAsks_data()
+    {
+        QTest::addColumn<bool>("maximizado");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("as told by default") << true << int(report::PreviewOptions::Zoom::PageWidth) << false;
+        QTest::newRow("whole page, PDF") << false << int(report::PreviewOptions::Zoom::WholePage) << true;
+        QTest::newRow("100%") << true << int(report::PreviewOptions::Zoom::Percent100) << false;
+    }
+
+    void previewOpensAsTheReportAsks()
+    {
+        QFETCH(bool, maximizado);
+        QFETCH(int, zoom);
+        QFETCH(bool, pdf);
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("Relação de Produtos"));
+        const report::PreviewOptions opcoes{maximizado, report::PreviewOptions::Zoom(zoom),
+                                            pdf ? report::PreviewOptions::FileType::Pdf : report::PreviewOptions::FileType::Printer};
+        if (opcoes != report::PreviewOptions())
+            report->setPreviewOptions(opcoes);
+        Preview preview(*report);
+        QCOMPARE(preview->isMaximized(), maximizado);
+        QToolButton *baixo = zoom == int(report::PreviewOptions::Zoom::WholePage)   ? preview->spbPreviewWhole
+                             : zoom == int(report::PreviewOptions::Zoom::PageWidth) ? preview->spbPreviewWidth
+                                                                                    : preview->spbPreview100Percent;
+        for (QToolButton *b : {preview->spbPreviewWhole, preview->spbPreviewWidth, preview->spbPreview100Percent})
+            QCOMPARE(b->isChecked(), b == baixo);
+        if (zoom == int(report::PreviewOptions::Zoom::Percent100))
+            QCOMPARE(preview->ppViewer->zoomPercent(), 100);
+        else
+            QCOMPARE(preview->ppViewer->zoom(), zoom == int(report::PreviewOptions::Zoom::WholePage)
+                                                    ? report::PreviewWidget::Zoom::WholePage
+                                                    : report::PreviewWidget::Zoom::PageWidth);
+        QPrinter impressora;
+        const QPrinter::OutputFormat nativo = impressora.outputFormat();
+        preview->ppViewer->preparePrinter(impressora);
+        QCOMPARE(impressora.docName(), QStringLiteral("Relação de Produtos"));
+        if (pdf) {
+            QCOMPARE(impressora.outputFormat(), QPrinter::PdfFormat);
+            QCOMPARE(QFileInfo(impressora.outputFileName()).fileName(), QStringLiteral("Relação de Produtos.pdf"));
+        } else {
+            QCOMPARE(impressora.outputFormat(), nativo);
+            QVERIFY(impressora.outputFileName().isEmpty());
+        }
+        QVERIFY(dialogs.calls().isEmpty());
     }
 
     void closingWhileBusyIsRefused()

@@ -43,6 +43,10 @@ namespace {
 
 const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
+// The card and the count preview maximised at page width, printing to a PDF file by default.
+const report::PreviewOptions pdfNaLarguraDaPagina{true, report::PreviewOptions::Zoom::PageWidth,
+                                                  report::PreviewOptions::FileType::Pdf};
+
 void ler(TmovInventarios &form, const QString &codigo, const QString &quantidade)
 {
     form.edtLeituraCodigo->setText(codigo);
@@ -218,6 +222,39 @@ private slots:
         QCOMPARE(scalar("SELECT NR_DIFERENCA FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), -2.0);
     }
 
+    // A line of one lot is reconciled with that lot's balance the day before the count, not
+    // with every lot's; "Ver estoque com lote" shows the lot's balance on the count's day as
+    // general floating-point text, with no thousands dots.
+    void conciliarPorLote()
+    {
+        const auto entradaDoLote = [&](const QDate &dia, const char *lote, double q) {
+            const int id = ++m_doc;
+            exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS (ID_ENTRADA, CD_ENTRADA, DT_ENTRADA, ID_ESTOQUE, TP_SITUACAO) "
+                                "VALUES (%1, '%1', '%2', 1, 'A')")
+                     .arg(id).arg(dia.toString(QStringLiteral("MM/dd/yyyy"))));
+            exec(QStringLiteral("INSERT INTO DWQ_ENTRADAS_PRODUTOS (ID_ITEM, ID_ENTRADA, ID_PRODUTO, NR_QUANTIDADE, CD_LOTE) "
+                                "VALUES (%1, %1, 10, %2, '%3')")
+                     .arg(id).arg(q).arg(QLatin1String(lote)));
+        };
+        entradaDoLote(QDate(2026, 3, 9), "000001", 5);
+        entradaDoLote(QDate(2026, 3, 9), "000002", 3);
+        entradaDoLote(QDate(2026, 3, 10), "000001", 1229.5);  // the count's day: not reconciled
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("4"));
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("1"));
+        form->edtLoteExit();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_INVENTARIO_PRODUTOS").toString(), QStringLiteral("000001"));
+        form->ConciliarInventario1->trigger();
+        QCOMPARE(scalar("SELECT NR_ESTOQUE FROM DWQ_INVENTARIO_PRODUTOS").toDouble(), 5.0);
+        QCOMPARE(scalar("SELECT NR_DIFERENCA FROM DWQ_INVENTARIO_PRODUTOS").toDouble(), -1.0);
+
+        form->VerEstoqueLote1->trigger();
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("1234,5"));
+    }
+
     // Processing makes the count the start of every later balance: counted products from their
     // count, same-day movements on top, a product absent from it from 0. Deleting it (lines
     // and header together) brings the earlier balances back.
@@ -378,6 +415,7 @@ private slots:
             QVERIFY(dtmDarvo->tblInventarioProdutos->controlsDisabled());
             vistas << dtmDarvo->tblInventarioProdutos->recordCount();
             QCOMPARE(relatorio->templateName(), QStringLiteral("Inventário de Produtos"));
+            QCOMPARE(relatorio->previewOptions(), pdfNaLarguraDaPagina);
             QVERIFY(report::paginate(*relatorio, documento));
             QVERIFY(report::writePdf(documento, pdf));
         });
@@ -464,6 +502,77 @@ private slots:
         form->btnVerTodo->click();
         QCOMPARE(form->cartao().linhas.size(), 7);
         QCOMPARE(form->edtEstoque->text(), QStringLiteral("6"));
+    }
+
+    // The card's closing balance is the balance of its location on its day, day after day and
+    // in both locations: exits subtract, a cancelled one counts nowhere, a transfer leaves on
+    // its date and arrives on its receipt, one not received yet arrives nowhere; a purchase
+    // with no unit, of a product with a factor and no purchase unit, is converted.
+    void cartaoConfereComOSaldo()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (1, '1', '03/02/2026', 1, 'P')"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM) VALUES (1, 1, 10, 20)"));
+        entrada(QDate(2026, 3, 1), 10, 10);     // before the count
+        entrada(QDate(2026, 3, 4), 10, 1, "A", 2);
+        const auto saida = [&](int dia, double q, const char *situacao) {
+            const int id = ++m_doc;
+            exec(QStringLiteral("INSERT INTO DWQ_SAIDAS (ID_SAIDA, CD_SAIDA, DT_SAIDA, ID_ESTOQUE, TP_SITUACAO) "
+                                "VALUES (%1, '%1', '03/%2/2026', 1, '%3')")
+                     .arg(id).arg(dia).arg(QLatin1String(situacao)));
+            exec(QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, NR_QUANTIDADE) VALUES (%1, %1, 10, %2)")
+                     .arg(id).arg(q));
+        };
+        saida(3, 4, "A");
+        saida(3, 100, "X");
+        const auto transferencia = [&](int dia, const QString &recebida, double q) {
+            const int id = ++m_doc;
+            exec(QStringLiteral("INSERT INTO DWQ_TRANSFERENCIAS (ID_TRANSFERENCIA, CD_TRANSFERENCIA, ID_ESTOQUE_SAIDA, "
+                                "ID_ESTOQUE_ENTRADA, DT_TRANSFERENCIA, DT_ENTRADA, TP_SITUACAO) VALUES (%1, '%1', 1, 2, '03/%2/2026', %3, 'A')")
+                     .arg(id).arg(dia).arg(recebida));
+            exec(QStringLiteral("INSERT INTO DWQ_TRANSFERENCIAS_PRODUTOS (ID_ITEM, ID_TRANSFERENCIA, ID_PRODUTO, NR_QUANTIDADE) "
+                                "VALUES (%1, %1, 10, %2)")
+                     .arg(id).arg(q));
+        };
+        transferencia(4, QStringLiteral("'03/06/2026'"), 5);
+        transferencia(5, QStringLiteral("NULL"), 2);
+        exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET NR_FATOR_COMPRA = 2, TP_FATOR_COMPRA = 'X' WHERE ID_PRODUTO = 10"));
+        exec(QStringLiteral("INSERT INTO DWQ_COMPRAS (ID_COMPRA, CD_DOCUMENTO, DT_LANCAMENTO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (1, 'NF1', '03/07/2026', 1, 'A')"));
+        exec(QStringLiteral("INSERT INTO DWQ_COMPRAS_PRODUTOS (ID_ITEM, ID_COMPRA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 10, 3)"));
+
+        db::Connection &c = *dtmSistema->IBODatabase;
+        for (int dia = 1; dia <= 8; ++dia)
+            for (int local : {1, 2}) {
+                const QDate d(2026, 3, dia);
+                const auto cartao = inventory::montarCartao(c, 10, local, d, QString(), 'P');
+                QVERIFY2(cartao.estoque == dtmDarvo->SaldoEstoque(10, local, QDateTime(d, QTime(0, 0), Qt::UTC), QString()),
+                         qPrintable(QStringLiteral("location %1, %2: %3").arg(local).arg(d.toString(Qt::ISODate)).arg(cartao.estoque)));
+            }
+        QCOMPARE(inventory::montarCartao(c, 10, 1, QDate(2026, 3, 8), QString(), 'P').estoque, 15.0);  // 20 - 4 - 5 - 2 + 3 x 2
+        QCOMPARE(inventory::montarCartao(c, 10, 2, QDate(2026, 3, 5), QString(), 'P').estoque, 1.0);
+        QCOMPARE(inventory::montarCartao(c, 10, 2, QDate(2026, 3, 8), QString(), 'P').estoque, 6.0);
+    }
+
+    // The card's closing balance, reserved total and lot balances are general floating-point
+    // text: no thousands dots.
+    void cartaoSemPontoDeMilhar()
+    {
+        entrada(QDate(2026, 3, 1), 11, 1234.5);
+        exec(QStringLiteral("UPDATE DWQ_ENTRADAS_PRODUTOS SET CD_LOTE = '000001'"));
+        exec(QStringLiteral("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, CD_PEDIDO, ID_ESTOQUE, TP_SITUACAO, DT_PEDIDO) VALUES (1, '1', 1, 'A', '03/02/2026')"));
+        exec(QStringLiteral("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 11, 2345.25)"));
+        std::unique_ptr<TfrmMovimentoEstoque> form(TmstMaster::Criar<TfrmMovimentoEstoque>());
+        form->show();
+        form->escolher(1, 11);
+        form->btnVisualizar->click();
+        QCOMPARE(form->edtEstoque->text(), QStringLiteral("1234,5"));
+        QCOMPARE(form->edtReservado->text(), QStringLiteral("2345,25"));
+        QAbstractItemModel *lotes = form->wwDBGrid2->model();
+        QCOMPARE(lotes->rowCount(), 2);
+        QCOMPARE(lotes->index(1, 0).data().toString(), QStringLiteral("000001"));
+        QCOMPARE(lotes->index(1, 1).data().toString(), QStringLiteral("1234,5"));
+        QCOMPARE(form->wwDBGrid1->model()->index(0, 3).data().toString(), QStringLiteral("2345,25"));
     }
 
     // A block of IDs: the first returned and the counter at the last, so that the next single
@@ -649,6 +758,7 @@ private slots:
         QStringList modelos;
         TdtmSistema::setVisualizador([&](report::Report *relatorio) {
             modelos << relatorio->templateName();
+            QCOMPARE(relatorio->previewOptions(), pdfNaLarguraDaPagina);
             QVERIFY(report::paginate(*relatorio, documento));
             QVERIFY(report::writePdf(documento, pdf));
         });

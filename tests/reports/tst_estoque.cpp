@@ -157,11 +157,16 @@ private slots:
         exec("INSERT INTO DWQ_PRODUTOS_ESTOQUES (ID_ITEM, ID_PRODUTO, ID_ESTOQUE, NR_ESTOQUE_MINIMO, NR_ESTOQUE_MAXIMO, NR_ESTOQUE_PEDIDO) "
              "VALUES (3, 3, 1, 0, 0, 0)");
 
-        // Reserved: 4 of A1 in the depot (an invoiced order does not count); ordered: 6 in the shop.
+        // Reserved: 4 of A1 in the depot (an invoiced order does not count), and 3 more as a
+        // component of an order line of 3 D4 there (the line's quantity, not the component's
+        // per unit); ordered: 6 in the shop.
         exec("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, TP_SITUACAO, ID_ESTOQUE) VALUES (1, 'A', 1)");
         exec("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 4)");
         exec("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, TP_SITUACAO, ID_ESTOQUE) VALUES (2, 'T', 2)");
         exec("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (2, 2, 1, 9)");
+        exec("INSERT INTO DWQ_PEDIDOS (ID_PEDIDO, TP_SITUACAO, ID_ESTOQUE) VALUES (3, 'A', 1)");
+        exec("INSERT INTO DWQ_PEDIDOS_PRODUTOS (ID_ITEM, ID_PEDIDO, ID_PRODUTO, NR_QUANTIDADE) VALUES (3, 3, 4, 3)");
+        exec("INSERT INTO DWQ_PEDIDOS_COMPONENTES (ID_ITEM_COMPONENTE, ID_ITEM, ID_COMPONENTE, NR_QUANTIDADE) VALUES (1, 3, 1, 2)");
         exec("INSERT INTO DWQ_ORDENSCOMPRA (ID_ORDEMCOMPRA, TP_SITUACAO, ID_ESTOQUE) VALUES (1, 'A', 2)");
         exec("INSERT INTO DWQ_ORDENSCOMPRA_PRODUTOS (ID_ITEM, ID_ORDEMCOMPRA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 6)");
     }
@@ -185,10 +190,10 @@ private slots:
         QTest::addColumn<QString>("estoque");
         QTest::addColumn<int>("meses");
         QTest::addColumn<QStringList>("linhas");
-        QTest::newRow("todos") << "" << 3 << QStringList{"A1 7 10 - 4 6", "B2 0 0 - 0 0", "C3 -12 0 - 0 0"};
-        QTest::newRow("deposito") << "DEPOSITO" << 3 << QStringList{"A1 5 10 4 4 0", "B2 0 0 0 0 0", "C3 -12 4 0 0 0"};
+        QTest::newRow("todos") << "" << 3 << QStringList{"A1 7 10 - 7 6", "B2 0 0 - 0 0", "C3 -12 0 - 0 0"};
+        QTest::newRow("deposito") << "DEPOSITO" << 3 << QStringList{"A1 5 10 4 7 0", "B2 0 0 0 0 0", "C3 -12 4 0 0 0"};
         QTest::newRow("loja") << "LOJA" << 3 << QStringList{"A1 2 1 1 0 6", "B2 0 0 0 0 0", "C3 0 0 0 0 0"};
-        QTest::newRow("zero meses") << "DEPOSITO" << 0 << QStringList{"A1 5 10 4 4 0", "B2 0 0 0 0 0", "C3 -12 0 0 0 0"};
+        QTest::newRow("zero meses") << "DEPOSITO" << 0 << QStringList{"A1 5 10 4 7 0", "B2 0 0 0 0 0", "C3 -12 0 0 0 0"};
     }
 
     void figuras()
@@ -297,11 +302,14 @@ private slots:
         // The product list in the products' order (by description).
         QCOMPARE(form->lstProdutos->item(0)->text(), QStringLiteral("C3 - LIXA"));
         QCOMPARE(form->lstProdutos->item(1)->text(), QStringLiteral("A1 - PARAFUSO"));
+        // The drop-down shows the same code and description.
+        QCOMPARE(form->edtProduto->itemText(0), QStringLiteral("C3 - LIXA"));
+        QCOMPARE(form->edtProduto->itemText(1), QStringLiteral("A1 - PARAFUSO"));
         form->lstProdutos->setChecked(0, true);
         form->lstProdutos->setChecked(1, true);
         form->chkClasse->click();
         form->btnVisualizar->click();
-        QCOMPARE(m_linhas, (QStringList{"A1 7 10 - 4 6", "C3 -12 0 - 0 0"}));
+        QCOMPARE(m_linhas, (QStringList{"A1 7 10 - 7 6", "C3 -12 0 - 0 0"}));
 
         QFocusEvent entrar(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(form->edtFabricante, &entrar);

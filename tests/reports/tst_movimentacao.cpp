@@ -255,6 +255,32 @@ private slots:
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 
+    // A sale on the period's last day counts, whatever its time of day; one on the next day
+    // does not.
+    void vendaNoUltimoDia_data()
+    {
+        QTest::addColumn<QDateTime>("quando");
+        QTest::addColumn<QString>("c3");
+        const QString conta = QStringLiteral("NR_VENDAS=2 VL_VENDAS=4 NR_ESTOQUE=-2");
+        QTest::newRow("midnight") << core::calendarDateTime(QDate(2024, 3, 31), QTime(0, 0)) << conta;
+        QTest::newRow("evening") << core::calendarDateTime(QDate(2024, 3, 31), QTime(18, 30)) << conta;
+        QTest::newRow("last second") << core::calendarDateTime(QDate(2024, 3, 31), QTime(23, 59, 59, 999)) << conta;
+        QTest::newRow("next day") << core::calendarDateTime(QDate(2024, 4, 1), QTime(0, 0)) << "ausente";
+    }
+
+    void vendaNoUltimoDia()
+    {
+        QFETCH(QDateTime, quando);
+        QFETCH(QString, c3);
+        exec("INSERT INTO DWQ_VENDAS (ID_VENDA, DT_VENDA, TP_SITUACAO, ID_ESTOQUE, TP_TABELA) VALUES (6, :D, 'E', 1, 'A')",
+             {{"D", quando}});
+        itemVenda(7, 6, 3, 2, 4, 4);
+        auto form = criar();
+        form->btnVisualizar->click();
+        QCOMPARE(linha("C3", {"NR_VENDAS", "VL_VENDAS", "NR_ESTOQUE"}), c3);
+        QVERIFY(m_dialogs->calls().isEmpty());
+    }
+
     // A period without both dates is refused.
     void periodoIncompleto()
     {

@@ -4,6 +4,7 @@
 #include "report/Report.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace report {
@@ -277,12 +279,28 @@ bool PreviewWidget::printWithDialog()
     if (!ensureComplete())
         return false;
     QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setMinMax(1, pageCount());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return print(printer);
+}
+
+void PreviewWidget::preparePrinter(QPrinter &printer) const
+{
+    if (!m_report)
+        return;
+    const QString nome = m_report->templateName();
+    printer.setDocName(nome);
+    if (m_report->previewOptions().defaultFileType == PreviewOptions::FileType::Pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QString arquivo = nome.isEmpty() ? QStringLiteral("relatorio") : nome;
+        arquivo.replace(QLatin1Char('/'), QLatin1Char('-'));  // a name, not a path
+        printer.setOutputFileName(QDir(pasta.isEmpty() ? QDir::homePath() : pasta).filePath(arquivo + QStringLiteral(".pdf")));
+    }
 }
 
 bool PreviewWidget::exportPdf(const QString &fileName)

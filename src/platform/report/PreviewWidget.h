@@ -52,6 +52,10 @@ public:
     // Output lays out any page still missing first.
     bool print(QPrinter &printer);
     bool printWithDialog();  // the print dialog, printing to a file allowed
+    // The printer as the print dialog starts from: the report's name as the document's, and
+    // with the report's default file type PDF, a PDF file named after it in the user's
+    // documents folder.
+    void preparePrinter(QPrinter &printer) const;
     bool exportPdf(const QString &fileName);
 
 signals:

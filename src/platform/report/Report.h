@@ -9,6 +9,17 @@ namespace report {
 
 class Pipeline;
 
+// How the preview opens a report: its window, its zoom at start, and the type of file that
+// printing to a file writes unless the user picks another.
+struct PreviewOptions {
+    enum class Zoom { WholePage, PageWidth, Percent100 };
+    enum class FileType { Printer, Pdf };  // Printer: the print dialog's own choice
+    bool maximized = true;
+    Zoom zoom = Zoom::PageWidth;
+    FileType defaultFileType = FileType::Printer;
+    friend bool operator==(const PreviewOptions &, const PreviewOptions &) = default;
+};
+
 // A report as a form owns it: its template name (the key of its saved layout), the
 // layout built in code or loaded from a template, and the pipelines its elements name.
 class Report : public QObject {
@@ -29,6 +40,9 @@ public:
     // is and answer false.
     bool loadTemplate(const QByteArray &bytes);
 
+    const PreviewOptions &previewOptions() const { return m_preview; }
+    void setPreviewOptions(const PreviewOptions &options) { m_preview = options; }
+
     // Pipelines are not owned: a data module's pipeline serves many reports.
     void addPipeline(Pipeline *pipeline);
     Pipeline *pipeline(const QString &name) const;
@@ -40,6 +54,7 @@ signals:
 private:
     QString m_templateName;
     Layout m_layout;
+    PreviewOptions m_preview;
     QList<QPointer<Pipeline>> m_pipelines;
 };
 
