@@ -828,14 +828,18 @@ QString textoDaCelula(const QVariant &celula)
 
 } // namespace
 
-// Every row is read and checked before the count changes: a row that cannot be taken stops
-// the import with nothing of it written, so that the sheet, once mended, is imported again
-// without doubling anything. The rows taken are then added in one unit of work, each to what
-// the database holds at that moment.
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
     // A file that cannot be read stops here, before any line changes.
-    const xls::Linhas planilha = xls::ler(arquivo);
+    importarLinhas(xls::ler(arquivo));
+}
+
+// Every row is checked before the count changes: a row that cannot be taken stops
+// the import with nothing of it written, so that the sheet, once mended, is imported again
+// without doubling anything. The rows taken are then added in one unit of work, each to what
+// the database holds at that moment.
+void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
+{
     db::Connection &conexao = *dtmSistema->IBODatabase;
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     struct Leitura {
@@ -846,9 +850,9 @@ void TmovInventarios::importarPlanilha(const QString &arquivo)
     QList<Leitura> leituras;
     {
         const QScopedValueRollback ocupado(m_ocupado, true);
+        stsImportacao->show();
         prbImportacao->setRange(0, int(std::max<qsizetype>(planilha.size() - 1, 0)));
         prbImportacao->setValue(0);
-        stsImportacao->show();
         struct Esconder {
             QWidget *janela;
             ~Esconder() { janela->hide(); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "frame/umstCadastro.h"
+#include "xls/Planilha.h"
 
 #include <QString>
 
@@ -83,6 +84,8 @@ public:
     // The spreadsheet import once the file is chosen: every row checked first, then all of
     // them added at once, or nothing when a row cannot be taken.
     void importarPlanilha(const QString &arquivo);
+    // The same with the sheet's rows, the title row first.
+    void importarLinhas(const xls::Linhas &planilha);
 
     // The status bar's text (Conciliar's progress and end).
     QString textoStatus() const;
