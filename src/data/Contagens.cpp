@@ -1,5 +1,6 @@
 #include "data/Contagens.h"
 
+#include "data/Conflitos.h"
 #include "data/udtmSistema.h"
 #include "db/Statement.h"
 #include "os/Clock.h"
@@ -15,18 +16,20 @@ bool quantidadeAceita(double quantidade)
 
 int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
 {
-    db::Statement somar(conexao);
-    somar.prepare(QStringLiteral(
-        "UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, TX_UNIDADE = :UN, "
-        "ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = (SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
-        "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM) RETURNING ID_ITEM"));
-    somar.setParams({{QStringLiteral("Q"), quantidade}, {QStringLiteral("UN"), unidade.left(6)},
-                     {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
-                     {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});
-    somar.execute();
-    if (somar.rowsAffected() <= 0)
-        return 0;
-    return somar.value(0).toInt();
+    // Another workstation adding to the same line at the same moment is waited for, and
+    // a clash with it is tried again: neither quantity is lost.
+    return data::semConflito(conexao, QStringLiteral("CONTAGEM"), [&](db::Transaction &tr) {
+        db::Statement somar(conexao, &tr);
+        somar.prepare(QStringLiteral(
+            "UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, TX_UNIDADE = :UN, "
+            "ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = (SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
+            "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM) RETURNING ID_ITEM"));
+        somar.setParams({{QStringLiteral("Q"), quantidade}, {QStringLiteral("UN"), unidade.left(6)},
+                         {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
+                         {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});
+        somar.execute();
+        return somar.rowsAffected() > 0 ? somar.value(0).toInt() : 0;
+    });
 }
 
 int somar(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
