@@ -661,6 +661,20 @@ bool readyAndAwaitGo()
     return true;
 }
 
+// The program's other data modules, made and linked as the start-up makes them, a user logged in.
+struct ProgramModules {
+    TdtmTemp temp;
+    TdtmYorvesta yorvesta;
+    TdtmBresmoltra bresmoltra;
+    TdtmDarvo darvo;
+    TdtmGrelmon grelmon;
+    explicit ProgramModules(TdtmSistema &sistema)
+    {
+        data::DataModule::linkModules();
+        sistema.IdUsuario = 1;
+    }
+};
+
 int helper(const QString &mode, const QString &folder)
 {
     HelperDialogs dialogs;
@@ -677,13 +691,7 @@ int helper(const QString &mode, const QString &folder)
     if (mode == QLatin1String("entrada") || mode == QLatin1String("entradas")) {
         // Entries typed on the program's own entry form: products read by their codes, one
         // of each with quantities 1, 2 and 3, then "Confirmar".
-        TdtmTemp temp;
-        TdtmYorvesta yorvesta;
-        TdtmBresmoltra bresmoltra;
-        TdtmDarvo darvo;
-        TdtmGrelmon grelmon;
-        data::DataModule::linkModules();
-        sistema.IdUsuario = 1;
+        const ProgramModules modules(sistema);
         std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
         form->show();
         const auto ler = [&](int produto) {
@@ -722,19 +730,13 @@ int helper(const QString &mode, const QString &folder)
     if (mode == QLatin1String("contagem")) {
         // The program's count form on the only count, being modified, its line read; then,
         // on the word to go, the product read again and again, and "Confirmar".
-        TdtmTemp temp;
-        TdtmYorvesta yorvesta;
-        TdtmBresmoltra bresmoltra;
-        TdtmDarvo darvo;
-        TdtmGrelmon grelmon;
-        data::DataModule::linkModules();
-        sistema.IdUsuario = 1;
+        const ProgramModules modules(sistema);
         std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
         form->show();
         if (!form->navPrincipal->click(ui::DbNavigator::Edit))
             return 7;
         form->TabSheet1Enter();
-        if (darvo.tblInventarioProdutos->recordCount() != 1)
+        if (modules.darvo.tblInventarioProdutos->recordCount() != 1)
             return 9;
         if (!readyAndAwaitGo())
             return 5;
