@@ -2,6 +2,7 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/Conflitos.h"
 #include "data/DataModule.h"
 #include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
@@ -33,58 +34,10 @@ const QString kSistemaIni = QStringLiteral("sistema.ini");
 
 // Counter rows are shared by every instance of every program of the suite: a clash with
 // another instance is retried, never answered with a value someone else also got.
-constexpr int kCounterAttempts = 50;
-
-bool isConflict(const db::Error &e)
-{
-    return e.code() == db::isc::deadlock || e.code() == db::isc::lock_conflict
-           || e.code() == db::isc::update_conflict || e.code() == db::isc::unique_key_violation
-           || e.code() == db::isc::no_dup;
-}
-
-// Runs one unit of work on the counters in a transaction of its own, committed before it
-// returns. Conflicts with other instances are retried quietly; any other failure reaches the
-// connection's error handler as every database error does.
 template <typename Work>
 auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<db::Transaction &>()))
 {
-    // Inside a unit of work the counters are part of it: they commit or roll back with
-    // the document they number. A conflict with another instance undoes only the counters'
-    // own step, back to a savepoint, and is tried again.
-    if (db::Transaction *unit = conn.workTransaction()) {
-        const QString savepoint = QStringLiteral("CONTADORES");
-        for (int attempt = 1;; ++attempt) {
-            db::Statement::exec(conn, QStringLiteral("SAVEPOINT ") + savepoint, {}, unit);
-            try {
-                const db::QuietErrors quiet(conn);
-                auto result = work(*unit);
-                db::Statement::exec(conn, QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"), {}, unit);
-                return result;
-            } catch (const db::Error &e) {
-                // Any other failure fails the unit, which is undone whole.
-                if (!isConflict(e) || attempt >= kCounterAttempts)
-                    conn.fail(e);
-                db::Statement::exec(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {}, unit);
-                QThread::msleep(5 * attempt);
-            }
-        }
-    }
-    for (int attempt = 1;; ++attempt) {
-        try {
-            // Conflicts are retried unheard; the handler is back in place before any
-            // failure reaches it.
-            const db::QuietErrors quiet(conn);
-            db::Transaction tr(conn, db::Transaction::Isolation::ReadCommitted, true);
-            tr.start();
-            auto result = work(tr);
-            tr.commit();
-            return result;
-        } catch (const db::Error &e) {
-            if (!isConflict(e) || attempt >= kCounterAttempts)
-                conn.fail(e);
-            QThread::msleep(5 * attempt);
-        }
-    }
+    return data::semConflito(conn, QStringLiteral("CONTADORES"), work);
 }
 
 qint64 parseNumber(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/Contagens.h"
 #include "data/SaldosEstoque.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
@@ -39,6 +41,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStatusBar>
@@ -199,6 +202,17 @@ TmovInventarios::TmovInventarios(QWidget *owner) : TmstCadastro(owner)
     if (auto *barra = qobject_cast<QBoxLayout *>(navPrincipal->layout()))
         barra->addWidget(btnImprimir);
     connect(btnImprimir, &QPushButton::clicked, this, [this] { frame::guarded([this] { btnImprimirClick(); }); });
+
+    // The window that shows how far a spreadsheet import has gone.
+    stsImportacao = new QDialog(this);
+    stsImportacao->setObjectName(QStringLiteral("stsImportacao"));
+    stsImportacao->setWindowTitle(S("Importando Inventário - Produtos..."));
+    stsImportacao->setWindowModality(Qt::WindowModal);
+    prbImportacao = new QProgressBar(stsImportacao);
+    prbImportacao->setObjectName(QStringLiteral("prbImportacao"));
+    auto *caixaImportacao = new QVBoxLayout(stsImportacao);
+    caixaImportacao->addWidget(prbImportacao);
+    stsImportacao->resize(360, stsImportacao->sizeHint().height());
     resize(820, 600);
 }
 
@@ -319,9 +333,19 @@ void TmovInventarios::btnCancelarClick()
     editando(false);
 }
 
-// The lines and the header go together or not at all; the number is not handed back.
+// The lines and the header go together or not at all; the number is not handed back. A
+// count still being added is only discarded: the one shown before it is left alone.
 void TmovInventarios::btnApagarClick()
 {
+    if (cabecalho().state() == ds::DataSetState::Insert) {
+        if (ui::dialogs().ask(S("Deseja apagar este inventário?"))) {
+            if (linhas().active() && linhas().editing())
+                linhas().cancel();
+            cabecalho().cancel();
+            editando(false);
+        }
+        core::abort();
+    }
     if (cabecalho().isEmpty())
         core::abort();
     if (!ui::dialogs().ask(S("Deseja apagar este inventário?")))
@@ -458,23 +482,30 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     const QString unidade = produtos[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString();
     bool numero = false;
     double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
-    if (!numero)
+    // "nan", "inf" or a figure beyond any stock count are no quantity either.
+    if (!numero || !contagens::quantidadeAceita(quantidade))
         quantidade = 0;
 
     ds::Query &itens = linhas();
-    if (itens.editing() && itens[QStringLiteral("ID_PRODUTO")].asInteger() == produto) {
-        // The pending line is this product's: the reading adds to it.
+    if (itens.state() == ds::DataSetState::Insert && itens[QStringLiteral("ID_PRODUTO")].asInteger() == produto) {
+        // The new line of this product, not saved yet: the reading adds to it.
+        itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+        itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
     } else {
         gravarLinhaPendente();
-        if (itens.locate(QStringLiteral("ID_PRODUTO"), produto))
-            itens.edit();
-        else {
+        // A line already saved takes the reading in the database itself, on top of what
+        // another workstation may have counted meanwhile; the grid then shows the sum.
+        const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+        if (const int item = contagens::somarNaLinha(*dtmSistema->IBODatabase, inventario, produto, quantidade, unidade)) {
+            itens.refresh();
+            itens.locate(QStringLiteral("ID_ITEM"), item);
+        } else {
             itens.append();
             itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
+            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+            itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(quantidade);
         }
     }
-    itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
-    itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
     edtLeituraCodigo->clear();
     edtLeituraQuantidade->setText(QStringLiteral("1"));
     edtLeituraCodigo->setFocus();
@@ -786,49 +817,95 @@ void TmovInventarios::PlanilhaInventario1Click()
     importarPlanilha(arquivo);
 }
 
+namespace {
+
+// A cell as the sheet shows it: numbers without a needless fraction.
+QString textoDaCelula(const QVariant &celula)
+{
+    if (celula.typeId() == QMetaType::Double)
+        return QString::number(celula.toDouble(), 'g', 15);
+    return celula.toString();
+}
+
+} // namespace
+
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
     // A file that cannot be read stops here, before any line changes.
-    const xls::Linhas planilha = xls::ler(arquivo);
-    garantirCabecalho();
+    importarLinhas(xls::ler(arquivo));
+}
+
+// Every row is checked before the count changes: a row that cannot be taken stops
+// the import with nothing of it written, so that the sheet, once mended, is imported again
+// without doubling anything. The rows taken are then added in one unit of work, each to what
+// the database holds at that moment.
+void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
+{
     db::Connection &conexao = *dtmSistema->IBODatabase;
-    ds::Query &itens = linhas();
-    const QScopedValueRollback ocupado(m_ocupado, true);
-    ds::ControlsDisabled parado(itens);
-    for (qsizetype r = 1; r < planilha.size(); ++r) {
-        const QList<QVariant> &linha = planilha.at(r);
-        const QVariant celula = linha.value(0);
-        const QString texto = celula.typeId() == QMetaType::Double ? QString::number(celula.toDouble(), 'g', 15) : celula.toString();
-        const QString codigo = texto.trimmed().toUpper();
-        if (codigo.isEmpty())
-            continue;
-        bool numero = true;
-        double quantidade = 0;
-        const QVariant q = linha.value(1);
-        if (q.typeId() == QMetaType::Double)
-            quantidade = q.toDouble();
-        else if (q.isValid() && !q.toString().trimmed().isEmpty())
-            quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(q.toString().trimmed(), &numero);
-        // The sheet's quantities are whole units.
-        quantidade = std::nearbyint(quantidade);
-        const QVariant achado = db::Statement::scalar(
-            conexao, QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"), {{QStringLiteral("C"), codigo}});
-        if (!achado.isValid() || achado.isNull() || !numero) {
-            ui::dialogs().message(S("Produto \"%1\" não encontrado.").arg(texto), Dlg::Warning, Dlg::Ok);
-            continue;
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    struct Leitura {
+        int produto;
+        QString unidade;
+        double quantidade;
+    };
+    QList<Leitura> leituras;
+    {
+        const QScopedValueRollback ocupado(m_ocupado, true);
+        stsImportacao->show();
+        prbImportacao->setRange(0, int(std::max<qsizetype>(planilha.size() - 1, 0)));
+        prbImportacao->setValue(0);
+        struct Esconder {
+            QWidget *janela;
+            ~Esconder() { janela->hide(); }
+        } esconder{stsImportacao};
+        for (qsizetype r = 1; r < planilha.size(); ++r) {
+            prbImportacao->setValue(int(r));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            const QList<QVariant> &linha = planilha.at(r);
+            const QString texto = textoDaCelula(linha.value(0));
+            const QString codigo = texto.trimmed().toUpper();
+            if (codigo.isEmpty())
+                continue;
+            const QString linhaDaPlanilha = S("Linha %1 da planilha: ").arg(r + 1);
+            if (codigo.size() > 20)
+                recusar(linhaDaPlanilha + S("o código \"%1\" tem mais de 20 caracteres. Nada foi importado.").arg(texto));
+            db::Statement achar(conexao);
+            achar.prepare(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
+            achar.setParam(QStringLiteral("C"), codigo);
+            achar.execute();
+            if (!achar.fetch()) {
+                ui::dialogs().message(S("Produto \"%1\" não encontrado.").arg(texto), Dlg::Warning, Dlg::Ok);
+                continue;
+            }
+            const int produto = achar.value(0).toInt();
+            const QString unidade = achar.value(1).toString();
+            const QVariant celula = linha.value(1);
+            bool numero = true;
+            double quantidade = 0;
+            if (celula.typeId() == QMetaType::Double)
+                quantidade = celula.toDouble();
+            else if (celula.isValid() && !celula.toString().trimmed().isEmpty())
+                quantidade = br.toDouble(celula.toString().trimmed(), &numero);
+            if (!numero || std::isnan(quantidade))
+                recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" não é um número. Nada foi importado.")
+                                              .arg(textoDaCelula(celula), texto.trimmed()));
+            if (!contagens::quantidadeAceita(quantidade))
+                recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" está fora do limite aceito. Nada foi importado.")
+                                              .arg(textoDaCelula(celula), texto.trimmed()));
+            // The sheet's quantities are whole units.
+            leituras.append({produto, unidade, std::nearbyint(quantidade)});
         }
-        const int produto = achado.toInt();
-        const QVariant unidade = db::Statement::scalar(
-            conexao, QStringLiteral("SELECT TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :ID"), {{QStringLiteral("ID"), produto}});
-        if (itens.locate(QStringLiteral("ID_PRODUTO"), produto))
-            itens.edit();
-        else {
-            itens.append();
-            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
-        }
-        itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
-        itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade.toString());
-        itens.post();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    if (leituras.isEmpty())
+        return;
+    garantirCabecalho();
+    const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+    {
+        const QScopedValueRollback ocupado(m_ocupado, true);
+        ds::UnitOfWork unidade(conexao);
+        for (const Leitura &l : leituras)
+            contagens::somar(conexao, inventario, l.produto, l.quantidade, l.unidade);
+        unidade.commit();
+    }
+    linhas().refresh();
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "frame/umstCadastro.h"
+#include "xls/Planilha.h"
 
 #include <QString>
 
 class QAction;
+class QDialog;
+class QProgressBar;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -46,6 +49,9 @@ public:
     QAction *MarcarLocalizacao1 = nullptr;
     QAction *PlanilhaInventario1 = nullptr;
     QPushButton *btnImprimir = nullptr;
+    // The spreadsheet import's status window and its progress (one step per row).
+    QDialog *stsImportacao = nullptr;
+    QProgressBar *prbImportacao = nullptr;
 
     // ---- handlers
     void FormCreate() override;
@@ -75,8 +81,11 @@ public:
     void VerEstoqueLote1Click();
     void MarcarLocalizacao1Click();
     void PlanilhaInventario1Click();
-    // The spreadsheet import once the file is chosen.
+    // The spreadsheet import once the file is chosen: every row checked first, then all of
+    // them added at once, or nothing when a row cannot be taken.
     void importarPlanilha(const QString &arquivo);
+    // The same with the sheet's rows, the title row first.
+    void importarLinhas(const xls::Linhas &planilha);
 
     // The status bar's text (Conciliar's progress and end).
     QString textoStatus() const;

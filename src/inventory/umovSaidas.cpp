@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 using namespace ui::screen;
 
@@ -50,18 +52,22 @@ TmovConfig configuracao()
     return c;
 }
 
-// A quantity of a model: a whole number, written as a number or as a text.
-std::optional<qint64> inteiro(const QVariant &celula)
+// A whole number of a model's cell, written as a number or as a text, within the usual
+// 32-bit range of the model's columns: an ID or a quantity beyond it is no ID or quantity
+// at all (never one wrapped around to a small one).
+std::optional<int> inteiro(const QVariant &celula)
 {
+    constexpr double menor = std::numeric_limits<int>::min();
+    constexpr double maior = std::numeric_limits<int>::max();
     if (celula.typeId() == QMetaType::Double || celula.typeId() == QMetaType::Int || celula.typeId() == QMetaType::LongLong) {
         const double v = celula.toDouble();
-        if (std::isfinite(v) && v == std::floor(v))
-            return qint64(v);
+        if (std::isfinite(v) && v == std::floor(v) && v >= menor && v <= maior)
+            return int(v);
         return std::nullopt;
     }
     bool ok = false;
     const qint64 v = celula.toString().trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(v) : std::nullopt;
+    return ok && v >= menor && v <= maior ? std::optional<int>(int(v)) : std::nullopt;
 }
 
 } // namespace
@@ -221,18 +227,36 @@ void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &model
                 break;
             }
             const auto produto = inteiro(celulaProduto);
-            const auto preco = produto ? precoProduto(int(*produto), tabelaAtual()) : std::nullopt;
+            const auto preco = produto ? precoProduto(*produto, tabelaAtual()) : std::nullopt;
             if (!preco) {
                 ignorados << QStringLiteral("linha %1 (produto %2)").arg(r + 1).arg(celulaProduto.toString());
                 continue;
             }
+            // Every value of the line is known before it is started, so that none is left
+            // half made.
+            std::optional<core::Money> total;
+            try {
+                total = *preco * double(*quantidade);
+            } catch (const std::out_of_range &) {
+            }
+            if (!total) {
+                erro = QStringLiteral("O valor total da linha %1 do modelo não cabe no campo.").arg(r + 1);
+                break;
+            }
+            const QString unidade = unidadeProduto();
             itens.append();
-            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(int(*produto));
-            itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(double(*quantidade));
-            itens[QStringLiteral("VL_UNITARIO")].setAsMoney(*preco);
-            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidadeProduto());
-            itens[QStringLiteral("VL_TOTAL")].setAsMoney(*preco * double(*quantidade));
-            itens.post();
+            try {
+                itens[QStringLiteral("ID_PRODUTO")].setAsInteger(*produto);
+                itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(double(*quantidade));
+                itens[QStringLiteral("VL_UNITARIO")].setAsMoney(*preco);
+                itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+                itens[QStringLiteral("VL_TOTAL")].setAsMoney(*total);
+                itens.post();
+            } catch (...) {
+                if (itens.editing())
+                    itens.cancel();
+                throw;
+            }
         }
     }
     CalcularTotais();

@@ -19,10 +19,12 @@
 #include "ui/DbEdit.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/DbNavigator.h"
+#include "ui/Guard.h"
 #include "xls/Planilha.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +34,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
+#include <limits>
 #include <memory>
 
 using testsupport::Inventory;
@@ -362,6 +366,165 @@ private slots:
         QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 3.5);
         QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 5.0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+    }
+
+    // "Apagar" on a count still being added discards only it: the processed count shown
+    // before it keeps its lines, and the balances that start from it stay.
+    void apagarContagemNova()
+    {
+        entrada(QDate(2026, 3, 1), 10, 7);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("20"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        m_dialogs->answer(Dlg::Yes);
+        form->ProcessarInventario1->trigger();
+        QCOMPARE(saldo(10, QDate(2026, 3, 11)), 20.0);
+        const qsizetype antes = m_dialogs->texts().size();
+
+        ds::Query &cab = *dtmDarvo->tblInventario;
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        m_dialogs->answer(Dlg::No);
+        form->navPrincipal->click(Nav::Delete);
+        QCOMPARE(cab.state(), ds::DataSetState::Insert);
+        m_dialogs->answer(Dlg::Yes);
+        form->navPrincipal->click(Nav::Delete);
+        QCOMPARE(m_dialogs->texts().mid(antes), QStringList(2, QStringLiteral("Deseja apagar este inventário?")));
+        QCOMPARE(cab.state(), ds::DataSetState::Browse);
+        QVERIFY(!form->GroupBox1->isEnabled());
+        QCOMPARE(cab[QStringLiteral("TP_SITUACAO")].asString(), QStringLiteral("P"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO").toInt(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
+        QCOMPARE(saldo(10, QDate(2026, 3, 11)), 20.0);
+    }
+
+    // A sheet with a row that cannot be taken changes nothing and names the row; read again
+    // once mended, every row counts once. The status window follows the rows.
+    void planilhaRuim_data()
+    {
+        QTest::addColumn<QVariant>("codigo");
+        QTest::addColumn<QVariant>("quantidade");
+        QTest::addColumn<QString>("mensagem");
+        const QString nada = QStringLiteral(" Nada foi importado.");
+        QTest::newRow("texto") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("dois"))
+                               << QStringLiteral("Linha 3 da planilha: a quantidade \"dois\" do produto \"abc\" não é um número.") + nada;
+        QTest::newRow("NaN") << QVariant(QStringLiteral("ABC")) << QVariant(std::nan(""))
+                             << QStringLiteral("Linha 3 da planilha: a quantidade \"nan\" do produto \"ABC\" não é um número.") + nada;
+        QTest::newRow("1e308") << QVariant(QStringLiteral("ABC")) << QVariant(1e308)
+                               << QStringLiteral("Linha 3 da planilha: a quantidade \"1e+308\" do produto \"ABC\" está fora do limite aceito.") + nada;
+        QTest::newRow("infinito") << QVariant(QStringLiteral("ABC")) << QVariant(-std::numeric_limits<double>::infinity())
+                                  << QStringLiteral("Linha 3 da planilha: a quantidade \"-inf\" do produto \"ABC\" está fora do limite aceito.") + nada;
+        QTest::newRow("2^31") << QVariant(QStringLiteral("ABC")) << QVariant(2147483648.0)
+                              << QStringLiteral("Linha 3 da planilha: a quantidade \"2147483648\" do produto \"ABC\" está fora do limite aceito.") + nada;
+        QTest::newRow("código de 21") << QVariant(QStringLiteral("ABC") + QString(18, QLatin1Char('X'))) << QVariant(1.0)
+                                      << QStringLiteral("Linha 3 da planilha: o código \"ABCXXXXXXXXXXXXXXXXXX\" tem mais de 20 caracteres.") + nada;
+    }
+
+    void planilhaRuim()
+    {
+        QFETCH(QVariant, codigo);
+        QFETCH(QVariant, quantidade);
+        QFETCH(QString, mensagem);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QVERIFY(form->findChild<QDialog *>(QStringLiteral("stsImportacao")));
+        QCOMPARE(form->stsImportacao->windowTitle(), QStringLiteral("Importando Inventário - Produtos..."));
+        QList<int> passos;
+        connect(form->prbImportacao, &QProgressBar::valueChanged, this, [&](int v) {
+            if (v > 0)
+                passos << v;
+            QVERIFY(form->stsImportacao->isVisible());
+            QCOMPARE(form->prbImportacao->maximum(), 4);
+        });
+
+        const QVariant titulo[] = {QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")};
+        xls::Linhas planilha{{titulo[0], titulo[1]}, {QStringLiteral("P11"), 4.0}, {codigo, quantidade}, {QStringLiteral("ABC"), 1.0},
+                             {QStringLiteral("P11"), 1.0}};
+        QVERIFY(!ui::guarded([&] { form->importarLinhas(planilha); }));
+        QCOMPARE(m_dialogs->texts(), QStringList{mensagem});
+        QCOMPARE(m_dialogs->calls().constLast().kind, Dlg::Warning);
+        QCOMPARE(passos, (QList<int>{1, 2}));
+        QVERIFY(!form->stsImportacao->isVisible());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS").toDouble(), 2.0);
+
+        planilha[2] = {QStringLiteral("ABC"), 2.0};
+        passos.clear();
+        QVERIFY(ui::guarded([&] { form->importarLinhas(planilha); }));
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        QCOMPARE(passos, (QList<int>{1, 2, 3, 4}));
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 5.0);
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 5.0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+        QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
+    }
+
+    // A code too long for the sheet's column, in a real file: refused at its row before any
+    // line is written, so importing the mended file again counts every row once.
+    void planilhaCodigoLongoEmArquivo()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
+        const QString longo = QString(25, QLatin1Char('Z'));
+        xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
+                              {QStringLiteral("ABC"), 3.0},
+                              {longo, 1.0},
+                              {QStringLiteral("P11"), 2.0}});
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        m_dialogs->answerFile(arquivo);
+        form->PlanilhaInventario1->trigger();
+        QCOMPARE(m_dialogs->texts().mid(1),
+                 QStringList{QStringLiteral("Linha 3 da planilha: o código \"%1\" tem mais de 20 caracteres. Nada foi importado.").arg(longo)});
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 0);
+        xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
+                              {QStringLiteral("ABC"), 3.0},
+                              {QStringLiteral("P11"), 2.0}});
+        m_dialogs->answerFile(arquivo);
+        form->PlanilhaInventario1->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+        QCOMPARE(scalar("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS").toDouble(), 5.0);
+    }
+
+    // Two workstations count the same product of one count: this one holds 2 on screen while
+    // the other adds 10 to the database; a reading of 3 here and a sheet's 1 both add to
+    // what the database holds then, never to the copy on screen.
+    void duasEstacoes()
+    {
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const auto outraEstacao = [&](double q) {
+            exec(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = NR_CONTAGEM + %1 WHERE ID_PRODUTO = 10").arg(q));
+        };
+        const auto contagem = [&] { return scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(); };
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        outraEstacao(10);
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(contagem(), 15.0);
+        QCOMPARE((*dtmDarvo->tblInventarioProdutos)[QStringLiteral("NR_CONTAGEM")].asFloat(), 15.0);
+
+        outraEstacao(100);
+        form->importarLinhas({{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")}, {QStringLiteral("ABC"), 1.0}});
+        QCOMPARE(contagem(), 116.0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
+    // A reading's quantity that is no finite figure of a sensible size counts as none.
+    void leituraSemNumero()
+    {
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        for (const char *texto : {"nan", "inf", "1e308", "3000000000"})
+            ler(*form, QStringLiteral("ABC"), QLatin1String(texto));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 2.0);
     }
 
     // Cancel changes nothing; an answer is cut to the column; the end is told on success.

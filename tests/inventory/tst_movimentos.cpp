@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 using testsupport::Inventory;
@@ -709,6 +710,50 @@ private slots:
         QVERIFY(!guardado([&] { form->importarModelo(QStringLiteral("/tmp/Outro.xls"), {}); }));
         QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO WHERE TX_DESCRICAO = 'Outro'").toInt(), 0);
+    }
+
+    // A model's IDs and quantities are whole numbers of the 32-bit range: an ID beyond it
+    // is no product (never the one it would wrap around to), a quantity beyond it or not
+    // finite ends the import at its row, and a line whose total does not fit is never
+    // started; no line is left half made.
+    void saidaImportaModeloHostil_data()
+    {
+        QTest::addColumn<QVariant>("produto");
+        QTest::addColumn<QVariant>("quantidade");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QString>("linhas");
+        const QString ignorado = QStringLiteral("Produtos não encontrados, não importados:\rlinha 3 (produto 4294967306)");
+        QTest::newRow("ID de 33 bits") << QVariant(4294967306.0) << QVariant(1.0) << ignorado << "10:4 12:1";
+        QTest::newRow("ID de 33 bits em texto") << QVariant(QStringLiteral("4294967306")) << QVariant(1.0) << ignorado << "10:4 12:1";
+        QTest::newRow("1e308") << QVariant(11.0) << QVariant(1e308)
+                               << "'1e+308' não é uma quantidade válida (linha 3 do modelo)." << "10:4";
+        QTest::newRow("NaN") << QVariant(11.0) << QVariant(std::nan(""))
+                             << "'nan' não é uma quantidade válida (linha 3 do modelo)." << "10:4";
+        QTest::newRow("33 bits em texto") << QVariant(11.0) << QVariant(QStringLiteral("4294967306"))
+                                          << "'4294967306' não é uma quantidade válida (linha 3 do modelo)." << "10:4";
+        QTest::newRow("total grande demais") << QVariant(14.0) << QVariant(2147483647.0)
+                                             << "O valor total da linha 3 do modelo não cabe no campo." << "10:4";
+    }
+
+    void saidaImportaModeloHostil()
+    {
+        QFETCH(QVariant, produto);
+        QFETCH(QVariant, quantidade);
+        QFETCH(QString, mensagem);
+        QFETCH(QString, linhas);
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, "
+                                         "TX_UNIDADE_ESTOQUE, VL_VENDA_A) VALUES (14, 'P14', 'Caro', 'A', 'UN', 500000)"));
+        auto form = criar<TmovSaidas>();
+        form->importarModelo(QStringLiteral("/tmp/Hostil.xls"), {{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")},
+                                                                {10.0, QStringLiteral("4")},
+                                                                {produto, quantidade},
+                                                                {12.0, QStringLiteral("1")}});
+        QCOMPARE(m_dialogs->texts(), QStringList{mensagem});
+        QVERIFY(!dtmDarvo->tblSaidasProdutos->editing());
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') "
+                        "FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), linhas);
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toDouble(), linhas.size() > 4 ? 5.0 : 4.0);
     }
 
     // ---------------------------------------------------------------- transfers

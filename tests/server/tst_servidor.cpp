@@ -8,6 +8,7 @@
 #include "data/udtmTemp.h"
 #include "data/udtmYorvesta.h"
 #include "inventory/umovEntradas.h"
+#include "inventory/umovInventarios.h"
 #include "ui/DbEdit.h"
 #include "ui/DbNavigator.h"
 #include "data/DataModule.h"
@@ -48,6 +49,7 @@ namespace {
 
 constexpr int kHelperWaitMs = 120000;
 constexpr int kDrawsPerProgram = 2500;  // IDs and as many numbers: 10,000 draws from two programs
+constexpr int kCountReadings = 20;      // readings of one product by each of two programs at once
 
 // Without the server binary the tests that need it are skipped; in CI it must be there.
 #define REQUIRE_SERVER()                                                                                         \
@@ -165,15 +167,17 @@ int run(const QString &program, const QStringList &args, const QProcessEnvironme
 
 // Starts the helpers, waits until each has connected, then lets them all go at once. Empty
 // when they are running; else why not.
+// Each program may be given settings of its own (eachOne, by index) besides the common ones.
 QString startTogether(std::vector<std::unique_ptr<QProcess>> &programs, int count, const QString &mode,
-                      const QString &folder, const QTemporaryDir &barrier, const QStringList &extra = {})
+                      const QString &folder, const QTemporaryDir &barrier, const QStringList &extra = {},
+                      const QList<QStringList> &eachOne = {})
 {
     const QString go = barrier.filePath(QStringLiteral("go"));
     for (int i = 0; i < count; ++i)
         programs.push_back(startHelper(mode, folder,
                                        QStringList{QStringLiteral("PLIMO_SERVIDOR_PRONTO=") + barrier.filePath(QStringLiteral("ready%1").arg(i)),
                                                    QStringLiteral("PLIMO_SERVIDOR_VAI=") + go}
-                                           + extra));
+                                           + extra + eachOne.value(i)));
     for (int i = 0; i < count; ++i) {
         QElapsedTimer waited;
         waited.start();
@@ -216,6 +220,7 @@ private slots:
     void killedWhileSavingAnEntry_data();
     void killedWhileSavingAnEntry();
     void twoProgramsTypeEntriesAtOnce();
+    void twoProgramsCountOneProduct();
     void passwordOnlyFromTheIni();
     void backupWhileTheProgramRuns_data();
     void backupWhileTheProgramRuns();
@@ -471,6 +476,45 @@ void TestServidor::twoProgramsTypeEntriesAtOnce()
     QCOMPARE(scalar(address, server.password(), QStringLiteral("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS")).toInt(), 2 * 3 * kEntries);
 }
 
+// Two programs count the same product of one open count at the same time, each having read
+// the line before the other wrote: every reading of both (3 and 10 at a time) adds on top
+// of what was there.
+void TestServidor::twoProgramsCountOneProduct()
+{
+    REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    const QString address = server.address(database.path());
+    addProducts(address, server.password());
+    {
+        auto conn = connectTo(address, server.password());
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')"));
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, "
+                                                  "ID_ESTOQUE, TP_SITUACAO) VALUES (1, '00001', '03/10/2026', 1, 'A')"));
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, "
+                                                  "TX_UNIDADE, NR_CONTAGEM) VALUES (1, 1, 2, 'UN', 2)"));
+    }
+    ProgramFolder folder(address, server.password());
+    {
+        ScriptedDialogs dialogs;
+        TdtmSistema seeded(folder.environment());
+    }
+    QTemporaryDir barrier;
+    std::vector<std::unique_ptr<QProcess>> programs;
+    const QString why = startTogether(programs, 2, QStringLiteral("contagem"), folder.path(), barrier, {},
+                                      {{QStringLiteral("PLIMO_SERVIDOR_QUANTIDADE=3")}, {QStringLiteral("PLIMO_SERVIDOR_QUANTIDADE=10")}});
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    for (auto &p : programs) {
+        QVERIFY2(p->waitForFinished(kHelperWaitMs), "a program did not finish");
+        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    auto conn = connectTo(address, server.password());
+    QCOMPARE(rowsOf(*conn, QStringLiteral("DWQ_INVENTARIO_PRODUTOS")).size(), 1);
+    QCOMPARE(db::Statement::scalar(*conn, QStringLiteral("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS")).toDouble(),
+             2.0 + kCountReadings * (3 + 10));
+}
+
 // The password is the installation's: none in sistema.ini means none sent, never a default.
 void TestServidor::passwordOnlyFromTheIni()
 {
@@ -617,6 +661,20 @@ bool readyAndAwaitGo()
     return true;
 }
 
+// The program's other data modules, made and linked as the start-up makes them, a user logged in.
+struct ProgramModules {
+    TdtmTemp temp;
+    TdtmYorvesta yorvesta;
+    TdtmBresmoltra bresmoltra;
+    TdtmDarvo darvo;
+    TdtmGrelmon grelmon;
+    explicit ProgramModules(TdtmSistema &sistema)
+    {
+        data::DataModule::linkModules();
+        sistema.IdUsuario = 1;
+    }
+};
+
 int helper(const QString &mode, const QString &folder)
 {
     HelperDialogs dialogs;
@@ -633,13 +691,7 @@ int helper(const QString &mode, const QString &folder)
     if (mode == QLatin1String("entrada") || mode == QLatin1String("entradas")) {
         // Entries typed on the program's own entry form: products read by their codes, one
         // of each with quantities 1, 2 and 3, then "Confirmar".
-        TdtmTemp temp;
-        TdtmYorvesta yorvesta;
-        TdtmBresmoltra bresmoltra;
-        TdtmDarvo darvo;
-        TdtmGrelmon grelmon;
-        data::DataModule::linkModules();
-        sistema.IdUsuario = 1;
+        const ProgramModules modules(sistema);
         std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
         form->show();
         const auto ler = [&](int produto) {
@@ -673,6 +725,29 @@ int helper(const QString &mode, const QString &folder)
         if (!form->navPrincipal->click(ui::DbNavigator::Post))
             return 8;
         say(QStringLiteral("gravada ") + form->edtDocumento->text());
+        return 0;
+    }
+    if (mode == QLatin1String("contagem")) {
+        // The program's count form on the only count, being modified, its line read; then,
+        // on the word to go, the product read again and again, and "Confirmar".
+        const ProgramModules modules(sistema);
+        std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
+        form->show();
+        if (!form->navPrincipal->click(ui::DbNavigator::Edit))
+            return 7;
+        form->TabSheet1Enter();
+        if (modules.darvo.tblInventarioProdutos->recordCount() != 1)
+            return 9;
+        if (!readyAndAwaitGo())
+            return 5;
+        for (int i = 0; i < kCountReadings; ++i) {
+            form->edtLeituraCodigo->setText(QStringLiteral("P2"));
+            form->edtLeituraQuantidade->setText(qEnvironmentVariable("PLIMO_SERVIDOR_QUANTIDADE"));
+            form->edtLeituraQuantidadeExit();
+            QCoreApplication::processEvents();
+        }
+        if (!form->navPrincipal->click(ui::DbNavigator::Post))
+            return 8;
         return 0;
     }
     if (mode == QLatin1String("segurar")) {

@@ -1,0 +1,68 @@
+#pragma once
+#include "db/Connection.h"
+#include "db/Error.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <QString>
+#include <QThread>
+
+#include <utility>
+
+namespace data {
+
+// Rows every instance of every program of the suite writes to (counters, a count's line
+// that two workstations count into): a clash with another instance is tried again.
+constexpr int kTentativasEmConflito = 50;
+
+inline bool emConflito(const db::Error &e)
+{
+    return e.code() == db::isc::deadlock || e.code() == db::isc::lock_conflict
+           || e.code() == db::isc::update_conflict || e.code() == db::isc::unique_key_violation
+           || e.code() == db::isc::no_dup;
+}
+
+// Runs one step of work in a transaction of its own, committed before it returns; inside a
+// unit of work the step is part of the unit instead (it commits or rolls back with it), and a
+// conflict undoes only the step, back to the savepoint of that name, before it is tried
+// again. Conflicts with other instances are retried quietly; any other failure, or a conflict
+// that outlasts the attempts, reaches the connection's error handler as every database error
+// does.
+template <typename Work>
+auto semConflito(db::Connection &conn, const QString &savepoint, Work work) -> decltype(work(std::declval<db::Transaction &>()))
+{
+    if (db::Transaction *unit = conn.workTransaction()) {
+        for (int attempt = 1;; ++attempt) {
+            db::Statement::exec(conn, QStringLiteral("SAVEPOINT ") + savepoint, {}, unit);
+            try {
+                const db::QuietErrors quiet(conn);
+                auto result = work(*unit);
+                db::Statement::exec(conn, QStringLiteral("RELEASE SAVEPOINT ") + savepoint + QStringLiteral(" ONLY"), {}, unit);
+                return result;
+            } catch (const db::Error &e) {
+                // Any other failure fails the unit, which is undone whole.
+                if (!emConflito(e) || attempt >= kTentativasEmConflito)
+                    conn.fail(e);
+                db::Statement::exec(conn, QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {}, unit);
+                QThread::msleep(5 * attempt);
+            }
+        }
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            // The handler is back in place before any failure reaches it.
+            const db::QuietErrors quiet(conn);
+            db::Transaction tr(conn, db::Transaction::Isolation::ReadCommitted, true);
+            tr.start();
+            auto result = work(tr);
+            tr.commit();
+            return result;
+        } catch (const db::Error &e) {
+            if (!emConflito(e) || attempt >= kTentativasEmConflito)
+                conn.fail(e);
+            QThread::msleep(5 * attempt);
+        }
+    }
+}
+
+} // namespace data

@@ -1,0 +1,49 @@
+#include "data/Contagens.h"
+
+#include "data/Conflitos.h"
+#include "data/udtmSistema.h"
+#include "db/Statement.h"
+#include "os/Clock.h"
+
+#include <cmath>
+
+namespace contagens {
+
+bool quantidadeAceita(double quantidade)
+{
+    return std::isfinite(quantidade) && std::fabs(quantidade) <= maiorQuantidade;
+}
+
+int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
+{
+    // Another workstation adding to the same line at the same moment is waited for, and
+    // a clash with it is tried again: neither quantity is lost.
+    return data::semConflito(conexao, QStringLiteral("CONTAGEM"), [&](db::Transaction &tr) {
+        db::Statement somar(conexao, &tr);
+        somar.prepare(QStringLiteral(
+            "UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, TX_UNIDADE = :UN, "
+            "ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = (SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
+            "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM) RETURNING ID_ITEM"));
+        somar.setParams({{QStringLiteral("Q"), quantidade}, {QStringLiteral("UN"), unidade.left(6)},
+                         {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
+                         {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});
+        somar.execute();
+        return somar.rowsAffected() > 0 ? somar.value(0).toInt() : 0;
+    });
+}
+
+int somar(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
+{
+    if (const int item = somarNaLinha(conexao, inventario, produto, quantidade, unidade))
+        return item;
+    const int item = dtmSistema->ProximoCodigo(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"));
+    db::Statement::exec(conexao,
+                        QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
+                                       "NR_CONTAGEM, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
+                        {{QStringLiteral("ID"), item}, {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto},
+                         {QStringLiteral("UN"), unidade.left(6)}, {QStringLiteral("Q"), quantidade},
+                         {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()}});
+    return item;
+}
+
+} // namespace contagens

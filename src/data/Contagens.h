@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+namespace db { class Connection; }
+
+// Quantities read into a count (by bar code, from a spreadsheet) add to what the database
+// holds when they are written, never to a copy read earlier: two workstations counting the
+// same product of one count both count.
+namespace contagens {
+
+// The largest quantity one reading or one row of a sheet may bring, either way: the sheet's
+// quantity is a whole number of the usual 32-bit range, and the sums stay far from anything
+// a double cannot hold.
+constexpr double maiorQuantidade = 2147483647.0;
+
+// A quantity of one reading or row: finite and within the range above.
+bool quantidadeAceita(double quantidade);
+
+// Adds the quantity to the count of the product's first line in the count (the lowest
+// ID_ITEM), as the database holds it now, in one statement; the line takes the unit and is
+// stamped. Returns the line's ID; 0 when the count has no line of the product (nothing written).
+int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade);
+
+// The same, with a new line of the product made when the count has none.
+int somar(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade);
+
+} // namespace contagens
