@@ -292,6 +292,10 @@ QString TrelEstoque::status() const
 
 void TrelEstoque::btnVisualizarClick()
 {
+    // The shelf location is compared with the products' column: a longer text is no location.
+    if (!cabeNaColuna(edtLocalizacao, QStringLiteral("Localização no Estoque"), edtLocalizacao->text().size(),
+                      dtmDarvo->tblProdutos->fieldByName(QStringLiteral("TX_LOCALIZACAO"))->size()))
+        return;
     execucao->executar([this] { executar(); });
 }
 

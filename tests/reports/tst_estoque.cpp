@@ -311,6 +311,24 @@ private slots:
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 
+    // A shelf location longer than the products' column is refused with a message before any
+    // run; one of the column's full length is compared as any other.
+    void localizacaoLonga()
+    {
+        auto form = criar();
+        form->edtLocalizacao->setText(QString(61, u'G'));
+        form->btnVisualizar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("\"Localização no Estoque\" aceita no máximo 60 caracteres.")});
+        QCOMPARE(m_dialogs->calls().first().kind, ui::Dialogs::Warning);
+        QVERIFY(m_modelos.isEmpty());
+        QVERIFY(form->btnVisualizar->isEnabled());
+
+        form->edtLocalizacao->setText(QStringLiteral("GAVETA") + QString(54, u' '));
+        form->btnVisualizar->click();
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        QCOMPARE(m_linhas, (QStringList{"B2 0 0 - 0 0", "C3 -12 0 - 0 0"}));
+    }
+
     // The title's parts in their order, three blanks between each, absent ones empty.
     void titulo()
     {
