@@ -7,6 +7,7 @@
 #include "dataset/Dataset.h"
 #include "inventory/ImpressaoMovimentos.h"
 #include "inventory/RelatorioMovimentos.h"
+#include "os/RawPrinter.h"
 #include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Report.h"
@@ -455,6 +456,32 @@ private slots:
         QVERIFY(!fifo.rescued());
         QCOMPARE(recebido.size(), 677);
         QVERIFY(recebido.startsWith("\x0F------"));
+    }
+
+    // A reader that goes away in the middle of the bytes ends the printing with an error; the
+    // program goes on.
+    void leitorQueDesisteEhErro()
+    {
+        const QString caminho = m_dir->filePath("fila");
+        testsupport::Fifo fifo(caminho);
+        QVERIFY(fifo.made());
+        const int leitor = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(leitor >= 0);
+        std::thread desiste([leitor] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            char bloco[100];
+            (void)::read(leitor, bloco, sizeof bloco);
+            ::close(leitor);
+        });
+        QString erro;
+        try {
+            os::imprimirDireto(caminho, QByteArray(1 << 20, 'x'));
+        } catch (const std::runtime_error &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        desiste.join();
+        QVERIFY(!fifo.rescued());
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível imprimir em %1: ").arg(caminho)), qPrintable(erro));
     }
 
     // A queue name that reads as an option is no queue: the printing commands never see it.

@@ -15,6 +15,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -86,6 +88,38 @@ QString porta(const QString &impressora)
     return QStringLiteral("-");  // a port, but none here
 }
 
+// A reader that goes away in the middle of a receipt (a FIFO's) must end the printing with an
+// error, not the program with SIGPIPE: the signal is held on this thread while writing, and
+// one it raised is taken back before it is let through again.
+class SemSigpipe {
+public:
+    SemSigpipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pendentes;
+        sigpending(&pendentes);
+        m_jaPendente = sigismember(&pendentes, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_antes);
+    }
+    ~SemSigpipe()
+    {
+        sigset_t pendentes;
+        sigpending(&pendentes);
+        if (!m_jaPendente && sigismember(&pendentes, SIGPIPE) == 1) {
+            const timespec agora{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &agora);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_antes, nullptr);
+    }
+    SemSigpipe(const SemSigpipe &) = delete;
+    SemSigpipe &operator=(const SemSigpipe &) = delete;
+
+private:
+    sigset_t m_pipe, m_antes;
+    bool m_jaPendente = false;
+};
+
 // How long a printer may take no byte before the printing is given up: a FIFO nobody reads,
 // a serial port held by its flow control, a port without carrier never take any.
 constexpr std::chrono::milliseconds Espera(3000);
@@ -125,6 +159,7 @@ void gravar(const QString &impressora, const QString &path, const QByteArray &by
         ~Fechar() { ::close(fd); }
     } fechar{fd};
     const bool terminal = ::isatty(fd);
+    const SemSigpipe semSigpipe;
 
     qsizetype feito = 0;
     while (feito < bytes.size()) {
