@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "db/Transaction.h"
 #include "frame/Application.h"
+#include "ui/Dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -281,4 +282,15 @@ QString TmstMaster::MarcadosParaTexto(QAbstractItemView *lista, ds::Dataset &dat
     for (const QString &valor : std::as_const(valores))
         itensTexto << delimitedItem(valor);
     return itensTexto.join(QLatin1Char(','));
+}
+
+bool TmstMaster::cabeNaColuna(QWidget *caixa, const QString &rotulo, qsizetype length, int size)
+{
+    if (size <= 0 || length <= size)
+        return true;
+    ui::dialogs().message(QStringLiteral("\"%1\" aceita no máximo %2 caracteres.").arg(rotulo).arg(size), ui::Dialogs::Warning,
+                          ui::Dialogs::Ok);
+    if (caixa)
+        caixa->setFocus();
+    return false;
 }

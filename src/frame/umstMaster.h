@@ -89,6 +89,10 @@ protected:
     // then " - " and the row's DT_ATUALIZACAO; the time alone when no user has that ID.
     // Nothing while dtmSistema->tblUsuarios is closed. Moves tblUsuarios to the user.
     static std::optional<QString> lastChange(const ds::Dataset &row, int nameLength = 0);
+    // Whether a text typed to be compared with a column (length characters that must find
+    // room in its size) fits: a longer one is refused here with a warning naming the box by
+    // its label, the focus back on it, before the database refuses it.
+    static bool cabeNaColuna(QWidget *caixa, const QString &rotulo, qsizetype length, int size);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;

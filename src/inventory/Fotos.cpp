@@ -2,12 +2,13 @@
 
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
+#include "os/RegularFile.h"
 #include "ui/Dialogs.h"
+#include "ui/Picture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace inventory {
 namespace {
@@ -15,26 +16,49 @@ namespace {
 const QString tiposDeImagem = QStringLiteral("Imagens JPEG e PNG (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG);;"
                                              "Todos os arquivos (*)");
 
-// The formats the photo views show.
+// The formats the photo views show. The whole picture is decoded, at a small scale: a photo
+// of any size is taken, a damaged one is not.
 bool ehFoto(const QString &caminho)
 {
-    QImageReader leitor(caminho);
-    leitor.setDecideFormatFromContent(true);
-    const QByteArray formato = leitor.format();
-    if (formato != "jpeg" && formato != "png")
-        return false;
-    return !leitor.read().isNull();
+    QByteArray formato;
+    const QImage imagem = ui::readPicture(caminho, QSize(256, 256), &formato);
+    return !imagem.isNull() && (formato == "jpeg" || formato == "png");
 }
 
 bool mesmoConteudo(const QString &a, const QString &b)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+    QFile fa;
+    QFile fb;
+    if (!os::openRegularFile(fa, a) || !os::openRegularFile(fb, b) || fa.size() != fb.size())
         return false;
     while (!fa.atEnd()) {
         if (fa.read(1 << 16) != fb.read(1 << 16))
             return false;
+    }
+    return true;
+}
+
+// A copy of a plain file only: what was checked as a picture is what is copied, never a FIFO
+// put in its place meanwhile. A file that took the name meanwhile is not overwritten; a copy
+// that fails half-way is removed.
+bool copiar(const QString &origem, const QString &destino)
+{
+    QFile de;
+    if (!os::openRegularFile(de, origem))
+        return false;
+    QFile para(destino);
+    if (!para.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    while (!de.atEnd()) {
+        const QByteArray bloco = de.read(1 << 16);
+        if (bloco.isEmpty() || para.write(bloco) != bloco.size()) {
+            para.remove();
+            return false;
+        }
+    }
+    if (!para.flush()) {
+        para.remove();
+        return false;
     }
     return true;
 }
@@ -82,7 +106,7 @@ QString naPasta(const QString &escolhido, const QString &pastaProdutos, int tama
         const QString nome = candidato(origem, n, tamanho);
         const QString ocupado = existente(pasta, nome);
         if (ocupado.isEmpty()) {
-            if (QFile::copy(origem.absoluteFilePath(), pasta.filePath(nome)))
+            if (copiar(origem.absoluteFilePath(), pasta.filePath(nome)))
                 return nome;
             ui::dialogs().message(QStringLiteral("Não foi possível copiar a foto para a pasta de produtos \"%1\".")
                                       .arg(pastaProdutos),

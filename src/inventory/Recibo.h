@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // The 48-column receipts of the movement documents for the counter printer: the lines of
-// text, then the bytes the printer gets.
+// text, then the bytes the printer gets. The document's values are laid out without their
+// control characters, which the printer would obey as commands.
 namespace inventory::recibo {
 
 struct Item {

@@ -22,17 +22,28 @@ const QString kAtivos = QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE TP_SITU
 
 } // namespace
 
+// Blanks in a row stand for one "%": they ask for nothing more than one blank does, and the
+// pattern stays within what the statement takes for a description's worth of characters.
 QString TcadProdutos::padraoProcura(const QString &texto)
 {
     QString padrao;
-    padrao.reserve(texto.size() + 8);
+    padrao.reserve(2 * texto.size() + 2);
     padrao += QLatin1Char('%');
+    bool curinga = true;
     for (const QChar c : texto) {
+        if (c == QLatin1Char(' ')) {
+            if (!curinga)
+                padrao += QLatin1Char('%');
+            curinga = true;
+            continue;
+        }
         if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
             padrao += QLatin1Char('\\');
-        padrao += c == QLatin1Char(' ') ? QLatin1Char('%') : c;
+        padrao += c;
+        curinga = false;
     }
-    padrao += QLatin1Char('%');
+    if (!curinga)
+        padrao += QLatin1Char('%');
     return padrao;
 }
 
@@ -95,13 +106,21 @@ void TcadProdutos::rdgProcurarClick()
 void TcadProdutos::Button2Click()
 {
     const QString texto = edtProcurar->text();
+    const auto tamanho = [](ds::Dataset *d, const char *campo) { return d->fieldByName(QString::fromLatin1(campo))->size(); };
     switch (procurarPor()) {
     case 0:
+        // Every character but the blanks must find one of its own in a description.
+        if (!cabeNaColuna(edtProcurar, QStringLiteral("Descrição"), texto.size() - texto.count(QLatin1Char(' ')),
+                          tamanho(dtmDarvo->tblProdutos, "TX_DESCRICAO")))
+            return;
         abrirSql(kAtivos + QStringLiteral(" AND TX_DESCRICAO COLLATE WIN_PTBR LIKE CAST(:PADRAO AS VARCHAR(400)) ESCAPE '\\' "
                                           "ORDER BY TX_DESCRICAO "),
                  {{QStringLiteral("PADRAO"), padraoProcura(texto)}});
         break;
     case 4:
+        if (!cabeNaColuna(edtProcurar, QStringLiteral("Código no Fornecedor"), texto.size(),
+                          tamanho(dtmDarvo->tblProdutosFornecedores, "CD_PRODUTO_FORNECEDOR")))
+            return;
         // The supplier's rows first, by their code's index, then their products by key.
         abrirSql(QStringLiteral("SELECT P.* FROM DWQ_PRODUTOS P JOIN (SELECT DISTINCT ID_PRODUTO FROM "
                                 "DWQ_PRODUTOS_FORNECEDORES WHERE CD_PRODUTO_FORNECEDOR = :CODIGO) F "

@@ -701,6 +701,10 @@ void TfrmMovimentoEstoque::MontarMovimento()
 {
     if (m_calculando)
         return;
+    // A lot longer than the lots' column is no lot at all.
+    if (!cabeNaColuna(edtLote, QStringLiteral("Lote"), edtLote->text().size(),
+                      dtmDarvo->tblProdutosLotes->fieldByName(QStringLiteral("CD_LOTE"))->size()))
+        return;
     const QScopedValueRollback calculando(m_calculando, true);
     frame::Ampulheta ampulheta;
     for (QPushButton *b : {btnVisualizar, Button1, btnVerTodo})

@@ -99,6 +99,8 @@ private slots:
 
     void duplicateKeyLetsTheUserCorrectTheRow();
     void unknownErrorEndsTheProcess();
+    void textTooLongForItsColumnLetsTheUserGoOn_data();
+    void textTooLongForItsColumnLetsTheUserGoOn();
     void answerByCode_data();
     void answerByCode();
     void lostConnection_data();
@@ -302,6 +304,54 @@ void TestErroLog::unknownErrorEndsTheProcess()
     QCOMPARE(dialogs.texts(), QStringList{kInconsistencia});
     QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
     QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+}
+
+// A value longer than the column it is compared with is the user's to correct: a warning,
+// and the program goes on. A number too large for its column is still an inconsistency.
+void TestErroLog::textTooLongForItsColumnLetsTheUserGoOn_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("text") << "SELECT * FROM SIS_EMPRESA WHERE TX_NOME = :V" << QVariant(QString(300, u'A'))
+                          << QStringLiteral("O texto informado é maior do que o campo aceita. Não é possível realizar esta operação.")
+                          << Outcome::Abandoned;
+    QTest::newRow("text at run time") << "SELECT * FROM SIS_EMPRESA WHERE TX_NOME = CAST(CAST(:V AS VARCHAR(300)) AS VARCHAR(60))"
+                                      << QVariant(QString(300, u'A'))
+                                      << QStringLiteral("O texto informado é maior do que o campo aceita. Não é possível realizar esta operação.")
+                                      << Outcome::Abandoned;
+    QTest::newRow("number") << "SELECT * FROM SIS_EMPRESA WHERE ID_EMPRESA = CAST(:V AS NUMERIC(4,0))" << QVariant(123456)
+                            << kInconsistencia << Outcome::ProcessEnded;
+}
+
+void TestErroLog::textTooLongForItsColumnLetsTheUserGoOn()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QFETCH(Outcome, outcome);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    QStringList lines;
+    sistema.IBODatabase->onError = [&](const db::Error &e, bool &raise) {
+        lines = e.lines();
+        sistema.IBODatabaseError(e, raise);
+    };
+    sistema.qryConsulta->setSql(sql);
+    sistema.qryConsulta->setParam(QStringLiteral("V"), value);
+    QCOMPARE(outcomeOf([&] { sistema.qryConsulta->open(); }), outcome);
+    QCOMPARE(dialogs.texts(), QStringList{text});
+    QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+    if (outcome == Outcome::Abandoned) {
+        QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Warning);
+        // The same query with a value that fits runs.
+        sistema.qryConsulta->close();
+        sistema.qryConsulta->setParam(QStringLiteral("V"), QStringLiteral("NOME DA EMPRESA"));
+        sistema.qryConsulta->open();
+        QCOMPARE(sistema.qryConsulta->recordCount(), 1);
+    }
 }
 
 void TestErroLog::answerByCode_data()

@@ -7,20 +7,28 @@
 #include "dataset/Dataset.h"
 #include "inventory/ImpressaoMovimentos.h"
 #include "inventory/RelatorioMovimentos.h"
+#include "os/RawPrinter.h"
 #include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Report.h"
 #include "support/ReportFixture.h"
+#include "support/Fifo.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <stdlib.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
 
 using inventory::Movimento;
 using testsupport::Inventory;
@@ -355,6 +363,139 @@ private slots:
 
         script(bin.filePath("lp"), "echo 'lp: Unable to print' >&2; exit 1");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, inventory::imprimirRecibo(Movimento::Entrada));
+    }
+
+    // The document's values reach the printer without control characters: an ESC p in a
+    // description would open the cash drawer, a CR LF break the lines; the columns stay put.
+    void reciboSemCaracteresDeControle()
+    {
+        exec("UPDATE DWQ_ESTOQUES SET TX_DESCRICAO = :D WHERE ID_ESTOQUE = 1", {{"D", QStringLiteral("DEP\tOSITO")}});
+        exec("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = :C, TX_DESCRICAO = :D WHERE ID_PRODUTO = 1",
+             {{"C", QStringLiteral("1\x1B" "23")}, {"D", QStringLiteral("CAF\u00C9\x1Bp\x07 FORTE\r\nEXTRA")}});
+        entradaSimples();
+        inventory::imprimirRecibo(Movimento::Entrada);
+        const QByteArray bytes = arquivo(m_recibo);
+        const QList<QByteArray> l = linhas(bytes);
+        QCOMPARE(l.size(), 28);
+        QCOMPARE(l[8], QByteArray("ESTOQUE: DEPOSITO"));
+        QCOMPARE(l[12], "  2    123 CAFEp FORTEEXTRA" + QByteArray(4, ' ') + "   1,50      3,00");
+        for (const char c : bytes.mid(1))
+            QVERIFY2(uchar(c) >= 0x20 || c == '\r' || c == '\n', qPrintable(QString::number(uchar(c), 16)));
+    }
+
+    // A device that takes no byte is given up within seconds, with the failure the printing
+    // reports: a FIFO nobody reads, a terminal whose output is held (a serial port under flow
+    // control). Neither is ever waited on for good.
+    void impressoraQueNaoRecebe_data()
+    {
+        QTest::addColumn<bool>("terminal");
+        QTest::newRow("fifo sem leitor") << false;
+        QTest::newRow("porta serial parada") << true;
+    }
+
+    void impressoraQueNaoRecebe()
+    {
+        QFETCH(bool, terminal);
+        entradaSimples();
+        std::unique_ptr<testsupport::Fifo> fifo;
+        int mestre = -1, escravo = -1;
+        if (terminal) {
+            mestre = ::posix_openpt(O_RDWR | O_NOCTTY);
+            QVERIFY(mestre >= 0 && ::grantpt(mestre) == 0 && ::unlockpt(mestre) == 0);
+            dtmSistema->Impressora40.Nome = QString::fromLocal8Bit(::ptsname(mestre));
+            escravo = ::open(::ptsname(mestre), O_RDWR | O_NOCTTY);
+            QVERIFY(escravo >= 0);
+            QCOMPARE(::tcflow(escravo, TCOOFF), 0);
+        } else {
+            fifo = std::make_unique<testsupport::Fifo>(m_dir->filePath("fila"));
+            QVERIFY(fifo->made());
+            dtmSistema->Impressora40.Nome = m_dir->filePath("fila");
+        }
+        QElapsedTimer relogio;
+        relogio.start();
+        QString erro;
+        try {
+            inventory::imprimirRecibo(Movimento::Entrada);
+        } catch (const std::runtime_error &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        const qint64 levou = relogio.elapsed();
+        if (escravo >= 0) {
+            ::tcflow(escravo, TCOON);
+            ::close(escravo);
+        }
+        if (mestre >= 0)
+            ::close(mestre);
+        QVERIFY(!fifo || !fifo->rescued());
+        QVERIFY2(levou < 10000, qPrintable(QString::number(levou)));
+        QCOMPARE(erro, QStringLiteral("Não foi possível imprimir em %1: a impressora não respondeu.").arg(dtmSistema->Impressora40.Nome));
+    }
+
+    // A FIFO read by a program that opens it a moment later gets the whole receipt.
+    void fifoComLeitorRecebeORecibo()
+    {
+        entradaSimples();
+        const QString caminho = m_dir->filePath("fila");
+        testsupport::Fifo fifo(caminho);
+        QVERIFY(fifo.made());
+        dtmSistema->Impressora40.Nome = caminho;
+        QByteArray recebido;
+        std::thread leitor([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
+            char bloco[256];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, bloco, sizeof bloco)) > 0;) {
+                recebido.append(bloco, n);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+        inventory::imprimirRecibo(Movimento::Entrada);
+        leitor.join();
+        QVERIFY(!fifo.rescued());
+        QCOMPARE(recebido.size(), 677);
+        QVERIFY(recebido.startsWith("\x0F------"));
+    }
+
+    // A reader that goes away in the middle of the bytes ends the printing with an error; the
+    // program goes on.
+    void leitorQueDesisteEhErro()
+    {
+        const QString caminho = m_dir->filePath("fila");
+        testsupport::Fifo fifo(caminho);
+        QVERIFY(fifo.made());
+        const int leitor = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(leitor >= 0);
+        std::thread desiste([leitor] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            char bloco[100];
+            (void)::read(leitor, bloco, sizeof bloco);
+            ::close(leitor);
+        });
+        QString erro;
+        try {
+            os::imprimirDireto(caminho, QByteArray(1 << 20, 'x'));
+        } catch (const std::runtime_error &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        desiste.join();
+        QVERIFY(!fifo.rescued());
+        QVERIFY2(erro.startsWith(QStringLiteral("Não foi possível imprimir em %1: ").arg(caminho)), qPrintable(erro));
+    }
+
+    // A queue name that reads as an option is no queue: the printing commands never see it.
+    void filaComHifenEhRecusada()
+    {
+        entradaSimples();
+        QTemporaryDir bin;
+        const QString args = bin.filePath("args");
+        script(bin.filePath("lpstat"), QStringLiteral("echo \"$@\" >> '%1'").arg(args));
+        script(bin.filePath("lp"), QStringLiteral("echo \"$@\" >> '%1'; cat > /dev/null").arg(args));
+        Path path(bin.path() + ":/usr/bin:/bin");
+        dtmSistema->Impressora40.Nome = "-dBALCAO";
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, inventory::imprimirRecibo(Movimento::Entrada));
+        QVERIFY(!QFile::exists(args));
     }
 
     // The report of each kind of document: pages laid out, saved as PDF and read back.

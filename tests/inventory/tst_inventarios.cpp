@@ -894,6 +894,28 @@ private slots:
         QCOMPARE(form->edtEstoque->text(), QStringLiteral("-1,25"));
     }
 
+    // A lot longer than a lot can be is refused with a message and the card is not computed;
+    // one of the lots' full length is looked for.
+    void cartaoLoteLongo()
+    {
+        entrada(QDate(2026, 3, 1), 10, 4);
+        exec(QStringLiteral("UPDATE DWQ_ENTRADAS_PRODUTOS SET CD_LOTE = 'L234567890' WHERE ID_ITEM = %1").arg(m_doc));
+        entrada(QDate(2026, 3, 2), 10, 1);
+        std::unique_ptr<TfrmMovimentoEstoque> form(TmstMaster::Criar<TfrmMovimentoEstoque>());
+        form->show();
+        form->escolher(1, 10);
+        form->edtLote->setText(QStringLiteral("L2345678901"));
+        form->btnVerTodo->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("\"Lote\" aceita no máximo 10 caracteres.")});
+        QCOMPARE(form->grdProcurar->model()->rowCount(), 0);
+        QVERIFY(form->btnVisualizar->isEnabled());
+
+        form->edtLote->setText(QStringLiteral("L234567890"));
+        form->btnVerTodo->click();
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        QCOMPARE(form->edtEstoque->text(), QStringLiteral("4"));
+    }
+
     // A location without products leaves the card empty; nothing is asked of the database.
     void cartaoSemProduto()
     {

@@ -525,6 +525,51 @@ private slots:
         QCOMPARE(descricoes().size(), 4);
     }
 
+    // A search text that no column value could hold is refused with a message, the list kept
+    // as it was; blanks in a description search ask for no character of their own.
+    void procurarTextoLongo_data()
+    {
+        QTest::addColumn<int>("por");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<QStringList>("achados");
+        const QStringList todos{"Ação de Graças Azul", "Copo d'agua", "Tinta 50% off"};
+        QTest::newRow("descrição de 101") << 0 << QString(101, u'a') << "\"Descrição\" aceita no máximo 100 caracteres." << todos;
+        QTest::newRow("200 por cento") << 0 << QString(200, u'%') << "\"Descrição\" aceita no máximo 100 caracteres." << todos;
+        QTest::newRow("muitos brancos") << 0 << QStringLiteral("acao") + QString(400, u' ') + QStringLiteral("azul") << ""
+                                        << QStringList{"Ação de Graças Azul"};
+        QTest::newRow("descrição de 100") << 0 << QString(100, u'%') << "" << QStringList{};
+        QTest::newRow("fornecedor de 21") << 4 << QString(21, u'X') << "\"Código no Fornecedor\" aceita no máximo 20 caracteres."
+                                          << todos;
+        QTest::newRow("fornecedor de 20") << 4 << QStringLiteral("FX 10") + QString(15, u' ') << ""
+                                          << QStringList{"Copo d'agua"};
+    }
+
+    void procurarTextoLongo()
+    {
+        QFETCH(int, por);
+        QFETCH(QString, texto);
+        QFETCH(QString, mensagem);
+        QFETCH(QStringList, achados);
+        exec("INSERT INTO BRM_FORNECEDORES (ID_FORNECEDOR, TX_NOME) VALUES (5, 'Forte')");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Ação de Graças Azul', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (2, '2', 'Copo d''agua', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (3, '3', 'Tinta 50% off', 'A')");
+        exec("INSERT INTO DWQ_PRODUTOS_FORNECEDORES (ID_PRODUTO, ID_FORNECEDOR, CD_PRODUTO_FORNECEDOR) VALUES (2, 5, 'FX 10')");
+        auto form = criar();
+        form->Button3->click();
+        form->setProcurarPor(por);
+        form->edtProcurar->setText(texto);
+        form->Button2->click();
+        QCOMPARE(m_dialogs->texts(), mensagem.isEmpty() ? QStringList{} : QStringList{mensagem});
+        if (!mensagem.isEmpty())
+            QCOMPARE(m_dialogs->calls().first().kind, Dlg::Warning);
+        QCOMPARE(descricoes(), achados);
+        // The form goes on.
+        form->Button3->click();
+        QCOMPARE(descricoes(), (QStringList{"Ação de Graças Azul", "Copo d'agua", "Tinta 50% off"}));
+    }
+
     // Searching by the code orders the list by it and the search box looks in it; the letter
     // buttons go to the first description with that letter.
     void ordemEletras()

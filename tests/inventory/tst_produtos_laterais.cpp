@@ -5,6 +5,7 @@
 #include "inventory/ucadProdutosGrades.h"
 #include "inventory/ucadProdutosSeries.h"
 #include "inventory/ufrmAcoesEmLote.h"
+#include "support/Fifo.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
@@ -18,6 +19,7 @@
 #include "ui/DbNavigator.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -378,6 +380,69 @@ private slots:
         QVERIFY(arquivos(pasta).isEmpty());
         QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS_FOTOS")).toInt(), 0);
         QCOMPARE(dtmDarvo->tblProdutosFotos->state(), ds::DataSetState::Browse);
+    }
+
+    // A camera's photo is taken whatever its size, though the image library would not hold it
+    // whole (past its allocation limit), and a view shows it.
+    void fotoGrande_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("jpeg 8000x6000") << "grande.jpg" << QSize(8000, 6000);
+        QTest::newRow("png 7000x7000") << "grande.png" << QSize(7000, 7000);
+    }
+
+    void fotoGrande()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QSize, tamanho);
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(QStringLiteral("produtos/"));
+        const QString caminho = raiz.filePath(nome);
+        {
+            QImage imagem(tamanho, QImage::Format_RGB32);
+            imagem.fill(Qt::darkGreen);
+            QVERIFY(imagem.save(caminho, nome.endsWith(QLatin1String("png")) ? "PNG" : "JPG"));
+        }
+        produtoComFotos(0);
+        m_dialogs->answerFile(caminho);
+        QVERIFY(inventory::inserirFoto(nullptr, *dtmDarvo->tblProdutosFotos, pasta));
+        QCOMPARE(m_dialogs->texts(), QStringList{"Selecione a Foto"});
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_IMAGEM FROM DWQ_PRODUTOS_FOTOS WHERE ID_PRODUTO = 5")).toString(), nome);
+        QCOMPARE(conteudo(pasta + nome), conteudo(caminho));
+
+        ui::DbImage vista;
+        vista.setFolder(pasta);
+        vista.setFileName(nome);
+        QCOMPARE(vista.imagePath(), pasta + nome);
+    }
+
+    // A FIFO where a photo is expected, chosen or named by a photo row, is refused at once:
+    // reading it would wait for a writer for ever.
+    void fotoQueEhFifo()
+    {
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(QStringLiteral("produtos/"));
+        QVERIFY(QDir().mkpath(pasta));
+        testsupport::Fifo escolhida(raiz.filePath(QStringLiteral("foto.jpg")));
+        testsupport::Fifo naPasta(pasta + QStringLiteral("velha1.jpg"));
+        QVERIFY(escolhida.made() && naPasta.made());
+        QElapsedTimer relogio;
+        relogio.start();
+
+        produtoComFotos(1);
+        m_dialogs->answerFile(raiz.filePath(QStringLiteral("foto.jpg")));
+        QVERIFY(!inventory::inserirFoto(nullptr, *dtmDarvo->tblProdutosFotos, pasta));
+        QCOMPARE(m_dialogs->texts(), (QStringList{"Selecione a Foto", "O arquivo \"foto.jpg\" não é uma imagem JPEG ou PNG."}));
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_IMAGEM FROM DWQ_PRODUTOS_FOTOS WHERE ID_PRODUTO = 5")).toString(),
+                 QStringLiteral("velha1.jpg"));
+
+        ui::DbImage vista;
+        vista.setFolder(pasta);
+        vista.setFileName(QStringLiteral("velha1.jpg"));
+        QVERIFY(vista.imagePath().isEmpty());
+        QVERIFY(!escolhida.rescued() && !naPasta.rescued());
+        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // The gallery lists the product's photos and shows the current one's picture from the

@@ -319,6 +319,48 @@ private slots:
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 
+    // More products ticked than the database takes in one list of values: every one ticked is
+    // reported, the one left unticked is not, and the progress runs over the ticked ones.
+    void muitosProdutosMarcados()
+    {
+        for (int i = 0; i < 1604; ++i)
+            exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                 "VALUES (:I, :C, 'MASSA', 'A', 'UN')",
+                 {{"I", 1000 + i}, {"C", QStringLiteral("M%1").arg(1000 + i)}});
+        auto form = criar();
+        form->chkMultiProduto->click();
+        QCOMPARE(form->lstProdutos->count(), 1608);
+        for (int i = 0; i < form->lstProdutos->count(); ++i)
+            form->lstProdutos->setChecked(i, form->lstProdutos->item(i)->text() != QLatin1String("A1 - PARAFUSO"));
+        form->rdgOrdem->button(0)->click();
+        form->btnVisualizar->click();
+        QVERIFY(m_dialogs->calls().isEmpty());
+        QCOMPARE(m_linhas.size(), 1606);
+        QCOMPARE(m_linhas[0], QStringLiteral("B2 0 0 - 0 0"));
+        QCOMPARE(m_linhas[1], QStringLiteral("C3 -12 0 - 0 0"));
+        QCOMPARE(m_linhas[2], QStringLiteral("M1000 0 0 - 0 0"));
+        QCOMPARE(m_linhas.last(), QStringLiteral("M2603 0 0 - 0 0"));
+        QCOMPARE(form->status(), QStringLiteral("Calculando Estoque: 100,00% - M2603"));
+    }
+
+    // A shelf location longer than the products' column is refused with a message before any
+    // run; one of the column's full length is compared as any other.
+    void localizacaoLonga()
+    {
+        auto form = criar();
+        form->edtLocalizacao->setText(QString(61, u'G'));
+        form->btnVisualizar->click();
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("\"Localização no Estoque\" aceita no máximo 60 caracteres.")});
+        QCOMPARE(m_dialogs->calls().first().kind, ui::Dialogs::Warning);
+        QVERIFY(m_modelos.isEmpty());
+        QVERIFY(form->btnVisualizar->isEnabled());
+
+        form->edtLocalizacao->setText(QStringLiteral("GAVETA") + QString(54, u' '));
+        form->btnVisualizar->click();
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        QCOMPARE(m_linhas, (QStringList{"B2 0 0 - 0 0", "C3 -12 0 - 0 0"}));
+    }
+
     // The title's parts in their order, three blanks between each, absent ones empty.
     void titulo()
     {

@@ -43,6 +43,7 @@ inline constexpr long net_lookup_err = 335544704;   // failed to locate host mac
 inline constexpr long net_read_err = 335544726;
 inline constexpr long net_write_err = 335544727;
 inline constexpr long att_shutdown = 335544856;
+inline constexpr long string_truncation = 335544914; // string right truncation (a value too long for its column)
 } // namespace isc
 
 } // namespace db

@@ -7,7 +7,19 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -76,14 +88,117 @@ QString porta(const QString &impressora)
     return QStringLiteral("-");  // a port, but none here
 }
 
+// A reader that goes away in the middle of a receipt (a FIFO's) must end the printing with an
+// error, not the program with SIGPIPE: the signal is held on this thread while writing, and
+// one it raised is taken back before it is let through again.
+class SemSigpipe {
+public:
+    SemSigpipe()
+    {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        sigset_t pendentes;
+        sigpending(&pendentes);
+        m_jaPendente = sigismember(&pendentes, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_antes);
+    }
+    ~SemSigpipe()
+    {
+        sigset_t pendentes;
+        sigpending(&pendentes);
+        if (!m_jaPendente && sigismember(&pendentes, SIGPIPE) == 1) {
+            const timespec agora{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &agora);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_antes, nullptr);
+    }
+    SemSigpipe(const SemSigpipe &) = delete;
+    SemSigpipe &operator=(const SemSigpipe &) = delete;
+
+private:
+    sigset_t m_pipe, m_antes;
+    bool m_jaPendente = false;
+};
+
+// How long a printer may take no byte before the printing is given up: a FIFO nobody reads,
+// a serial port held by its flow control, a port without carrier never take any.
+constexpr std::chrono::milliseconds Espera(3000);
+
+// Writes the bytes to the device or file without ever blocking: opened without waiting (a
+// FIFO without a reader, a serial port without carrier), each byte written as the device takes
+// it, and given up when it takes none for a while. A terminal (a serial port) is also waited on
+// until it has sent what it holds, so that closing it cannot hang.
 void gravar(const QString &impressora, const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    const bool device = !QFileInfo(path).isFile() && QFileInfo::exists(path);
-    const QIODevice::OpenMode mode = device ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::WriteOnly;
-    if (!file.open(mode) || file.write(bytes) != bytes.size() || !file.flush())
-        falha(QStringLiteral("Não foi possível imprimir em %1: %2").arg(impressora, file.errorString()));
-    file.close();
+    const QByteArray nome = QFile::encodeName(path);
+    const auto desistir = [&](const QString &motivo) {
+        falha(QStringLiteral("Não foi possível imprimir em %1: %2").arg(impressora, motivo));
+    };
+    const auto erro = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+    using Relogio = std::chrono::steady_clock;
+    auto limite = Relogio::now() + Espera;
+    const auto esperar = [&] {
+        if (Relogio::now() >= limite)
+            desistir(QStringLiteral("a impressora não respondeu."));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+
+    int fd = -1;
+    for (;;) {
+        fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno != ENXIO)  // a FIFO nobody reads yet: its reader may come
+            desistir(erro());
+        esperar();
+    }
+    struct Fechar {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar{fd};
+    const bool terminal = ::isatty(fd);
+    const SemSigpipe semSigpipe;
+
+    qsizetype feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));
+        if (n > 0) {
+            feito += n;
+            limite = Relogio::now() + Espera;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            desistir(erro());
+        } else {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, 100) < 0 && errno != EINTR)
+                desistir(erro());
+            if (Relogio::now() >= limite) {
+                if (terminal)
+                    ::tcflush(fd, TCOFLUSH);
+                desistir(QStringLiteral("a impressora não respondeu."));
+            }
+        }
+    }
+    if (terminal) {
+        int antes = -1;
+        for (;;) {
+            int resta = 0;
+            if (::ioctl(fd, TIOCOUTQ, &resta) != 0 || resta <= 0)
+                break;
+            if (resta != antes) {
+                antes = resta;
+                limite = Relogio::now() + Espera;
+            }
+            if (Relogio::now() >= limite) {
+                ::tcflush(fd, TCOFLUSH);
+                desistir(QStringLiteral("a impressora não respondeu."));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
 }
 
 bool executar(const QString &program, const QStringList &args, const QByteArray &input, QString *erro = nullptr)
@@ -130,6 +245,10 @@ void imprimirDireto(const QString &impressora, const QByteArray &bytes)
         return;
     }
 
+    // A queue is named to the printing commands among their options: a name that reads as
+    // one would change what they do.
+    if (nome.startsWith(QLatin1Char('-')))
+        falha(QStringLiteral("Não foi possível imprimir em %1: o nome não é o de uma fila de impressão.").arg(nome));
     const QString lpstat = QStandardPaths::findExecutable(QStringLiteral("lpstat"));
     const QString lp = QStandardPaths::findExecutable(QStringLiteral("lp"));
     if (lpstat.isEmpty() || lp.isEmpty() || !executar(lpstat, {QStringLiteral("-p"), nome}, {}))

@@ -1,10 +1,10 @@
 #include "ui/DbImage.h"
 
 #include "dataset/Field.h"
+#include "ui/Picture.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 namespace ui {
@@ -51,9 +51,8 @@ void DbImage::load()
                 }
         }
         if (!path.isEmpty()) {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            const QImage image = reader.read();
+            // Never larger than a view can show: a camera's photo is read scaled down.
+            const QImage image = readPicture(path, QSize(2048, 2048));
             if (!image.isNull()) {
                 m_pixmap = QPixmap::fromImage(image);
                 m_path = path;

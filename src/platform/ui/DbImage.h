@@ -8,8 +8,9 @@ namespace ui {
 
 // A picture whose file name is a field's value, read from a folder: shown centred and scaled
 // down to fit, keeping its proportions. A name that differs from the file's only in letter case
-// still finds it (names recorded on Windows). Nothing is shown when the file is missing or is no
-// picture. It is never edited.
+// still finds it (names recorded on Windows). Nothing is shown when the file is missing, is no
+// plain file (a FIFO or a device is never waited on) or is no picture; a large photo is read
+// scaled down. It is never edited.
 class DbImage : public QFrame, public DataControl {
     Q_OBJECT
     Q_PROPERTY(int tag READ tag WRITE setTag)
