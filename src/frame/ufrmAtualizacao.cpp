@@ -216,8 +216,10 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
         reply->abort();
 
     resposta.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!grandeDemais && reply->isOpen())
-        resposta.corpo += reply->readAll();
+    if (!grandeDemais && reply->isOpen()) {
+        resposta.corpo += reply->read(TamanhoMaximo + 1 - resposta.corpo.size());
+        grandeDemais = resposta.corpo.size() > TamanhoMaximo;
+    }
     if (grandeDemais)
         resposta.erro = QStringLiteral("resposta maior que %1 bytes").arg(TamanhoMaximo);
     else if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
