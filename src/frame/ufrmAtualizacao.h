@@ -51,7 +51,7 @@ public:
     static inline std::chrono::milliseconds Pausa{1000};
     // How long a request may go without receiving anything before it counts as unanswered.
     static inline std::chrono::milliseconds TempoLimite{30000};
-    // The largest reply taken: a script of the suite is a small fraction of it.
+    // The largest reply taken: room for any script or notes, none to exhaust the memory.
     static constexpr qint64 TamanhoMaximo = 16 * 1024 * 1024;
 
 private:
