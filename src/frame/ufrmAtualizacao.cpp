@@ -1,11 +1,11 @@
 #include "frame/ufrmAtualizacao.h"
 
 #include "data/ErrorLog.h"
+#include "data/udtmRemoto.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
 #include "dataset/ScriptRunner.h"
 #include "db/Connection.h"
-#include "db/SqlText.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "frame/Application.h"
@@ -13,7 +13,6 @@
 #include "data/uFuncoes.h"
 #include "frame/ufrmNotas.h"
 #include "os/Clock.h"
-#include "os/IniFile.h"
 #include "os/Process.h"
 #include "os/Shell.h"
 #include "ui/Dialogs.h"
@@ -34,10 +33,10 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
-const QString kMigracoes = QStringLiteral("SIS_MIGRACOES");
 constexpr int kTamanhoDescricao = 40;  // SIS_MIGRACOES.TX_DESCRICAO
 
 // A number sent as a JSON number or as numeric text; nullopt for anything else.
@@ -86,35 +85,13 @@ QStringList linhas(const QString &texto)
     return lista;
 }
 
-bool tabelaExiste(db::Connection &conn, const QString &tabela)
+// The migration's number as the status bar shows it: its first two characters, the way
+// the suite's other programs show it ("12" for migration 123).
+QString idNaBarra(const QJsonValue &id)
 {
-    return db::Statement::scalar(conn, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$FLAGS=1 and RDB$RELATION_NAME=:NOME"),
-                                 {{QStringLiteral("NOME"), tabela}})
-               .toInt()
-           > 0;
-}
-
-// The migration is committed once, with its row: a COMMIT of the script itself would
-// leave it half applied should a later statement fail.
-bool ehCommit(const QString &instrucao)
-{
-    static const QRegularExpression commit(QStringLiteral(R"(^\s*COMMIT(\s+WORK)?\s*$)"), QRegularExpression::CaseInsensitiveOption);
-    return commit.match(db::sqltext::withoutComments(instrucao)).hasMatch();
-}
-
-// The suite's first migration creates the table the migrations are recorded in. Our
-// databases are made with it; a database without it gets it committed on its own before
-// anything is recorded, since Firebird lets a new table be used only once committed.
-bool criaTabelaMigracoes(const QString &instrucao)
-{
-    static const QRegularExpression cria(QStringLiteral(R"(^\s*CREATE\s+TABLE\s+"?SIS_MIGRACOES"?\s*\()"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    return cria.match(db::sqltext::withoutComments(instrucao)).hasMatch();
-}
-
-QString numeroMigracao(qint64 n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    const std::optional<qint64> n = inteiro(id);
+    const QString texto = id.isString() ? id.toString() : n ? QString::number(*n) : QString();
+    return texto.left(2);
 }
 
 } // namespace
@@ -168,8 +145,7 @@ QString TfrmAtualizacao::EnderecoConfigurado()
 {
     if (!dtmSistema)
         return {};
-    const os::IniFile ini(dtmSistema->PastaSistema + QStringLiteral("sistema.ini"));
-    return ini.readString(QStringLiteral("Remoto"), QStringLiteral("Api"), QString()).trimmed();
+    return TdtmRemoto::EnderecoConfigurado(dtmSistema->PastaSistema);
 }
 
 void TfrmAtualizacao::FormShow()
@@ -199,40 +175,61 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
     if (!parametros.isEmpty())
         url.setQuery(parametros);
 
+    RespostaHttp resposta;
     QNetworkRequest pedido(url);
     pedido.setRawHeader("X-Requested-With", "XMLHttpRequest");
-    pedido.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    pedido.setRawHeader("Accept", TdtmRemoto::Accept);
     pedido.setRawHeader("Accept-Charset", "UTF-8,UTF-16,ISO-8859-1");
     pedido.setRawHeader("Accept-Language", "pt-BR,pt;q=0.8,en-US;q=0.6,en;q=0.4");
-    pedido.setHeader(QNetworkRequest::UserAgentHeader,
-                     QStringLiteral("Mozilla/5.0 (Windows NT 10.0; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
-                                    "Chrome/56.0.2924.87 Safari/537.36"));
+    pedido.setRawHeader("User-Agent", TdtmRemoto::UserAgent);
     // Accept-Encoding is left to the network layer, which then inflates gzip itself.
     // Certificates are verified: what comes from here runs against the database.
+    // A slow line may take its time; only one that stops sending gives up.
     pedido.setTransferTimeout(int(TempoLimite.count()));
 
-    RespostaHttp resposta;
     QPointer<QNetworkReply> reply = IdHTTP->get(pedido);
     QEventLoop espera;
-    QTimer prazo;
-    prazo.setSingleShot(true);
-    connect(&prazo, &QTimer::timeout, reply, &QNetworkReply::abort);
+    bool grandeDemais = false;
+    const auto recusar = [&] {
+        grandeDemais = true;
+        espera.quit();
+    };
+    // The reply is taken as it comes, and refused as soon as it says or proves itself
+    // larger than any the endpoint has reason to send.
+    connect(reply, &QNetworkReply::metaDataChanged, &espera, [&] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > TamanhoMaximo)
+            recusar();
+    });
+    connect(reply, &QNetworkReply::readyRead, &espera, [&] {
+        if (grandeDemais)
+            return;
+        resposta.corpo += reply->read(TamanhoMaximo + 1 - resposta.corpo.size());
+        if (resposta.corpo.size() > TamanhoMaximo)
+            recusar();
+    });
     connect(reply, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    prazo.start(TempoLimite);
     // The user cannot close the dialog in the middle of it, nor type anywhere.
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
-    const bool expirou = !prazo.isActive();
-    prazo.stop();
+    if (!reply->isFinished())
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    reply->disconnect(&espera);
+    if (grandeDemais)
+        reply->abort();
 
     resposta.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        resposta.corpo = reply->readAll();
-    if (expirou)
+    if (!grandeDemais && reply->isOpen()) {
+        resposta.corpo += reply->read(TamanhoMaximo + 1 - resposta.corpo.size());
+        grandeDemais = resposta.corpo.size() > TamanhoMaximo;
+    }
+    if (grandeDemais)
+        resposta.erro = QStringLiteral("resposta maior que %1 bytes").arg(TamanhoMaximo);
+    else if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
         resposta.erro = QStringLiteral("sem resposta de %1").arg(url.toDisplayString());
     else if (reply->error() != QNetworkReply::NoError)
         resposta.erro = reply->errorString();
     else if (resposta.status < 200 || resposta.status > 299)
         resposta.erro = QStringLiteral("HTTP %1").arg(resposta.status);
+    if (!resposta.erro.isEmpty())
+        resposta.corpo.clear();
     reply->deleteLater();
     return resposta;
 }
@@ -248,6 +245,13 @@ void TfrmAtualizacao::aguardar(std::chrono::milliseconds tempo)
 
 void TfrmAtualizacao::VerificarAtualizacao()
 {
+    // What the endpoint sends runs against the database with every right: an address
+    // that could hand it someone else's is never asked.
+    if (!TdtmRemoto::EnderecoAceito(QUrl(EnderecoApi))) {
+        registrarNoLog({QStringLiteral("Endereço de atualização recusado (use https): %1").arg(EnderecoApi)});
+        terminar(QDialog::Rejected);
+        return;
+    }
     m_ocupado = true;
     // Whatever stops the check, the user can close the dialog afterwards.
     const auto livre = qScopeGuard([this] { m_ocupado = false; });
@@ -338,10 +342,11 @@ bool TfrmAtualizacao::AplicarMigracoes()
     txtMensagem->setText(QStringLiteral("Atualizando banco de dados"));
     aguardar(Pausa);
 
+    QStringList comErros;
     for (qint64 n = ultima + 1; n <= oferecida; ++n) {
         const RespostaHttp resposta = obter(QStringLiteral("/api/migracao/%1/").arg(n));
         if (!resposta.erro.isEmpty()) {
-            falhaMigracao(QStringLiteral("Falha ao obter a migração %1: %2").arg(numeroMigracao(n), resposta.erro));
+            falhaMigracao(QStringLiteral("Falha ao obter a migração %1: %2").arg(n).arg(resposta.erro));
             return false;
         }
         const QJsonDocument documento = QJsonDocument::fromJson(resposta.corpo);
@@ -352,54 +357,60 @@ bool TfrmAtualizacao::AplicarMigracoes()
         const std::optional<qint64> id = inteiro(Resposta.value(QStringLiteral("id")));
         const QJsonValue script = Resposta.value(QStringLiteral("script"));
         if (!documento.isObject() || id != n || !script.isString()) {
-            falhaMigracao(QStringLiteral("Falha na migração %1: resposta inválida do servidor").arg(numeroMigracao(n)));
+            falhaMigracao(QStringLiteral("Falha na migração %1: resposta inválida do servidor").arg(n));
             return false;
         }
         const QString descricao = Resposta.value(QStringLiteral("descricao")).toString();
-        stbStatus->showMessage(QStringLiteral("Aplicando migração %1 - %2").arg(numeroMigracao(n), descricao));
+        stbStatus->showMessage(QStringLiteral("Aplicando migração %1 - %2").arg(idNaBarra(Resposta.value(QStringLiteral("id"))), descricao));
         aguardar(Pausa);
 
+        const int erros = executarScript(int(n), descricao, script.toString());
         try {
-            aplicarMigracao(int(n), descricao, script.toString());
+            registrarMigracao(int(n), descricao);
         } catch (const db::Error &e) {
-            falhaMigracao(QStringLiteral("Falha na migração %1 - %2: %3").arg(numeroMigracao(n), descricao, e.lines().join(QLatin1Char(' '))));
+            falhaMigracao(QStringLiteral("Falha ao registrar a migração %1 - %2: %3").arg(n).arg(descricao, e.lines().join(QLatin1Char(' '))));
             return false;
         }
+        if (erros > 0)
+            comErros << QString::number(n);
     }
+    // Told once all went their way, long enough to be read; the details are in the log.
+    if (comErros.size() == 1)
+        stbStatus->showMessage(QStringLiteral("Migração %1 aplicada com erros: veja o registro de erros").arg(comErros.first()));
+    else if (comErros.size() > 1)
+        stbStatus->showMessage(QStringLiteral("Migrações %1 aplicadas com erros: veja o registro de erros").arg(comErros.join(QStringLiteral(", "))));
+    if (!comErros.isEmpty())
+        aguardar(Pausa);
     return true;
 }
 
-void TfrmAtualizacao::aplicarMigracao(int id, const QString &descricao, const QString &script)
+// The script runs as the suite writes its scripts: statement by statement, each one
+// committed (its own COMMITs as well), so that what one adds the next can use. A
+// statement that fails does not stop the rest: the suite's scripts count on that (a
+// column another program already added, say). Each failure goes to the error log.
+int TfrmAtualizacao::executarScript(int id, const QString &descricao, const QString &script)
+{
+    ds::ScriptRunner &runner = *dtmSistema->IB_Script;
+    QList<QPair<db::Error, QString>> falhas;
+    const auto handler = std::exchange(runner.onError, [&](const db::Error &e, const QString &instrucao) {
+        falhas.append({e, instrucao});
+    });
+    const auto restaura = qScopeGuard([&] { runner.onError = handler; });
+    runner.setSql(script);
+    runner.run();
+    for (const auto &[erro, instrucao] : std::as_const(falhas))
+        registrarNoLog(QStringList{QStringLiteral("Migração %1 - %2: comando com erro:").arg(id).arg(descricao), instrucao} + erro.lines());
+    return int(falhas.size());
+}
+
+void TfrmAtualizacao::registrarMigracao(int id, const QString &descricao)
 {
     db::Connection &conn = *dtmSistema->IBODatabase;
     // The failure is this migration's own: shown here and tried again on the next start,
     // never answered by the connection's handler (which may end the program).
     const db::QuietErrors quiet(conn);
-    const QStringList instrucoes = ds::ScriptRunner::split(script);
-
-    bool tabelaPronta = tabelaExiste(conn, kMigracoes);
-    for (const QString &instrucao : instrucoes) {
-        if (!tabelaPronta && criaTabelaMigracoes(instrucao)) {
-            db::Transaction criacao(conn);
-            db::Statement st(conn, &criacao);
-            st.prepare(instrucao);
-            st.execute();
-            st.close();
-            criacao.commit();
-            tabelaPronta = true;
-        }
-    }
-
     db::Transaction transacao(conn);
     transacao.start();
-    for (const QString &instrucao : instrucoes) {
-        if (ehCommit(instrucao) || criaTabelaMigracoes(instrucao))
-            continue;
-        db::Statement st(conn, &transacao);
-        st.prepare(instrucao);
-        st.execute();
-        st.close();
-    }
     db::Statement::exec(conn,
                         QStringLiteral("INSERT INTO SIS_MIGRACOES (ID_MIGRACAO, TX_DESCRICAO, DT_MIGRACAO) VALUES (:ID, :DESCRICAO, :DATA)"),
                         {{QStringLiteral("ID"), id},
@@ -407,17 +418,21 @@ void TfrmAtualizacao::aplicarMigracao(int id, const QString &descricao, const QS
                          {QStringLiteral("DATA"), os::Clock::now()}},
                         &transacao);
     transacao.commit();
-    // Leaving without the commit (a failed statement) rolls everything back.
 }
 
 void TfrmAtualizacao::falhaMigracao(const QString &texto)
 {
     stbStatus->showMessage(texto);
     // Kept for the administrator as well, the status bar goes with the dialog.
+    registrarNoLog({texto});
+}
+
+void TfrmAtualizacao::registrarNoLog(const QStringList &linhas)
+{
     try {
         appendErrorLog(dtmSistema->PastaSistema, ErrorLogEntry{os::Clock::now(), dtmSistema->AppVerInfo.originalFilename(),
                                                                objectName(), dtmSistema->AppVerInfo.fileVersion(),
-                                                               NomeComputador(), dtmSistema->NomeUsuario, {texto}});
+                                                               NomeComputador(), dtmSistema->NomeUsuario, linhas});
     } catch (const ErrorLogWriteError &) {
         // The status bar still tells.
     }

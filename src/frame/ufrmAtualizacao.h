@@ -13,10 +13,11 @@ class QPushButton;
 // sistema.ini) for the latest version, the latest database migration and the release
 // notes. A newer version is offered (or, in mode "A", applied at once) by starting the
 // suite's updater; otherwise the notes are kept for TfrmNotas and the migrations the
-// database lacks are applied one by one, each script with its SIS_MIGRACOES row in one
-// transaction. The check closes the dialog by itself; an endpoint that fails or does
-// not answer in time lets the start go on with nothing changed. A migration that fails
-// is rolled back whole, shown on the status bar, and tried again on the next start.
+// database lacks are applied one by one, each recorded in SIS_MIGRACOES. The check closes
+// the dialog by itself; an endpoint that is refused, fails or stops answering lets the
+// start go on with nothing changed. A migration that cannot be had or recorded stops the
+// later ones and is tried again on the next start, the dialog staying open with it on its
+// status bar; one whose statements failed in part is recorded, and its failures logged.
 class TfrmAtualizacao : public TmstMaster {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
     void OferecerAtualizacao();
     void btnAtualizarClick();
     int UltimaMigracao();
-    // False when a migration could not be had or applied: the later ones wait for the
+    // False when a migration could not be had or recorded: the later ones wait for the
     // next start.
     bool AplicarMigracoes();
 
@@ -48,8 +49,10 @@ public:
     static QString EnderecoConfigurado();
     // The pause that lets each step be read on the screen.
     static inline std::chrono::milliseconds Pausa{1000};
-    // How long a request may take, answer included, before it counts as unanswered.
-    static constexpr std::chrono::milliseconds TempoLimite{5000};
+    // How long a request may go without receiving anything before it counts as unanswered.
+    static inline std::chrono::milliseconds TempoLimite{30000};
+    // The largest reply taken: room for any script or notes, none to exhaust the memory.
+    static constexpr qint64 TamanhoMaximo = 16 * 1024 * 1024;
 
 private:
     struct RespostaHttp {
@@ -60,9 +63,12 @@ private:
     RespostaHttp obter(const QString &caminho, const QUrlQuery &parametros = {});
     void aguardar(std::chrono::milliseconds tempo);
     void terminar(int resultado);
-    // Runs the script and records the migration in one transaction; throws db::Error.
-    void aplicarMigracao(int id, const QString &descricao, const QString &script);
+    // Runs the script, logging each statement that failed; how many did.
+    int executarScript(int id, const QString &descricao, const QString &script);
+    // Throws db::Error.
+    void registrarMigracao(int id, const QString &descricao);
     void falhaMigracao(const QString &texto);
+    void registrarNoLog(const QStringList &linhas);
 
     bool m_ocupado = false;
 };

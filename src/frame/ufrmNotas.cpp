@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -46,6 +47,7 @@ TfrmNotas::TfrmNotas(QWidget *parent) : TmstMaster(parent)
     chkOcultarNotas->setObjectName(QStringLiteral("chkOcultarNotas"));
     btnFechar = new QPushButton(QStringLiteral("Fechar"), client());
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->setDefault(true);
     connect(btnFechar, &QPushButton::clicked, this, [this] { accept(); });
 
     auto *rodape = new QHBoxLayout;
@@ -67,6 +69,18 @@ void TfrmNotas::FormCreate()
     else
         linhas << dtmSistema->NotasVersao;
     memNotas->setPlainText(linhas.join(QLatin1Char('\n')));
+}
+
+// "Fechar" is the default button: Enter closes the notes wherever the focus is, as Escape
+// does.
+void TfrmNotas::FormKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        btnFechar->click();
+        return;
+    }
+    TmstMaster::FormKeyDown(event);
 }
 
 void TfrmNotas::FormClose(TCloseAction &action)

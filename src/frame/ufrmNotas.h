@@ -19,6 +19,7 @@ public:
 
     // Not the base form's: the notes are no form the error log should name.
     void FormCreate() override;
+    void FormKeyDown(QKeyEvent *event) override;
     void FormClose(TCloseAction &action) override;
 };
 

@@ -6,6 +6,8 @@
 #include "support/FormTest.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <stdexcept>
@@ -78,6 +80,15 @@ private slots:
         receiver.handler = [] {};
         QCoreApplication::sendEvent(&receiver, &event);
         QCOMPARE(receiver.handled, 2);
+    }
+
+    // Qt's own dialogs and buttons speak the program's language.
+    void qtTextsInPortuguese()
+    {
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("Abrir"));
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
     }
 
     void processEndPassesTheGuard()

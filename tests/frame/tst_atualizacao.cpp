@@ -1,4 +1,5 @@
 #include "frame/ufrmAtualizacao.h"
+#include "data/udtmRemoto.h"
 #include "frame/ufrmNotas.h"
 #include "frame/ufrmLogin.h"
 #include "frame/ufrmPlimo.h"
@@ -28,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkProxy>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -144,6 +146,8 @@ private slots:
     {
         m_vigia.stop();
         QSslConfiguration::setDefaultConfiguration(m_sslPadrao);
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(30000);
         m_http.reset();
         m_sistema.reset();
         m_installation.reset();
@@ -202,23 +206,19 @@ private slots:
         QTest::addColumn<LoopbackHttp::Reply>("resposta");
         QTest::addColumn<QString>("status");
 
-        const QString sql = QStringLiteral("CREATE TABLE A_MIG (ID INTEGER);\nINSERT INTO SIS_INEXISTENTE VALUES (1);");
-        QTest::newRow("statement fails after one that worked")
-            << LoopbackHttp::Reply{200, script(5, QStringLiteral("Quebrada"), sql), true}
-            << QStringLiteral("Falha na migração 05 - Quebrada: ");
         QTest::newRow("reply is no JSON") << LoopbackHttp::Reply{200, "<html>erro</html>", true}
-                                          << QStringLiteral("Falha na migração 05: resposta inválida do servidor");
+                                          << QStringLiteral("Falha na migração 5: resposta inválida do servidor");
         QTest::newRow("reply for another number")
             << LoopbackHttp::Reply{200, script(6, QStringLiteral("Outra"), QStringLiteral("CREATE TABLE A_MIG (ID INTEGER);")), true}
-            << QStringLiteral("Falha na migração 05: resposta inválida do servidor");
+            << QStringLiteral("Falha na migração 5: resposta inválida do servidor");
         QTest::newRow("reply without script") << LoopbackHttp::Reply{200, R"({"id":5,"descricao":"x"})", true}
-                                              << QStringLiteral("Falha na migração 05: resposta inválida do servidor");
+                                              << QStringLiteral("Falha na migração 5: resposta inválida do servidor");
         QTest::newRow("server error") << LoopbackHttp::Reply{500, "{}", true}
-                                      << QStringLiteral("Falha ao obter a migração 05: ");
+                                      << QStringLiteral("Falha ao obter a migração 5: ");
     }
 
-    // A migration that cannot be had or applied leaves nothing behind, stops the later
-    // ones, says so on the status bar and is tried again on the next start.
+    // A migration that cannot be had leaves nothing behind, stops the later ones, says so
+    // on the status bar and is tried again on the next start.
     void migracaoQueFalha()
     {
         QFETCH(LoopbackHttp::Reply, resposta);
@@ -255,12 +255,114 @@ private slots:
     void falhaRegistradaNoLog()
     {
         m_http->setJson(kVerificacao, verificacao(1));
-        m_http->setJson(migracao(1), script(1, QStringLiteral("Quebrada"), QStringLiteral("DROP TABLE SIS_INEXISTENTE;")));
+        m_http->setReply(migracao(1), {200, "<html>erro</html>", true});
         Atualizacao atualizacao;
         atualizacao->VerificarAtualizacao();
-        QFile log(QDir(m_installation->folder.path()).filePath(QStringLiteral("log/log_20260309.txt")));
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("Falha na migra\xe7\xe3o 01 - Quebrada"));  // Windows-1252
+        QVERIFY(hojeNoLog().contains("Falha na migra\xe7\xe3o 1: resposta inv\xe1lida do servidor"));  // Windows-1252
+    }
+
+    // Migrations run the way the suite writes them: statement by statement, each of them
+    // committed, so that what one adds the next can fill. A statement that fails (a column
+    // a database made with the newest schema already has) is logged with its migration, and
+    // the rest of the script and the later migrations go on; all are recorded.
+    void migracoesComoASuiteEscreve()
+    {
+        m_http->setJson(kVerificacao, verificacao(3));
+        const QString adiciona = QStringLiteral("ALTER TABLE SIS_EMPRESA ADD TX_MIG_NOVA VARCHAR(20)");
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Nova coluna"),
+                                            adiciona + QStringLiteral(";\nCOMMIT;\nUPDATE SIS_EMPRESA SET TX_MIG_NOVA = 'PREENCHIDA';\n")));
+        m_http->setJson(migracao(2), script(2, QStringLiteral("De novo"),
+                                            adiciona + QStringLiteral(";\nUPDATE SIS_EMPRESA SET TX_FANTASIA = 'SEGUIU';\n")));
+        m_http->setJson(migracao(3), script(3, QStringLiteral("Terceira"), QStringLiteral("CREATE TABLE TRES_MIG (ID INTEGER);")));
+
+        {
+            Atualizacao atualizacao;
+            atualizacao->VerificarAtualizacao();
+            QCOMPARE(atualizacao->stbStatus->currentMessage(), QStringLiteral("Migração 2 aplicada com erros: veja o registro de erros"));
+            QCOMPARE(atualizacao->result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(registradas(), (QStringList{QStringLiteral("1 Nova coluna"), QStringLiteral("2 De novo"), QStringLiteral("3 Terceira")}));
+        QCOMPARE(testsupport::scalar(QStringLiteral("SELECT TX_MIG_NOVA FROM SIS_EMPRESA")).toString(), QStringLiteral("PREENCHIDA"));
+        QCOMPARE(testsupport::scalar(QStringLiteral("SELECT TX_FANTASIA FROM SIS_EMPRESA")).toString(), QStringLiteral("SEGUIU"));
+        QCOMPARE(tabelas(QStringLiteral("TRES_MIG")), 1);
+        const QByteArray log = hojeNoLog();
+        QVERIFY2(log.contains("Migra\xe7\xe3o 2 - De novo: comando com erro:\r\n" + adiciona.toLatin1() + "\r\n"), log.constData());
+        QCOMPARE(log.count("comando com erro"), 1);
+        QVERIFY(m_dialogs->calls().isEmpty());
+        QVERIFY(!os::programEnding());
+    }
+
+    void idNaBarraDeStatus_data()
+    {
+        QTest::addColumn<int>("anterior");
+        QTest::addColumn<QJsonValue>("id");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("one digit") << 4 << QJsonValue(5) << QStringLiteral("Aplicando migração 5 - Migração");
+        QTest::newRow("three digits") << 122 << QJsonValue(123) << QStringLiteral("Aplicando migração 12 - Migração");
+        QTest::newRow("as text") << 9 << QJsonValue(QStringLiteral("10")) << QStringLiteral("Aplicando migração 10 - Migração");
+    }
+
+    // The migration under way on the status bar: its number's first two characters.
+    void idNaBarraDeStatus()
+    {
+        QFETCH(int, anterior);
+        QFETCH(QJsonValue, id);
+        QFETCH(QString, status);
+        testsupport::exec(QStringLiteral("INSERT INTO SIS_MIGRACOES (ID_MIGRACAO, TX_DESCRICAO, DT_MIGRACAO) VALUES (:N, 'Anterior', :D)"),
+                          {{QStringLiteral("N"), anterior}, {QStringLiteral("D"), kAgora}});
+        m_http->setJson(kVerificacao, verificacao(anterior + 1));
+        m_http->setJson(migracao(anterior + 1), script(id, QStringLiteral("Migração"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+        Atualizacao atualizacao;
+        atualizacao->VerificarAtualizacao();
+        QCOMPARE(atualizacao->result(), int(QDialog::Accepted));
+        QCOMPARE(atualizacao->stbStatus->currentMessage(), status);
+        QCOMPARE(registradas().last(), QStringLiteral("%1 Migração").arg(anterior + 1));
+    }
+
+    // A reply may take its time as long as it keeps coming: only a pause longer than the
+    // limit gives up.
+    void respostaLentaMasContinua()
+    {
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(600);
+        LoopbackHttp::Reply lenta{200, verificacao(0, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("Nota lenta"))};
+        lenta.pieces = 6;
+        lenta.pauseMs = 250;  // 1.5 s in all
+        m_http->setReply(kVerificacao, lenta);
+        iniciar();
+        QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("Nota lenta")});
+    }
+
+    void respostaGrandeDemais_data()
+    {
+        QTest::addColumn<LoopbackHttp::Reply>("resposta");
+        const QByteArray pequena = script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);"));
+        LoopbackHttp::Reply anunciada{200, pequena};
+        anunciada.length = 8'000'000'000;
+        QTest::newRow("announced") << anunciada;
+        // A script padded past the limit with blanks: valid, were it taken.
+        const QByteArray enorme = script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")
+                                                                     + QString(17 * 1024 * 1024, QLatin1Char(' ')));
+        LoopbackHttp::Reply semTamanho{200, enorme};
+        semTamanho.length = LoopbackHttp::kNoLength;
+        QTest::newRow("unannounced") << semTamanho;
+        QTest::newRow("announced honestly") << LoopbackHttp::Reply{200, enorme};
+    }
+
+    // A reply larger than any script is refused, whatever it says of its size, without
+    // waiting for the rest of it.
+    void respostaGrandeDemais()
+    {
+        QFETCH(LoopbackHttp::Reply, resposta);
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(5000);
+        m_http->setJson(kVerificacao, verificacao(1));
+        m_http->setReply(migracao(1), resposta);
+        Atualizacao atualizacao;
+        QElapsedTimer relogio;
+        relogio.start();
+        atualizacao->VerificarAtualizacao();
+        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(atualizacao->stbStatus->currentMessage(), QStringLiteral("Falha ao obter a migração 1: resposta maior que 16777216 bytes"));
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
     }
 
     void endpointQueFalha_data()
@@ -276,8 +378,8 @@ private slots:
         QTest::newRow("no answer") << 0 << LoopbackHttp::Reply{200, {}, false};
     }
 
-    // Whatever goes wrong with the check, the start goes on within a few seconds with no
-    // new notes and no migrations.
+    // Whatever goes wrong with the check, the start goes on with no new notes and no
+    // migrations (an endpoint that stops answering once the limit has passed).
     void endpointQueFalha()
     {
         QFETCH(int, modo);
@@ -292,6 +394,7 @@ private slots:
         }
         dtmSistema->NotasVersao = QStringList{QStringLiteral("notas de antes")};
 
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(1000);
         QElapsedTimer relogio;
         relogio.start();
         iniciar();
@@ -321,6 +424,52 @@ private slots:
         iniciar();
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 1);
         QCOMPARE(https.paths().count(kVerificacao), 1);  // the refused one never got as far as a request
+    }
+
+    // Scripts run with every right: an address that anyone on the way could answer for is
+    // never asked. Were it asked, the proxy would bring the request to this endpoint.
+    void enderecoHttpRecusado()
+    {
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(QUrl(m_http->address()).port())));
+        m_http->setJson(kVerificacao, verificacao(1));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+        configurar(QStringLiteral("http://atualizacao.plimo.example"));
+
+        iniciar();
+        QVERIFY(m_http->requests().isEmpty());
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
+        QVERIFY(hojeNoLog().contains("Endere\xe7o de atualiza\xe7\xe3o recusado (use https): http://atualizacao.plimo.example"));
+        QVERIFY(m_dialogs->calls().isEmpty());
+    }
+
+    void dtmRemoto_data()
+    {
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("https") << QStringLiteral("https://atualizacao.plimo.example/") << true;
+        QTest::newRow("http to this computer") << QStringLiteral("http://127.0.0.1:8080") << true;
+        QTest::newRow("http to this computer, IPv6") << QStringLiteral("http://[::1]:8080") << true;
+        QTest::newRow("http") << QStringLiteral("http://atualizacao.plimo.example") << false;
+        QTest::newRow("http, a name that looks local") << QStringLiteral("http://127.0.0.1.plimo.example") << false;
+        QTest::newRow("another scheme") << QStringLiteral("ftp://127.0.0.1") << false;
+        QTest::newRow("no scheme") << QStringLiteral("atualizacao.plimo.example") << false;
+        QTest::newRow("none") << QString() << false;
+    }
+
+    // The web client of the suite's endpoint: the configured address when it may be
+    // trusted, and the headers every request of the suite carries.
+    void dtmRemoto()
+    {
+        QFETCH(QString, endereco);
+        QFETCH(bool, aceito);
+        configurar(endereco);
+        const TdtmRemoto remoto(m_installation->folder.path(), nullptr);
+        QCOMPARE(remoto.EnderecoApi, aceito ? endereco : QString());
+        QCOMPARE(remoto.Cabecalhos, (QList<QPair<QByteArray, QByteArray>>{{"X-Requested-With", "XMLHttpRequest"},
+                                                                            {"AuthToken", "7c3a9e04b1f7d2a58e6c0b93f4a17d2e"}}));
+        QVERIFY(remoto.Parametros.isEmpty());
+        QVERIFY(remoto.Resposta.isEmpty());
     }
 
     void versaoOferecida_data()
@@ -482,6 +631,35 @@ private slots:
         }
     }
 
+    // "Fechar" is the default button: Enter closes the notes as Escape does, wherever the
+    // focus is, and the choice is kept.
+    void notasFechamComEnter_data()
+    {
+        QTest::addColumn<QString>("foco");
+        QTest::newRow("on the box") << QStringLiteral("chkOcultarNotas");
+        QTest::newRow("on the notes") << QStringLiteral("memNotas");
+    }
+
+    void notasFechamComEnter()
+    {
+        QFETCH(QString, foco);
+        configurar(QString());
+        GravarOcultarNotas(false);
+        {
+            testsupport::ModalScript modals;
+            modals.expect<TfrmNotas>([foco](TfrmNotas &n) {
+                QVERIFY(n.btnFechar->isDefault());
+                n.chkOcultarNotas->setChecked(true);
+                QWidget *w = n.findChild<QWidget *>(foco);
+                w->setFocus();
+                QTest::keyClick(w, Qt::Key_Return);
+            });
+            frame::IniciarSistema();
+            QCOMPARE(modals.pending(), 0);
+        }
+        QVERIFY(LerOcultarNotas());
+    }
+
     // The start-up sequence of the main window begins with it: the notes come before the
     // login.
     void antesDoLogin()
@@ -504,6 +682,12 @@ private:
     void configurar(const QString &endereco)
     {
         os::IniFile(m_installation->ini()).writeString(QStringLiteral("Remoto"), QStringLiteral("Api"), endereco);
+    }
+
+    QByteArray hojeNoLog() const
+    {
+        QFile log(QDir(m_installation->folder.path()).filePath(QStringLiteral("log/log_20260309.txt")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 
     // One start: the update dialog shown modally by the start-up's own routine.

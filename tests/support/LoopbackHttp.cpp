@@ -5,6 +5,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace testsupport {
@@ -155,11 +156,29 @@ void LoopbackHttp::read(QTcpSocket *socket)
     const Reply reply = m_replies.value(request.path, Reply{404, "{}", true});
     if (!reply.answer)
         return;
-    QByteArray response = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    response += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                + "\r\nConnection: close\r\n\r\n" + reply.body;
-    socket->write(response);
-    socket->disconnectFromHost();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    head += "Content-Type: application/json\r\n";
+    if (reply.length != kNoLength)
+        head += "Content-Length: " + QByteArray::number(reply.length == kOwnLength ? reply.body.size() : reply.length) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    if (reply.pieces <= 1 && reply.pauseMs <= 0) {
+        socket->write(reply.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // The body a piece at a time; the timer goes with the socket.
+    const qsizetype size = (reply.body.size() + reply.pieces - 1) / qMax(reply.pieces, 1);
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, body = reply.body, size, sent = qsizetype(0)]() mutable {
+        socket->write(body.mid(sent, size));
+        sent += size;
+        if (sent >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(reply.pauseMs);
 }
 
 } // namespace testsupport

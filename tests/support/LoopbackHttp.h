@@ -23,7 +23,15 @@ public:
         int status = 200;
         QByteArray body;
         bool answer = true;  // false: take the request and never answer
+        // The body goes out in this many pieces, one every pauseMs (the head at once).
+        int pieces = 1;
+        int pauseMs = 0;
+        // The Content-Length announced: kOwnLength the body's, kNoLength none (the body
+        // then ends with the connection).
+        qint64 length = kOwnLength;
     };
+    static constexpr qint64 kOwnLength = -1;
+    static constexpr qint64 kNoLength = -2;
 
     explicit LoopbackHttp(bool tls = false);
     ~LoopbackHttp() override;
