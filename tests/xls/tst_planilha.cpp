@@ -388,8 +388,12 @@ private slots:
     void opensInASpreadsheetProgram()
     {
         const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (office.isEmpty())
+        if (office.isEmpty()) {
+            // scripts/test installs it: under CI its absence is a set-up fault, not a skip.
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("soffice is not installed");
             QSKIP("soffice is not installed");
+        }
         QTemporaryDir dir;
         const QString file = dir.filePath("modelo.xls");
         xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE"}};
