@@ -512,6 +512,147 @@ private slots:
         QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00001"));
     }
 
+    // A confirmed document modified and confirmed again keeps its number; the counter
+    // stays where it was.
+    void modificadaMantemONumero()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        for (const QString &quantidade : {QStringLiteral("3"), QString()}) {
+            QVERIFY(form->navPrincipal->click(Nav::Edit));
+            if (!quantidade.isEmpty())
+                ler(*form, QStringLiteral("111"), quantidade);
+            QVERIFY(form->navPrincipal->click(Nav::Post));
+            QCOMPARE(form->edtDocumento->text(), QStringLiteral("00001"));
+            QCOMPARE(scalar("SELECT LIST(CD_ENTRADA) FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+            QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(),
+                     QStringLiteral("00001"));
+            QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 5);
+        }
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
+    // Another workstation on the same transfer: while it modifies the transfer, or after it
+    // deleted it, "Modificar", "Apagar", "Cancelar Transferência" and the receipt date say so
+    // once and write nothing.
+    void outraEstacao_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<bool>("apagada");
+        for (const char *comando : {"Modificar", "Apagar", "Cancelar", "Data de Entrada"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, modificada lá").arg(QLatin1String(comando)))) << comando << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, apagada lá").arg(QLatin1String(comando)))) << comando << true;
+        }
+    }
+
+    void outraEstacao()
+    {
+        QFETCH(QString, comando);
+        QFETCH(bool, apagada);
+        const auto exec = [this](const char *sql) { m_inventory->exec(QString::fromUtf8(sql)); };
+        exec("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) VALUES ('DWQ_TRANSFERENCIAS', '00001', 'S')");
+        exec("INSERT INTO DWQ_TRANSFERENCIAS (ID_TRANSFERENCIA, CD_TRANSFERENCIA, DT_TRANSFERENCIA, TP_SITUACAO, TP_TABELA, "
+             "ID_ESTOQUE_SAIDA, ID_ESTOQUE_ENTRADA, NR_ITENS, VL_TOTAL) VALUES (500, '00001', '03/10/2026', 'A', 'A', 1, 2, 2, 5)");
+        exec("INSERT INTO DWQ_TRANSFERENCIAS_PRODUTOS (ID_ITEM, ID_TRANSFERENCIA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+             "VL_UNITARIO, VL_TOTAL) VALUES (600, 500, 10, 'UN', 2, 2.5, 5)");
+        const auto gravada = [this] {
+            return scalar("SELECT LIST(T.CD_TRANSFERENCIA || ':' || T.TP_SITUACAO || ':' || COALESCE(T.DT_ENTRADA, '-') || ':' "
+                          "|| T.NR_ITENS || ':' || (SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS P "
+                          "WHERE P.ID_TRANSFERENCIA = T.ID_TRANSFERENCIA)) FROM DWQ_TRANSFERENCIAS T").toString()
+                   + QLatin1Char('|')
+                   + scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_TRANSFERENCIAS'").toString();
+        };
+        auto form = criar<TmovTransferencias>();
+        QCOMPARE((*dtmDarvo->tblTransferencias)[QStringLiteral("ID_TRANSFERENCIA")].asInteger(), 500);
+
+        db::Connection outra;
+        outra.setDatabaseName(m_inventory->installation.database.path());
+        outra.connect();
+        db::Transaction estacao(outra, db::Transaction::Isolation::ReadCommitted, false);
+        estacao.start();
+        QString esperada;
+        if (apagada) {
+            db::Statement::exec(outra, QStringLiteral("DELETE FROM DWQ_TRANSFERENCIAS_PRODUTOS"), {}, &estacao);
+            db::Statement::exec(outra, QStringLiteral("DELETE FROM DWQ_TRANSFERENCIAS"), {}, &estacao);
+            estacao.commit();
+            esperada = QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS não existe mais: foi apagada em outra estação de trabalho.");
+        } else {
+            db::Statement::exec(outra, QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET TL_OBSERVACOES = 'lá' WHERE ID_TRANSFERENCIA = 500"),
+                                {}, &estacao);
+            esperada = QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS está sendo MODIFICADA em outra estação de trabalho. Tente "
+                                      "novamente quando ela for confirmada ou cancelada.");
+        }
+        const QString antes = gravada();
+
+        if (comando == QLatin1String("Modificar"))
+            QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        else if (comando == QLatin1String("Apagar"))
+            QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        else if (comando == QLatin1String("Cancelar"))
+            form->Cancelada1->trigger();
+        else
+            form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->texts(), QStringList{esperada});
+        QCOMPARE(m_dialogs->calls().first().kind, Dlg::Warning);
+        QCOMPARE(gravada(), antes);
+        QVERIFY(!dtmDarvo->tblTransferencias->editing());
+        QVERIFY(!form->GroupBox1->isEnabled());
+        if (apagada) {
+            QCOMPARE(dtmDarvo->tblTransferencias->recordCount(), 0);
+            return;
+        }
+
+        // Once the other workstation is done, the transfer is this one's, as it is now.
+        estacao.commit();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        QCOMPARE((*dtmDarvo->tblTransferencias)[QStringLiteral("TL_OBSERVACOES")].asString(), QStringLiteral("lá"));
+        db::Transaction depois(outra, db::Transaction::Isolation::ReadCommitted, false);
+        depois.start();
+        try {
+            db::Statement::exec(outra, QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET TL_OBSERVACOES = 'de novo'"), {}, &depois);
+            QFAIL("the transfer being modified was written by another workstation");
+        } catch (const db::Error &e) {
+            QVERIFY2(e.code() == db::isc::deadlock || e.code() == db::isc::lock_conflict, qPrintable(e.message()));
+        }
+        depois.rollback();
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(form->navPrincipal->click(Nav::Cancel));
+        depois.start();
+        db::Statement::exec(outra, QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET TL_OBSERVACOES = 'de novo'"), {}, &depois);
+        depois.commit();
+    }
+
+    // "Modificar" takes the document as the database holds it, whatever the screen showed:
+    // the line another workstation added before is there, and the header's totals at
+    // "Confirmar" are those of every line saved.
+    void modificarLeOQueOBancoTem()
+    {
+        auto form = criar<TmovSaidas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const int saida = (*dtmDarvo->tblSaidas)[QStringLiteral("ID_SAIDA")].asInteger();
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+                                         "VL_UNITARIO, VL_TOTAL) VALUES (900, %1, 10, 'UN', 4, 2.5, 10)").arg(saida));
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_SAIDAS SET NR_ITENS = 6, VL_TOTAL = 15"));
+        QCOMPARE(dtmDarvo->tblSaidasProdutos->recordCount(), 1);  // the screen as it was
+
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(dtmDarvo->tblSaidasProdutos->recordCount(), 2);
+        ler(*form, QStringLiteral("P10"), QStringLiteral("1"));
+        // A line written meanwhile by a program that does not ask for the document.
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+                                         "VL_UNITARIO, VL_TOTAL) VALUES (901, %1, 10, 'UN', 1, 2.5, 2.5)").arg(saida));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(scalar("SELECT LIST(CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)")
+                     .toString(),
+                 QStringLiteral("3 4 1"));
+        QCOMPARE(scalar("SELECT NR_ITENS || ':' || CAST(VL_TOTAL AS NUMERIC(9,2)) FROM DWQ_SAIDAS").toString(), QStringLiteral("8:20.00"));
+    }
+
     // The selection finds what the boxes say, a quote included; nothing found says so and
     // shows every entry again.
     void selecao()
