@@ -17,6 +17,10 @@ const QString kSavepoint = QStringLiteral("RASCUNHO_CONFIRMACAO");
 
 bool heldElsewhere(const db::Error &e)
 {
+    constexpr long lockTimeout = 335544510;  // lock time-out on wait transaction
+    for (long code : e.codes())
+        if (code == db::isc::lock_conflict || code == db::isc::deadlock || code == db::isc::update_conflict || code == lockTimeout)
+            return true;
     return e.code() == db::isc::lock_conflict || e.code() == db::isc::deadlock || e.code() == db::isc::update_conflict;
 }
 
@@ -54,7 +58,16 @@ Draft::Row Draft::probe(db::Connection &connection, const QString &table, const 
     noWait.start();
     const Row row = lockRow(connection, noWait, table, keyColumn, key);
     noWait.rollback();
-    return row;
+    if (row != Row::Busy)
+        return row;
+    // The holder may be a program that ended abruptly on this machine: the local engine
+    // finds out only when somebody waits for what it held, so this waits a moment once.
+    db::Transaction briefly(connection, db::Transaction::Isolation::ReadCommitted, true);
+    briefly.setLockTimeout(1);
+    briefly.start();
+    const Row again = lockRow(connection, briefly, table, keyColumn, key);
+    briefly.rollback();
+    return again;
 }
 
 Draft::Row Draft::hold(const QString &table, const QString &keyColumn, const QVariant &key)
