@@ -193,6 +193,14 @@ QString startTogether(std::vector<std::unique_ptr<QProcess>> &programs, int coun
     return {};
 }
 
+// The rows of a test run both on the server and on the local database.
+void serverOrLocalRows()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("servidor") << true;
+    QTest::newRow("banco local") << false;
+}
+
 // Builds the data module and reports whether it ended the process.
 bool endsTheProcess(const TdtmSistema::Environment &env)
 {
@@ -364,9 +372,7 @@ void TestServidor::failuresAtStartUp()
 
 void TestServidor::killedWhileSavingAnEntry_data()
 {
-    QTest::addColumn<bool>("onServer");
-    QTest::newRow("servidor") << true;
-    QTest::newRow("banco local") << false;
+    serverOrLocalRows();
 }
 
 // The products every entry of these tests is typed with, read by their codes.
@@ -477,9 +483,7 @@ void TestServidor::twoProgramsTypeEntriesAtOnce()
 
 void TestServidor::twoProgramsOnOneExit_data()
 {
-    QTest::addColumn<bool>("onServer");
-    QTest::newRow("servidor") << true;
-    QTest::newRow("banco local") << false;
+    serverOrLocalRows();
 }
 
 // Two workstations on one exit, each a program of its own on its exits form: the one that
@@ -596,9 +600,7 @@ void TestServidor::passwordOnlyFromTheIni()
 
 void TestServidor::backupWhileTheProgramRuns_data()
 {
-    QTest::addColumn<bool>("onServer");
-    QTest::newRow("servidor") << true;
-    QTest::newRow("banco local") << false;
+    serverOrLocalRows();
 }
 
 void TestServidor::backupWhileTheProgramRuns()
