@@ -241,6 +241,9 @@ public:
     // The creation handler, run by the constructor: the first series and the five product
     // types on empty tables, and the fix-ups of older databases at every start.
     void DataModuleCreate();
+    // The first series and the product types of an empty database, in the unit of work in
+    // progress.
+    void semear(bool series, bool tipos);
     // One line of the sales audit log of the point-of-sale module; nothing in any other.
     void RegistrarAuditoria(const QString &Acao);
     // The document number most recently taken by a post rule (empty in manual numbering).

@@ -9,6 +9,8 @@
 #include "core/Format.h"
 #include "data/udtmBresmoltra.h"
 #include "data/udtmSistema.h"
+#include "db/Connection.h"
+#include "db/Error.h"
 #include "db/Statement.h"
 #include "dataset/ScriptRunner.h"
 #include "data/EncryptIt.h"
@@ -16,6 +18,7 @@
 #include "os/Clock.h"
 
 #include <QFile>
+#include <QThread>
 #include <QStringConverter>
 #include <stdexcept>
 #include <QTextStream>
@@ -266,42 +269,54 @@ void TdtmDarvo::bindRecordRules()
 
 // ================================================================ creation
 
+namespace {
+
+// Another program starting at the same moment holds or has just written the same rows.
+bool seedingClash(const db::Error &e)
+{
+    return e.code() == db::isc::lock_conflict || e.code() == db::isc::deadlock || e.code() == db::isc::update_conflict
+           || e.code() == db::isc::unique_key_violation || e.code() == db::isc::no_dup;
+}
+
+// Holds the counter row of a table for the unit of work in progress: a program that seeds
+// the same table waits for this one's unit to end, then finds what it seeded.
+void holdCounter(db::Connection &conn, const QString &table)
+{
+    db::Statement up(conn);
+    up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO WHERE TX_TABELA = :TABELA"));
+    up.setParam(QStringLiteral("TABELA"), table);
+    up.execute();
+    if (up.rowsAffected() == 0)
+        db::Statement::exec(conn, QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES (:TABELA, 0)"),
+                            {{QStringLiteral("TABELA"), table}});
+}
+
+} // namespace
+
 void TdtmDarvo::DataModuleCreate()
 {
-    tblSeries->open();
-    if (tblSeries->isEmpty()) {
-        tblSeries->append();
-        tblSeries->fieldByName(S("CD_SERIE"))->setAsString(S("A-1"));
-        tblSeries->post();
-    }
-    tblSeries->close();
-
-    // The types take over the older kind letter of the products.
-    tblTipos->open();
-    if (tblTipos->isEmpty()) {
-        const struct {
-            const char *descricao;
-            QList<const char *> condicoes;
-        } tipos[] = {
-            {"Revenda", {" where tp_produto='R' ", " where tp_produto is null "}},
-            {"Fabricado", {" where tp_produto='F' "}},
-            {"Matéria-Prima", {" where tp_produto='M' "}},
-            {"Componente", {" where tp_produto='C' "}},
-            {"Consumo", {" where tp_produto='S' "}},
-        };
-        for (const auto &t : tipos) {
-            tblTipos->append();
-            tblTipos->fieldByName(S("TX_DESCRICAO"))->setAsString(S(t.descricao));
-            tblTipos->post();
-            const int novo = tblTipos->fieldByName(S("ID_TIPO"))->asInteger();
-            for (const char *condicao : t.condicoes) {
-                dtmSistema->qryConsulta->setSql(QStringLiteral("update dwq_produtos set id_tipo=") + QString::number(novo)
-                                                + S(condicao));
-                dtmSistema->qryConsulta->execute();
-            }
+    db::Connection &conn = *dtmSistema->IBODatabase;
+    const auto vazia = [&](const char *tabela) {
+        return db::Statement::scalar(conn, S("SELECT COUNT(*) FROM ") + S(tabela)).toInt() == 0;
+    };
+    // Seeding an empty database: two programs starting at the same moment must neither seed
+    // twice nor trip over each other's rows (the types re-mark every product). One seeds,
+    // whole; the other waits for it and finds the rows there.
+    constexpr int attempts = 10;
+    for (int attempt = 1; vazia("DWQ_SERIES") || vazia("DWQ_TIPOS"); ++attempt) {
+        try {
+            const db::QuietErrors quiet(conn);
+            ds::UnitOfWork unit(conn);
+            holdCounter(conn, S("DWQ_SERIES"));
+            holdCounter(conn, S("DWQ_TIPOS"));
+            semear(vazia("DWQ_SERIES"), vazia("DWQ_TIPOS"));
+            unit.commit();
+        } catch (const db::Error &e) {
+            if (!seedingClash(e) || attempt >= attempts)
+                conn.fail(e);  // answered as any database error is
+            QThread::msleep(20 * attempt);
         }
     }
-    tblTipos->close();
 
     // Older databases: a missing application kind, counters under their old table names,
     // sales without a series, points of sale without their starting kind.
@@ -322,6 +337,43 @@ void TdtmDarvo::DataModuleCreate()
         dtmSistema->IB_Script->run();
     }
     unit.commit();
+}
+
+void TdtmDarvo::semear(bool series, bool tipos)
+{
+    if (series) {
+        tblSeries->open();
+        tblSeries->append();
+        tblSeries->fieldByName(S("CD_SERIE"))->setAsString(S("A-1"));
+        tblSeries->post();
+        tblSeries->close();
+    }
+    if (!tipos)
+        return;
+    // The types take over the older kind letter of the products.
+    tblTipos->open();
+    const struct {
+        const char *descricao;
+        QList<const char *> condicoes;
+    } lista[] = {
+        {"Revenda", {" where tp_produto='R' ", " where tp_produto is null "}},
+        {"Fabricado", {" where tp_produto='F' "}},
+        {"Matéria-Prima", {" where tp_produto='M' "}},
+        {"Componente", {" where tp_produto='C' "}},
+        {"Consumo", {" where tp_produto='S' "}},
+    };
+    for (const auto &t : lista) {
+        tblTipos->append();
+        tblTipos->fieldByName(S("TX_DESCRICAO"))->setAsString(S(t.descricao));
+        tblTipos->post();
+        const int novo = tblTipos->fieldByName(S("ID_TIPO"))->asInteger();
+        for (const char *condicao : t.condicoes) {
+            dtmSistema->qryConsulta->setSql(QStringLiteral("update dwq_produtos set id_tipo=") + QString::number(novo)
+                                            + S(condicao));
+            dtmSistema->qryConsulta->execute();
+        }
+    }
+    tblTipos->close();
 }
 
 void TdtmDarvo::RegistrarAuditoria(const QString &Acao)

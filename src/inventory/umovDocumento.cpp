@@ -9,6 +9,7 @@
 #include "dataset/Draft.h"
 #include "dataset/Query.h"
 #include "dataset/UnitOfWork.h"
+#include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
@@ -385,17 +386,61 @@ void TmovDocumento::btnNovoClick()
 void TmovDocumento::btnModificarClick()
 {
     TmstCadastro::btnModificarClick();
-    const QString s = situacao();
-    if (s == QLatin1String("X") || s == QLatin1String("E")) {
+    const auto recusarSituacao = [this] {
+        const QString s = situacao();
+        if (s != QLatin1String("X") && s != QLatin1String("E"))
+            return;
+        encerrarRascunho();
         ui::dialogs().showMessage(QStringLiteral("Esta %1 foi %2 e não pode ser MODIFICADA")
                                       .arg(m_cfg.nome, s == QLatin1String("X") ? QStringLiteral("CANCELADA")
                                                                                 : QStringLiteral("EMITIDA")));
         core::abort();
-    }
+    };
+    recusarSituacao();
     // Modifying where there is nothing adds a document.
-    iniciarRascunho(cabecalho().isEmpty());
+    const bool novo = cabecalho().isEmpty();
+    iniciarRascunho(novo);
+    if (!novo) {
+        // The document is this workstation's until "Confirmar" or "Cancelar", and is modified
+        // as the database holds it now, not as the screen showed it.
+        const ds::Draft::Row documento = m_rascunho->hold(m_cfg.tabela, m_cfg.campoId, cabecalho()[m_cfg.campoId].value());
+        if (documento != ds::Draft::Row::Free) {
+            encerrarRascunho();
+            recusarOcupado(documento);
+        }
+        cabecalho().refresh();
+        linhas().refresh();
+        recusarSituacao();
+    }
     editando(true);
     edtData->setFocus();
+}
+
+// Deleting, cancelling or dating a document another workstation is modifying would undo its
+// work or be undone by it: the user is told, and nothing is written.
+void TmovDocumento::exigirLivre()
+{
+    const ds::Draft::Row documento =
+        ds::Draft::probe(*dtmSistema->IBODatabase, m_cfg.tabela, m_cfg.campoId, cabecalho()[m_cfg.campoId].value());
+    if (documento != ds::Draft::Row::Free)
+        recusarOcupado(documento);
+}
+
+void TmovDocumento::recusarOcupado(ds::Draft::Row documento)
+{
+    if (documento == ds::Draft::Row::Gone) {
+        ui::dialogs().message(QStringLiteral("Esta %1 não existe mais: foi apagada em outra estação de trabalho.").arg(m_cfg.nome),
+                              Dlg::Warning, Dlg::Ok);
+        // The list shows what the database holds.
+        if (cabecalho().active() && !cabecalho().editing())
+            cabecalho().refresh();
+    } else {
+        ui::dialogs().message(QStringLiteral("Esta %1 está sendo MODIFICADA em outra estação de trabalho. Tente novamente quando "
+                                             "ela for confirmada ou cancelada.")
+                                  .arg(m_cfg.nome),
+                              Dlg::Warning, Dlg::Ok);
+    }
+    core::abort();
 }
 
 // ================================================================ drafts
@@ -464,6 +509,7 @@ void TmovDocumento::confirmarRascunho()
                 cabecalho().edit();
             if (m_rascunhoNovo)
                 dtmDarvo->Numerar(cabecalho());
+            totaisGravados();
             cabecalho().post();
         });
     } catch (...) {
@@ -480,6 +526,26 @@ void TmovDocumento::confirmarRascunho()
     }
     dtmDarvo->AdiarNumeracao(cabecalho(), false);
     m_rascunho.reset();
+}
+
+// The header's totals are those of the lines the database holds, whatever the screen
+// counted: the lines are read in the draft, just before it is saved.
+void TmovDocumento::totaisGravados()
+{
+    db::Statement st(*dtmSistema->IBODatabase);
+    st.prepare(QStringLiteral("SELECT NR_QUANTIDADE, VL_TOTAL FROM %1 WHERE %2 = :DOCUMENTO").arg(linhas().updateTable(), m_cfg.campoId));
+    st.setParam(QStringLiteral("DOCUMENTO"), cabecalho()[m_cfg.campoId].value());
+    st.execute();
+    qint64 itens = 0;
+    core::Money total;
+    while (st.fetch()) {
+        itens += arredondarPar(st.value(0).toDouble());
+        if (!st.value(1).isNull())
+            total += core::moneyFromVariant(st.value(1));
+    }
+    st.close();
+    cabecalho()[QStringLiteral("NR_ITENS")].setValue(itens);
+    cabecalho()[QStringLiteral("VL_TOTAL")].setAsMoney(total);
 }
 
 void TmovDocumento::descartarLinhaSemProduto()
@@ -518,6 +584,7 @@ void TmovDocumento::btnApagarClick()
     }
     if (cabecalho().isEmpty())
         core::abort();
+    exigirLivre();
     const QString s = situacao();
     if (s == QLatin1String("X")) {
         ui::dialogs().showMessage(m_cfg.apagarCancelada);
@@ -573,6 +640,7 @@ void TmovDocumento::Cancelada1Click()
     }
     if (cabecalho().isEmpty())
         core::abort();
+    exigirLivre();
     const bool apagaLinhas = !m_cfg.cancelarPergunta.isEmpty();
     if (apagaLinhas && !ui::dialogs().ask(m_cfg.cancelarPergunta))
         core::abort();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Money.h"
 #include "frame/umstCadastro.h"
+#include "dataset/Draft.h"
 #include "dataset/Types.h"
 #include "inventory/ImpressaoMovimentos.h"
 
@@ -15,7 +16,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-namespace ds { class Dataset; class Draft; class Query; }
+namespace ds { class Dataset; class Query; }
 namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
 
 // What one kind of movement document (entries, exits, transfers) differs in from the others.
@@ -185,6 +186,8 @@ protected:
     // transaction of their own until "Confirmar", which numbers a new one and saves it all;
     // "Cancelar" (or a program that never gets there) leaves nothing of it.
     void iniciarRascunho(bool novo);
+    // Refuses (Abort) a document another workstation is modifying, or one it has deleted.
+    void exigirLivre();
     void confirmarRascunho();
     void descartarRascunho();
     // Called by the descendant once its header is laid out.
@@ -206,6 +209,8 @@ private:
     bool lerProduto(int produto) const;
     void encerrarRascunho();
     void exigirRascunhoVivo();
+    [[noreturn]] void recusarOcupado(ds::Draft::Row documento);
+    void totaisGravados();
     TmovConfig m_cfg;
     mutable std::unique_ptr<ds::Query> m_produto;
     std::unique_ptr<ds::Draft> m_rascunho;

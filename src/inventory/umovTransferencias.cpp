@@ -295,6 +295,7 @@ void TmovTransferencias::DatadeEntrada1Click()
     }
     if (cabecalho().isEmpty() || !cabecalho()[QStringLiteral("DT_ENTRADA")].isNull())
         return;
+    exigirLivre();
     QString resposta = os::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
     if (!ui::dialogs().inputQuery(QStringLiteral("Transferências"), QStringLiteral("Digite a Data de Entrada"), resposta))
         return;

@@ -2,6 +2,9 @@
 // when it is made, the document numbers, masters saved with their first detail, the
 // defaults and stamps of new rows, and the refusals that keep data whole.
 #include "core/Abort.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "os/Clock.h"
@@ -12,7 +15,9 @@
 
 #include <QApplication>
 #include <QtTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using testsupport::Installation;
 using testsupport::ScriptedDialogs;
@@ -105,6 +110,40 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SERIES").toInt(), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_TIPOS").toInt(), 5);
         QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_TIPOS'").toInt(), 5);
+    }
+
+    // Another program starting at the same moment is seeding the empty database (its rows
+    // not yet committed): this one waits for it and finds its rows, without a box and
+    // without seeding twice.
+    void seedingWhileAnotherProgramSeeds()
+    {
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TP_PRODUTO) VALUES (1, 'R')");
+        db::Connection outro;
+        outro.setDatabaseName(m_inst->database.path());
+        outro.connect();
+        db::Transaction semeando(outro, db::Transaction::Isolation::ReadCommitted, true);
+        semeando.start();
+        for (const char *sql : {"INSERT INTO DWQ_SERIES (ID_SERIE, CD_SERIE) VALUES (7, 'A-1')",
+                                "INSERT INTO DWQ_TIPOS (ID_TIPO, TX_DESCRICAO) VALUES (7, 'Revenda')",
+                                "UPDATE DWQ_PRODUTOS SET ID_TIPO = 7 WHERE TP_PRODUTO = 'R'"})
+            db::Statement::exec(outro, QString::fromUtf8(sql), {}, &semeando);
+        std::thread termina([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            semeando.commit();
+        });
+        bool feito = false;
+        try {
+            start();
+            feito = true;
+        } catch (...) {
+            // Told below, once the other program is done.
+        }
+        termina.join();
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QVERIFY(feito);
+        QCOMPARE(scalar("SELECT LIST(ID_SERIE) FROM DWQ_SERIES").toString(), QStringLiteral("7"));
+        QCOMPARE(scalar("SELECT LIST(ID_TIPO) FROM DWQ_TIPOS").toString(), QStringLiteral("7"));
+        QCOMPARE(scalar("SELECT ID_TIPO FROM DWQ_PRODUTOS").toInt(), 7);
     }
 
     // Older databases are mended at every start; the renamed counter goes on from where

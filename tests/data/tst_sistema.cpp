@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using testsupport::ScriptedDialogs;
@@ -66,6 +67,7 @@ private slots:
     void countersFollowAUnitOfWork();
     void numberingRecordRule_data();
     void numberingRecordRule();
+    void concurrentProgramsNeverShareAValue_data();
     void concurrentProgramsNeverShareAValue();
     void unreachableDatabaseEndsTheProcess();
     void recordRules_data();
@@ -410,11 +412,20 @@ constexpr int kWorkerWaitMs = 60000;
 
 } // namespace
 
+void TestSistema::concurrentProgramsNeverShareAValue_data()
+{
+    QTest::addColumn<bool>("inUnit");
+    QTest::newRow("each on its own") << false;
+    // As every Confirmar and deletion takes them: a clash goes back to a savepoint.
+    QTest::newRow("each round in a unit of work") << true;
+}
+
 // Programs on one machine take IDs and numbers of the same tables at the same moment:
 // of one old counter, and of counters that none of them has met yet, so that they create
 // the same row together.
 void TestSistema::concurrentProgramsNeverShareAValue()
 {
+    QFETCH(bool, inUnit);
     Installation inst;
     ScriptedDialogs dialogs;
     { TdtmSistema seeded(inst.environment()); }
@@ -430,6 +441,8 @@ void TestSistema::concurrentProgramsNeverShareAValue()
         env.insert(QStringLiteral("PLIMO_COUNTER_CALLS"), QString::number(rounds));
         env.insert(QStringLiteral("PLIMO_COUNTER_READY"), barrier.filePath(QStringLiteral("ready%1").arg(i)));
         env.insert(QStringLiteral("PLIMO_COUNTER_GO"), go);
+        if (inUnit)
+            env.insert(QStringLiteral("PLIMO_COUNTER_UNIT"), QStringLiteral("1"));
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(), {});
         workers.processes.push_back(std::move(p));
@@ -629,10 +642,19 @@ int counterWorker(const QString &folder, int calls)
         QThread::usleep(200);
     }
     QTextStream out(stdout);
+    const bool inUnit = qEnvironmentVariableIsSet("PLIMO_COUNTER_UNIT");
     for (int i = 0; i < calls; ++i) {
         const QString novo = QStringLiteral("DWQ_NOVA_%1").arg(i);
-        out << sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA")) << ' ' << sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA"))
-            << ' ' << sistema.ProximoCodigo(novo) << ' ' << sistema.ProximaNumeracao(novo) << '\n';
+        std::optional<ds::UnitOfWork> unit;
+        if (inUnit)
+            unit.emplace(*sistema.IBODatabase);
+        const int id = sistema.ProximoCodigo(QStringLiteral("DWQ_CORRIDA"));
+        const QString number = sistema.ProximaNumeracao(QStringLiteral("DWQ_CORRIDA"));
+        const int newId = sistema.ProximoCodigo(novo);
+        const QString newNumber = sistema.ProximaNumeracao(novo);
+        if (unit)
+            unit->commit();
+        out << id << ' ' << number << ' ' << newId << ' ' << newNumber << '\n';
     }
     out.flush();
     return 0;

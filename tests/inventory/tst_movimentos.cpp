@@ -61,6 +61,18 @@ void ler(TmovDocumento &form, const QString &codigo, const QString &quantidade =
     form.edtLeituraQuantidadeExit();
 }
 
+// What another workstation's statement met: 0 when it went through, else the database's
+// status code (a failure fails the test, not the program).
+long naOutraEstacao(db::Connection &outra, db::Transaction &transacao, const QString &sql)
+{
+    try {
+        db::Statement::exec(outra, sql, {}, &transacao);
+        return 0;
+    } catch (const db::Error &e) {
+        return e.code();
+    }
+}
+
 template <typename F>
 bool guardado(F f)
 {
@@ -73,6 +85,12 @@ class TestMovimentos : public QObject {
     Q_OBJECT
 
     QVariant scalar(const QString &sql) const { return m_inventory->scalar(sql); }
+    // The last box shown; an empty one when none was, so that a box missing fails the
+    // comparison rather than the whole program.
+    ScriptedDialogs::Call ultimaCaixa() const
+    {
+        return m_dialogs->calls().isEmpty() ? ScriptedDialogs::Call{} : m_dialogs->calls().constLast();
+    }
 
 private slots:
     void init()
@@ -166,7 +184,7 @@ private slots:
 
         m_dialogs->answer(Dlg::Yes);
         QVERIFY(!form->navPrincipal->click(Nav::Delete));
-        QCOMPARE(m_dialogs->texts().mid(1).last(), QStringLiteral("Não foi possível APAGAR completamente esta ENTRADA DE PRODUTOS."));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Não foi possível APAGAR completamente esta ENTRADA DE PRODUTOS."));
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 1);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 2);
         QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00001"));
@@ -186,7 +204,7 @@ private slots:
         QCOMPARE(m_dialogs->texts(), (QStringList{"A ENTRADA deve ser confirmada antes da impressão",
                                                   "A ENTRADA deve ser confirmada antes da impressão"}));
         form->Cancelada1->trigger();
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("A ENTRADA DE PRODUTOS deve ser confirmada antes do CANCELAMENTO"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("A ENTRADA DE PRODUTOS deve ser confirmada antes do CANCELAMENTO"));
         QVERIFY(m_impressos.isEmpty());
         QVERIFY(form->navPrincipal->click(Nav::Post));
 
@@ -194,11 +212,11 @@ private slots:
         QCOMPARE(m_impressos, QStringList{"relatorio"});
         QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("E"));
         QVERIFY(!form->navPrincipal->click(Nav::Edit));
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi EMITIDA e não pode ser MODIFICADA"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Esta ENTRADA DE PRODUTOS foi EMITIDA e não pode ser MODIFICADA"));
 
         m_dialogs->answer(Dlg::Yes);
         form->Cancelada1->trigger();
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Deseja CANCELAR essa ENTRADA DE PRODUTOS?"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Deseja CANCELAR essa ENTRADA DE PRODUTOS?"));
         QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("X"));
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS_PRODUTOS").toInt(), 0);
         QCOMPARE(scalar("SELECT CD_ENTRADA FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
@@ -208,9 +226,9 @@ private slots:
         QCOMPARE(m_impressos, (QStringList{"relatorio", "relatorio", "recibo"}));
         QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_ENTRADAS").toString(), QStringLiteral("X"));
         QVERIFY(!form->navPrincipal->click(Nav::Edit));
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser MODIFICADA"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser MODIFICADA"));
         QVERIFY(!form->navPrincipal->click(Nav::Delete));
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser APAGADA"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Esta ENTRADA DE PRODUTOS foi CANCELADA e não pode ser APAGADA"));
     }
 
     // A receipt that cannot be written leaves the document waiting.
@@ -239,7 +257,7 @@ private slots:
         QCOMPARE(m_dialogs->texts(), QStringList{"CÓDIGO NÃO CADASTRADO"});
         QVERIFY(form->edtLeituraCodigo->text().isEmpty());
         ler(*form, QStringLiteral("P12"), QStringLiteral("abc"));
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Produto sem valor de compra cadastrado"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Produto sem valor de compra cadastrado"));
         ler(*form, QStringLiteral("111"), QStringLiteral("2,5"));
         QCOMPARE(form->edtLeituraQuantidade->text(), QStringLiteral("1"));
         QVERIFY(form->navPrincipal->click(Nav::Post));
@@ -408,7 +426,7 @@ private slots:
         QVERIFY(form->navPrincipal->click(Nav::Insert));
         dtmDarvo->tblEntradas->cancel();
         QVERIFY(!form->navPrincipal->click(Nav::Delete));
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_ENTRADAS").toInt(), 1);
     }
 
@@ -461,7 +479,7 @@ private slots:
 
         m_dialogs->answer(Dlg::Yes);  // reconnect
         QVERIFY(!guardado([&] { ler(*form, QStringLiteral("111"), QStringLiteral("1")); }));
-        QCOMPARE(m_dialogs->texts().first(), QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?"));
+        QCOMPARE(m_dialogs->texts().value(0), QStringLiteral("A conexão com o banco de dados foi perdida. Deseja reconectar?"));
         QVERIFY(dtmSistema->IBODatabase->connected());
         const qsizetype antes = m_dialogs->texts().size();
         QVERIFY(!guardado([&] { ler(*form, QStringLiteral("P12")); }));
@@ -511,6 +529,145 @@ private slots:
                         "ON P.ID_ENTRADA = E.ID_ENTRADA GROUP BY E.CD_ENTRADA, E.NR_ITENS").toString(),
                  QStringLiteral("00001:6:2"));
         QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(), QStringLiteral("00001"));
+    }
+
+    // A confirmed document modified and confirmed again keeps its number; the counter
+    // stays where it was.
+    void modificadaMantemONumero()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        for (const QString &quantidade : {QStringLiteral("3"), QString()}) {
+            QVERIFY(form->navPrincipal->click(Nav::Edit));
+            if (!quantidade.isEmpty())
+                ler(*form, QStringLiteral("111"), quantidade);
+            QVERIFY(form->navPrincipal->click(Nav::Post));
+            QCOMPARE(form->edtDocumento->text(), QStringLiteral("00001"));
+            QCOMPARE(scalar("SELECT LIST(CD_ENTRADA) FROM DWQ_ENTRADAS").toString(), QStringLiteral("00001"));
+            QCOMPARE(scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_ENTRADAS'").toString(),
+                     QStringLiteral("00001"));
+            QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 5);
+        }
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
+    // Another workstation on the same transfer: while it modifies the transfer, or after it
+    // deleted it, "Modificar", "Apagar", "Cancelar Transferência" and the receipt date say so
+    // once and write nothing.
+    void outraEstacao_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<bool>("apagada");
+        for (const char *comando : {"Modificar", "Apagar", "Cancelar", "Data de Entrada"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, modificada lá").arg(QLatin1String(comando)))) << comando << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, apagada lá").arg(QLatin1String(comando)))) << comando << true;
+        }
+    }
+
+    void outraEstacao()
+    {
+        QFETCH(QString, comando);
+        QFETCH(bool, apagada);
+        const auto exec = [this](const char *sql) { m_inventory->exec(QString::fromUtf8(sql)); };
+        exec("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) VALUES ('DWQ_TRANSFERENCIAS', '00001', 'S')");
+        exec("INSERT INTO DWQ_TRANSFERENCIAS (ID_TRANSFERENCIA, CD_TRANSFERENCIA, DT_TRANSFERENCIA, TP_SITUACAO, TP_TABELA, "
+             "ID_ESTOQUE_SAIDA, ID_ESTOQUE_ENTRADA, NR_ITENS, VL_TOTAL) VALUES (500, '00001', '03/10/2026', 'A', 'A', 1, 2, 2, 5)");
+        exec("INSERT INTO DWQ_TRANSFERENCIAS_PRODUTOS (ID_ITEM, ID_TRANSFERENCIA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+             "VL_UNITARIO, VL_TOTAL) VALUES (600, 500, 10, 'UN', 2, 2.5, 5)");
+        const auto gravada = [this] {
+            return scalar("SELECT LIST(T.CD_TRANSFERENCIA || ':' || T.TP_SITUACAO || ':' || COALESCE(T.DT_ENTRADA, '-') || ':' "
+                          "|| T.NR_ITENS || ':' || (SELECT COUNT(*) FROM DWQ_TRANSFERENCIAS_PRODUTOS P "
+                          "WHERE P.ID_TRANSFERENCIA = T.ID_TRANSFERENCIA)) FROM DWQ_TRANSFERENCIAS T").toString()
+                   + QLatin1Char('|')
+                   + scalar("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_TRANSFERENCIAS'").toString();
+        };
+        auto form = criar<TmovTransferencias>();
+        QCOMPARE((*dtmDarvo->tblTransferencias)[QStringLiteral("ID_TRANSFERENCIA")].asInteger(), 500);
+
+        db::Connection outra;
+        outra.setDatabaseName(m_inventory->installation.database.path());
+        outra.connect();
+        db::Transaction estacao(outra, db::Transaction::Isolation::ReadCommitted, false);
+        estacao.start();
+        QString esperada;
+        if (apagada) {
+            QCOMPARE(naOutraEstacao(outra, estacao, QStringLiteral("DELETE FROM DWQ_TRANSFERENCIAS_PRODUTOS")), 0L);
+            QCOMPARE(naOutraEstacao(outra, estacao, QStringLiteral("DELETE FROM DWQ_TRANSFERENCIAS")), 0L);
+            estacao.commit();
+            esperada = QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS não existe mais: foi apagada em outra estação de trabalho.");
+        } else {
+            QCOMPARE(naOutraEstacao(outra, estacao, QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET TL_OBSERVACOES = 'lá'")), 0L);
+            esperada = QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS está sendo MODIFICADA em outra estação de trabalho. Tente "
+                                      "novamente quando ela for confirmada ou cancelada.");
+        }
+        const QString antes = gravada();
+
+        if (comando == QLatin1String("Modificar"))
+            QVERIFY(!form->navPrincipal->click(Nav::Edit));
+        else if (comando == QLatin1String("Apagar"))
+            QVERIFY(!form->navPrincipal->click(Nav::Delete));
+        else if (comando == QLatin1String("Cancelar"))
+            form->Cancelada1->trigger();
+        else
+            form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->texts(), QStringList{esperada});
+        QCOMPARE(m_dialogs->calls().value(0).kind, Dlg::Warning);
+        QCOMPARE(gravada(), antes);
+        QVERIFY(!dtmDarvo->tblTransferencias->editing());
+        QVERIFY(!form->GroupBox1->isEnabled());
+        if (apagada) {
+            QCOMPARE(dtmDarvo->tblTransferencias->recordCount(), 0);
+            return;
+        }
+
+        // Once the other workstation is done, the transfer is this one's, as it is now.
+        estacao.commit();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        QCOMPARE((*dtmDarvo->tblTransferencias)[QStringLiteral("TL_OBSERVACOES")].asString(), QStringLiteral("lá"));
+        const QString escrever = QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET TL_OBSERVACOES = 'de novo'");
+        db::Transaction depois(outra, db::Transaction::Isolation::ReadCommitted, false);
+        depois.start();
+        const long recusada = naOutraEstacao(outra, depois, escrever);
+        QVERIFY2(recusada == db::isc::deadlock || recusada == db::isc::lock_conflict,
+                 "the transfer being modified was written by another workstation");
+        depois.rollback();
+        m_dialogs->answer(Dlg::Yes);
+        QVERIFY(form->navPrincipal->click(Nav::Cancel));
+        depois.start();
+        QCOMPARE(naOutraEstacao(outra, depois, escrever), 0L);
+        depois.commit();
+    }
+
+    // "Modificar" takes the document as the database holds it, whatever the screen showed:
+    // the line another workstation added before is there, and the header's totals at
+    // "Confirmar" are those of every line saved.
+    void modificarLeOQueOBancoTem()
+    {
+        auto form = criar<TmovSaidas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const int saida = (*dtmDarvo->tblSaidas)[QStringLiteral("ID_SAIDA")].asInteger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS").toInt(), 1);
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+                                         "VL_UNITARIO, VL_TOTAL) VALUES (900, %1, 10, 'UN', 4, 2.5, 10)").arg(saida));
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_SAIDAS SET NR_ITENS = 6, VL_TOTAL = 15"));
+        QCOMPARE(dtmDarvo->tblSaidasProdutos->recordCount(), 1);  // the screen as it was
+
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        QCOMPARE(dtmDarvo->tblSaidasProdutos->recordCount(), 2);
+        ler(*form, QStringLiteral("P10"), QStringLiteral("1"));
+        // A line written meanwhile by a program that does not ask for the document.
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+                                         "VL_UNITARIO, VL_TOTAL) VALUES (901, %1, 10, 'UN', 1, 2.5, 2.5)").arg(saida));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(scalar("SELECT LIST(CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)")
+                     .toString(),
+                 QStringLiteral("3 4 1"));
+        QCOMPARE(scalar("SELECT NR_ITENS || ':' || CAST(VL_TOTAL AS NUMERIC(9,2)) FROM DWQ_SAIDAS").toString(), QStringLiteral("8:20.00"));
     }
 
     // The selection finds what the boxes say, a quote included; nothing found says so and
@@ -708,7 +865,7 @@ private slots:
         QVERIFY(!dtmDarvo->tblSaidasProdutos->controlsDisabled());
 
         QVERIFY(!guardado([&] { form->importarModelo(QStringLiteral("/tmp/Outro.xls"), {}); }));
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("Existem alterações pendentes, clique em CONFIRMAR ou CANCELAR."));
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO WHERE TX_DESCRICAO = 'Outro'").toInt(), 0);
     }
 
@@ -769,7 +926,7 @@ private slots:
         QCOMPARE(t.state(), ds::DataSetState::Insert);
         QCOMPARE(t.recordCount(), 0);
         QVERIFY(!form->navPrincipal->click(Nav::Post));
-        QCOMPARE(m_dialogs->calls().last().kind, Dlg::Information);
+        QCOMPARE(ultimaCaixa().kind, Dlg::Information);
         t[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
         QVERIFY(!form->navPrincipal->click(Nav::Post));
         QCOMPARE(m_dialogs->texts(), (QStringList{"Selecione o estoque de SAÍDA", "Selecione o estoque de ENTRADA"}));
@@ -779,7 +936,7 @@ private slots:
         QCOMPARE(dtmDarvo->tblTransferenciasProdutos->recordCount(), 1);
         QVERIFY(!dtmDarvo->tblTransferenciasProdutos->editing());
         ler(*form, QStringLiteral("P13"));  // inactive
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("CÓDIGO NÃO CADASTRADO"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("CÓDIGO NÃO CADASTRADO"));
         m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 7 WHERE ID_PRODUTO = 10"));
         ler(*form, QStringLiteral("P10"), QStringLiteral("3"));
         QVERIFY(form->navPrincipal->click(Nav::Post));
@@ -795,12 +952,12 @@ private slots:
 
         m_dialogs->cancelInput();
         form->DatadeEntrada1->trigger();
-        QCOMPARE(m_dialogs->calls().last().caption, QStringLiteral("Transferências"));
-        QCOMPARE(m_dialogs->calls().last().value, QStringLiteral("10/03/2026"));
+        QCOMPARE(ultimaCaixa().caption, QStringLiteral("Transferências"));
+        QCOMPARE(ultimaCaixa().value, QStringLiteral("10/03/2026"));
         QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
         m_dialogs->answerInput(QStringLiteral("abc"));
         form->DatadeEntrada1->trigger();
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("'abc' não é uma data válida"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("'abc' não é uma data válida"));
         QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
         m_dialogs->answerInput(QStringLiteral("12/03/2026"));
         form->DatadeEntrada1->trigger();
@@ -811,12 +968,12 @@ private slots:
         QCOMPARE(saldo(1, 12), -5.0);
 
         form->btnSemEntrada->click();
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
         QCOMPARE(t.recordCount(), 1);
 
         QVERIFY(form->navPrincipal->click(Nav::Edit));
         form->DatadeEntrada1->trigger();
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("A TRANSFERÊNCIA DE PRODUTOS deve ser confirmada antes da DATA DE ENTRADA"));
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("A TRANSFERÊNCIA DE PRODUTOS deve ser confirmada antes da DATA DE ENTRADA"));
         QVERIFY(form->navPrincipal->click(Nav::Post));
     }
 
@@ -837,7 +994,7 @@ private slots:
         form->btnImprimir->click();
         QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_TRANSFERENCIAS").toString(), QStringLiteral("E"));
         QVERIFY(!form->navPrincipal->click(Nav::Delete));
-        QCOMPARE(m_dialogs->texts().last(),
+        QCOMPARE(ultimaCaixa().text,
                  QStringLiteral("Esta TRANSFERÊNCIA DE PRODUTOS foi EMITIDA e não pode ser APAGADA, somente CANCELADA."));
 
         form->Cancelada1->trigger();

@@ -9,6 +9,8 @@
 #include "data/udtmYorvesta.h"
 #include "inventory/umovEntradas.h"
 #include "inventory/umovInventarios.h"
+#include "inventory/umovSaidas.h"
+#include "ui/Guard.h"
 #include "ui/DbEdit.h"
 #include "ui/DbNavigator.h"
 #include "data/DataModule.h"
@@ -195,6 +197,14 @@ QString startTogether(std::vector<std::unique_ptr<QProcess>> &programs, int coun
     return {};
 }
 
+// The rows of a test run both on the server and on the local database.
+void serverOrLocalRows()
+{
+    QTest::addColumn<bool>("onServer");
+    QTest::newRow("servidor") << true;
+    QTest::newRow("banco local") << false;
+}
+
 // Builds the data module and reports whether it ended the process.
 bool endsTheProcess(const TdtmSistema::Environment &env)
 {
@@ -221,6 +231,8 @@ private slots:
     void killedWhileSavingAnEntry();
     void twoProgramsTypeEntriesAtOnce();
     void twoProgramsCountOneProduct();
+    void twoProgramsOnOneExit_data();
+    void twoProgramsOnOneExit();
     void passwordOnlyFromTheIni();
     void backupWhileTheProgramRuns_data();
     void backupWhileTheProgramRuns();
@@ -365,9 +377,7 @@ void TestServidor::failuresAtStartUp()
 
 void TestServidor::killedWhileSavingAnEntry_data()
 {
-    QTest::addColumn<bool>("onServer");
-    QTest::newRow("servidor") << true;
-    QTest::newRow("banco local") << false;
+    serverOrLocalRows();
 }
 
 // The products every entry of these tests is typed with, read by their codes.
@@ -515,6 +525,110 @@ void TestServidor::twoProgramsCountOneProduct()
              2.0 + kCountReadings * (3 + 10));
 }
 
+void TestServidor::twoProgramsOnOneExit_data()
+{
+    serverOrLocalRows();
+}
+
+// Two workstations on one exit, each a program of its own on its exits form: the one that
+// modifies the exit holds it (the other's Modificar and Apagar are told so and write
+// nothing), a program killed while modifying lets go of it, a workstation whose screen still
+// shows an exit deleted elsewhere is told once, and every header keeps the totals of its lines.
+void TestServidor::twoProgramsOnOneExit()
+{
+    QFETCH(bool, onServer);
+    if (onServer)
+        REQUIRE_SERVER();
+    TestDatabase database;
+    FirebirdServer server;
+    QString address = database.path();
+    QString password;
+    if (onServer) {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        address = server.address(database.path());
+        password = server.password();
+    }
+    addProducts(address, password);
+    {
+        auto conn = connectTo(address, password);
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
+                                                  "VALUES ('DWQ_SAIDAS', '00001', 'S')"));
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_SAIDAS (ID_SAIDA, CD_SAIDA, DT_SAIDA, TP_SITUACAO, TP_TABELA, "
+                                                  "NR_ITENS, VL_TOTAL) VALUES (500, '00001', '03/10/2026', 'A', 'A', 2, 2)"));
+        db::Statement::exec(*conn, QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, "
+                                                  "NR_QUANTIDADE, VL_UNITARIO, VL_TOTAL) VALUES (600, 500, 1, 'UN', 2, 1, 2)"));
+    }
+    ProgramFolder folder(address, password);
+    {
+        ScriptedDialogs dialogs;
+        TdtmSistema seeded(folder.environment());
+    }
+    // The exit as saved: its lines (product:quantity), then its header's count and total
+    // next to the sums of those lines.
+    const auto saida = [&] {
+        return scalar(address, password,
+                      QStringLiteral("SELECT COALESCE(MAX((SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM "
+                                     "(SELECT * FROM DWQ_SAIDAS_PRODUTOS P WHERE P.ID_SAIDA = S.ID_SAIDA ORDER BY ID_PRODUTO)) || '|' || "
+                                     "S.NR_ITENS || ':' || CAST(S.VL_TOTAL AS NUMERIC(9,2)) || '|' || "
+                                     "(SELECT CAST(SUM(NR_QUANTIDADE) AS INTEGER) || ':' || CAST(SUM(VL_TOTAL) AS NUMERIC(9,2)) "
+                                     "FROM DWQ_SAIDAS_PRODUTOS P WHERE P.ID_SAIDA = S.ID_SAIDA)), 'nenhuma') FROM DWQ_SAIDAS S"))
+            .toString();
+    };
+    const QString ocupada = QStringLiteral("recusado: Esta SAÍDA DE PRODUTOS está sendo MODIFICADA em outra estação de trabalho. "
+                                           "Tente novamente quando ela for confirmada ou cancelada.");
+    const auto estacao = [&] { return startHelper(QStringLiteral("saida"), folder.path()); };
+    const auto pedir = [](QProcess &p, const QString &comando) {
+        p.write((comando + QLatin1Char('\n')).toUtf8());
+        return readLine(p);
+    };
+
+    auto a = estacao();
+    auto b = estacao();
+    QCOMPARE(readLine(*a), QStringLiteral("pronta"));
+    QCOMPARE(readLine(*b), QStringLiteral("pronta"));
+    QCOMPARE(pedir(*a, QStringLiteral("modificar")), QStringLiteral("ok"));
+    QCOMPARE(pedir(*b, QStringLiteral("modificar")), ocupada);
+    QCOMPARE(pedir(*b, QStringLiteral("apagar")), ocupada);
+    QCOMPARE(pedir(*a, QStringLiteral("ler P1 1")), QStringLiteral("ok"));
+    QCOMPARE(pedir(*a, QStringLiteral("confirmar")), QStringLiteral("ok"));
+    QCOMPARE(saida(), QStringLiteral("1:3|3:3.00|3:3.00"));
+
+    // B modifies the exit as it is now, whatever its screen showed, and is killed halfway.
+    QCOMPARE(pedir(*b, QStringLiteral("modificar")), QStringLiteral("ok"));
+    QCOMPARE(pedir(*b, QStringLiteral("ler P2 4")), QStringLiteral("ok"));
+    QCOMPARE(pedir(*a, QStringLiteral("modificar")), ocupada);
+    b->kill();
+    QVERIFY(b->waitForFinished(kHelperWaitMs));
+    // Its lock went with it: at once on the server, in a moment on the local engine.
+    QString resposta;
+    QElapsedTimer esperando;
+    esperando.start();
+    do {
+        resposta = pedir(*a, QStringLiteral("modificar"));
+    } while (resposta == ocupada && esperando.elapsed() < 15000 && (QThread::msleep(200), true));
+    QCOMPARE(resposta, QStringLiteral("ok"));
+    QCOMPARE(pedir(*a, QStringLiteral("ler P3 1")), QStringLiteral("ok"));
+    QCOMPARE(pedir(*a, QStringLiteral("confirmar")), QStringLiteral("ok"));
+    QCOMPARE(saida(), QStringLiteral("1:3 3:1|4:6.00|4:6.00"));
+
+    // C still shows the exit that A deletes.
+    auto c = estacao();
+    QCOMPARE(readLine(*c), QStringLiteral("pronta"));
+    QCOMPARE(pedir(*a, QStringLiteral("apagar")), QStringLiteral("recusado: Todos os produtos lançados serão apagados. Confirma?"));
+    QCOMPARE(saida(), QStringLiteral("nenhuma"));
+    QCOMPARE(pedir(*c, QStringLiteral("modificar")),
+             QStringLiteral("recusado: Esta SAÍDA DE PRODUTOS não existe mais: foi apagada em outra estação de trabalho."));
+    QCOMPARE(pedir(*c, QStringLiteral("ler P1 1")), QStringLiteral("recusado"));
+    QCOMPARE(scalar(address, password, QStringLiteral("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS")).toInt(), 0);
+    QCOMPARE(scalar(address, password, QStringLiteral("SELECT CD_NUMERACAO FROM SIS_NUMERACAO WHERE TX_TABELA = 'DWQ_SAIDAS'")).toString(),
+             QStringLiteral("00000"));
+    for (auto *p : {a.get(), c.get()}) {
+        p->write("sair\n");
+        QVERIFY(p->waitForFinished(kHelperWaitMs));
+        QCOMPARE(p->exitCode(), 0);
+    }
+}
+
 // The password is the installation's: none in sistema.ini means none sent, never a default.
 void TestServidor::passwordOnlyFromTheIni()
 {
@@ -530,9 +644,7 @@ void TestServidor::passwordOnlyFromTheIni()
 
 void TestServidor::backupWhileTheProgramRuns_data()
 {
-    QTest::addColumn<bool>("onServer");
-    QTest::newRow("servidor") << true;
-    QTest::newRow("banco local") << false;
+    serverOrLocalRows();
 }
 
 void TestServidor::backupWhileTheProgramRuns()
@@ -675,8 +787,67 @@ struct ProgramModules {
     }
 };
 
+// The boxes of a workstation the test drives: each one recorded, a question answered Yes.
+class WorkstationDialogs : public ui::Dialogs {
+public:
+    WorkstationDialogs() { install(this); }
+    ~WorkstationDialogs() override { uninstall(this); }
+    Button message(const QString &text, Kind, Buttons buttons, Button) override
+    {
+        texts << text;
+        return buttons.testFlag(Yes) ? Yes : Ok;
+    }
+    bool inputQuery(const QString &, const QString &prompt, QString &, bool) override
+    {
+        texts << prompt;
+        return false;
+    }
+    QStringList texts;
+};
+
+// One workstation on the exits form, driven by the test one command a line ("modificar",
+// "ler CODE QUANTITY", "confirmar", "apagar", "sair"): each answered "ok" when it ran to its
+// end, else "recusado", followed by the boxes it showed.
+int workstation(const QString &folder)
+{
+    WorkstationDialogs dialogs;
+    TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
+    const ProgramModules modulos(sistema);
+    std::unique_ptr<TmovSaidas> form(TmstMaster::Criar<TmovSaidas>());
+    form->show();
+    say(QStringLiteral("pronta"));
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, stdin)) {
+        const QStringList comando = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
+        dialogs.texts.clear();
+        bool ok = false;
+        if (comando[0] == QLatin1String("modificar"))
+            ok = form->navPrincipal->click(ui::DbNavigator::Edit);
+        else if (comando[0] == QLatin1String("confirmar"))
+            ok = form->navPrincipal->click(ui::DbNavigator::Post);
+        else if (comando[0] == QLatin1String("apagar"))
+            ok = form->navPrincipal->click(ui::DbNavigator::Delete);
+        else if (comando[0] == QLatin1String("ler") && comando.size() == 3)
+            ok = ui::guarded([&] {
+                if (!form->TabSheet1->isEnabled())
+                    core::abort();  // the items page takes nothing outside an edit
+                form->edtLeituraCodigo->setText(comando[1]);
+                form->edtLeituraQuantidade->setText(comando[2]);
+                form->edtLeituraQuantidadeExit();
+            });
+        else if (comando[0] == QLatin1String("sair"))
+            return 0;
+        QCoreApplication::processEvents();
+        say((ok ? QStringLiteral("ok") : QStringLiteral("recusado"))
+            + (dialogs.texts.isEmpty() ? QString() : QStringLiteral(": ") + dialogs.texts.join(QStringLiteral(" / "))));
+    }
+    return 6;
+}
+
 int helper(const QString &mode, const QString &folder)
 {
+    if (mode == QLatin1String("saida"))
+        return workstation(folder);
     HelperDialogs dialogs;
     TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
     if (mode == QLatin1String("sorteios")) {

@@ -2,9 +2,11 @@
 
 #include "dataset/Query.h"
 #include "db/Connection.h"
+#include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace ds {
@@ -13,7 +15,72 @@ namespace {
 
 const QString kSavepoint = QStringLiteral("RASCUNHO_CONFIRMACAO");
 
+bool heldElsewhere(const db::Error &e)
+{
+    constexpr long lockTimeout = 335544510;  // lock time-out on wait transaction
+    for (long code : e.codes())
+        if (code == db::isc::lock_conflict || code == db::isc::deadlock || code == db::isc::update_conflict || code == lockTimeout)
+            return true;
+    return e.code() == db::isc::lock_conflict || e.code() == db::isc::deadlock || e.code() == db::isc::update_conflict;
+}
+
+// Locks the row in the transaction: the lock lasts as long as the transaction does.
+Draft::Row lockRow(db::Connection &connection, db::Transaction &transaction, const QString &table,
+                   const QString &keyColumn, const QVariant &key)
+{
+    std::optional<db::Error> failure;
+    {
+        // Another workstation's lock is an answer, not an error; anything else goes to the
+        // connection's handler as every database error does.
+        const db::QuietErrors quiet(connection);
+        try {
+            db::Statement st(connection, &transaction);
+            st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = :CHAVE WITH LOCK").arg(keyColumn, table));
+            st.setParam(QStringLiteral("CHAVE"), key);
+            st.execute();
+            const bool found = st.fetch();
+            st.close();
+            return found ? Draft::Row::Free : Draft::Row::Gone;
+        } catch (const db::Error &e) {
+            if (heldElsewhere(e))
+                return Draft::Row::Busy;
+            failure = e;
+        }
+    }
+    connection.fail(*failure);
+}
+
 } // namespace
+
+Draft::Row Draft::probe(db::Connection &connection, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    db::Transaction noWait(connection, db::Transaction::Isolation::ReadCommitted, false);
+    noWait.start();
+    const Row row = lockRow(connection, noWait, table, keyColumn, key);
+    noWait.rollback();
+    if (row != Row::Busy)
+        return row;
+    // The holder may be a program that ended abruptly on this machine: the local engine
+    // finds out only when somebody waits for what it held, so this waits a moment once.
+    db::Transaction briefly(connection, db::Transaction::Isolation::ReadCommitted, true);
+    briefly.setLockTimeout(1);
+    briefly.start();
+    const Row again = lockRow(connection, briefly, table, keyColumn, key);
+    briefly.rollback();
+    return again;
+}
+
+Draft::Row Draft::hold(const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    if (!m_open)
+        throw std::logic_error("the draft has ended");
+    // The probe answers at once; the draft's own lock, should another workstation take the
+    // row in between, waits no longer than any row does.
+    const Row now = probe(m_connection, table, keyColumn, key);
+    if (now != Row::Free)
+        return now;
+    return lockRow(m_connection, *m_transaction, table, keyColumn, key);
+}
 
 Draft::Draft(db::Connection &connection, const QList<Query *> &queries) : m_connection(connection)
 {

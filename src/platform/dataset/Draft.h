@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPointer>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -36,6 +37,17 @@ public:
     void commit(const std::function<void()> &lastSteps = {});
     // Undoes everything: the queries leave their edits and read the database again.
     void discard();
+
+    // A row of the database for one workstation: free to be written, held by another
+    // workstation's draft (or being written by it), or not there any more.
+    enum class Row { Free, Busy, Gone };
+    // Holds the row (a document being modified) for this draft until it ends: another
+    // workstation's write to it waits, and its probe says Busy. Answers at once, without
+    // waiting, when another holds it already. A program that ends abruptly lets go of it
+    // with its transaction.
+    Row hold(const QString &table, const QString &keyColumn, const QVariant &key);
+    // Whether the row could be written now, without waiting and without holding it.
+    static Row probe(db::Connection &connection, const QString &table, const QString &keyColumn, const QVariant &key);
 
     bool open() const { return m_open; }
     // The connection lost the transaction (the server went away): nothing of it can be saved.

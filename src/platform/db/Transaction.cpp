@@ -16,7 +16,7 @@ constexpr int lockTimeoutSeconds = 5;
 } // namespace
 
 Transaction::Transaction(Connection &connection, Isolation isolation, bool wait, Access access)
-    : m_connection(connection), m_isolation(isolation), m_wait(wait), m_access(access)
+    : m_connection(connection), m_isolation(isolation), m_wait(wait), m_lockTimeout(lockTimeoutSeconds), m_access(access)
 {
     m_connection.m_transactions.append(this);
 }
@@ -62,7 +62,7 @@ void Transaction::start()
         tpb += char(isc_tpb_lock_timeout);
         tpb += char(4);
         for (int i = 0; i < 4; ++i)  // little-endian, as the server reads clumplet numbers
-            tpb += char((lockTimeoutSeconds >> (8 * i)) & 0xFF);
+            tpb += char((m_lockTimeout >> (8 * i)) & 0xFF);
     } else {
         tpb += char(isc_tpb_nowait);
     }

@@ -39,6 +39,10 @@ public:
     bool active() const { return m_handle != nullptr; }
     Access access() const { return m_access; }
 
+    // How long a waiting transaction waits for a locked row, in seconds; takes effect at
+    // the next start.
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+
     bool autoCommit() const { return m_autoCommit; }
     void setAutoCommit(bool on) { m_autoCommit = on; }
 
@@ -71,6 +75,7 @@ private:
     Connection &m_connection;
     Isolation m_isolation;
     bool m_wait;
+    int m_lockTimeout;
     Access m_access;
     bool m_autoCommit = false;
     bool m_startsOnDemand = false;
