@@ -95,7 +95,7 @@ public:
     Condicao condicao(const QString &coluna, const QString &parametro, const QString &rotulo) const;
     // Its two halves, for a form where the pick and the multiple choice both apply: the
     // picked row alone (whatever "Multiseleção" says), and the checked keys alone (nothing
-    // while "Multiseleção" is off; the keys bound as parametro1, parametro2 ...).
+    // while "Multiseleção" is off; otherwise condicaoEm over the checked keys).
     Condicao condicaoEscolha(const QString &coluna, const QString &parametro, const QString &rotulo) const;
     Condicao condicaoMarcados(const QString &coluna, const QString &parametro) const;
     // " AND column IN (...)" over any keys (whole numbers) derived from this filter: up to

@@ -28,6 +28,12 @@ private:
         const reports::Condicao c = filtro.condicao("DWQ_ESTOQUES.ID_ESTOQUE", "ESTOQUE", "Estoque: ");
         if (titulo)
             *titulo = c.titulo;
+        return rodar(c);
+    }
+
+    // The descriptions of the locations a condition lets through.
+    QStringList rodar(const reports::Condicao &c)
+    {
         reports::Comando comando;
         comando << "SELECT TX_DESCRICAO FROM DWQ_ESTOQUES WHERE 1=1" << c << " ORDER BY ID_ESTOQUE";
         ds::Query q(dtmSistema->IBODatabase);
@@ -130,25 +136,14 @@ private slots:
                 c.insert((k + 1) * c.size() / (procuradas.size() + 1), procuradas.at(k));
             return c;
         };
-        const auto rodarEm = [](const reports::Condicao &c) {
-            reports::Comando comando;
-            comando << "SELECT TX_DESCRICAO FROM DWQ_ESTOQUES WHERE 1=1" << c << " ORDER BY ID_ESTOQUE";
-            ds::Query q(dtmSistema->IBODatabase);
-            comando.aplicar(q);
-            q.open();
-            QStringList nomes;
-            for (q.first(); !q.eof(); q.next())
-                nomes << q["TX_DESCRICAO"].asString();
-            return nomes;
-        };
 
         const reports::Condicao primeira = filtro.condicaoEm("DWQ_ESTOQUES.ID_ESTOQUE", "ESTOQUE", chaves({10, 30}));
         QCOMPARE(primeira.sql.contains("DWQ_SELECOES"), naTabela);
         QCOMPARE(primeira.params.size(), naTabela ? 1 : quantidade);
-        QCOMPARE(rodarEm(primeira), (QStringList{"DEPOSITO", "VITRINE"}));
+        QCOMPARE(rodar(primeira), (QStringList{"DEPOSITO", "VITRINE"}));
 
         const reports::Condicao segunda = filtro.condicaoEm("DWQ_ESTOQUES.ID_ESTOQUE", "ESTOQUE", chaves({20}));
-        QCOMPARE(rodarEm(segunda), QStringList{QString::fromUtf8("LOJA D'ÁGUA")});
+        QCOMPARE(rodar(segunda), QStringList{QString::fromUtf8("LOJA D'ÁGUA")});
     }
 
     // Entering the drop-down unticks "Todos"; entering "Todos" empties the drop-down. The
