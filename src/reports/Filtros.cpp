@@ -3,6 +3,9 @@
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
 #include "dataset/Query.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
 #include "ui/CheckList.h"
 
 #include <QCheckBox>
@@ -22,11 +25,43 @@ Comando &Comando::operator<<(const Condicao &condicao)
     sql += condicao.sql;
     for (auto it = condicao.params.cbegin(); it != condicao.params.cend(); ++it)
         params.insert(it.key(), it.value());
+    for (auto it = condicao.selecoes.cbegin(); it != condicao.selecoes.cend(); ++it)
+        selecoes.insert(it.key(), it.value());
     return *this;
 }
 
+namespace {
+
+// Replaces each choice's rows in the table of choices, all in one unit: the rows are the
+// connection's own (other users never see them) and last until it ends.
+void gravarSelecoes(db::Connection &conexao, const Selecoes &selecoes)
+{
+    db::Transaction t(conexao);
+    db::Statement apagar(conexao, &t);
+    apagar.prepare(QStringLiteral("DELETE FROM DWQ_SELECOES WHERE TX_SELECAO = :SELECAO"));
+    db::Statement incluir(conexao, &t);
+    incluir.prepare(QStringLiteral("INSERT INTO DWQ_SELECOES (TX_SELECAO, ID_CHAVE) VALUES (:SELECAO, :CHAVE)"));
+    for (auto it = selecoes.cbegin(); it != selecoes.cend(); ++it) {
+        apagar.setParam(QStringLiteral("SELECAO"), it.key());
+        apagar.execute();
+        incluir.setParam(QStringLiteral("SELECAO"), it.key());
+        for (const QVariant &chave : it.value()) {
+            incluir.setParam(QStringLiteral("CHAVE"), chave);
+            incluir.execute();
+        }
+    }
+    t.commit();
+}
+
+// Filters made in this run of the program, for the names of their choices.
+int filtrosCriados = 0;
+
+} // namespace
+
 void Comando::aplicar(ds::Query &query) const
 {
+    if (!selecoes.isEmpty())
+        gravarSelecoes(*query.connection(), selecoes);
     query.setSql(sql);
     query.clearParams();
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -36,7 +71,7 @@ void Comando::aplicar(ds::Query &query) const
 Filtro::Filtro(QComboBox *caixa, QCheckBox *todos, ds::Dataset *lista, const QString &keyField,
                const QString &displayField, QObject *parent)
     : QObject(parent), m_caixa(caixa), m_todos(todos), m_lista(lista), m_keyField(keyField),
-      m_displayField(displayField)
+      m_displayField(displayField), m_numero(++filtrosCriados)
 {
     m_todos->setChecked(true);
     m_caixa->setEditable(false);
@@ -122,13 +157,28 @@ Condicao Filtro::condicao(const QString &coluna, const QString &parametro, const
 
 Condicao Filtro::condicaoMarcados(const QString &coluna, const QString &parametro) const
 {
-    Condicao c;
     if (!multisselecao())
-        return c;
-    const QVariantList chaves = marcados();
+        return {};
+    return condicaoEm(coluna, parametro, marcados());
+}
+
+Condicao Filtro::condicaoEm(const QString &coluna, const QString &parametro, const QVariantList &chaves) const
+{
+    Condicao c;
     if (chaves.isEmpty()) {
         // "IN ()" is no statement at all: an empty choice simply matches nothing.
         c.sql = QStringLiteral(" AND 1=2");
+        return c;
+    }
+    if (chaves.size() > MaiorListaIn) {
+        // Splitting into several lists would only move the wall: the statement's text and
+        // its parameters have limits of their own, and a catalogue has tens of thousands of
+        // products. Short choices keep their list, and the plans they have always had.
+        const QString nome = QStringLiteral("SELECAO_") + parametro;
+        const QString selecao = QStringLiteral("%1.%2").arg(m_numero).arg(parametro);
+        c.sql = QStringLiteral(" AND %1 IN (SELECT ID_CHAVE FROM DWQ_SELECOES WHERE TX_SELECAO = :%2)").arg(coluna, nome);
+        c.params.insert(nome, selecao);
+        c.selecoes.insert(selecao, chaves);
         return c;
     }
     QStringList nomes;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -19,24 +20,35 @@ class Query;
 
 namespace reports {
 
+// Keys a statement looks for in the connection's table of choices (DWQ_SELECOES), by the
+// name of their choice: written there before the statement runs.
+using Selecoes = QHash<QString, QVariantList>;
+
 // What one filter adds to a report's statement: a fragment (empty when the filter is off)
-// whose values are bound as parameters, and the part it gives the report's title.
+// whose values are bound as parameters, the choices it reads from the table of choices, and
+// the part it gives the report's title.
 struct Condicao {
     QString sql;
     QVariantMap params;
     QString titulo;
+    Selecoes selecoes;
 };
 
 // A statement built piece by piece with its parameters.
 struct Comando {
     QString sql;
     QVariantMap params;
+    Selecoes selecoes;
 
     Comando &operator<<(const QString &texto);
     Comando &operator<<(const Condicao &condicao);
-    // Replaces the query's text and binds every parameter.
+    // Writes the choices into the table of choices of the query's connection (each one's
+    // rows of before replaced), replaces the query's text and binds every parameter.
     void aplicar(ds::Query &query) const;
 };
+
+// The most values the database takes in one IN list.
+constexpr int MaiorListaIn = 1500;
 
 // The filter of a report form: a drop-down over the rows of a list, its "Todos" box (ticked
 // at start) and, optionally, "Multiseleção" with a check list of the same rows.
@@ -83,9 +95,14 @@ public:
     Condicao condicao(const QString &coluna, const QString &parametro, const QString &rotulo) const;
     // Its two halves, for a form where the pick and the multiple choice both apply: the
     // picked row alone (whatever "Multiseleção" says), and the checked keys alone (nothing
-    // while "Multiseleção" is off; the keys bound as parametro1, parametro2 ...).
+    // while "Multiseleção" is off; otherwise condicaoEm over the checked keys).
     Condicao condicaoEscolha(const QString &coluna, const QString &parametro, const QString &rotulo) const;
     Condicao condicaoMarcados(const QString &coluna, const QString &parametro) const;
+    // " AND column IN (...)" over any keys (whole numbers) derived from this filter: up to
+    // MaiorListaIn of them bound as parametro1, parametro2 ...; more are looked up in the
+    // table of choices under a name of this filter and parametro (bound as SELECAO_parametro),
+    // since no statement holds that many values. No keys match nothing.
+    Condicao condicaoEm(const QString &coluna, const QString &parametro, const QVariantList &chaves) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -98,6 +115,8 @@ private:
     QPointer<ds::Dataset> m_lista;
     QString m_keyField, m_displayField;
     std::function<QString()> m_texto;
+    // Tells this filter's choices from other filters' in the connection's table of choices.
+    int m_numero;
 };
 
 } // namespace reports

@@ -28,8 +28,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QPair>
-#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,33 +63,12 @@ reports::Condicao escolhido(const reports::Filtro &f, const QString &coluna, con
     return c;
 }
 
-// The database takes at most this many values in one IN list.
-constexpr int MaiorListaIn = 1500;
-
-// A multiple choice too long for one IN list: its keys, looked for in each product's column
-// as the products are walked.
-struct Marcados {
-    QString campo;
-    QSet<int> chaves;
-};
-
-// The checked rows of a filter's multiple choice; nothing when it is off. A choice longer
-// than an IN list takes is left out of the statement and kept in naLeitura, so that any
-// number of rows can be checked.
-reports::Condicao marcados(const reports::Filtro &f, const QString &tabela, const QString &campo, const QString &parametro,
-                           QList<Marcados> &naLeitura)
+// The checked rows of a filter's multiple choice; nothing when it is off.
+reports::Condicao marcados(const reports::Filtro &f, const QString &coluna, const QString &parametro)
 {
     if (!f.multisselecao())
         return {};
-    const QVariantList chaves = f.marcados();
-    if (chaves.size() > MaiorListaIn) {
-        Marcados m{campo, {}};
-        for (const QVariant &chave : chaves)
-            m.chaves.insert(chave.toInt());
-        naLeitura << m;
-        return {};
-    }
-    reports::Condicao c = f.condicao(tabela + QLatin1Char('.') + campo, parametro, QString());
+    reports::Condicao c = f.condicao(coluna, parametro, QString());
     c.titulo.clear();
     return c;
 }
@@ -339,7 +316,7 @@ void TrelEstoque::executar()
     reports::Comando comando;
     comando << QStringLiteral("SELECT DWQ_PRODUTOS.ID_PRODUTO, DWQ_PRODUTOS.CD_PRODUTO, DWQ_PRODUTOS.TX_DESCRICAO, "
                               "DWQ_PRODUTOS.TX_UNIDADE_ESTOQUE, DWQ_PRODUTOS.ID_CLASSE, DWQ_PRODUTOS.ID_GRUPO, "
-                              "DWQ_PRODUTOS.ID_FABRICANTE, DWQ_PRODUTOS.ID_TIPO, DWQ_PRODUTOS.VL_CUSTO, DWQ_PRODUTOS.VL_VENDA_A, DWQ_PRODUTOS.VL_VENDA_B, "
+                              "DWQ_PRODUTOS.VL_CUSTO, DWQ_PRODUTOS.VL_VENDA_A, DWQ_PRODUTOS.VL_VENDA_B, "
                               "DWQ_PRODUTOS.VL_VENDA_C, DWQ_PRODUTOS.VL_VENDA_D, DWQ_PRODUTOS.VL_VENDA_E, "
                               "DWQ_PRODUTOS.VL_VENDA_F, DWQ_PRODUTOS.VL_PROMOCAO FROM DWQ_PRODUTOS WHERE 1=1");
     // The typed shelf location is a value like any other: an apostrophe is just a character.
@@ -347,13 +324,11 @@ void TrelEstoque::executar()
         comando << QStringLiteral(" AND TX_LOCALIZACAO = :LOCALIZACAO");
         comando.params.insert(QStringLiteral("LOCALIZACAO"), edtLocalizacao->text());
     }
-    const QString produtos = QStringLiteral("DWQ_PRODUTOS");
-    QList<Marcados> naLeitura;
-    comando << marcados(*filtroClasse, produtos, QStringLiteral("ID_CLASSE"), QStringLiteral("CLASSES"), naLeitura)
-            << marcados(*filtroFabricante, produtos, QStringLiteral("ID_FABRICANTE"), QStringLiteral("FABRICANTES"), naLeitura)
-            << marcados(*filtroTipo, produtos, QStringLiteral("ID_TIPO"), QStringLiteral("TIPOS"), naLeitura);
+    comando << marcados(*filtroClasse, QStringLiteral("DWQ_PRODUTOS.ID_CLASSE"), QStringLiteral("CLASSES"))
+            << marcados(*filtroFabricante, QStringLiteral("DWQ_PRODUTOS.ID_FABRICANTE"), QStringLiteral("FABRICANTES"))
+            << marcados(*filtroTipo, QStringLiteral("DWQ_PRODUTOS.ID_TIPO"), QStringLiteral("TIPOS"));
     if (filtroProduto->multisselecao())
-        comando << marcados(*filtroProduto, produtos, QStringLiteral("ID_PRODUTO"), QStringLiteral("PRODUTOS"), naLeitura);
+        comando << marcados(*filtroProduto, QStringLiteral("DWQ_PRODUTOS.ID_PRODUTO"), QStringLiteral("PRODUTOS"));
     else
         comando << escolhido(*filtroProduto, QStringLiteral("DWQ_PRODUTOS.ID_PRODUTO"), QStringLiteral("PRODUTO"), QString());
 
@@ -496,26 +471,10 @@ void TrelEstoque::executar()
     const ds::Field *fVenda[6] = {campo("VL_VENDA_A"), campo("VL_VENDA_B"), campo("VL_VENDA_C"),
                                   campo("VL_VENDA_D"), campo("VL_VENDA_E"), campo("VL_VENDA_F")};
 
-    QList<QPair<const ds::Field *, const QSet<int> *>> lidos;
-    for (const Marcados &m : std::as_const(naLeitura))
-        lidos << qMakePair(qryProdutos->fieldByName(m.campo), &m.chaves);
-    const auto marcado = [&lidos] {
-        for (const auto &[campo, chaves] : std::as_const(lidos))
-            if (campo->isNull() || !chaves->contains(campo->asInteger()))
-                return false;
-        return true;
-    };
-    int total = qryProdutos->recordCount();
-    if (!lidos.isEmpty()) {
-        total = 0;
-        for (qryProdutos->first(); !qryProdutos->eof(); qryProdutos->next())
-            total += marcado() ? 1 : 0;
-    }
+    const int total = qryProdutos->recordCount();
     int numero = 0;
     QLabel *situacao = panel(0);
     for (qryProdutos->first(); !qryProdutos->eof(); qryProdutos->next()) {
-        if (!marcado())
-            continue;
         ++numero;
         const int id = fId->asInteger();
         double b = 0;

@@ -423,16 +423,13 @@ void TrelMovimentacaoProdutos::executar(int formato)
             c.params.insert(QStringLiteral("PDV"), localUnico);
         }
         if (filtroPontoVenda->multisselecao()) {
-            if (locaisMulti.isEmpty()) {
-                c.sql += QStringLiteral(" AND 1=2");
-                return c;
-            }
-            QStringList nomes;
-            for (int i = 0; i < locaisMulti.size(); ++i) {
-                nomes << QStringLiteral(":PDV%1").arg(i + 1);
-                c.params.insert(QStringLiteral("PDV%1").arg(i + 1), locaisMulti.at(i));
-            }
-            c.sql += QStringLiteral(" AND %1 IN (%2)").arg(coluna, nomes.join(QLatin1Char(',')));
+            QVariantList chaves;
+            for (int l : std::as_const(locaisMulti))
+                chaves << l;
+            const reports::Condicao em = filtroPontoVenda->condicaoEm(coluna, QStringLiteral("PDV"), chaves);
+            c.sql += em.sql;
+            c.params.insert(em.params);
+            c.selecoes.insert(em.selecoes);
         }
         return c;
     };

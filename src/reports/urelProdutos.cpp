@@ -438,7 +438,7 @@ reports::Comando TrelProdutos::comando() const
             local.params.insert(QStringLiteral("ESTOQUE"), estoque);
             linha(local);
         } else {
-            linha({QStringLiteral("AND 1=2"), {}, {}});
+            linha({QStringLiteral("AND 1=2"), {}, {}, {}});
         }
     }
     linha(filtroClasse->condicaoMarcados(QStringLiteral("DWQ_PRODUTOS.ID_CLASSE"), QStringLiteral("CLASSES")));

@@ -28,6 +28,12 @@ private:
         const reports::Condicao c = filtro.condicao("DWQ_ESTOQUES.ID_ESTOQUE", "ESTOQUE", "Estoque: ");
         if (titulo)
             *titulo = c.titulo;
+        return rodar(c);
+    }
+
+    // The descriptions of the locations a condition lets through.
+    QStringList rodar(const reports::Condicao &c)
+    {
         reports::Comando comando;
         comando << "SELECT TX_DESCRICAO FROM DWQ_ESTOQUES WHERE 1=1" << c << " ORDER BY ID_ESTOQUE";
         ds::Query q(dtmSistema->IBODatabase);
@@ -99,6 +105,45 @@ private slots:
         QString obtido;
         QCOMPARE(rodar(filtro, &obtido), passam);
         QCOMPARE(obtido, titulo);
+    }
+
+    // A choice of any length lets through exactly its keys: up to the longest list of values
+    // the database takes the keys stay in the statement as parameters, past it they are read
+    // from the connection's table of choices. The next run of the same filter replaces the
+    // keys of the one before.
+    void listasLongas_data()
+    {
+        QTest::addColumn<int>("quantidade");
+        QTest::addColumn<bool>("naTabela");
+        QTest::newRow("1500") << 1500 << false;
+        QTest::newRow("1501") << 1501 << true;
+        QTest::newRow("50000") << 50000 << true;
+    }
+
+    void listasLongas()
+    {
+        QFETCH(int, quantidade);
+        QFETCH(bool, naTabela);
+        QWidget tela;
+        reports::Filtro filtro(new QComboBox(&tela), new QCheckBox("Todos", &tela), dtmDarvo->tblEstoques, "ID_ESTOQUE",
+                               "TX_DESCRICAO");
+        // The keys asked for among others that no location has, anywhere in the list.
+        const auto chaves = [quantidade](const QList<int> &procuradas) {
+            QVariantList c;
+            for (int i = 1; c.size() < quantidade - procuradas.size(); ++i)
+                c << -i;
+            for (int k = 0; k < procuradas.size(); ++k)
+                c.insert((k + 1) * c.size() / (procuradas.size() + 1), procuradas.at(k));
+            return c;
+        };
+
+        const reports::Condicao primeira = filtro.condicaoEm("DWQ_ESTOQUES.ID_ESTOQUE", "ESTOQUE", chaves({10, 30}));
+        QCOMPARE(primeira.sql.contains("DWQ_SELECOES"), naTabela);
+        QCOMPARE(primeira.params.size(), naTabela ? 1 : quantidade);
+        QCOMPARE(rodar(primeira), (QStringList{"DEPOSITO", "VITRINE"}));
+
+        const reports::Condicao segunda = filtro.condicaoEm("DWQ_ESTOQUES.ID_ESTOQUE", "ESTOQUE", chaves({20}));
+        QCOMPARE(rodar(segunda), QStringList{QString::fromUtf8("LOJA D'ÁGUA")});
     }
 
     // Entering the drop-down unticks "Todos"; entering "Todos" empties the drop-down. The

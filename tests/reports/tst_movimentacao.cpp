@@ -255,6 +255,36 @@ private slots:
         QVERIFY(m_dialogs->calls().isEmpty());
     }
 
+    // More points of sale ticked than the database takes in one list of values, each with a
+    // location of its own: the figures are those of the ticked locations, as with a short
+    // choice of the depot alone; the shop left unticked counts nowhere.
+    void muitosPontosDeVenda()
+    {
+        // In one statement: a commit each would write the disk 3 208 times.
+        exec("EXECUTE BLOCK AS DECLARE VARIABLE I INTEGER = 100; BEGIN WHILE (I < 1704) DO BEGIN "
+             "INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO, TP_SITUACAO) VALUES (:I, 'LOCAL ' || :I, 'A'); "
+             "INSERT INTO DWQ_PONTOSVENDA (ID_PONTOVENDA, TX_NOME, ID_ESTOQUE) VALUES (:I, 'PDV ' || :I, :I); "
+             "I = I + 1; END END");
+        auto form = criar();
+        form->chkMultiPontoVenda->click();
+        QCOMPARE(form->lstPontosVenda->count(), 1608);
+        for (int i = 0; i < form->lstPontosVenda->count(); ++i)
+            form->lstPontosVenda->setChecked(i, form->lstPontosVenda->item(i)->text() != QLatin1String("LOJA"));
+        form->btnVisualizar->click();
+        QVERIFY2(m_dialogs->calls().isEmpty(), qPrintable(m_dialogs->texts().join('|')));
+        QCOMPARE(linha("A1", {"NR_ESTOQUE", "NR_VENDAS", "NR_VENDA_A", "NR_VENDA_B", "NR_DEVOLUCOES"}),
+                 QStringLiteral("NR_ESTOQUE=13 NR_VENDAS=4 NR_VENDA_A=3 NR_VENDA_B=0 NR_DEVOLUCOES=1"));
+        QVERIFY(m_titulo.startsWith(QStringLiteral("Ponto de Venda: BALCAO CAIXA PDV 100 PDV 1000 ")));
+        QVERIFY(!m_titulo.contains(QStringLiteral("LOJA")));
+
+        // A short choice after it: the shop alone.
+        for (int i = 0; i < form->lstPontosVenda->count(); ++i)
+            form->lstPontosVenda->setChecked(i, form->lstPontosVenda->item(i)->text() == QLatin1String("LOJA"));
+        form->btnVisualizar->click();
+        QCOMPARE(linha("A1", {"NR_VENDAS", "NR_VENDA_A", "NR_VENDA_B", "NR_DEVOLUCOES"}),
+                 QStringLiteral("NR_VENDAS=2 NR_VENDA_A=0 NR_VENDA_B=2 NR_DEVOLUCOES=0"));
+    }
+
     // A sale on the period's last day counts, whatever its time of day; one on the next day
     // does not.
     void vendaNoUltimoDia_data()

@@ -321,6 +321,34 @@ private slots:
         QCOMPARE((QVariantList{c.params.value("CLASSES1"), c.params.value("CLASSES2")}), (QVariantList{7, 4}));
     }
 
+    // More classes ticked than the database takes in one list of values: the products of
+    // every ticked class are listed, those of the one left unticked are not. A second run
+    // with another long choice lists by that one alone.
+    void muitasClassesMarcadas()
+    {
+        // In one statement: a commit each would write the disk 1 604 times.
+        exec("EXECUTE BLOCK AS DECLARE VARIABLE I INTEGER = 100; BEGIN WHILE (I < 1704) DO BEGIN "
+             "INSERT INTO DWQ_CLASSES (ID_CLASSE, TX_DESCRICAO) VALUES (:I, 'CLASSE ' || :I); I = I + 1; END END");
+        const QVariant nulo;
+        produto(101, "101", "MARTELO", "A", 100, nulo, nulo, nulo, nulo, nulo, 10, nulo, "N");
+        produto(102, "102", "SERROTE", "A", 1703, nulo, nulo, nulo, nulo, nulo, 20, nulo, "N");
+        auto form = criar();
+        form->chkMultiClasses->click();
+        QCOMPARE(form->chkClasses->count(), 1607);
+        const auto marcarTodasMenos = [&form](const QStringList &fora) {
+            for (int i = 0; i < form->chkClasses->count(); ++i)
+                form->chkClasses->setChecked(i, !fora.contains(form->chkClasses->item(i)->text()));
+        };
+        marcarTodasMenos({"FERRAGENS"});
+        form->btnVisualizar->click();
+        QVERIFY2(m_dialogs->calls().isEmpty(), qPrintable(m_dialogs->texts().join('|')));
+        QCOMPARE(m_codigos, (QStringList{"003", "004", "101", "102"}));
+
+        marcarTodasMenos({"TINTAS", "CLASSE 1703"});
+        form->btnVisualizar->click();
+        QCOMPARE(m_codigos, (QStringList{"001", "002", "004", "101"}));
+    }
+
     // A class filter in one run and none in the next: the second title has no class part.
     void tituloDeUmaExecucaoParaOutra()
     {
