@@ -116,6 +116,7 @@ void Query::dropStatements()
         // of the statements points at it and cannot be destroyed safely.
         (void)m_statement.release();
         (void)m_countStatement.release();
+        (void)m_endStatement.release();
         for (auto &st : m_dml)
             new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
         m_dml.clear();
@@ -125,6 +126,8 @@ void Query::dropStatements()
     m_statement.reset();
     m_countStatement.reset();
     m_countFailed = false;
+    m_endStatement.reset();
+    m_endFailed = false;
     m_dml.clear();
 }
 
@@ -512,6 +515,54 @@ int Query::countRows()
         m_countStatement.reset();
         return -1;
     }
+}
+
+bool Query::openFromEnd()
+{
+    if (m_endFailed || !m_statement || !m_plainSelect)
+        return false;
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (!m_endStatement) {
+            const QString reversed = sql::reversedOrder(effectiveSql());
+            if (reversed.isEmpty()) {
+                m_endFailed = true;
+                return false;
+            }
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(reversed);
+            st->setDeferBlobs(true);
+            m_endStatement = std::move(st);
+        }
+        m_endStatement->close();
+        m_endStatement->setTransaction(readingTransaction());
+        bindParams(*m_endStatement);
+        m_endStatement->execute();
+        return true;
+    } catch (const std::exception &) {
+        // A text the server cannot read the other way: its rows come from the start only.
+        m_endFailed = true;
+        m_endStatement.reset();
+        return false;
+    }
+}
+
+void Query::fetchRowsFromEnd(QList<Row> &rows, int count)
+{
+    if (!m_endStatement)
+        return;
+    for (int n = 0; n < count && m_endStatement->fetch(); ++n) {
+        Row row;
+        readRow(*m_endStatement, row);
+        row.values.pack();
+        rows << std::move(row);
+    }
+}
+
+void Query::closeFromEnd()
+{
+    if (m_endStatement && m_connectionAlive)
+        m_endStatement->close();
 }
 
 db::Transaction *Query::readingTransaction() const

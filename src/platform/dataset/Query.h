@@ -75,6 +75,9 @@ protected:
     bool rowsPending() const override;
     void fetchRows(QList<Row> &rows, int count) override;
     int countRows() override;
+    bool openFromEnd() override;
+    void fetchRowsFromEnd(QList<Row> &rows, int count) override;
+    void closeFromEnd() override;
     QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
@@ -124,6 +127,8 @@ private:
     QPointer<db::Connection> m_connectionAlive;
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
+    std::unique_ptr<db::Statement> m_endStatement;    // its rows from the last one
+    bool m_endFailed = false;
     bool m_countFailed = false;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column
