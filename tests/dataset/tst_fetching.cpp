@@ -473,6 +473,58 @@ private slots:
         QCOMPARE(walk(*q), idsInOrder(QStringLiteral("TX_NOME")));
     }
 
+    // A lookup among rows not read yet asks the database for the row, with the same exact
+    // match as among the rows read (case, trailing blanks, nulls), the first in the list's order.
+    void lookupAmongRowsNotRead_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("found");
+        QTest::newRow("text") << "TX_NOME" << QVariant(QStringLiteral("N0900")) << QVariant(900);
+        QTest::newRow("other case") << "TX_NOME" << QVariant(QStringLiteral("n0900")) << QVariant();
+        QTest::newRow("trailing blank") << "TX_NOME" << QVariant(QStringLiteral("N0900 ")) << QVariant();
+        QTest::newRow("missing") << "TX_NOME" << QVariant(QStringLiteral("N9999")) << QVariant();
+        QTest::newRow("first of two in the order") << "TX_NOME" << QVariant(QStringLiteral("DUPLO")) << QVariant(800);
+        QTest::newRow("number") << "NR_VALOR" << QVariant(1050.0) << QVariant(700);
+        QTest::newRow("number as text") << "NR_VALOR" << QVariant(QStringLiteral("1050")) << QVariant(700);
+        QTest::newRow("null") << "ID_GRUPO" << QVariant() << QVariant(650);
+    }
+
+    void lookupAmongRowsNotRead()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, found);
+        createNumbers(1000);
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'DUPLO' WHERE ID IN (300, 800)"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET ID_GRUPO = NULL WHERE ID = 650"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID DESC"));
+        q->open();
+        QCOMPARE(q->lookup(field, {value}, QStringLiteral("ID")), found);
+        QVERIFY(!q->allFetched());
+        QCOMPARE(id(*q), 1000);  // the current row stays
+        // The same answer once every row is read.
+        q->fetchAll();
+        QCOMPARE(q->lookup(field, {value}, QStringLiteral("ID")), found);
+    }
+
+    // What was written here is what a later lookup finds.
+    void lookupSeesWhatWasWritten()
+    {
+        createNumbers(1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QCOMPARE(q->lookup(QStringLiteral("TX_NOME"), {QStringLiteral("N0010")}, QStringLiteral("ID;ID_GRUPO")),
+                 QVariant(QVariantList{10, 0}));
+        q->setRecNo(10);
+        q->edit();
+        (*q)[QStringLiteral("TX_NOME")].setValue(QStringLiteral("DEZ"));
+        q->post();
+        QVERIFY(q->lookup(QStringLiteral("TX_NOME"), {QStringLiteral("N0010")}, QStringLiteral("ID")).isNull());
+        QCOMPARE(q->lookup(QStringLiteral("TX_NOME"), {QStringLiteral("DEZ")}, QStringLiteral("ID")), QVariant(10));
+        QVERIFY(!q->allFetched());
+    }
+
     // A text that cannot be read from its end still reaches its last row, by reading them all.
     void lastRowOfATextWithoutOrder()
     {

@@ -533,6 +533,12 @@ private slots:
         exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (2, '10', 'Martelo', 'A')");
         exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (3, '20', 'martelete', 'A')");
         auto form = criar();
+        // "Descrição" chosen from the start: "Todos" and "Selecionar", whose texts carry no
+        // order of their own, list by description all the same.
+        form->Button3->click();
+        QCOMPARE(descricoes(), (QStringList{"Martelo", "alicate", "martelete"}));
+        form->Button5->click();
+        QCOMPARE(descricoes(), (QStringList{"Martelo", "alicate", "martelete"}));
         form->letras.at('A' - 'A')->click();
         QCOMPARE(campo("ID_PRODUTO").asInteger(), 1);  // whatever the case
         form->letras.at('M' - 'A')->click();

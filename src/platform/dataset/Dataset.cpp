@@ -1393,10 +1393,41 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     QVariantList wanted;
     if (!searchValues(keys, keyValues, wanted))
         return {};
+    const QList<Field *> results = fieldList(resultFields);
+    const auto dataOnly = [](const QList<Field *> &list) {
+        return std::all_of(list.begin(), list.end(), [](Field *f) { return f->isData(); });
+    };
+    // Rows not read yet are sought by the store, not read all to find one.
+    if (!m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty() && dataOnly(keys)
+        && dataOnly(results)) {
+        if (m_storeLookupsGeneration != g_generation) {
+            m_storeLookups.clear();
+            m_storeLookupsGeneration = g_generation;
+        }
+        const QString cacheKey = keyFields.toUpper() + QChar(0x1E) + resultFields.toUpper() + QChar(0x1E) + keyText(wanted);
+        auto cached = m_storeLookups.constFind(cacheKey);
+        if (cached == m_storeLookups.constEnd()) {
+            QList<Row> rows;
+            if (findRows(keys, wanted, rows)) {
+                QVariantList out;
+                for (const Row &row : std::as_const(rows))
+                    if (rowMatches(row, keys, wanted, {})) {
+                        for (Field *r : results)
+                            out << resolved(row.values.value(r->m_index));
+                        break;
+                    }
+                cached = m_storeLookups.insert(cacheKey, out);
+            }
+        }
+        if (cached != m_storeLookups.constEnd()) {
+            if (cached->isEmpty())
+                return {};
+            return results.size() == 1 ? cached->first() : QVariant(*cached);
+        }
+    }
     const int found = indexedPosition(keys, wanted);
     if (found < 0)
         return {};
-    const QList<Field *> results = fieldList(resultFields);
     QVariantList out;
     for (Field *r : results)
         out << rowValue(found, r->m_index);

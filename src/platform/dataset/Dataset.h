@@ -155,6 +155,13 @@ protected:
     virtual bool openFromEnd() { return false; }
     virtual void fetchRowsFromEnd(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
     virtual void closeFromEnd() {}
+    // The rows of the current open whose fields hold the values (null: no value), in the
+    // store's order, found by the store itself; false when it cannot search them so.
+    virtual bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
+    {
+        Q_UNUSED(fields); Q_UNUSED(values); Q_UNUSED(rows);
+        return false;
+    }
     // A value kept in a row in place of the real one (a blob left on the server): the real
     // one. Asked only for values of types the program itself registers.
     virtual QVariant deferredValue(const QVariant &stored) const { return stored; }
@@ -307,6 +314,9 @@ private:
     int m_tailRows = 0;
     bool m_fromEndOpen = false;
     QSet<QString> m_heldKeys;
+    // Answers of the store to lookups, while no row of any dataset changed.
+    QHash<QString, QVariantList> m_storeLookups;
+    quint64 m_storeLookupsGeneration = 0;
 };
 
 // Disables a dataset's controls for a scope: they are enabled again however the scope ends.
