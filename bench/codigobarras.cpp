@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
         db::Statement::exec(c, QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 10, VL_CUSTO = 5"));
     }
 
-    benchshop::Modulos modulos(dir.path(), path);
+    const benchshop::Banco banco(path);
+    benchshop::Modulos modulos(dir.path(), banco);
     TdtmSistema &sistema = modulos.sistema;
     TdtmDarvo &darvo = modulos.darvo;
 

@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
     std::printf("catalogue: %d products, %d locations, %d movement lines\n", cfg.produtos, cfg.estoques, cfg.linhas);
     linha("fill (or copy) the database", ms(t) / 1000, "s");
 
-    benchshop::Modulos modulos(dir.path(), path);
+    const benchshop::Banco banco(path);
+    benchshop::Modulos modulos(dir.path(), banco);
     TdtmDarvo &darvo = modulos.darvo;
 
     QList<double> abrir;

@@ -503,6 +503,11 @@ private slots:
         QCOMPARE(q->lookup(field, {value}, QStringLiteral("ID")), found);
         QVERIFY(!q->allFetched());
         QCOMPARE(id(*q), 1000);  // the current row stays
+        if (!found.isValid()) {  // nor is any read to tell that no row holds the value
+            QVERIFY(!q->locate(field, value));
+            QVERIFY(!q->allFetched());
+            QCOMPARE(id(*q), 1000);
+        }
         // The same answer once every row is read.
         q->fetchAll();
         QCOMPARE(q->lookup(field, {value}, QStringLiteral("ID")), found);

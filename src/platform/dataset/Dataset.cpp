@@ -620,13 +620,7 @@ void Dataset::fetchMore(int count)
             m_heldKeys.insert(key);
             const int at = gapStart();
             if (m_gap > 0) {
-                Row &slot = m_rows[m_view[at]];
-                const quint64 slotId = slot.id;
-                slot = std::move(r);
-                slot.id = id != 0 ? id : slotId;
-                slot.values.resize(int(m_fields.size()));
-                slot.values.pack();
-                slot.calculated = 0;
+                fillPlaceholder(at, std::move(r), id);
                 --m_gap;
             } else {
                 storeRow(std::move(r));
@@ -792,6 +786,17 @@ bool Dataset::reachEnd(int count)
     return true;
 }
 
+void Dataset::fillPlaceholder(int viewPos, Row &&row, quint64 id)
+{
+    Row &slot = m_rows[m_view[viewPos]];
+    const quint64 slotId = slot.id;
+    slot = std::move(row);
+    slot.id = id != 0 ? id : slotId;  // a row read again keeps the identity it had
+    slot.values.resize(int(m_fields.size()));
+    slot.values.pack();
+    slot.calculated = 0;
+}
+
 void Dataset::fetchMoreFromEnd(int count)
 {
     if (!m_fromEndOpen || m_gap == 0)
@@ -807,14 +812,7 @@ void Dataset::fetchMoreFromEnd(int count)
         if (m_heldKeys.contains(key))
             continue;
         m_heldKeys.insert(key);
-        const quint64 id = m_pendingIds.take(key);
-        Row &slot = m_rows[m_view[gapStart() + m_gap - 1]];
-        const quint64 slotId = slot.id;
-        slot = std::move(r);
-        slot.id = id != 0 ? id : slotId;
-        slot.values.resize(int(m_fields.size()));
-        slot.values.pack();
-        slot.calculated = 0;
+        fillPlaceholder(gapStart() + m_gap - 1, std::move(r), m_pendingIds.take(key));
         --m_gap;
         ++m_tailRows;
         placed = true;
@@ -1367,6 +1365,14 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
         if (found >= 0)
             scrollTo(found);
         return found >= 0;
+    }
+    // A value no row holds is told by the store, not by reading every row.
+    if (!calculated && !options && !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))
+        && m_sortFields.isEmpty()) {
+        QList<Row> found;
+        if (findRows(fields, wanted, found)
+            && std::none_of(found.begin(), found.end(), [&](const Row &r) { return rowMatches(r, fields, wanted, options); }))
+            return false;
     }
     for (int i = 0; viewHas(i); ++i) {
         Row &row = m_rows[m_view[i]];

@@ -258,6 +258,8 @@ private:
     // placeholders for them, so that record numbers and the count stay right.
     bool reachEnd(int count);
     void fetchMoreFromEnd(int count);
+    // A placeholder takes a row read (with the identity given, else its own).
+    void fillPlaceholder(int viewPos, Row &&row, quint64 id);
     void endGap();
     int gapStart() const { return int(m_view.size()) - m_tailRows - m_gap; }
     bool inGap(int viewIndex) const { return m_gap > 0 && viewIndex >= gapStart() && viewIndex < gapStart() + m_gap; }
