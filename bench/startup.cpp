@@ -2,7 +2,8 @@
 // (connect, check, seed) against the system module followed by every other data module made
 // and linked, as the start-up makes them, on a fresh database. Then, with a shop (the file
 // named on the command line or by SALDOS_FDB, filled there when it does not exist yet), the
-// program itself started on it, from the process start to its login window, and the modules
+// program itself started on it, from the process start to its login window (its release notes
+// closed as soon as they show), and the modules
 // on it. Medians of several runs.
 // Run by hand: bench_startup [runs] [shop.fdb]
 #include "ShopGenerator.h"
@@ -20,6 +21,7 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,12 +80,18 @@ void endAtLogin()
 {
     auto *watch = new QTimer;
     QObject::connect(watch, &QTimer::timeout, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmLogin") && w->isVisible()) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible())
+                continue;
+            // The release notes come first unless the user hid them: read at once.
+            if (auto *notas = qobject_cast<QDialog *>(w); notas && w->objectName() == QLatin1String("frmNotas"))
+                notas->reject();
+            if (w->objectName() == QLatin1String("frmLogin")) {
                 std::printf("login\n");
                 std::fflush(stdout);
                 _exit(0);
             }
+        }
     });
     watch->start(1);
 }
