@@ -583,7 +583,6 @@ void Dataset::reload(bool keepPosition)
 
 // ---------------------------------------------------------------- fetching
 
-
 void Dataset::storeRow(Row &&row)
 {
     row.id = m_nextRowId++;
