@@ -4,6 +4,9 @@
 // and a row in every location.
 #include "ShopGenerator.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace benchshop {
 
 inline const QStringList kPalavras{QStringLiteral("Ação"), QStringLiteral("Parafuso"), QStringLiteral("Sextavado"),
@@ -60,6 +63,34 @@ inline void preencherCatalogo(db::Connection &c, const Config &cfg)
     for (const char *ix : {"IX_DWQ_PRODUTOS_CODIGO", "IX_DWQ_PRODUTOS_EAN", "IX_DWQ_PRODUTOS_FABRICANTE_COD",
                            "IX_DWQ_PRODUTOS_DESCRICAO"})
         db::Statement::exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(ix)));
+}
+
+// A catalogue database at path, ready for a run. Filling one takes minutes: with the
+// environment variable CATALOGO_DIR naming a folder, the catalogue of this configuration is
+// filled there once (catalogo-<products>-<lines>.fdb) and each run works on a copy of it.
+inline bool prepararCatalogo(const QString &path, const Config &cfg)
+{
+    const QString pasta = qEnvironmentVariable("CATALOGO_DIR");
+    const QString guardado = pasta.isEmpty() ? path
+                                             : QDir(pasta).filePath(QStringLiteral("catalogo-%1-%2.fdb").arg(cfg.produtos).arg(cfg.linhas));
+    if (!QFileInfo::exists(guardado)) {
+        if (!createDatabase(guardado) || !prepareForFilling(guardado))
+            return false;
+        {
+            db::prepareEmbeddedEngine();
+            db::Connection c;
+            c.setDatabaseName(guardado);
+            c.connect();
+            fill(c, cfg);
+            preencherCatalogo(c, cfg);
+        }
+        if (!prepareForMeasuring(guardado))
+            return false;
+    }
+    if (guardado == path)
+        return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return QFile::copy(guardado, path);
 }
 
 } // namespace benchshop

@@ -1,7 +1,7 @@
 // Bar codes read into an entry as a scanner sends them, on a catalogue of 50 000 products:
 // each read is the code's characters, Enter, Enter (code box, then quantity box), typed without
 // a pause. Times each read from its first character to the line saved, and checks that none
-// is lost. Run by hand: bench_codigobarras [reads]
+// is lost. Run by hand: bench_codigobarras [reads]; CATALOGO_DIR keeps the catalogue between runs.
 #include "Catalogo.h"
 #include "Programa.h"
 
@@ -62,19 +62,18 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
-    if (!benchshop::createDatabase(path))
+    if (!benchshop::prepararCatalogo(path, cfg))
         return 1;
     {
         db::prepareEmbeddedEngine();
         db::Connection c;
         c.setDatabaseName(path);
         c.connect();
-        benchshop::fill(c, cfg);
-        benchshop::preencherCatalogo(c, cfg);
         db::Statement::exec(c, QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 10, VL_CUSTO = 5"));
     }
 
-    benchshop::Modulos modulos(dir.path(), path);
+    const benchshop::Banco banco(path);
+    benchshop::Modulos modulos(dir.path(), banco);
     TdtmSistema &sistema = modulos.sistema;
     TdtmDarvo &darvo = modulos.darvo;
 

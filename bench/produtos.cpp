@@ -2,8 +2,9 @@
 // supplier's codes, two location rows each, and a shop's movements behind the balances of those
 // rows. Times the form's opening, the searches by code, description (words in order, whatever
 // their case and accents), EAN and supplier code, and the move from one product to the next
-// (its detail rows and balances read again). Medians of repeated runs.
-// Run by hand: bench_produtos [movement lines]
+// (its detail rows and balances read again), "Último", and the refresh each activation of the
+// window makes, with the cursor on the first and on the last product. Medians of repeated runs.
+// Run by hand: bench_produtos [movement lines]; CATALOGO_DIR keeps the catalogue between runs.
 #include "Catalogo.h"
 #include "Programa.h"
 
@@ -31,6 +32,18 @@ double mediana(QList<double> v)
 
 double ms(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The memory the process holds now, in megabytes.
+double memoria()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : status.readAll().split('\n'))
+        if (l.startsWith("VmRSS:"))
+            return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
 void linha(const char *o_que, double valor, const char *unidade = "ms")
 {
     std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
@@ -52,23 +65,15 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
-    if (!benchshop::createDatabase(path))
-        return 1;
-
     QElapsedTimer t;
-    {
-        db::prepareEmbeddedEngine();
-        db::Connection c;
-        c.setDatabaseName(path);
-        c.connect();
-        t.start();
-        benchshop::fill(c, cfg);
-        benchshop::preencherCatalogo(c, cfg);
-        std::printf("catalogue: %d products, %d locations, %d movement lines\n", cfg.produtos, cfg.estoques, cfg.linhas);
-        linha("fill the database", ms(t) / 1000, "s");
-    }
+    t.start();
+    if (!benchshop::prepararCatalogo(path, cfg))
+        return 1;
+    std::printf("catalogue: %d products, %d locations, %d movement lines\n", cfg.produtos, cfg.estoques, cfg.linhas);
+    linha("fill (or copy) the database", ms(t) / 1000, "s");
 
-    benchshop::Modulos modulos(dir.path(), path);
+    const benchshop::Banco banco(path);
+    benchshop::Modulos modulos(dir.path(), banco);
     TdtmDarvo &darvo = modulos.darvo;
 
     QList<double> abrir;
@@ -84,6 +89,7 @@ int main(int argc, char *argv[])
         abrir << ms(t);
     }
     linha("open the form (all products listed, first shown)", mediana(abrir));
+    std::printf("  (memory after opening: %.1f MB)\n", memoria());
 
     ds::Query &p = *darvo.tblProdutos;
     const auto vezes = [&](int n, const std::function<void(int)> &f) {
@@ -96,6 +102,37 @@ int main(int argc, char *argv[])
         return mediana(v);
     };
     QRandomGenerator rnd(5);
+
+    // "Último" on the list as the form opened it, then the refresh each activation of the
+    // window makes, with the cursor there and on the first product.
+    const auto idAtual = [&] { return p[QStringLiteral("ID_PRODUTO")].asInteger(); };
+    const int ultimoEsperado = db::Statement::scalar(*modulos.sistema.IBODatabase,
+                                                     QStringLiteral("SELECT FIRST 1 ID_PRODUTO FROM DWQ_PRODUTOS "
+                                                                    "ORDER BY TX_DESCRICAO DESC")).toInt();
+    const double antes = memoria();
+    linha("\"Último\" on the list just opened", vezes(5, [&](int) {
+              p.close();
+              p.open();
+              QCoreApplication::processEvents();
+              t.restart();
+              form->btnUltimo->click();
+              QCoreApplication::processEvents();
+          }));
+    std::printf("  (memory: +%.1f MB; last product %s, record %d of %d)\n", memoria() - antes,
+                idAtual() == ultimoEsperado ? "right" : "WRONG", p.recNo(), p.recordCount());
+    bool mantido = true;
+    linha("window activated, cursor on the last product (list read again)", vezes(10, [&](int) {
+              const int antes = idAtual();
+              form->FormActivate();
+              QCoreApplication::processEvents();
+              mantido = mantido && idAtual() == antes;
+          }));
+    std::printf("  (current product %s)\n", mantido ? "kept" : "LOST");
+    p.first();
+    linha("window activated, cursor on the first product", vezes(10, [&](int) {
+              form->FormActivate();
+              QCoreApplication::processEvents();
+          }));
 
     // Incremental search by code, EAN and maker's code: the list ordered by it, then typed.
     form->setProcurarPor(1);

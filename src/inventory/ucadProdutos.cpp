@@ -665,7 +665,9 @@ void TcadProdutos::FormCreate()
         if (configuracao.findField(nome))
             txtTabela[n]->setText(QLatin1Char(' ') + configuracao[nome].asString() + QLatin1Char(' '));
     }
-    // The list may have been open before the form: its pages follow the current product now.
+    // The list comes in the order the chosen "Procurar por" says, whatever text selects its
+    // products. It may have been open before the form: its pages follow the current product now.
+    ordenarPelaProcura();
     dtsDBDataChange(nullptr);
 }
 

@@ -196,6 +196,8 @@ public:
     // ---- searching and selecting (ucadProdutosProcura.cpp)
     void SpeedButton3Click(QChar letra);
     void rdgProcurarClick();
+    // The list in the order of the "Procurar por" chosen, its current product kept.
+    void ordenarPelaProcura();
     void Button2Click();
     void Button3Click();
     void Button4Click();

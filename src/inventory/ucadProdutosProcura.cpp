@@ -74,13 +74,29 @@ void TcadProdutos::SpeedButton3Click(QChar letra)
                                   ds::LocateOption::CaseInsensitive | ds::LocateOption::PartialKey);
 }
 
+namespace {
+
+// The list's ordering item and the incremental search field of each "Procurar por" but the
+// supplier's code, which changes neither.
+struct Ordem {
+    int item;
+    const char *campo;
+};
+const Ordem ordens[] = {{2, "TX_DESCRICAO"}, {1, "CD_PRODUTO"}, {3, "CD_EAN"}, {4, "CD_PRODUTO_FABRICANTE"}};
+
+} // namespace
+
+void TcadProdutos::ordenarPelaProcura()
+{
+    const int escolha = procurarPor();
+    if (escolha < 0 || escolha >= 4)
+        return;
+    dtmDarvo->tblProdutos->setOrderingItemNo(ordens[escolha].item);
+    edtProcurar->setSearchField(QString::fromLatin1(ordens[escolha].campo));
+}
+
 void TcadProdutos::rdgProcurarClick()
 {
-    struct Ordem {
-        int item;
-        const char *campo;
-    };
-    static const Ordem ordens[] = {{2, "TX_DESCRICAO"}, {1, "CD_PRODUTO"}, {3, "CD_EAN"}, {4, "CD_PRODUTO_FABRICANTE"}};
     const int escolha = procurarPor();
     if (escolha >= 0 && escolha < 4) {
         // Read again from the first row: keeping the current one would read the list up to it.

@@ -1078,15 +1078,23 @@ void TmovDocumento::lerCodigo()
     ds::Query &produtos = *dtmDarvo->tblProdutos;
     if (!produtos.active())
         produtos.open();
-    if (!produtos.locate(QStringLiteral("CD_EAN"), codigo) && !produtos.locate(QStringLiteral("CD_PRODUTO"), codigo)
-        && !produtos.locate(QStringLiteral("CD_PRODUTO_FABRICANTE"), codigo)) {
+    // Sought in the list by its EAN, its code, its maker's code, without reading the whole
+    // list for one product.
+    int produto = 0;
+    for (const char *campo : {"CD_EAN", "CD_PRODUTO", "CD_PRODUTO_FABRICANTE"}) {
+        const QVariant id = produtos.lookup(QLatin1String(campo), {codigo}, QStringLiteral("ID_PRODUTO"));
+        if (!id.isNull()) {
+            produto = id.toInt();
+            break;
+        }
+    }
+    if (produto == 0) {
         QApplication::beep();
         ui::dialogs().showMessage(QStringLiteral("CÓDIGO NÃO CADASTRADO"));
         edtLeituraCodigo->clear();
         edtLeituraCodigo->setFocus();
         return;
     }
-    const int produto = produtos[QStringLiteral("ID_PRODUTO")].asInteger();
     bool numero = false;
     double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
     if (!numero)

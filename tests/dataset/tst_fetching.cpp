@@ -31,6 +31,36 @@ private:
                        .arg(count));
     }
 
+    // The ids of NUMEROS in an order, as the database gives them.
+    QList<int> idsInOrder(const QString &order)
+    {
+        db::Statement st(m_db->connection);
+        st.prepare(QStringLiteral("SELECT ID FROM NUMEROS ORDER BY ") + order);
+        st.execute();
+        QList<int> ids;
+        while (st.fetch())
+            ids << st.value(0).toInt();
+        return ids;
+    }
+
+    // The ids of the rows walked from the first to the last; a row whose record number is not
+    // its place comes as minus that number.
+    static QList<int> walk(Dataset &q)
+    {
+        QList<int> ids;
+        for (q.first(); !q.eof(); q.next())
+            ids << (q.recNo() == ids.size() + 1 ? id(q) : -q.recNo());
+        return ids;
+    }
+
+    std::unique_ptr<db::Connection> otherConnection()
+    {
+        auto other = std::make_unique<db::Connection>();
+        other->setDatabaseName(m_db->file.path());
+        other->connect();
+        return other;
+    }
+
 private slots:
     void init()
     {
@@ -273,6 +303,243 @@ private slots:
         QTest::newRow("rows pick by the order") << "SELECT * FROM T ORDER BY A ROWS 5"
                                                 << "SELECT * FROM T\nORDER BY X\nROWS 5" << "SELECT * FROM T ORDER BY A ROWS 5";
         QTest::newRow("semicolon") << "SELECT * FROM T ORDER BY A;" << "SELECT * FROM T\nORDER BY X" << "SELECT * FROM T";
+    }
+
+    void readingFromTheEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reversed");
+        QTest::newRow("one column") << "SELECT * FROM T ORDER BY A" << "SELECT * FROM T\nORDER BY A DESC";
+        QTest::newRow("directions swapped")
+            << "SELECT * FROM T WHERE X = 1 ORDER BY T.A DESC, B ASC, UPPER(C), 2 descending"
+            << "SELECT * FROM T WHERE X = 1\nORDER BY T.A ASC, B DESC, UPPER(C) DESC, 2 ASC";
+        QTest::newRow("commas inside") << "SELECT * FROM T ORDER BY COALESCE(A, B), C"
+                                       << "SELECT * FROM T\nORDER BY COALESCE(A, B) DESC, C DESC";
+        QTest::newRow("no order") << "SELECT * FROM T" << "";
+        QTest::newRow("inner order only") << "SELECT * FROM (SELECT * FROM T ORDER BY A) D" << "";
+        QTest::newRow("nulls placed") << "SELECT * FROM T ORDER BY A NULLS LAST" << "";
+        QTest::newRow("rows picked by the order") << "SELECT FIRST 10 * FROM T ORDER BY A" << "";
+        QTest::newRow("lock tail") << "SELECT * FROM T ORDER BY A WITH LOCK" << "";
+    }
+
+    void readingFromTheEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reversed);
+        QCOMPARE(sql::reversedOrder(text), reversed);
+    }
+
+    // "Último" and rows far from the start: the last rows come from the end of the result,
+    // the ones between are read only when asked for, and the walk over all of them is the
+    // database's order, whichever end each row came from.
+    void lastRowsComeWithoutReadingTheRest_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("text") << "TX_NOME";
+        QTest::newRow("descending") << "ID DESC";
+        QTest::newRow("two columns") << "ID_GRUPO, ID";
+    }
+
+    void lastRowsComeWithoutReadingTheRest()
+    {
+        QFETCH(QString, order);
+        createNumbers(1000);
+        const QList<int> expected = idsInOrder(order);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ") + order);
+        q->open();
+        int scrolled = 0;
+        q->afterScroll = [&](Dataset &) { ++scrolled; };
+        q->last();
+        QCOMPARE(scrolled, 1);
+        QCOMPARE(id(*q), expected.last());
+        QVERIFY(q->eof());
+        QVERIFY(!q->bof());
+        QCOMPARE(q->recNo(), 1000);
+        QCOMPARE(q->recordCount(), 1000);
+        QVERIFY(!q->allFetched());
+
+        // Backwards from the end, then a row in the middle, then all of them in order.
+        for (int i = 999; i >= 900; --i) {
+            q->prior();
+            QCOMPARE(id(*q), expected.at(i - 1));
+            QCOMPARE(q->recNo(), i);
+        }
+        const int idIndex = q->fieldByName(QStringLiteral("ID"))->index();
+        QCOMPARE(q->rowValue(500, idIndex).toInt(), expected.at(500));
+        q->setRecNo(700);
+        QCOMPARE(id(*q), expected.at(699));
+        QCOMPARE(walk(*q), expected);
+        QVERIFY(q->allFetched());
+        QCOMPARE(q->recordCount(), 1000);
+        QCOMPARE(q->recNo(), 1000);
+    }
+
+    // Rows read from both ends while another user deletes and inserts rows between them: each
+    // row of the database once, in its order; the count follows what came.
+    void rowsChangedByOthersWhileTheMiddleIsUnread()
+    {
+        createNumbers(1000);
+        // Read through an index, the rows not read yet are those the database holds when
+        // they are read (a sorted result would be the rows of the moment it was opened).
+        m_db->exec(QStringLiteral("CREATE INDEX IX_NUMEROS_NOME ON NUMEROS (TX_NOME)"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        q->last();
+        QCOMPARE(id(*q), 1000);
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID BETWEEN 400 AND 419"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0500A')"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5001, 'N0600A')"));
+
+        QCOMPARE(walk(*q), idsInOrder(QStringLiteral("TX_NOME")));
+        QCOMPARE(q->recordCount(), 982);
+    }
+
+    // A row written here while the middle is unread comes once, where it was put.
+    void writingWhileTheMiddleIsUnread()
+    {
+        createNumbers(1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        q->last();
+        q->append();
+        (*q)[QStringLiteral("ID")].setValue(9000);
+        (*q)[QStringLiteral("TX_NOME")].setValue(QStringLiteral("ZZZ"));
+        q->post();
+        QCOMPARE(q->recNo(), 1001);
+        QCOMPARE(q->recordCount(), 1001);
+        q->prior();
+        QCOMPARE(id(*q), 1000);
+        q->remove();
+        QCOMPARE(id(*q), 9000);
+        QCOMPARE(q->recNo(), 1000);
+        q->setRecNo(990);
+        q->edit();
+        (*q)[QStringLiteral("ID_GRUPO")].setValue(77);
+        q->post();
+        QCOMPARE(id(*q), 990);
+
+        const QList<int> ids = walk(*q);
+        QList<int> expected = idsInOrder(QStringLiteral("TX_NOME"));
+        QCOMPARE(ids, expected);
+        QCOMPARE(q->recordCount(), 1000);
+        QVERIFY(q->locate(QStringLiteral("ID_GRUPO"), 77));
+        QCOMPARE(id(*q), 990);
+    }
+
+    // The refresh of each activation of a window: the current row found again by its key from
+    // the end when it lies nearer the end, with what others wrote meanwhile, and without
+    // reading the rows before it.
+    void refreshNearTheEndKeepsTheRowByKey()
+    {
+        createNumbers(1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        q->last();
+        q->moveBy(-5);
+        QCOMPARE(id(*q), 995);
+        const Bookmark mark = q->bookmark();
+
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (10, 500, 998)"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0996A')"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5001, 'A')"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET ID_GRUPO = 42 WHERE ID = 995"));
+
+        int opened = 0, scrolled = 0;
+        q->afterOpen = [&](Dataset &) { ++opened; };
+        q->afterScroll = [&](Dataset &) { ++scrolled; };
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 995);
+        QCOMPARE((*q)[QStringLiteral("ID_GRUPO")].asInteger(), 42);
+        QCOMPARE(q->recordCount(), 999);
+        QCOMPARE(q->recNo(), 999 - 5);
+        QVERIFY(!q->allFetched());
+        QCOMPARE(opened, 0);
+        QCOMPARE(scrolled, 0);
+        QVERIFY(q->bookmarkValid(mark));
+        q->next();
+        QCOMPARE(id(*q), 996);
+        q->next();
+        QCOMPARE(id(*q), 5000);
+
+        // The row gone meanwhile: the same distance from the end.
+        q->moveBy(-1);
+        QCOMPARE(id(*q), 996);
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID = 996"));
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(q->recordCount(), 998);
+        QCOMPARE(q->recNo(), 998 - 4);
+        QCOMPARE(walk(*q), idsInOrder(QStringLiteral("TX_NOME")));
+    }
+
+    // A lookup among rows not read yet asks the database for the row, with the same exact
+    // match as among the rows read (case, trailing blanks, nulls), the first in the list's order.
+    void lookupAmongRowsNotRead_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("found");
+        QTest::newRow("text") << "TX_NOME" << QVariant(QStringLiteral("N0900")) << QVariant(900);
+        QTest::newRow("other case") << "TX_NOME" << QVariant(QStringLiteral("n0900")) << QVariant();
+        QTest::newRow("trailing blank") << "TX_NOME" << QVariant(QStringLiteral("N0900 ")) << QVariant();
+        QTest::newRow("missing") << "TX_NOME" << QVariant(QStringLiteral("N9999")) << QVariant();
+        QTest::newRow("first of two in the order") << "TX_NOME" << QVariant(QStringLiteral("DUPLO")) << QVariant(800);
+        QTest::newRow("number") << "NR_VALOR" << QVariant(1050.0) << QVariant(700);
+        QTest::newRow("number as text") << "NR_VALOR" << QVariant(QStringLiteral("1050")) << QVariant(700);
+        QTest::newRow("null") << "ID_GRUPO" << QVariant() << QVariant(650);
+    }
+
+    void lookupAmongRowsNotRead()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, found);
+        createNumbers(1000);
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'DUPLO' WHERE ID IN (300, 800)"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET ID_GRUPO = NULL WHERE ID = 650"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID DESC"));
+        q->open();
+        QCOMPARE(q->lookup(field, {value}, QStringLiteral("ID")), found);
+        QVERIFY(!q->allFetched());
+        QCOMPARE(id(*q), 1000);  // the current row stays
+        if (!found.isValid()) {  // nor is any read to tell that no row holds the value
+            QVERIFY(!q->locate(field, value));
+            QVERIFY(!q->allFetched());
+            QCOMPARE(id(*q), 1000);
+        }
+        // The same answer once every row is read.
+        q->fetchAll();
+        QCOMPARE(q->lookup(field, {value}, QStringLiteral("ID")), found);
+    }
+
+    // What was written here is what a later lookup finds.
+    void lookupSeesWhatWasWritten()
+    {
+        createNumbers(1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QCOMPARE(q->lookup(QStringLiteral("TX_NOME"), {QStringLiteral("N0010")}, QStringLiteral("ID;ID_GRUPO")),
+                 QVariant(QVariantList{10, 0}));
+        q->setRecNo(10);
+        q->edit();
+        (*q)[QStringLiteral("TX_NOME")].setValue(QStringLiteral("DEZ"));
+        q->post();
+        QVERIFY(q->lookup(QStringLiteral("TX_NOME"), {QStringLiteral("N0010")}, QStringLiteral("ID")).isNull());
+        QCOMPARE(q->lookup(QStringLiteral("TX_NOME"), {QStringLiteral("DEZ")}, QStringLiteral("ID")), QVariant(10));
+        QVERIFY(!q->allFetched());
+    }
+
+    // A text that cannot be read from its end still reaches its last row, by reading them all.
+    void lastRowOfATextWithoutOrder()
+    {
+        createNumbers(300);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS"));
+        q->open();
+        q->last();
+        QVERIFY(q->allFetched());
+        QCOMPARE(q->recNo(), 300);
+        QCOMPARE(q->recordCount(), 300);
     }
 
     void sqlClauses()

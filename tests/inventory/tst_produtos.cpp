@@ -578,6 +578,12 @@ private slots:
         exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (2, '10', 'Martelo', 'A')");
         exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (3, '20', 'martelete', 'A')");
         auto form = criar();
+        // "Descrição" chosen from the start: "Todos" and "Selecionar", whose texts carry no
+        // order of their own, list by description all the same.
+        form->Button3->click();
+        QCOMPARE(descricoes(), (QStringList{"Martelo", "alicate", "martelete"}));
+        form->Button5->click();
+        QCOMPARE(descricoes(), (QStringList{"Martelo", "alicate", "martelete"}));
         form->letras.at('A' - 'A')->click();
         QCOMPARE(campo("ID_PRODUTO").asInteger(), 1);  // whatever the case
         form->letras.at('M' - 'A')->click();
@@ -590,6 +596,36 @@ private slots:
         form->mnuSelecionarInativos->trigger();
         QCOMPARE(form->panel(2)->text(), QStringLiteral("Inativos"));
         QVERIFY(descricoes().isEmpty());
+    }
+
+    // "Último" on a long list shows its last product without reading the list; coming back
+    // to the window shows what the database holds now and keeps that product current.
+    void ultimoEvoltaAJanela()
+    {
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 400) DO BEGIN "
+             "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) "
+             "VALUES (:I, :I, 'P' || LPAD(:I, 4, '0'), 'A'); I = I + 1; END END");
+        auto form = criar();
+        form->btnUltimo->click();
+        QCOMPARE(campo("ID_PRODUTO").asInteger(), 400);
+        QCOMPARE(produtos().recNo(), 400);
+        QCOMPARE(produtos().recordCount(), 400);
+        QVERIFY(!produtos().allFetched());
+
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (401, '401', 'P0399A', 'A')");
+        exec("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (7, 398)");
+        exec("UPDATE DWQ_PRODUTOS SET TX_CONTEUDO = 'mudado' WHERE ID_PRODUTO = 400");
+        form->FormActivate();
+        QCOMPARE(campo("ID_PRODUTO").asInteger(), 400);
+        QCOMPARE(campo("TX_CONTEUDO").asString(), QStringLiteral("mudado"));
+        QCOMPARE(produtos().recNo(), 399);
+        QCOMPARE(produtos().recordCount(), 399);
+        QVERIFY(!produtos().allFetched());
+        form->btnAnterior->click();
+        QCOMPARE(campo("ID_PRODUTO").asInteger(), 401);
+        form->btnAnterior->click();
+        QCOMPARE(campo("ID_PRODUTO").asInteger(), 399);
+        QCOMPARE(produtos().recNo(), 397);
     }
 
     // A class typed that does not exist: Yes registers it and the product takes it.

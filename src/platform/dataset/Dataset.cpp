@@ -12,6 +12,10 @@ namespace ds {
 
 namespace {
 
+// Rows asked of the store at a time: few at first, more while a walk goes on.
+constexpr int firstBatch = 64;
+constexpr int largestBatch = 4096;
+
 // Any change of any dataset's rows makes the cached calculated values of every dataset
 // stale (a lookup field may read the changed rows); rows remember the generation they
 // were calculated in.
@@ -412,6 +416,7 @@ void Dataset::open()
         return;
     run(beforeOpen);
     QList<Row> rows;
+    endGap();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_countHint = -1;
@@ -479,6 +484,7 @@ void Dataset::close()
     m_rows.clear();
     m_view.clear();
     m_allFetched = true;
+    endGap();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_countHint = -1;
@@ -513,10 +519,17 @@ void Dataset::reload(bool keepPosition)
     if (!keys.isEmpty()) {
         idsByKey.reserve(m_rows.size());
         for (const Row &r : std::as_const(m_rows))
-            idsByKey.insert(rowKey(r, keys), r.id);
+            if (!r.placeholder)
+                idsByKey.insert(rowKey(r, keys), r.id);
     }
     const quint64 currentId = m_current >= 0 && m_current < m_view.size() ? m_rows[m_view[m_current]].id : 0;
     const int oldPos = m_current;
+    // A row nearer the end of the rows than their start is sought from the end: the rows
+    // before it are not read to find it again.
+    const bool wholeView = m_allFetched || m_gap > 0 || m_tailRows > 0;
+    const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
+    const bool seekFromEnd = keepPosition && !keys.isEmpty() && fromEnd >= 0 && fromEnd < oldPos;
+    endGap();
     QList<Row> rows = m_rows;
     m_touchedKeys.clear();
     m_countHint = -1;
@@ -543,6 +556,16 @@ void Dataset::reload(bool keepPosition)
     if (keepPosition && !m_view.isEmpty()) {
         // The row that was current, read as far as needed to find it; else the same position.
         int found = -1;
+        if (seekFromEnd && reachEnd(fromEnd + firstBatch)) {
+            for (int i = int(m_view.size()) - 1; found < 0 && currentId != 0 && i >= 0 && !inGap(i); --i)
+                if (m_rows[m_view[i]].id == currentId)
+                    found = i;
+            if (found < 0) {
+                found = qMax(0, int(m_view.size()) - 1 - fromEnd);
+                viewHas(found);
+                found = qBound(0, found, int(m_view.size()) - 1);
+            }
+        }
         for (int i = 0; found < 0 && currentId != 0 && viewHas(i); ++i)
             if (m_rows[m_view[i]].id == currentId)
                 found = i;
@@ -559,11 +582,6 @@ void Dataset::reload(bool keepPosition)
 }
 
 // ---------------------------------------------------------------- fetching
-
-namespace {
-constexpr int firstBatch = 64;
-constexpr int largestBatch = 4096;
-} // namespace
 
 void Dataset::storeRow(Row &&row)
 {
@@ -582,14 +600,37 @@ void Dataset::fetchMore(int count)
     fetchRows(rows, count);
     if (rows.isEmpty() || !rowsPending())
         m_allFetched = true;
-    const QList<Field *> keys = m_touchedKeys.isEmpty() && m_pendingIds.isEmpty() ? QList<Field *>() : keyFieldList();
+    const bool twoEnds = m_gap > 0 || m_tailRows > 0;
+    const QList<Field *> keys = m_touchedKeys.isEmpty() && m_pendingIds.isEmpty() && !twoEnds ? QList<Field *>() : keyFieldList();
     for (Row &r : rows) {
         quint64 id = 0;
+        QString key;
         if (!keys.isEmpty()) {
-            const QString key = rowKey(r, keys);
+            key = rowKey(r, keys);
             if (m_touchedKeys.remove(key))
                 continue;  // written here after the open: the row we hold is the newer one
+            if (twoEnds && m_heldKeys.contains(key))
+                continue;  // read from the end already
             id = m_pendingIds.take(key);
+        }
+        if (twoEnds) {
+            // The first placeholder takes the row; with none left (rows added meanwhile) it
+            // goes before the rows read from the end.
+            m_heldKeys.insert(key);
+            const int at = gapStart();
+            if (m_gap > 0) {
+                fillPlaceholder(at, std::move(r), id);
+                --m_gap;
+            } else {
+                storeRow(std::move(r));
+                if (id != 0)
+                    m_rows.last().id = id;
+                m_view.insert(at, int(m_rows.size()) - 1);
+                if (m_current >= at)
+                    ++m_current;
+                invalidateIndexes();
+            }
+            continue;
         }
         storeRow(std::move(r));
         if (id != 0)
@@ -604,6 +645,7 @@ void Dataset::fetchMore(int count)
 
 void Dataset::fetchFinished()
 {
+    endGap();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     const bool told = m_countTold && m_countHint != int(m_view.size());
@@ -618,6 +660,17 @@ void Dataset::fetchFinished()
 
 bool Dataset::viewHas(int viewIndex)
 {
+    // A placeholder is read from the nearer end.
+    while (inGap(viewIndex)) {
+        const int start = gapStart();
+        const int end = start + m_gap;
+        if (m_fromEndOpen && end - viewIndex <= viewIndex - start) {
+            fetchMoreFromEnd(qMax(firstBatch, end - viewIndex));
+        } else {
+            m_fetchBatch = m_fetchBatch == 0 ? firstBatch : qMin(m_fetchBatch * 2, largestBatch);
+            fetchMore(qMax(m_fetchBatch, viewIndex + 1 - start));
+        }
+    }
     while (viewIndex >= m_view.size() && !m_allFetched) {
         m_fetchBatch = m_fetchBatch == 0 ? firstBatch : qMin(m_fetchBatch * 2, largestBatch);
         fetchMore(qMax(m_fetchBatch, viewIndex + 1 - int(m_view.size())));
@@ -655,8 +708,170 @@ void Dataset::rememberTouched(const Row &row)
 {
     if (m_allFetched)
         return;
-    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty())
+    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty()) {
         m_touchedKeys.insert(rowKey(row, keys));
+        if (m_gap > 0 || m_tailRows > 0)
+            m_heldKeys.insert(rowKey(row, keys));
+    }
+}
+
+bool Dataset::canReachEnd() const
+{
+    return !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty()
+           && !keyFieldList().isEmpty();
+}
+
+bool Dataset::reachEnd(int count)
+{
+    if (m_gap > 0 || m_tailRows > 0)
+        return true;
+    if (!canReachEnd())
+        return false;
+    const int total = countRows();
+    const int held = int(m_view.size());
+    if (total < 0 || total - held <= count)
+        return false;  // what is left is soon read
+    if (!openFromEnd())
+        return false;
+    QList<Row> rows;
+    try {
+        fetchRowsFromEnd(rows, count);
+    } catch (...) {
+        closeFromEnd();
+        throw;
+    }
+    const QList<Field *> keys = keyFieldList();
+    QSet<QString> heldKeys;
+    heldKeys.reserve(m_rows.size() + rows.size());
+    for (const Row &r : std::as_const(m_rows))
+        heldKeys.insert(rowKey(r, keys));
+    QList<Row> tail;
+    for (Row &r : rows) {
+        const QString key = rowKey(r, keys);
+        if (heldKeys.contains(key) || m_touchedKeys.contains(key))
+            continue;
+        heldKeys.insert(key);
+        r.id = m_pendingIds.take(key);
+        tail.prepend(std::move(r));
+    }
+    if (tail.isEmpty()) {
+        closeFromEnd();
+        return false;
+    }
+    m_heldKeys = std::move(heldKeys);
+    m_fromEndOpen = rows.size() >= count;
+    if (!m_fromEndOpen)
+        closeFromEnd();
+    m_gap = qMax(0, total - held - int(tail.size()));
+    m_rows.reserve(m_rows.size() + m_gap + tail.size());
+    m_view.reserve(m_view.size() + m_gap + tail.size());
+    for (int i = 0; i < m_gap; ++i) {
+        Row placeholder;
+        placeholder.id = m_nextRowId++;
+        placeholder.placeholder = true;
+        m_rows.append(std::move(placeholder));
+        m_view.append(int(m_rows.size()) - 1);
+    }
+    for (Row &r : tail) {
+        const quint64 id = r.id;
+        storeRow(std::move(r));
+        if (id != 0)
+            m_rows.last().id = id;
+        m_view.append(int(m_rows.size()) - 1);
+    }
+    m_tailRows = int(tail.size());
+    m_countHint = qMax(total, int(m_view.size()));
+    invalidateIndexes();
+    return true;
+}
+
+void Dataset::fillPlaceholder(int viewPos, Row &&row, quint64 id)
+{
+    Row &slot = m_rows[m_view[viewPos]];
+    const quint64 slotId = slot.id;
+    slot = std::move(row);
+    slot.id = id != 0 ? id : slotId;  // a row read again keeps the identity it had
+    slot.values.resize(int(m_fields.size()));
+    slot.values.pack();
+    slot.calculated = 0;
+}
+
+void Dataset::fetchMoreFromEnd(int count)
+{
+    if (!m_fromEndOpen || m_gap == 0)
+        return;
+    QList<Row> rows;
+    fetchRowsFromEnd(rows, count);
+    const QList<Field *> keys = keyFieldList();
+    bool placed = false;
+    for (Row &r : rows) {
+        if (m_gap == 0)
+            break;
+        const QString key = rowKey(r, keys);
+        if (m_heldKeys.contains(key))
+            continue;
+        m_heldKeys.insert(key);
+        fillPlaceholder(gapStart() + m_gap - 1, std::move(r), m_pendingIds.take(key));
+        --m_gap;
+        ++m_tailRows;
+        placed = true;
+    }
+    // The end met the rows read from the start, or ran out: the start reads the rest.
+    if (rows.size() < count || !placed || m_gap == 0) {
+        closeFromEnd();
+        m_fromEndOpen = false;
+    }
+}
+
+void Dataset::endGap()
+{
+    if (m_fromEndOpen)
+        closeFromEnd();
+    m_fromEndOpen = false;
+    if (m_gap > 0 && gapStart() >= 0) {  // (rows already dropped by a close: nothing to take out)
+        // Rows counted that never came (deleted meanwhile): their places go.
+        const int at = gapStart();
+        QVector<bool> drop(m_rows.size(), false);
+        for (int i = at; i < at + m_gap; ++i)
+            drop[m_view[i]] = true;
+        m_view.remove(at, m_gap);
+        if (m_current >= at + m_gap)
+            m_current -= m_gap;
+        else if (m_current >= at)
+            m_current = qMin(at, int(m_view.size()) - 1);
+        QVector<int> newIndex(m_rows.size(), -1);
+        QList<Row> kept;
+        kept.reserve(m_rows.size() - m_gap);
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (!drop[i]) {
+                newIndex[i] = int(kept.size());
+                kept.append(std::move(m_rows[i]));
+            }
+        m_rows = std::move(kept);
+        for (int &v : m_view)
+            v = newIndex[v];
+        invalidateIndexes();
+    }
+    m_gap = 0;
+    m_tailRows = 0;
+    m_heldKeys.clear();
+}
+
+void Dataset::viewRowInserted(int viewPos, const Row &row)
+{
+    if (m_gap == 0 && m_tailRows == 0)
+        return;
+    const int start = int(m_view.size()) - 1 - m_tailRows - m_gap;  // before the row came
+    if (viewPos > start && viewPos >= start + m_gap)
+        ++m_tailRows;
+    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty())
+        m_heldKeys.insert(rowKey(row, keys));
+}
+
+void Dataset::viewRowRemoved(int viewPos)
+{
+    if ((m_gap > 0 || m_tailRows > 0) && viewPos >= gapStart() + m_gap && m_tailRows > 0)
+        --m_tailRows;
 }
 
 // ---------------------------------------------------------------- filter and view
@@ -754,6 +969,8 @@ bool Dataset::passesFilter(int rowIndex)
 
 void Dataset::rebuildView()
 {
+    if (m_gap > 0)
+        fetchAll();  // a placeholder cannot be filtered
     QVector<int> view;
     view.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i)
@@ -836,6 +1053,7 @@ void Dataset::forgetRow(quint64 rowId)
         const int index = m_view[v];
         if (m_rows[index].id != rowId)
             continue;
+        viewRowRemoved(v);
         m_rows.removeAt(index);
         m_view.removeAt(v);
         for (int &i : m_view)
@@ -875,6 +1093,7 @@ void Dataset::reinstateRow(const Row &row, int viewPos)
     m_rows.last().calculated = 0;
     const int at = qBound(0, viewPos, int(m_view.size()));
     m_view.insert(at, int(m_rows.size()) - 1);
+    viewRowInserted(at, m_rows.last());
     if (!editing() && m_current >= at)
         ++m_current;
     if (m_current < 0)
@@ -997,6 +1216,8 @@ int Dataset::recNo() const
 
 void Dataset::moveTo(int viewIndex, bool bofFlag, bool eofFlag)
 {
+    if (viewIndex >= 0)
+        viewHas(viewIndex);
     m_current = m_view.isEmpty() ? -1 : qBound(0, viewIndex, int(m_view.size()) - 1);
     m_bof = bofFlag;
     m_eof = eofFlag;
@@ -1017,7 +1238,9 @@ void Dataset::last()
     requireActive();
     checkBrowseMode();
     run(beforeScroll);
-    fetchAll();
+    // The last rows are read from the end, when the store can: not every row before them.
+    if (!reachEnd(firstBatch))
+        fetchAll();
     moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
     notifyDataSetChanged();
     run(afterScroll);
@@ -1142,6 +1365,14 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
             scrollTo(found);
         return found >= 0;
     }
+    // A value no row holds is told by the store, not by reading every row.
+    if (!calculated && !options && !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))
+        && m_sortFields.isEmpty()) {
+        QList<Row> found;
+        if (findRows(fields, wanted, found)
+            && std::none_of(found.begin(), found.end(), [&](const Row &r) { return rowMatches(r, fields, wanted, options); }))
+            return false;
+    }
     for (int i = 0; viewHas(i); ++i) {
         Row &row = m_rows[m_view[i]];
         if (calculated)
@@ -1167,10 +1398,41 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     QVariantList wanted;
     if (!searchValues(keys, keyValues, wanted))
         return {};
+    const QList<Field *> results = fieldList(resultFields);
+    const auto dataOnly = [](const QList<Field *> &list) {
+        return std::all_of(list.begin(), list.end(), [](Field *f) { return f->isData(); });
+    };
+    // Rows not read yet are sought by the store, not read all to find one.
+    if (!m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty() && dataOnly(keys)
+        && dataOnly(results)) {
+        if (m_storeLookupsGeneration != g_generation) {
+            m_storeLookups.clear();
+            m_storeLookupsGeneration = g_generation;
+        }
+        const QString cacheKey = keyFields.toUpper() + QChar(0x1E) + resultFields.toUpper() + QChar(0x1E) + keyText(wanted);
+        auto cached = m_storeLookups.constFind(cacheKey);
+        if (cached == m_storeLookups.constEnd()) {
+            QList<Row> rows;
+            if (findRows(keys, wanted, rows)) {
+                QVariantList out;
+                for (const Row &row : std::as_const(rows))
+                    if (rowMatches(row, keys, wanted, {})) {
+                        for (Field *r : results)
+                            out << resolved(row.values.value(r->m_index));
+                        break;
+                    }
+                cached = m_storeLookups.insert(cacheKey, out);
+            }
+        }
+        if (cached != m_storeLookups.constEnd()) {
+            if (cached->isEmpty())
+                return {};
+            return results.size() == 1 ? cached->first() : QVariant(*cached);
+        }
+    }
     const int found = indexedPosition(keys, wanted);
     if (found < 0)
         return {};
-    const QList<Field *> results = fieldList(resultFields);
     QVariantList out;
     for (Field *r : results)
         out << rowValue(found, r->m_index);
@@ -1301,6 +1563,7 @@ void Dataset::post()
         if (!m_sortFields.isEmpty())
             at = sortedPosition(m_rows.last());
         m_view.insert(at, int(m_rows.size()) - 1);
+        viewRowInserted(at, m_rows.last());
         m_current = at;
         if (m_countHint >= 0)
             ++m_countHint;
@@ -1365,6 +1628,7 @@ void Dataset::remove()
     run(beforeScroll);
     const int rowIndex = m_view[m_current];
     deleteData(m_rows[rowIndex]);
+    viewRowRemoved(m_current);
     m_rows.removeAt(rowIndex);
     if (m_countHint >= 0)
         --m_countHint;

@@ -134,6 +134,7 @@ protected:
         quint64 id = 0;
         RowValues values;        // one per field, by index
         quint64 calculated = 0;  // generation of the calculated values; 0 = never
+        bool placeholder = false; // a row of the store not read yet (between the first and the last rows read)
     };
 
     // Storage. openData replaces the data fields' binding and gives the first rows (a store
@@ -148,6 +149,19 @@ protected:
     // The number of rows the store holds for the current open, when it can tell without
     // reading them; -1 otherwise.
     virtual int countRows() { return -1; }
+    // Reading from the end: the store starts handing over its rows last first (false when it
+    // cannot), gives up to count more of them, and stops. The rows read from each end meet
+    // by key.
+    virtual bool openFromEnd() { return false; }
+    virtual void fetchRowsFromEnd(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
+    virtual void closeFromEnd() {}
+    // The rows of the current open whose fields hold the values (null: no value), in the
+    // store's order, found by the store itself; false when it cannot search them so.
+    virtual bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
+    {
+        Q_UNUSED(fields); Q_UNUSED(values); Q_UNUSED(rows);
+        return false;
+    }
     // A value kept in a row in place of the real one (a blob left on the server): the real
     // one. Asked only for values of types the program itself registers.
     virtual QVariant deferredValue(const QVariant &stored) const { return stored; }
@@ -240,6 +254,19 @@ private:
     void fetchFinished();
     void storeRow(Row &&row);
     void rememberTouched(const Row &row);
+    // Rows read from the end while those between are not read yet: the view holds
+    // placeholders for them, so that record numbers and the count stay right.
+    bool reachEnd(int count);
+    void fetchMoreFromEnd(int count);
+    // A placeholder takes a row read (with the identity given, else its own).
+    void fillPlaceholder(int viewPos, Row &&row, quint64 id);
+    void endGap();
+    int gapStart() const { return int(m_view.size()) - m_tailRows - m_gap; }
+    bool inGap(int viewIndex) const { return m_gap > 0 && viewIndex >= gapStart() && viewIndex < gapStart() + m_gap; }
+    bool canReachEnd() const;
+    // A row entered the view at a position, or left it: rows read from the end follow.
+    void viewRowInserted(int viewPos, const Row &row);
+    void viewRowRemoved(int viewPos);
 
     QList<Field *> m_fields;
     QList<Row> m_rows;
@@ -283,6 +310,15 @@ private:
     QSet<QString> m_touchedKeys;
     // Identities of rows by key from before a refresh, for rows fetched after it.
     QHash<QString, quint64> m_pendingIds;
+    // Reading from both ends: placeholders in the view, rows read from the end after them,
+    // and the keys of every row read, so that each end skips what the other gave.
+    int m_gap = 0;
+    int m_tailRows = 0;
+    bool m_fromEndOpen = false;
+    QSet<QString> m_heldKeys;
+    // Answers of the store to lookups, while no row of any dataset changed.
+    QHash<QString, QVariantList> m_storeLookups;
+    quint64 m_storeLookupsGeneration = 0;
 };
 
 // Disables a dataset's controls for a scope: they are enabled again however the scope ends.

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace ds {
@@ -116,6 +117,10 @@ void Query::dropStatements()
         // of the statements points at it and cannot be destroyed safely.
         (void)m_statement.release();
         (void)m_countStatement.release();
+        (void)m_endStatement.release();
+        for (auto &st : m_findStatements)
+            new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
+        m_findStatements.clear();
         for (auto &st : m_dml)
             new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
         m_dml.clear();
@@ -125,6 +130,10 @@ void Query::dropStatements()
     m_statement.reset();
     m_countStatement.reset();
     m_countFailed = false;
+    m_endStatement.reset();
+    m_endFailed = false;
+    m_findStatements.clear();
+    m_findFailed = false;
     m_dml.clear();
 }
 
@@ -512,6 +521,113 @@ int Query::countRows()
         m_countStatement.reset();
         return -1;
     }
+}
+
+bool Query::openFromEnd()
+{
+    if (m_endFailed || !m_statement || !m_plainSelect)
+        return false;
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (!m_endStatement) {
+            const QString reversed = sql::reversedOrder(effectiveSql());
+            if (reversed.isEmpty()) {
+                m_endFailed = true;
+                return false;
+            }
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(reversed);
+            st->setDeferBlobs(true);
+            m_endStatement = std::move(st);
+        }
+        m_endStatement->close();
+        m_endStatement->setTransaction(readingTransaction());
+        bindParams(*m_endStatement);
+        m_endStatement->execute();
+        return true;
+    } catch (const std::exception &) {
+        // A text the server cannot read the other way: its rows come from the start only.
+        m_endFailed = true;
+        m_endStatement.reset();
+        return false;
+    }
+}
+
+void Query::fetchRowsFromEnd(QList<Row> &rows, int count)
+{
+    if (!m_endStatement)
+        return;
+    for (int n = 0; n < count && m_endStatement->fetch(); ++n) {
+        Row row;
+        readRow(*m_endStatement, row);
+        row.values.pack();
+        rows << std::move(row);
+    }
+}
+
+bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
+{
+    if (m_findFailed || !m_statement || !m_plainSelect)
+        return false;
+    // The text itself as a derived table, its order kept, narrowed by the fields' columns.
+    QStringList where;
+    QVariantMap params;
+    QString name;
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field *f = fields[i];
+        const int column = m_columnFields.indexOf(const_cast<Field *>(f));
+        static const QRegularExpression plainName(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+        if (column < 0 || !plainName.match(f->fieldName()).hasMatch())
+            return false;
+        const QString &quotedColumn = f->fieldName();
+        if (!values.value(i).isValid()) {
+            where << QStringLiteral("D.%1 IS NULL").arg(quotedColumn);
+            name += QLatin1Char('N');
+        } else {
+            const QString p = QStringLiteral("PROCURADO_%1").arg(i);
+            where << QStringLiteral("D.%1 = :%2").arg(quotedColumn, p);
+            params.insert(p, bindable(values.value(i)));
+            name += QLatin1Char('V');
+        }
+        name += f->fieldName() + QLatin1Char(';');
+    }
+    try {
+        db::QuietErrors quiet(*m_connection);
+        auto it = m_findStatements.find(name);
+        if (it == m_findStatements.end()) {
+            auto st = std::make_shared<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(QStringLiteral("SELECT D.* FROM (%1\n) D WHERE %2").arg(effectiveSql(), where.join(QStringLiteral(" AND "))));
+            st->setDeferBlobs(true);
+            if (st->columns().size() != m_columnFields.size())
+                throw Error(QStringLiteral("columns"));
+            it = m_findStatements.insert(name, st);
+        }
+        db::Statement &st = **it;
+        st.close();
+        st.setTransaction(readingTransaction());
+        const QVariantMap own = paramValues();
+        for (const QString &p : st.paramNames())
+            st.setParam(p, params.contains(p) ? params.value(p) : bindable(own.value(p.toUpper())));
+        st.execute();
+        while (st.fetch()) {
+            Row row;
+            readRow(st, row);
+            rows << std::move(row);
+        }
+        st.close();
+        return true;
+    } catch (const std::exception &) {
+        // A text the server cannot take as a derived table: its rows are searched by reading them.
+        m_findFailed = true;
+        m_findStatements.clear();
+        return false;
+    }
+}
+
+void Query::closeFromEnd()
+{
+    if (m_endStatement && m_connectionAlive)
+        m_endStatement->close();
 }
 
 db::Transaction *Query::readingTransaction() const

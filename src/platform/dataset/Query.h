@@ -75,6 +75,10 @@ protected:
     bool rowsPending() const override;
     void fetchRows(QList<Row> &rows, int count) override;
     int countRows() override;
+    bool openFromEnd() override;
+    void fetchRowsFromEnd(QList<Row> &rows, int count) override;
+    void closeFromEnd() override;
+    bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows) override;
     QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
@@ -124,6 +128,10 @@ private:
     QPointer<db::Connection> m_connectionAlive;
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
+    std::unique_ptr<db::Statement> m_endStatement;    // its rows from the last one
+    bool m_endFailed = false;
+    QHash<QString, std::shared_ptr<db::Statement>> m_findStatements;  // rows sought by fields
+    bool m_findFailed = false;
     bool m_countFailed = false;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column

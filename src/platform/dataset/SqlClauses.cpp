@@ -1,6 +1,7 @@
 #include "dataset/SqlClauses.h"
 
 #include <QList>
+#include <QStringList>
 
 namespace ds::sql {
 
@@ -120,6 +121,64 @@ QString forCounting(const QString &text)
     if (c.limited || c.orderStart < 0)
         return text;
     return withOrderBy(text, QString());
+}
+
+QString reversedOrder(const QString &text)
+{
+    const Clause c = readClauses(text);
+    if (c.limited || c.orderStart < 0)
+        return {};
+    const qsizetype end = bodyEnd(text);
+    const qsizetype stop = c.tailStart > c.orderStart ? c.tailStart : end;
+    if (c.tailStart > c.orderStart)
+        return {};  // FOR UPDATE, WITH LOCK: not a list to read from its end
+    // The items after "ORDER BY", split at the commas of the outer level.
+    const QList<Word> words = outerWords(text);
+    qsizetype from = -1;
+    for (int i = 0; i + 1 < words.size(); ++i)
+        if (words[i].start == c.orderStart) {
+            from = words[i + 1].end;
+            break;
+        }
+    if (from < 0)
+        return {};
+    QStringList items;
+    int depth = 0;
+    qsizetype itemStart = from;
+    for (qsizetype i = from; i < stop; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\'' || ch == u'"') {
+            for (++i; i < stop && text.at(i) != ch; ++i) {
+            }
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            --depth;
+        } else if (ch == u',' && depth == 0) {
+            items << text.mid(itemStart, i - itemStart).trimmed();
+            itemStart = i + 1;
+        }
+    }
+    items << text.mid(itemStart, stop - itemStart).trimmed();
+    QStringList reversed;
+    for (const QString &item : std::as_const(items)) {
+        if (item.isEmpty() || item.contains(QLatin1String("--")) || item.contains(QLatin1String("/*")))
+            return {};
+        const QList<Word> own = outerWords(item);
+        if (own.isEmpty())
+            return {};
+        for (const Word &w : own)
+            if (w.upper == QLatin1String("NULLS"))
+                return {};
+        const Word &last = own.last();
+        const bool descending = last.upper == QLatin1String("DESC") || last.upper == QLatin1String("DESCENDING");
+        const bool ascending = last.upper == QLatin1String("ASC") || last.upper == QLatin1String("ASCENDING");
+        const QString expression = descending || ascending ? item.left(last.start).trimmed() : item;
+        if (expression.isEmpty())
+            return {};
+        reversed << expression + (descending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    }
+    return withOrderBy(text, reversed.join(QStringLiteral(", ")));
 }
 
 } // namespace ds::sql

@@ -14,4 +14,10 @@ QString withOrderBy(const QString &text, const QString &order);
 // order decides which rows come (FIRST, SKIP, ROWS).
 QString forCounting(const QString &text);
 
+// The text with every item of its outer ORDER BY read the other way (ASC and DESC swapped,
+// which puts nulls at the other end as well), so that its first rows are the last ones of the
+// text itself. Empty when that cannot be said from the text: no outer ORDER BY, a NULLS
+// clause, or FIRST, SKIP or ROWS picking rows by the order.
+QString reversedOrder(const QString &text);
+
 } // namespace ds::sql
