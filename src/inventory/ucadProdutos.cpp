@@ -702,8 +702,14 @@ void TcadProdutos::FormShow()
 
 void TcadProdutos::FormClose(TCloseAction &action)
 {
+    // The product last shown stays current once the filter is off: the movement forms take it
+    // back into their bar-code box.
+    ds::Query &p = *dtmDarvo->tblProdutos;
+    const QVariant atual = p.active() && !p.isEmpty() ? p[QStringLiteral("ID_PRODUTO")].value() : QVariant();
     TmstCadastro::FormClose(action);
-    dtmDarvo->tblProdutos->setFiltered(false);
+    p.setFiltered(false);
+    if (atual.isValid() && p.active())
+        p.locate(QStringLiteral("ID_PRODUTO"), atual);
     desligarSaldos();
 }
 

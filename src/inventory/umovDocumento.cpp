@@ -979,9 +979,23 @@ void TmovDocumento::wwNavButton2Click()
     core::abort();
 }
 
+// Exits and transfers take back the product last shown in the product form: its code goes
+// into the bar-code box and the quantity box takes the focus, so that leaving it reads the
+// product into the document.
 void TmovDocumento::RxSpeedButton1Click()
 {
     frame::mostrarModal(cadProdutos, this);
+    if (m_cfg.movimento == inventory::Movimento::Entrada)
+        return;
+    // A document not being edited goes through Modificar, with its refusals and its draft.
+    if (!editandoDocumento() && !navPrincipal->click(Nav::Edit))
+        return;
+    if (!cabecalho().editing())
+        cabecalho().edit();
+    const ds::Query &produtos = *dtmDarvo->tblProdutos;
+    edtLeituraCodigo->setText(produtos.active() && !produtos.isEmpty() ? produtos[QStringLiteral("CD_PRODUTO")].asString()
+                                                                      : QString());
+    edtLeituraQuantidade->setFocus();
 }
 
 void TmovDocumento::SpeedButton2Click()

@@ -671,6 +671,55 @@ private slots:
         form->RxSpeedButton1->click();
     }
 
+    // Exits and transfers take the product back from "&Produtos": the document is edited again
+    // should it have been saved meanwhile, the product last shown goes into the bar-code box and
+    // the quantity box takes the focus, so that leaving it reads the product. Entries only open
+    // the form.
+    void produtoDeVoltaDeProdutos_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada) << QString();
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringLiteral("P12");
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia) << QStringLiteral("P12");
+    }
+
+    void produtoDeVoltaDeProdutos()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, codigo);
+        std::unique_ptr<QWidget> janela;
+        switch (inventory::Movimento(movimento)) {
+        case inventory::Movimento::Entrada: janela = criar<TmovEntradas>(); break;
+        case inventory::Movimento::Saida: janela = criar<TmovSaidas>(); break;
+        default: janela = criar<TmovTransferencias>(); break;
+        }
+        auto *form = static_cast<TmovDocumento *>(janela.get());
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        ds::Query &cabecalho = *form->config().cabecalho;
+        form->navPrincipal->click(Nav::Insert);
+        QVERIFY(cabecalho.editing());
+        testsupport::ModalScript modals;
+        modals.expect<TcadProdutos>([&cabecalho](TcadProdutos &f) {
+            QVERIFY(dtmDarvo->tblProdutos->locate(QStringLiteral("ID_PRODUTO"), 12));
+            cabecalho.post();  // as the totals of a line do
+            f.close();
+        });
+        form->RxSpeedButton1->click();
+        QCOMPARE(form->edtLeituraCodigo->text(), codigo);
+        if (codigo.isEmpty())
+            return;
+        QVERIFY(cabecalho.editing());
+        QCOMPARE(form->focusWidget(), form->edtLeituraQuantidade);
+        form->edtLeituraQuantidade->setText(QStringLiteral("2"));
+        form->edtLeituraQuantidadeExit();
+        ds::Query &linhas = *form->config().linhas;
+        QCOMPARE(linhas.recordCount(), 1);
+        QCOMPARE(linhas[QStringLiteral("ID_PRODUTO")].asInteger(), 12);
+        QCOMPARE(linhas[QStringLiteral("NR_QUANTIDADE")].asFloat(), 2.0);
+    }
+
     // The model goes through a real .xls file and comes back as a new exit with the same lines.
     void saidaModeloEmArquivo()
     {
@@ -715,7 +764,7 @@ private slots:
 
     // Both locations are asked for; a code read twice makes one line at the first read's price,
     // saved at once; the goods leave the origin on the transfer's date and arrive at the
-    // destination only on the receipt date, recorded once and never on a dismissed box.
+    // destination only on the receipt date, recorded once (today's on a dismissed box).
     void transferencia()
     {
         auto form = criar<TmovTransferencias>();
@@ -748,13 +797,11 @@ private slots:
         QCOMPARE(saldo(1, 10), -5.0);
         QCOMPARE(saldo(2, 20), 0.0);
 
-        m_dialogs->cancelInput();
-        form->DatadeEntrada1->trigger();
-        QCOMPARE(m_dialogs->calls().last().caption, QStringLiteral("Transferências"));
-        QCOMPARE(m_dialogs->calls().last().value, QStringLiteral("10/03/2026"));
-        QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
+        const qsizetype pergunta = m_dialogs->calls().size();
         m_dialogs->answerInput(QStringLiteral("abc"));
         form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->calls().at(pergunta).caption, QStringLiteral("Transferências"));
+        QCOMPARE(m_dialogs->calls().at(pergunta).value, QStringLiteral("10/03/2026"));
         QCOMPARE(m_dialogs->texts().last(), QStringLiteral("'abc' não é uma data válida"));
         QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
         m_dialogs->answerInput(QStringLiteral("12/03/2026"));
@@ -764,6 +811,13 @@ private slots:
         QCOMPARE(saldo(2, 11), 0.0);
         QCOMPARE(saldo(2, 12), 5.0);
         QCOMPARE(saldo(1, 12), -5.0);
+
+        // A dismissed box gives the date it proposed: today's.
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET DT_ENTRADA = NULL"));
+        t.refresh();
+        m_dialogs->cancelInput();
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").toDateTime().date(), QDate(2026, 3, 10));
 
         form->btnSemEntrada->click();
         QCOMPARE(m_dialogs->texts().last(), QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
