@@ -125,7 +125,7 @@ void TmovDocumento::montar()
     QList<ui::GridColumn> colunas{
         {QStringLiteral("CD_PRODUTO"), QStringLiteral("Código"), 10},
         {QStringLiteral("TX_PRODUTO"), QStringLiteral("Descrição"), 45},
-        {QStringLiteral("TX_UNIDADE"), QStringLiteral("Unid."), 3},
+        {QStringLiteral("TX_UNIDADE"), QStringLiteral("Unid."), 6},
         {QStringLiteral("NR_QUANTIDADE"), QStringLiteral("Quant."), 7},
         {QStringLiteral("VL_UNITARIO"), QStringLiteral("Valor Unitário"), 10},
         {QStringLiteral("VL_TOTAL"), QStringLiteral("Valor Total"), 12, true},

@@ -720,6 +720,50 @@ private slots:
         QCOMPARE(linhas[QStringLiteral("NR_QUANTIDADE")].asFloat(), 2.0);
     }
 
+    // "CAIXA" survives on a line: the lines of entries, transfers and purchases hold a unit as
+    // wide as a product's, and a product's unit is saved whole.
+    void unidadeInteira_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("linhas");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada) << QStringLiteral("DWQ_ENTRADAS_PRODUTOS");
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringLiteral("DWQ_SAIDAS_PRODUTOS");
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia) << QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS");
+    }
+
+    void unidadeInteira()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, linhas);
+        const auto tamanho = [this](const QString &tabela, const char *coluna) {
+            return scalar(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                                         "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = '%1' "
+                                         "AND R.RDB$FIELD_NAME = '%2'").arg(tabela, QLatin1String(coluna))).toInt();
+        };
+        const int unidadeProduto = tamanho(QStringLiteral("DWQ_PRODUTOS"), "TX_UNIDADE_ESTOQUE");
+        QCOMPARE(unidadeProduto, 6);
+        QCOMPARE(tamanho(linhas, "TX_UNIDADE"), unidadeProduto);
+        QCOMPARE(tamanho(QStringLiteral("DWQ_COMPRAS_PRODUTOS"), "TX_UNIDADE"), unidadeProduto);
+
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_UNIDADE_ESTOQUE = 'CAIXA' WHERE ID_PRODUTO = 10"));
+        std::unique_ptr<QWidget> janela;
+        switch (inventory::Movimento(movimento)) {
+        case inventory::Movimento::Entrada: janela = criar<TmovEntradas>(); break;
+        case inventory::Movimento::Saida: janela = criar<TmovSaidas>(); break;
+        default: janela = criar<TmovTransferencias>(); break;
+        }
+        auto *form = static_cast<TmovDocumento *>(janela.get());
+        form->navPrincipal->click(Nav::Insert);
+        ds::Query &cabecalho = *form->config().cabecalho;
+        if (inventory::Movimento(movimento) == inventory::Movimento::Transferencia) {
+            cabecalho[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+            cabecalho[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        }
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar(QStringLiteral("SELECT TX_UNIDADE FROM %1").arg(linhas)).toString(), QStringLiteral("CAIXA"));
+    }
+
     // The model goes through a real .xls file and comes back as a new exit with the same lines.
     void saidaModeloEmArquivo()
     {
