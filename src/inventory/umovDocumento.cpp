@@ -15,6 +15,7 @@
 #include "inventory/ucadHistorico.h"
 #include "inventory/ucadProdutos.h"
 #include "ui/DbComboBox.h"
+#include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -206,18 +207,28 @@ void TmovDocumento::montar()
     selecao->setObjectName(QStringLiteral("pnlSelecionar"));
     auto *linha = new QHBoxLayout(selecao);
     linha->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [&](const QString &texto) { linha->addWidget(new QLabel(texto, selecao)); };
+    // Each box after its caption, named by it.
+    const auto rotulo = [&](const QString &texto, QWidget *caixa = nullptr) {
+        auto *l = new QLabel(texto, selecao);
+        linha->addWidget(l);
+        if (!caixa)
+            return;
+        l->setBuddy(caixa);
+        ui::screen::nameAfterCaption(caixa, texto);
+        linha->addWidget(caixa);
+    };
+    const auto data = [&](const char *nome) {
+        auto *caixa = new ui::DbDateEdit(selecao);
+        caixa->setObjectName(QLatin1String(nome));
+        return caixa;
+    };
     rotulo(m_cfg.movimento == inventory::Movimento::Entrada ? QStringLiteral("Nº Entrada")
            : m_cfg.movimento == inventory::Movimento::Saida ? QStringLiteral("Nº Documento")
-                                                            : QStringLiteral("Nº Transferência"));
-    linha->addWidget(edtSelecionarDocumento = caixa(selecao, "edtSelecionarDocumento", 10));
-    rotulo(QStringLiteral("Data Inicial"));
-    linha->addWidget(edtSelecionarDataInicial = caixa(selecao, "edtSelecionarDataInicial", 10));
+                                                            : QStringLiteral("Nº Transferência"),
+           edtSelecionarDocumento = caixa(selecao, "edtSelecionarDocumento", 10));
+    rotulo(QStringLiteral("Data Inicial"), edtSelecionarDataInicial = data("edtSelecionarDataInicial"));
     rotulo(QStringLiteral("a"));
-    rotulo(QStringLiteral("Data Final"));
-    linha->addWidget(edtSelecionarDataFinal = caixa(selecao, "edtSelecionarDataFinal", 10));
-    for (QLineEdit *data : {edtSelecionarDataInicial, edtSelecionarDataFinal})
-        data->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    rotulo(QStringLiteral("Data Final"), edtSelecionarDataFinal = data("edtSelecionarDataFinal"));
     btnSelecionar = new QPushButton(QStringLiteral("&Selecionar"), selecao);
     btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
     btnTodos = new QPushButton(QStringLiteral("Todos"), selecao);
@@ -663,17 +674,25 @@ QString TmovDocumento::filtroSelecao() const
     const QString numero = edtSelecionarDocumento->text();
     if (!numero.isEmpty())
         filtro += QStringLiteral(" AND %1 = %2").arg(m_cfg.campoNumero, literal(numero));
-    if (!edtSelecionarDataInicial->text().trimmed().isEmpty())
-        filtro += QStringLiteral(" AND %1 >= %2").arg(m_cfg.campoData, literal(edtSelecionarDataInicial->text().trimmed()));
-    if (!edtSelecionarDataFinal->text().trimmed().isEmpty())
-        filtro += QStringLiteral(" AND %1 <= %2").arg(m_cfg.campoData, literal(edtSelecionarDataFinal->text().trimmed()));
+    // The dates as the filter reads them, however they were typed; a text that is no date is
+    // refused by its box.
+    const auto data = [&](const ui::DbDateEdit *caixa, const char *comparacao) {
+        const QDate dia = caixa->date();
+        if (dia.isValid())
+            filtro += QStringLiteral(" AND %1 %2 %3")
+                          .arg(m_cfg.campoData, QLatin1String(comparacao), literal(dia.toString(QStringLiteral("dd/MM/yyyy"))));
+    };
+    data(edtSelecionarDataInicial, ">=");
+    data(edtSelecionarDataFinal, "<=");
     return filtro;
 }
 
 void TmovDocumento::btnSelecionarClick()
 {
+    // A date refused by its box leaves the documents shown as they were.
+    const QString filtro = filtroSelecao();
     cabecalho().setFiltered(false);
-    cabecalho().setFilter(filtroSelecao());
+    cabecalho().setFilter(filtro);
     cabecalho().setFiltered(true);
     cabecalho().refresh();
     if (cabecalho().isEmpty()) {

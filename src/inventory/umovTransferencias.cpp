@@ -115,9 +115,12 @@ TmovTransferencias::TmovTransferencias(QWidget *owner) : TmovDocumento(configura
     // The selection's locations and "Sem Entrada".
     auto *linha = new QHBoxLayout;
     const auto caixaEstoque = [&](const char *name, const QString &rotulo) {
-        linha->addWidget(new QLabel(rotulo, TabSheet2));
+        auto *legenda = new QLabel(rotulo, TabSheet2);
+        linha->addWidget(legenda);
         auto *box = new QComboBox(TabSheet2);
         box->setObjectName(QLatin1String(name));
+        legenda->setBuddy(box);
+        ui::screen::nameAfterCaption(box, rotulo);
         linha->addWidget(box);
         return box;
     };

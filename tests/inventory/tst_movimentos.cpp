@@ -19,11 +19,13 @@
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbComboBox.h"
+#include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/Guard.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -523,10 +525,23 @@ private slots:
         auto form = criar<TmovEntradas>();
         ds::Query &entradas = *dtmDarvo->tblEntradas;
         form->edtSelecionarDocumento->setText(QStringLiteral("00012"));
-        form->edtSelecionarDataInicial->setText(QStringLiteral("01/03/2026"));
-        QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+        // The date as typed in full or with one-digit day and month, set or typed key by key.
+        for (const QString &dia : {QStringLiteral("01/03/2026"), QStringLiteral("1/3/2026")}) {
+            form->edtSelecionarDataInicial->setText(dia);
+            QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+            form->edtSelecionarDataInicial->clear();
+            form->edtSelecionarDataInicial->setCursorPosition(0);
+            QTest::keyClicks(form->edtSelecionarDataInicial, dia);
+            QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+            form->btnSelecionar->click();
+            QCOMPARE(entradas.recordCount(), 1);
+            QCOMPARE(entradas[QStringLiteral("ID_ENTRADA")].asInteger(), 1);
+        }
+        form->edtSelecionarDataInicial->setText(QStringLiteral("32/01/2026"));
         form->btnSelecionar->click();
-        QCOMPARE(entradas.recordCount(), 1);
+        QCOMPARE(m_dialogs->texts(), QStringList{"'32/01/2026' não é uma data válida"});
+        QCOMPARE(entradas.recordCount(), 1);  // the selection before stays
+        form->edtSelecionarDataInicial->clear();
 
         form->edtSelecionarDocumento->setText(QStringLiteral("O'K"));
         form->edtSelecionarDataInicial->clear();
@@ -536,10 +551,45 @@ private slots:
 
         form->edtSelecionarDataFinal->setText(QStringLiteral("04/03/2026"));
         form->btnSelecionar->click();
-        QCOMPARE(m_dialogs->texts(), QStringList{"NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"});
+        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
         QCOMPARE(entradas.recordCount(), 2);
         form->btnTodos->click();
         QVERIFY(!entradas.filtered());
+    }
+
+    // The boxes of the selection page are found by their captions, as a screen reader reads them.
+    void selecaoNomeada_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada)
+                                 << QStringList{"Nº Entrada", "Data Inicial", "Data Final"};
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringList{"Nº Documento", "Data Inicial", "Data Final"};
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia)
+                                       << QStringList{"Nº Transferência", "Data Inicial", "Data Final", "Estoque de Saída",
+                                                      "Estoque de Entrada"};
+    }
+
+    void selecaoNomeada()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QStringList, nomes);
+        std::unique_ptr<QWidget> janela;
+        switch (inventory::Movimento(movimento)) {
+        case inventory::Movimento::Entrada: janela = criar<TmovEntradas>(); break;
+        case inventory::Movimento::Saida: janela = criar<TmovSaidas>(); break;
+        default: janela = criar<TmovTransferencias>(); break;
+        }
+        auto *form = static_cast<TmovDocumento *>(janela.get());
+        QStringList achados;
+        for (QWidget *w : form->TabSheet2->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w))
+                continue;
+            if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w); a && !a->text(QAccessible::Name).isEmpty())
+                achados << a->text(QAccessible::Name);
+        }
+        for (const QString &nome : nomes)
+            QVERIFY2(achados.contains(nome), qPrintable(nome + QStringLiteral(" not among ") + achados.join(QLatin1Char('|'))));
     }
 
     // An entry counts at its location from its date on; cancelled, nowhere.

@@ -26,6 +26,7 @@
 #include "ui/IncrementalSearch.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QFile>
@@ -326,6 +327,13 @@ private slots:
             QVERIFY2(!rotulo->isVisibleTo(form->tabTributarias) || (rotulo->text() != QLatin1String("Alíquota ICMS") && rotulo->text() != QLatin1String("ICMS")),
                      qPrintable(rotulo->text()));
         QVERIFY(form->tabTributarias->findChild<QWidget *>(QStringLiteral("edtCsosn"))->isVisibleTo(form->tabTributarias));
+        // The boxes of "Selecionar" are found by their captions.
+        for (const char *nome : {"Fornecedor", "Fabricante"}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(
+                form->tabSelecionar->findChild<QWidget *>(QStringLiteral("edt") + QLatin1String(nome)));
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), QLatin1String(nome));
+        }
         QVERIFY(form->mnuPrecoCompra->isEnabled());
         QVERIFY(form->AtualizarPreosdeFabricao2->isEnabled());
         QVERIFY(!form->Button7->testAttribute(Qt::WA_ForceDisabled));  // its page follows the editing
