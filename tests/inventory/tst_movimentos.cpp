@@ -17,6 +17,7 @@
 #include "inventory/umovTransferencias.h"
 #include "os/Clock.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
@@ -60,6 +61,24 @@ void ler(TmovDocumento &form, const QString &codigo, const QString &quantidade =
     form.edtLeituraCodigo->setText(codigo);
     form.edtLeituraQuantidade->setText(quantidade);
     form.edtLeituraQuantidadeExit();
+}
+
+// The movement documents' destructor is theirs to call: a form is deleted as a window.
+struct Fechar {
+    void operator()(TmovDocumento *form) const { delete static_cast<QWidget *>(form); }
+};
+
+// The form of one kind of movement document, shown.
+std::unique_ptr<TmovDocumento, Fechar> criarDocumento(inventory::Movimento movimento)
+{
+    TmovDocumento *form = nullptr;
+    switch (movimento) {
+    case inventory::Movimento::Entrada: form = TmstMaster::Criar<TmovEntradas>(); break;
+    case inventory::Movimento::Saida: form = TmstMaster::Criar<TmovSaidas>(); break;
+    default: form = TmstMaster::Criar<TmovTransferencias>(); break;
+    }
+    form->show();
+    return std::unique_ptr<TmovDocumento, Fechar>(form);
 }
 
 template <typename F>
@@ -557,7 +576,8 @@ private slots:
         QVERIFY(!entradas.filtered());
     }
 
-    // The boxes of the selection page are found by their captions, as a screen reader reads them.
+    // The boxes of the selection page are found by their captions, as a screen reader reads them;
+    // every box is wide enough for its values.
     void selecaoNomeada_data()
     {
         QTest::addColumn<int>("movimento");
@@ -574,13 +594,7 @@ private slots:
     {
         QFETCH(int, movimento);
         QFETCH(QStringList, nomes);
-        std::unique_ptr<QWidget> janela;
-        switch (inventory::Movimento(movimento)) {
-        case inventory::Movimento::Entrada: janela = criar<TmovEntradas>(); break;
-        case inventory::Movimento::Saida: janela = criar<TmovSaidas>(); break;
-        default: janela = criar<TmovTransferencias>(); break;
-        }
-        auto *form = static_cast<TmovDocumento *>(janela.get());
+        const std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(inventory::Movimento(movimento));
         QStringList achados;
         for (QWidget *w : form->TabSheet2->findChildren<QWidget *>()) {
             if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w))
@@ -590,6 +604,8 @@ private slots:
         }
         for (const QString &nome : nomes)
             QVERIFY2(achados.contains(nome), qPrintable(nome + QStringLiteral(" not among ") + achados.join(QLatin1Char('|'))));
+        // Every box of the form shows its longest value whole.
+        testsupport::caixasMostramValores(form.get());
     }
 
     // An entry counts at its location from its date on; cancelled, nowhere.
@@ -738,15 +754,9 @@ private slots:
     {
         QFETCH(int, movimento);
         QFETCH(QString, codigo);
-        std::unique_ptr<QWidget> janela;
-        switch (inventory::Movimento(movimento)) {
-        case inventory::Movimento::Entrada: janela = criar<TmovEntradas>(); break;
-        case inventory::Movimento::Saida: janela = criar<TmovSaidas>(); break;
-        default: janela = criar<TmovTransferencias>(); break;
-        }
-        auto *form = static_cast<TmovDocumento *>(janela.get());
-        QApplication::setActiveWindow(form);
-        QVERIFY(QTest::qWaitForWindowActive(form));
+        const std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(inventory::Movimento(movimento));
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
         ds::Query &cabecalho = *form->config().cabecalho;
         form->navPrincipal->click(Nav::Insert);
         QVERIFY(cabecalho.editing());
@@ -796,13 +806,7 @@ private slots:
         QCOMPARE(tamanho(QStringLiteral("DWQ_COMPRAS_PRODUTOS"), "TX_UNIDADE"), unidadeProduto);
 
         m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_UNIDADE_ESTOQUE = 'CAIXA' WHERE ID_PRODUTO = 10"));
-        std::unique_ptr<QWidget> janela;
-        switch (inventory::Movimento(movimento)) {
-        case inventory::Movimento::Entrada: janela = criar<TmovEntradas>(); break;
-        case inventory::Movimento::Saida: janela = criar<TmovSaidas>(); break;
-        default: janela = criar<TmovTransferencias>(); break;
-        }
-        auto *form = static_cast<TmovDocumento *>(janela.get());
+        const std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(inventory::Movimento(movimento));
         form->navPrincipal->click(Nav::Insert);
         ds::Query &cabecalho = *form->config().cabecalho;
         if (inventory::Movimento(movimento) == inventory::Movimento::Transferencia) {

@@ -15,6 +15,7 @@
 #include "os/Clock.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbCheckBox.h"
@@ -356,6 +357,14 @@ private slots:
                 q->refresh();
         form = criar();
         QVERIFY(!visivel(form->pcClientes, form->tabFabricacao));
+    }
+
+    // Every money and quantity box shows its longest value whole ("12,50", not "2,50"), on
+    // every page.
+    void larguras()
+    {
+        auto form = criar();
+        testsupport::caixasMostramValores(form.get());
     }
 
     // Deleting takes the product with its suppliers, lots and locations, and leaves photos,

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "dataset/Field.h"
 #include "os/Clock.h"
+#include "ui/Support_p.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -49,6 +50,16 @@ DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DataControl(this), 
     connect(this, &QLineEdit::textEdited, this, [this] { typedChange(); });
     setTextMargins(0, 0, m_button->sizeHint().width(), 0);
 }
+
+// A date box shows a whole date beside its button, whatever it is bound to.
+QSize DbDateEdit::minimumSizeHint() const
+{
+    QSize hint = QLineEdit::minimumSizeHint();
+    hint.setWidth(qMax(hint.width(), detail::lineBoxWidth(*this, QStringLiteral("00/00/0000"))));
+    return hint;
+}
+
+QSize DbDateEdit::sizeHint() const { return QLineEdit::sizeHint().expandedTo(minimumSizeHint()); }
 
 QDate DbDateEdit::date() const
 {
