@@ -215,6 +215,7 @@ private slots:
     {
         auto form = criar<TcadClasses>();
         QCOMPARE(form->pcClientes->tabText(0), QStringLiteral("&Grupos"));
+        testsupport::caixasMostramValores(form.get());
         QVERIFY(!form->GroupBox1->isEnabled());
         QVERIFY(!form->TabSheet1->isEnabled());
         QCOMPARE(form->edtDescricao->maxLength(), 40);  // never more than the column holds
@@ -273,6 +274,7 @@ private slots:
         dtmDarvo->tblConfiguracao->close();
         auto form = criar<TcadConfiguracao>();
         QTRY_VERIFY(dtmDarvo->tblConfiguracao->editing());
+        testsupport::caixasMostramValores(form.get());
         QCOMPARE(form->edtTabela->mappedItems(), (QStringList{"Varejo\tA", "Atacado\tB"}));
         QCOMPARE(form->edtTabela->currentText(), QStringLiteral("Varejo"));
 

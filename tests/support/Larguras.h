@@ -58,6 +58,7 @@ inline void caixasMostramValores(QWidget *form)
     QApplication::processEvents();
     // Each page laid out in turn, as the user opens it.
     for (QTabWidget *paginas : form->findChildren<QTabWidget *>()) {
+        const int atual = paginas->currentIndex();
         for (int i = 0; i < paginas->count(); ++i) {
             paginas->setCurrentIndex(i);
             QApplication::processEvents();
@@ -84,7 +85,7 @@ inline void caixasMostramValores(QWidget *form)
                                         .arg(precisa)));
             }
         }
-        paginas->setCurrentIndex(0);
+        paginas->setCurrentIndex(atual);
     }
     // Wide boxes still leave the window within a screen 1280 pixels wide.
     QVERIFY2(form->minimumSizeHint().width() <= 1280, qPrintable(QString::number(form->minimumSizeHint().width())));
