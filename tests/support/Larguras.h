@@ -49,6 +49,32 @@ inline int espacoDoTexto(QLineEdit *box)
     return area.width() - 4;
 }
 
+// Whether each box below raiz that shows now has room for the longest value of its field.
+inline void caixasVisiveisMostramValores(QWidget *janela, QWidget *raiz)
+{
+    for (QLineEdit *box : raiz->findChildren<QLineEdit *>()) {
+        if (!box->isVisibleTo(janela))
+            continue;
+        auto *controle = dynamic_cast<ui::DataControl *>(box);
+        const ds::Field *campo = controle && controle->dataSource() && controle->dataSource()->dataSet()
+                                     ? controle->dataSource()->dataSet()->findField(controle->dataField())
+                                     : nullptr;
+        QString texto;
+        if (box->inherits("ui::DbDateEdit"))
+            texto = QStringLiteral("00/00/0000");
+        else if (campo)
+            texto = valorMaisLongo(*campo);
+        if (texto.isEmpty())
+            continue;
+        const int precisa = box->fontMetrics().horizontalAdvance(texto);
+        QVERIFY2(espacoDoTexto(box) >= precisa, qPrintable(QStringLiteral("%1: %2 px for \"%3\", %4 px needed")
+                                                              .arg(box->objectName())
+                                                              .arg(espacoDoTexto(box))
+                                                              .arg(texto)
+                                                              .arg(precisa)));
+    }
+}
+
 // Every data box of the form, on every page of its page controls, shows the longest value of
 // its field whole in the font it is drawn with; date boxes show a whole date. The form is laid
 // out as it opens, and fits a screen 1280 pixels wide.
@@ -56,34 +82,16 @@ inline void caixasMostramValores(QWidget *form)
 {
     form->show();
     QApplication::processEvents();
+    caixasVisiveisMostramValores(form, form);
     // Each page laid out in turn, as the user opens it.
     for (QTabWidget *paginas : form->findChildren<QTabWidget *>()) {
         const int atual = paginas->currentIndex();
         for (int i = 0; i < paginas->count(); ++i) {
             paginas->setCurrentIndex(i);
             QApplication::processEvents();
-            for (QLineEdit *box : paginas->widget(i)->findChildren<QLineEdit *>()) {
-                if (!box->isVisibleTo(form))
-                    continue;
-                auto *controle = dynamic_cast<ui::DataControl *>(box);
-                const ds::Field *campo = controle && controle->dataSource() && controle->dataSource()->dataSet()
-                                             ? controle->dataSource()->dataSet()->findField(controle->dataField())
-                                             : nullptr;
-                QString texto;
-                if (box->inherits("ui::DbDateEdit"))
-                    texto = QStringLiteral("00/00/0000");
-                else if (campo)
-                    texto = valorMaisLongo(*campo);
-                if (texto.isEmpty())
-                    continue;
-                const int precisa = box->fontMetrics().horizontalAdvance(texto);
-                QVERIFY2(espacoDoTexto(box) >= precisa,
-                         qPrintable(QStringLiteral("%1: %2 px for \"%3\", %4 px needed")
-                                        .arg(box->objectName())
-                                        .arg(espacoDoTexto(box))
-                                        .arg(texto)
-                                        .arg(precisa)));
-            }
+            caixasVisiveisMostramValores(form, paginas->widget(i));
+            if (QTest::currentTestFailed())
+                return;
         }
         paginas->setCurrentIndex(atual);
     }
