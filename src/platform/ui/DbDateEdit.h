@@ -18,7 +18,7 @@ public:
     explicit DbDateEdit(QWidget *parent = nullptr);
     using DataControl::isReadOnly;
     using DataControl::setReadOnly;
-    // Wide enough to show the field's longest value whole.
+    // Wide enough to show a whole date beside the calendar button.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 
