@@ -365,7 +365,7 @@ void TdtmDarvo::declareRegisters()
         .master = QStringLiteral("dtsEntradas"),
         .updateTable = QStringLiteral("DWQ_ENTRADAS_PRODUTOS"),
         .columns = columns(QStringLiteral(
-            "ID_ITEM int required; ID_ENTRADA int; ID_PRODUTO int; TX_UNIDADE text(3); NR_COMPRIMENTO float; "
+            "ID_ITEM int required; ID_ENTRADA int; ID_PRODUTO int; TX_UNIDADE text(6); NR_COMPRIMENTO float; "
             "NR_LARGURA float; NR_ALTURA float; NR_QUANTIDADE float; VL_CUSTO float; VL_UNITARIO money; "
             "VL_TOTAL money; CD_LOTE text(10); CD_SERIE text(20); ID_USUARIO int; DT_ATUALIZACAO date-time")),
         .lookups = {lookup(QStringLiteral("CD_PRODUTO text(60) = CD_PRODUTO of tblProdutos "
@@ -440,7 +440,7 @@ void TdtmDarvo::declareRegisters()
         .master = QStringLiteral("dtsTransferencias"),
         .updateTable = QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS"),
         .columns = columns(QStringLiteral(
-            "ID_ITEM int required; ID_TRANSFERENCIA int; ID_PRODUTO int; TX_UNIDADE text(3); NR_QUANTIDADE float; "
+            "ID_ITEM int required; ID_TRANSFERENCIA int; ID_PRODUTO int; TX_UNIDADE text(6); NR_QUANTIDADE float; "
             "VL_CUSTO float; VL_UNITARIO money; VL_TOTAL money; CD_LOTE text(10); TP_ESTOQUE text(1); "
             "ID_USUARIO int; DT_ATUALIZACAO date-time")),
         .lookups = {lookup(QStringLiteral("CD_PRODUTO text(60) = CD_PRODUTO of tblProdutos "

@@ -48,7 +48,7 @@ void TdtmDarvo::declareCommercial()
          .master = QStringLiteral("dtsCompras"),
          .columns = columns("ID_ITEM int required; ID_COMPRA int; ID_PRODUTO int; "
                             "CD_CLASSIFICACAO_FISCAL text(20); CD_SITUACAO_TRIBUTARIA text(10); "
-                            "TX_UNIDADE text(3); NR_QUANTIDADE float; NR_CONTAGEM float; VL_UNITARIO float; "
+                            "TX_UNIDADE text(6); NR_QUANTIDADE float; NR_CONTAGEM float; VL_UNITARIO float; "
                             "PR_DESCONTO dec(9,2); PR_IPI dec(9,2); PR_ICMS dec(9,2); VL_TOTAL float; "
                             "NR_PESO float; CD_LOTE text(10); CD_CFOP text(10); CD_SERIE text(20); "
                             "ID_ORDEMCOMPRA int; ID_ORDEMCOMPRA_ITEM int; ID_USUARIO int; "

@@ -10,6 +10,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
+#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -64,6 +66,18 @@ TmstLista::TmstLista(QWidget *parent) : TmstMaster(parent)
     dtsDB->onDataChange = [this](ds::DataSource &, ds::Field *field) { dtsDBDataChange(field); };
 
     resize(640, 420);
+}
+
+// The window opens wide enough to show every column of its list, as far as the screen allows.
+void TmstLista::showEvent(QShowEvent *event)
+{
+    TmstMaster::showEvent(event);
+    layout()->activate();
+    int largura = width() + grdLista->widthForColumns() - grdLista->width();
+    if (const QScreen *tela = screen())
+        largura = qMin(largura, tela->availableGeometry().width() - (frameGeometry().width() - width()));
+    if (largura > width())
+        resize(largura, height());
 }
 
 bool TmstLista::pending() const

@@ -42,6 +42,7 @@ public:
 
 protected:
     explicit TmstLista(QWidget *parent = nullptr);
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool pending() const;

@@ -26,6 +26,7 @@
 
 #include <QActionGroup>
 #include <QButtonGroup>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -491,6 +492,10 @@ void TcadProdutos::layoutOutras()
     });
     tabEstoque->findChild<QGroupBox *>(QStringLiteral("grpEmbalagem"))->hide();
     btnApagarEstoque->hide();
+    // The sale ICMS is kept on "Preços"; the rate list and its copy here stay out of sight.
+    auto *tributarias = qobject_cast<QFormLayout *>(tabTributarias->layout());
+    for (const char *nome : {"edtAliquota", "edtIcmsVendaTributarias"})
+        tributarias->setRowVisible(tabTributarias->findChild<QWidget *>(QLatin1String(nome)), false);
     navFornecedores->nameButton(Nav::Delete, QStringLiteral("wwNavButton2"));
 }
 
@@ -699,8 +704,14 @@ void TcadProdutos::FormShow()
 
 void TcadProdutos::FormClose(TCloseAction &action)
 {
+    // The product last shown stays current once the filter is off: the movement forms take it
+    // back into their bar-code box.
+    ds::Query &p = *dtmDarvo->tblProdutos;
+    const QVariant atual = p.active() && !p.isEmpty() ? p[QStringLiteral("ID_PRODUTO")].value() : QVariant();
     TmstCadastro::FormClose(action);
-    dtmDarvo->tblProdutos->setFiltered(false);
+    p.setFiltered(false);
+    if (atual.isValid() && p.active())
+        p.locate(QStringLiteral("ID_PRODUTO"), atual);
     desligarSaldos();
 }
 
@@ -800,13 +811,6 @@ void TcadProdutos::btnConfirmarClick()
         ui::dialogs().showMessage(QStringLiteral("Informe a UNIDADE DE ESTOQUE"));
         pcClientes->setCurrentWidget(tabEstoque);
         edtUnidadeVenda->setFocus();
-        core::abort();
-    }
-    if (!eanConfere(p[QStringLiteral("CD_EAN")].asString().trimmed())) {
-        ui::dialogs().message(QStringLiteral("O DÍGITO VERIFICADOR DESTE CÓDIGO EAN NÃO CONFERE - POR FAVOR VERIFIQUE"),
-                              ui::Dialogs::Warning, ui::Dialogs::Ok);
-        pcClientes->setCurrentWidget(TabSheet1);
-        edtCodigoEan->setFocus();
         core::abort();
     }
     // Posted here, not by the navigator after this handler: a post the database refuses

@@ -246,9 +246,6 @@ public:
     // A search text as a LIKE pattern that finds exactly what was typed: "%", "_" and the
     // escape character lose their meaning, and blanks become "%" (words in that order).
     static QString padraoProcura(const QString &texto);
-    // Whether a 13-digit EAN's last digit is the check digit of the other twelve. Codes of
-    // another length or with other characters are not judged.
-    static bool eanConfere(const QString &codigo);
 
 private:
     void layoutCadastro();

@@ -74,6 +74,12 @@ Item TcadProdutos::paginaFabricacao()
     ui::GridColumn descricao = coluna("TX_PRODUTO", QStringLiteral("Descrição Componentes / Matéria Prima"), 40);
     descricao.onEditorEnter = [this] { edtProdutoDescricaoEnter(); };
     descricao.onEditorExit = [this] { edtProdutoCodigoExit(); };
+    // The unit cell edits through the unit list: the units of the product being made.
+    ui::GridColumn unidade = coluna("TX_UNIDADE", QStringLiteral("Unid."), 6);
+    unidade.rowItems = [this] {
+        edtUnidadeEnter();
+        return edtUnidade->mappedItems();
+    };
     ds::Query *listagem = dtmDarvo->tblListagemProdutos;
 
     return page("tabFabricacao", QStringLiteral("&Fabricação"), {
@@ -89,7 +95,7 @@ Item TcadProdutos::paginaFabricacao()
             }),
             page("tabComposicao", QStringLiteral("Composição"), {
                 group("grpComposicao", QString(), {
-                    grid("wwDBGrid2", {codigo, descricao, coluna("TX_UNIDADE", QStringLiteral("Unid."), 6, true),
+                    grid("wwDBGrid2", {codigo, descricao, unidade,
                                        coluna("NR_QUANTIDADE", QStringLiteral("Quantidade"), 10),
                                        coluna("NR_PERDA", QStringLiteral("Perda"), 10),
                                        coluna("VL_UNITARIO", QStringLiteral("Vl.Unitário"), 10, true),
@@ -244,9 +250,10 @@ void TcadProdutos::CalcularPrecoFabricacao()
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
 }
 
-// Each row with a component is priced at its component's cost; the product's cost becomes
-// the total over the quantity made. Without that quantity the product is left alone: a cost
-// of zero would also zero its six sale prices.
+// Each row with a component is priced at its component's cost and the product's total cost
+// follows them; its cost becomes the total over the quantity made. Without that quantity the
+// cost and the sale prices are left alone (a cost of zero would also zero the six prices) and
+// false is returned; the rows and the total are brought up to date all the same.
 bool TcadProdutos::custoFabricacao()
 {
     ds::Query &p = produtos();
@@ -261,8 +268,7 @@ bool TcadProdutos::custoFabricacao()
     if (!temComponente)
         return true;
     const double quantidade = p[QStringLiteral("NR_FABRICACAO_QUANTIDADE")].asFloat();
-    if (!(quantidade > 0))
-        return false;
+    const bool temQuantidade = quantidade > 0;
     if (inserindo())
         exigirDescricao();
 
@@ -292,19 +298,21 @@ bool TcadProdutos::custoFabricacao()
     if (total == Money())
         return true;
 
-    const Money unitario = Arredondar(Money::fromDouble(total.toDouble() / quantidade));
     // A product being edited is saved with its new cost and stays in edit for the user.
     const bool editando = p.editing();
     if (!editando)
         p.edit();
     p[QStringLiteral("VL_FABRICACAO_CUSTO")].setAsMoney(Arredondar(total));
-    p[QStringLiteral("VL_FABRICACAO_UNITARIO")].setAsMoney(unitario);
-    p[QStringLiteral("VL_CUSTO")].setAsMoney(unitario);
-    precos(true, false);
+    if (temQuantidade) {
+        const Money unitario = Arredondar(Money::fromDouble(total.toDouble() / quantidade));
+        p[QStringLiteral("VL_FABRICACAO_UNITARIO")].setAsMoney(unitario);
+        p[QStringLiteral("VL_CUSTO")].setAsMoney(unitario);
+        precos(true, false);
+    }
     p.post();
     if (editando)
         p.edit();
-    return true;
+    return temQuantidade;
 }
 
 // Every product of the list as the form shows it, in its order. The form stays still

@@ -3,6 +3,7 @@
 #include "inventory/ucadProdutos.h"
 
 #include "core/Abort.h"
+#include "data/SaldosEstoque.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/DataSource.h"
@@ -61,20 +62,6 @@ public:
 
 } // namespace
 
-bool TcadProdutos::eanConfere(const QString &codigo)
-{
-    if (codigo.size() != 13)
-        return true;
-    int soma = 0;
-    for (int i = 0; i < 13; ++i) {
-        if (!codigo[i].isDigit() || codigo[i].unicode() > '9')
-            return true;
-        if (i < 12)
-            soma += (codigo[i].unicode() - '0') * (i % 2 ? 3 : 1);
-    }
-    return (10 - soma % 10) % 10 == codigo[12].unicode() - '0';
-}
-
 // ---------------------------------------------------------------- checks on leaving a box
 
 void TcadProdutos::duplicado(const QString &coluna, const QString &valor, const QString &inicio)
@@ -116,11 +103,6 @@ void TcadProdutos::edtCodigoEanExit()
         ui::dialogs().showMessage(S("ESTE CÓDIGO EAN NÃO SEGUE O PADRÃO DE 13 DÍGITOS"));
     } else if (tamanho >= 14) {
         ui::dialogs().showMessage(S("ESTE CÓDIGO EAN TEM MAIS DE 13 DÍGITOS - POR FAVOR VERIFIQUE"));
-    } else if (!eanConfere(codigo)) {
-        // Confirmar refuses it as well.
-        ui::dialogs().message(S("O DÍGITO VERIFICADOR DESTE CÓDIGO EAN NÃO CONFERE - POR FAVOR VERIFIQUE"),
-                              ui::Dialogs::Warning, ui::Dialogs::Ok);
-        edtCodigoEan->setFocus();
     }
     if (inserindo())
         duplicado(QStringLiteral("CD_EAN"), codigo, S("Código EAN JÁ CADASTRADO para o código "));
@@ -394,7 +376,9 @@ void TcadProdutos::SpeedButton29Click()
     for (int local : locais) {
         if (!linhas.lookup(QStringLiteral("ID_ESTOQUE"), {local}, QStringLiteral("ID_ESTOQUE")).isNull())
             continue;
-        if (dtmDarvo->SaldoEstoque(produto, local, agora, QString()) == 0)
+        // Read without moving the product list: a move would save the product being modified,
+        // which its "Cancelar" must still be able to drop.
+        if (saldos::saldoEstoque(*dtmSistema->qryConsulta, produto, local, agora.date(), QString()) == 0)
             continue;
         linhas.append();
         linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);

@@ -16,6 +16,7 @@
 #include "inventory/ucadHistorico.h"
 #include "inventory/ucadProdutos.h"
 #include "ui/DbComboBox.h"
+#include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
@@ -126,7 +127,7 @@ void TmovDocumento::montar()
     QList<ui::GridColumn> colunas{
         {QStringLiteral("CD_PRODUTO"), QStringLiteral("Código"), 10},
         {QStringLiteral("TX_PRODUTO"), QStringLiteral("Descrição"), 45},
-        {QStringLiteral("TX_UNIDADE"), QStringLiteral("Unid."), 3},
+        {QStringLiteral("TX_UNIDADE"), QStringLiteral("Unid."), 6},
         {QStringLiteral("NR_QUANTIDADE"), QStringLiteral("Quant."), 7},
         {QStringLiteral("VL_UNITARIO"), QStringLiteral("Valor Unitário"), 10},
         {QStringLiteral("VL_TOTAL"), QStringLiteral("Valor Total"), 12, true},
@@ -207,18 +208,28 @@ void TmovDocumento::montar()
     selecao->setObjectName(QStringLiteral("pnlSelecionar"));
     auto *linha = new QHBoxLayout(selecao);
     linha->setContentsMargins(0, 0, 0, 0);
-    const auto rotulo = [&](const QString &texto) { linha->addWidget(new QLabel(texto, selecao)); };
+    // Each box after its caption, named by it.
+    const auto rotulo = [&](const QString &texto, QWidget *caixa = nullptr) {
+        auto *l = new QLabel(texto, selecao);
+        linha->addWidget(l);
+        if (!caixa)
+            return;
+        l->setBuddy(caixa);
+        ui::screen::nameAfterCaption(caixa, texto);
+        linha->addWidget(caixa);
+    };
+    const auto data = [&](const char *nome) {
+        auto *caixa = new ui::DbDateEdit(selecao);
+        caixa->setObjectName(QLatin1String(nome));
+        return caixa;
+    };
     rotulo(m_cfg.movimento == inventory::Movimento::Entrada ? QStringLiteral("Nº Entrada")
            : m_cfg.movimento == inventory::Movimento::Saida ? QStringLiteral("Nº Documento")
-                                                            : QStringLiteral("Nº Transferência"));
-    linha->addWidget(edtSelecionarDocumento = caixa(selecao, "edtSelecionarDocumento", 10));
-    rotulo(QStringLiteral("Data Inicial"));
-    linha->addWidget(edtSelecionarDataInicial = caixa(selecao, "edtSelecionarDataInicial", 10));
+                                                            : QStringLiteral("Nº Transferência"),
+           edtSelecionarDocumento = caixa(selecao, "edtSelecionarDocumento", 10));
+    rotulo(QStringLiteral("Data Inicial"), edtSelecionarDataInicial = data("edtSelecionarDataInicial"));
     rotulo(QStringLiteral("a"));
-    rotulo(QStringLiteral("Data Final"));
-    linha->addWidget(edtSelecionarDataFinal = caixa(selecao, "edtSelecionarDataFinal", 10));
-    for (QLineEdit *data : {edtSelecionarDataInicial, edtSelecionarDataFinal})
-        data->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
+    rotulo(QStringLiteral("Data Final"), edtSelecionarDataFinal = data("edtSelecionarDataFinal"));
     btnSelecionar = new QPushButton(QStringLiteral("&Selecionar"), selecao);
     btnSelecionar->setObjectName(QStringLiteral("btnSelecionar"));
     btnTodos = new QPushButton(QStringLiteral("Todos"), selecao);
@@ -731,17 +742,25 @@ QString TmovDocumento::filtroSelecao() const
     const QString numero = edtSelecionarDocumento->text();
     if (!numero.isEmpty())
         filtro += QStringLiteral(" AND %1 = %2").arg(m_cfg.campoNumero, literal(numero));
-    if (!edtSelecionarDataInicial->text().trimmed().isEmpty())
-        filtro += QStringLiteral(" AND %1 >= %2").arg(m_cfg.campoData, literal(edtSelecionarDataInicial->text().trimmed()));
-    if (!edtSelecionarDataFinal->text().trimmed().isEmpty())
-        filtro += QStringLiteral(" AND %1 <= %2").arg(m_cfg.campoData, literal(edtSelecionarDataFinal->text().trimmed()));
+    // The dates as the filter reads them, however they were typed; a text that is no date is
+    // refused by its box.
+    const auto data = [&](const ui::DbDateEdit *caixa, const char *comparacao) {
+        const QDate dia = caixa->date();
+        if (dia.isValid())
+            filtro += QStringLiteral(" AND %1 %2 %3")
+                          .arg(m_cfg.campoData, QLatin1String(comparacao), literal(dia.toString(QStringLiteral("dd/MM/yyyy"))));
+    };
+    data(edtSelecionarDataInicial, ">=");
+    data(edtSelecionarDataFinal, "<=");
     return filtro;
 }
 
 void TmovDocumento::btnSelecionarClick()
 {
+    // A date refused by its box leaves the documents shown as they were.
+    const QString filtro = filtroSelecao();
     cabecalho().setFiltered(false);
-    cabecalho().setFilter(filtroSelecao());
+    cabecalho().setFilter(filtro);
     cabecalho().setFiltered(true);
     cabecalho().refresh();
     if (cabecalho().isEmpty()) {
@@ -1047,9 +1066,23 @@ void TmovDocumento::wwNavButton2Click()
     core::abort();
 }
 
+// Exits and transfers take back the product last shown in the product form: its code goes
+// into the bar-code box and the quantity box takes the focus, so that leaving it reads the
+// product into the document.
 void TmovDocumento::RxSpeedButton1Click()
 {
     frame::mostrarModal(cadProdutos, this);
+    if (m_cfg.movimento == inventory::Movimento::Entrada)
+        return;
+    // A document not being edited goes through Modificar, with its refusals and its draft.
+    if (!editandoDocumento() && !navPrincipal->click(Nav::Edit))
+        return;
+    if (!cabecalho().editing())
+        cabecalho().edit();
+    const ds::Query &produtos = *dtmDarvo->tblProdutos;
+    edtLeituraCodigo->setText(produtos.active() && !produtos.isEmpty() ? produtos[QStringLiteral("CD_PRODUTO")].asString()
+                                                                      : QString());
+    edtLeituraQuantidade->setFocus();
 }
 
 void TmovDocumento::SpeedButton2Click()

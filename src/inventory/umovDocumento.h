@@ -16,8 +16,8 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-namespace ds { class Dataset; class Query; }
-namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
+namespace ds { class Dataset; class Draft; class Query; }
+namespace ui { class DbComboBox; class DbDateEdit; class DbEdit; class DbGrid; class DbNavigator; }
 
 // What one kind of movement document (entries, exits, transfers) differs in from the others.
 // Texts are shown exactly so.
@@ -78,8 +78,8 @@ public:
 
     // ---- selection page
     QLineEdit *edtSelecionarDocumento = nullptr;
-    QLineEdit *edtSelecionarDataInicial = nullptr;
-    QLineEdit *edtSelecionarDataFinal = nullptr;
+    ui::DbDateEdit *edtSelecionarDataInicial = nullptr;
+    ui::DbDateEdit *edtSelecionarDataFinal = nullptr;
     QPushButton *btnSelecionar = nullptr;
     QPushButton *btnTodos = nullptr;
 

@@ -115,9 +115,12 @@ TmovTransferencias::TmovTransferencias(QWidget *owner) : TmovDocumento(configura
     // The selection's locations and "Sem Entrada".
     auto *linha = new QHBoxLayout;
     const auto caixaEstoque = [&](const char *name, const QString &rotulo) {
-        linha->addWidget(new QLabel(rotulo, TabSheet2));
+        auto *legenda = new QLabel(rotulo, TabSheet2);
+        linha->addWidget(legenda);
         auto *box = new QComboBox(TabSheet2);
         box->setObjectName(QLatin1String(name));
+        legenda->setBuddy(box);
+        ui::screen::nameAfterCaption(box, rotulo);
         linha->addWidget(box);
         return box;
     };
@@ -262,6 +265,15 @@ void TmovTransferencias::wwNavButton2Click()
     core::abort();
 }
 
+// The product form switches the product filter off as it closes; the transfer being edited
+// reads active products only.
+void TmovTransferencias::RxSpeedButton1Click()
+{
+    TmovDocumento::RxSpeedButton1Click();
+    if (editandoDocumento())
+        filtroAtivos(true);
+}
+
 void TmovTransferencias::SpeedButton2Click()
 {
     ds::Query &transferencias = cabecalho();
@@ -285,8 +297,9 @@ QString TmovTransferencias::filtroSelecao() const
     return filtro;
 }
 
-// The goods arrive on the date given. Nothing is recorded unless a date is given and accepted,
-// nor while the transfer is still being edited (its checks come at "Confirmar").
+// The goods arrive on the date given; a dismissed box gives the date it proposed, today's.
+// Nothing is recorded for a text that is no date, nor while the transfer is still being edited
+// (its checks come at "Confirmar").
 void TmovTransferencias::DatadeEntrada1Click()
 {
     if (editandoDocumento()) {
@@ -296,9 +309,10 @@ void TmovTransferencias::DatadeEntrada1Click()
     if (cabecalho().isEmpty() || !cabecalho()[QStringLiteral("DT_ENTRADA")].isNull())
         return;
     exigirLivre();
-    QString resposta = os::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString proposta = os::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
+    QString resposta = proposta;
     if (!ui::dialogs().inputQuery(QStringLiteral("Transferências"), QStringLiteral("Digite a Data de Entrada"), resposta))
-        return;
+        resposta = proposta;
     // The day counts: a time typed would move the arrival to the next day's balances.
     const QDateTime data(lerData(resposta).date(), QTime(0, 0), Qt::UTC);
     cabecalho().edit();

@@ -31,6 +31,7 @@ public:
     void edtProdutosCodigoEnter() override;
     void edtDescricaoEnter() override;
     void wwNavButton2Click() override;
+    void RxSpeedButton1Click() override;
     void SpeedButton2Click() override;  // "Sem Entrada"
     void DatadeEntrada1Click();
     void btnImprimirClick() override;

@@ -13,6 +13,7 @@
 #include "report/Document.h"
 #include "report/Report.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbGrid.h"
 
@@ -140,6 +141,10 @@ private slots:
         m_inventory.reset();
         m_dir.reset();
     }
+
+    // Every box of the form shows its longest value whole.
+    void larguras() { testsupport::caixasMostramValores(abrir()); }
+
 
     void precosECodigos_data()
     {

@@ -13,6 +13,7 @@
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbComboBox.h"
+#include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
@@ -122,7 +123,8 @@ private slots:
     // "Atualizar Preço de Custo" while the product is being modified: the rows priced at
     // their components' costs, the product's costs from the total over the quantity made,
     // and the sale prices from the new cost when they follow it. Without a quantity made the
-    // product is left as it was (its sale prices would fall to nothing) and the user is told.
+    // cost and sale prices are left as they were (the prices would fall to nothing) and the user
+    // is told; the rows and the total cost are brought up to date all the same.
     void custo_data()
     {
         QTest::addColumn<QString>("calculo");
@@ -152,23 +154,23 @@ private slots:
 
         QCOMPARE(valor("VL_CUSTO").toDouble(), custo);
         QCOMPARE(valor("VL_VENDA_A").toDouble(), vendaA);
+        QCOMPARE(valorLinha("VL_UNITARIO", 1).toDouble(), 2.35);
+        QCOMPARE(valorLinha("VL_TOTAL", 1).toDouble(), 4.69);
+        QCOMPARE(valorLinha("VL_UNITARIO", 2).toDouble(), 10.0);
+        QCOMPARE(valorLinha("VL_TOTAL", 2).toDouble(), 5.0);
+        QVERIFY(valorLinha("VL_TOTAL", 3).isNull());
+        QCOMPARE(valor("VL_FABRICACAO_CUSTO").toDouble(), 9.69);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("edtCustoTotal"))->text(), QStringLiteral("9,69"));
+        // Saved, and still being modified by the user.
+        QCOMPARE(produtos().state(), ds::DataSetState::Edit);
         if (calculado) {
             QCOMPARE(m_dialogs->texts(), QStringList());
-            QCOMPARE(valorLinha("VL_UNITARIO", 1).toDouble(), 2.35);
-            QCOMPARE(valorLinha("VL_TOTAL", 1).toDouble(), 4.69);
-            QCOMPARE(valorLinha("VL_UNITARIO", 2).toDouble(), 10.0);
-            QCOMPARE(valorLinha("VL_TOTAL", 2).toDouble(), 5.0);
-            QVERIFY(valorLinha("VL_TOTAL", 3).isNull());
-            QCOMPARE(valor("VL_FABRICACAO_CUSTO").toDouble(), 9.69);
             QCOMPARE(valor("VL_FABRICACAO_UNITARIO").toDouble(), 3.23);
-            // Saved, and still being modified by the user.
-            QCOMPARE(produtos().state(), ds::DataSetState::Edit);
         } else {
             QCOMPARE(m_dialogs->texts(),
                      QStringList{QStringLiteral("O produto 001 - MESA não tem Quantidade Fabricada: o custo e os preços "
                                                 "de venda não foram alterados.")});
-            QVERIFY(valor("VL_FABRICACAO_CUSTO").isNull());
-            QVERIFY(valorLinha("VL_UNITARIO", 1).isNull());
+            QVERIFY(valor("VL_FABRICACAO_UNITARIO").isNull());
             QCOMPARE(valor("VL_VENDA_B").toDouble(), 98.0);
         }
         form->navPrincipal->click(Nav::Post);
@@ -256,8 +258,21 @@ private slots:
         QCOMPARE(composicao().recordCount(), 3);
 
         form->edtUnidadeEnter();
-        QCOMPARE(form->edtUnidade->mappedItems(),
-                 (QStringList{QStringLiteral("CX\tCX"), QStringLiteral("UN\tUN"), QStringLiteral("KG\tKG")}));
+        const QStringList unidades{QStringLiteral("CX\tCX"), QStringLiteral("UN\tUN"), QStringLiteral("KG\tKG")};
+        QCOMPARE(form->edtUnidade->mappedItems(), unidades);
+        // The grid's unit cell offers the same list, and what is chosen there is the row's unit.
+        ui::DatasetModel *modelo = form->wwDBGrid2->datasetModel();
+        const ui::GridColumn &celula = modelo->column(2);
+        QCOMPARE(celula.fieldName, QStringLiteral("TX_UNIDADE"));
+        QVERIFY(!celula.readOnly);
+        QVERIFY(celula.rowItems);
+        QCOMPARE(celula.rowItems(), unidades);
+        QVERIFY(composicao().locate(QStringLiteral("ID_COMPOSICAO"), 901));
+        QVERIFY(modelo->flags(modelo->index(0, 2)) & Qt::ItemIsEditable);
+        QVERIFY(ui::guarded([&] { QVERIFY(modelo->setData(modelo->index(0, 2), QStringLiteral("KG"), Qt::EditRole)); }));
+        QCOMPARE(composicao()[QStringLiteral("TX_UNIDADE")].asString(), QStringLiteral("KG"));
+        QVERIFY(ui::guarded([] { composicao().post(); }));
+        QCOMPARE(valorLinha("TX_UNIDADE", 1).toString(), QStringLiteral("KG"));
 
         QVERIFY(composicao().locate(QStringLiteral("ID_COMPOSICAO"), 903));
         QVERIFY(ui::guarded([] { composicao().edit(); }));

@@ -10,6 +10,7 @@
 #include "dataset/Query.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbLookupCombo.h"
 
@@ -55,6 +56,7 @@ private slots:
         produto(3, "C", 2, 12.35, "S", 50);
         std::unique_ptr<TfrmReajustePrecoCompra> form(TmstMaster::Criar<TfrmReajustePrecoCompra>());
         form->show();
+        testsupport::caixasMostramValores(form.get());
 
         form->btnConfirmar->click();
         QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Informe o Percentual para Reajuste")});

@@ -17,13 +17,16 @@
 #include "inventory/umovTransferencias.h"
 #include "os/Clock.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbComboBox.h"
+#include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/Guard.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -71,6 +74,24 @@ long naOutraEstacao(db::Connection &outra, db::Transaction &transacao, const QSt
     } catch (const db::Error &e) {
         return e.code();
     }
+}
+
+// The movement documents' destructor is theirs to call: a form is deleted as a window.
+struct Fechar {
+    void operator()(TmovDocumento *form) const { delete static_cast<QWidget *>(form); }
+};
+
+// The form of one kind of movement document, shown.
+std::unique_ptr<TmovDocumento, Fechar> criarDocumento(inventory::Movimento movimento)
+{
+    TmovDocumento *form = nullptr;
+    switch (movimento) {
+    case inventory::Movimento::Entrada: form = TmstMaster::Criar<TmovEntradas>(); break;
+    case inventory::Movimento::Saida: form = TmstMaster::Criar<TmovSaidas>(); break;
+    default: form = TmstMaster::Criar<TmovTransferencias>(); break;
+    }
+    form->show();
+    return std::unique_ptr<TmovDocumento, Fechar>(form);
 }
 
 template <typename F>
@@ -681,10 +702,23 @@ private slots:
         auto form = criar<TmovEntradas>();
         ds::Query &entradas = *dtmDarvo->tblEntradas;
         form->edtSelecionarDocumento->setText(QStringLiteral("00012"));
-        form->edtSelecionarDataInicial->setText(QStringLiteral("01/03/2026"));
-        QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+        // The date as typed in full or with one-digit day and month, set or typed key by key.
+        for (const QString &dia : {QStringLiteral("01/03/2026"), QStringLiteral("1/3/2026")}) {
+            form->edtSelecionarDataInicial->setText(dia);
+            QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+            form->edtSelecionarDataInicial->clear();
+            form->edtSelecionarDataInicial->setCursorPosition(0);
+            QTest::keyClicks(form->edtSelecionarDataInicial, dia);
+            QCOMPARE(form->filtroSelecao(), QStringLiteral("1=1 AND CD_ENTRADA = '00012' AND DT_ENTRADA >= '01/03/2026'"));
+            form->btnSelecionar->click();
+            QCOMPARE(entradas.recordCount(), 1);
+            QCOMPARE(entradas[QStringLiteral("ID_ENTRADA")].asInteger(), 1);
+        }
+        form->edtSelecionarDataInicial->setText(QStringLiteral("32/01/2026"));
         form->btnSelecionar->click();
-        QCOMPARE(entradas.recordCount(), 1);
+        QCOMPARE(m_dialogs->texts(), QStringList{"'32/01/2026' não é uma data válida"});
+        QCOMPARE(entradas.recordCount(), 1);  // the selection before stays
+        form->edtSelecionarDataInicial->clear();
 
         form->edtSelecionarDocumento->setText(QStringLiteral("O'K"));
         form->edtSelecionarDataInicial->clear();
@@ -694,10 +728,42 @@ private slots:
 
         form->edtSelecionarDataFinal->setText(QStringLiteral("04/03/2026"));
         form->btnSelecionar->click();
-        QCOMPARE(m_dialogs->texts(), QStringList{"NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"});
+        QCOMPARE(ultimaCaixa().text, QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));
         QCOMPARE(entradas.recordCount(), 2);
         form->btnTodos->click();
         QVERIFY(!entradas.filtered());
+    }
+
+    // The boxes of the selection page are found by their captions, as a screen reader reads them;
+    // every box is wide enough for its values.
+    void selecaoNomeada_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada)
+                                 << QStringList{"Nº Entrada", "Data Inicial", "Data Final"};
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringList{"Nº Documento", "Data Inicial", "Data Final"};
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia)
+                                       << QStringList{"Nº Transferência", "Data Inicial", "Data Final", "Estoque de Saída",
+                                                      "Estoque de Entrada"};
+    }
+
+    void selecaoNomeada()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QStringList, nomes);
+        const std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(inventory::Movimento(movimento));
+        QStringList achados;
+        for (QWidget *w : form->TabSheet2->findChildren<QWidget *>()) {
+            if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QComboBox *>(w))
+                continue;
+            if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w); a && !a->text(QAccessible::Name).isEmpty())
+                achados << a->text(QAccessible::Name);
+        }
+        for (const QString &nome : nomes)
+            QVERIFY2(achados.contains(nome), qPrintable(nome + QStringLiteral(" not among ") + achados.join(QLatin1Char('|'))));
+        // Every box of the form shows its longest value whole.
+        testsupport::caixasMostramValores(form.get());
     }
 
     // An entry counts at its location from its date on; cancelled, nowhere.
@@ -829,6 +895,87 @@ private slots:
         form->RxSpeedButton1->click();
     }
 
+    // Exits and transfers take the product back from "&Produtos": the document is edited again
+    // should it have been saved meanwhile, the product last shown goes into the bar-code box and
+    // the quantity box takes the focus, so that leaving it reads the product. Entries only open
+    // the form.
+    void produtoDeVoltaDeProdutos_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada) << QString();
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringLiteral("P12");
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia) << QStringLiteral("P12");
+    }
+
+    void produtoDeVoltaDeProdutos()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, codigo);
+        const std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(inventory::Movimento(movimento));
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ds::Query &cabecalho = *form->config().cabecalho;
+        form->navPrincipal->click(Nav::Insert);
+        QVERIFY(cabecalho.editing());
+        testsupport::ModalScript modals;
+        modals.expect<TcadProdutos>([&cabecalho](TcadProdutos &f) {
+            QVERIFY(dtmDarvo->tblProdutos->locate(QStringLiteral("ID_PRODUTO"), 12));
+            cabecalho.post();  // as the totals of a line do
+            f.close();
+        });
+        form->RxSpeedButton1->click();
+        QCOMPARE(form->edtLeituraCodigo->text(), codigo);
+        if (codigo.isEmpty())
+            return;
+        QVERIFY(cabecalho.editing());
+        QCOMPARE(form->focusWidget(), form->edtLeituraQuantidade);
+        form->edtLeituraQuantidade->setText(QStringLiteral("2"));
+        form->edtLeituraQuantidadeExit();
+        ds::Query &linhas = *form->config().linhas;
+        QCOMPARE(linhas.recordCount(), 1);
+        QCOMPARE(linhas[QStringLiteral("ID_PRODUTO")].asInteger(), 12);
+        QCOMPARE(linhas[QStringLiteral("NR_QUANTIDADE")].asFloat(), 2.0);
+    }
+
+    // "CAIXA" survives on a line: the lines of entries, transfers and purchases hold a unit as
+    // wide as a product's, and a product's unit is saved whole.
+    void unidadeInteira_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("linhas");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada) << QStringLiteral("DWQ_ENTRADAS_PRODUTOS");
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringLiteral("DWQ_SAIDAS_PRODUTOS");
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia) << QStringLiteral("DWQ_TRANSFERENCIAS_PRODUTOS");
+    }
+
+    void unidadeInteira()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, linhas);
+        const auto tamanho = [this](const QString &tabela, const char *coluna) {
+            return scalar(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                                         "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = '%1' "
+                                         "AND R.RDB$FIELD_NAME = '%2'").arg(tabela, QLatin1String(coluna))).toInt();
+        };
+        const int unidadeProduto = tamanho(QStringLiteral("DWQ_PRODUTOS"), "TX_UNIDADE_ESTOQUE");
+        QCOMPARE(unidadeProduto, 6);
+        QCOMPARE(tamanho(linhas, "TX_UNIDADE"), unidadeProduto);
+        QCOMPARE(tamanho(QStringLiteral("DWQ_COMPRAS_PRODUTOS"), "TX_UNIDADE"), unidadeProduto);
+
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_UNIDADE_ESTOQUE = 'CAIXA' WHERE ID_PRODUTO = 10"));
+        const std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(inventory::Movimento(movimento));
+        form->navPrincipal->click(Nav::Insert);
+        ds::Query &cabecalho = *form->config().cabecalho;
+        if (inventory::Movimento(movimento) == inventory::Movimento::Transferencia) {
+            cabecalho[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+            cabecalho[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+        }
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar(QStringLiteral("SELECT TX_UNIDADE FROM %1").arg(linhas)).toString(), QStringLiteral("CAIXA"));
+    }
+
     // The model goes through a real .xls file and comes back as a new exit with the same lines.
     void saidaModeloEmArquivo()
     {
@@ -917,7 +1064,7 @@ private slots:
 
     // Both locations are asked for; a code read twice makes one line at the first read's price,
     // saved at once; the goods leave the origin on the transfer's date and arrive at the
-    // destination only on the receipt date, recorded once and never on a dismissed box.
+    // destination only on the receipt date, recorded once (today's on a dismissed box).
     void transferencia()
     {
         auto form = criar<TmovTransferencias>();
@@ -950,13 +1097,11 @@ private slots:
         QCOMPARE(saldo(1, 10), -5.0);
         QCOMPARE(saldo(2, 20), 0.0);
 
-        m_dialogs->cancelInput();
-        form->DatadeEntrada1->trigger();
-        QCOMPARE(ultimaCaixa().caption, QStringLiteral("Transferências"));
-        QCOMPARE(ultimaCaixa().value, QStringLiteral("10/03/2026"));
-        QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
+        const qsizetype pergunta = m_dialogs->calls().size();
         m_dialogs->answerInput(QStringLiteral("abc"));
         form->DatadeEntrada1->trigger();
+        QCOMPARE(m_dialogs->calls().at(pergunta).caption, QStringLiteral("Transferências"));
+        QCOMPARE(m_dialogs->calls().at(pergunta).value, QStringLiteral("10/03/2026"));
         QCOMPARE(ultimaCaixa().text, QStringLiteral("'abc' não é uma data válida"));
         QVERIFY(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").isNull());
         m_dialogs->answerInput(QStringLiteral("12/03/2026"));
@@ -966,6 +1111,13 @@ private slots:
         QCOMPARE(saldo(2, 11), 0.0);
         QCOMPARE(saldo(2, 12), 5.0);
         QCOMPARE(saldo(1, 12), -5.0);
+
+        // A dismissed box gives the date it proposed: today's.
+        m_inventory->exec(QStringLiteral("UPDATE DWQ_TRANSFERENCIAS SET DT_ENTRADA = NULL"));
+        t.refresh();
+        m_dialogs->cancelInput();
+        form->DatadeEntrada1->trigger();
+        QCOMPARE(scalar("SELECT DT_ENTRADA FROM DWQ_TRANSFERENCIAS").toDateTime().date(), QDate(2026, 3, 10));
 
         form->btnSemEntrada->click();
         QCOMPARE(ultimaCaixa().text, QStringLiteral("NÃO EXISTEM REGISTROS PARA ESTA SELEÇÃO"));

@@ -15,6 +15,7 @@
 #include "os/Clock.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbCheckBox.h"
@@ -26,6 +27,7 @@
 #include "ui/IncrementalSearch.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QButtonGroup>
 #include <QFile>
@@ -90,8 +92,9 @@ private slots:
         os::Clock::reset();
     }
 
-    // Leaving the EAN box: the length rules of the form, and a 13-digit code whose last digit
-    // is not the check digit of the others; Confirmar refuses that one, and nothing is saved.
+    // Leaving the EAN box: the length rules of the form. A 13-character code passes whatever its
+    // last digit: a shop's in-house codes need not carry a valid check digit, and Confirmar saves
+    // every code.
     void ean_data()
     {
         QTest::addColumn<QString>("codigo");
@@ -101,8 +104,7 @@ private slots:
         QTest::newRow("5") << "12345" << "" << false;
         QTest::newRow("8") << "12345678" << "ESTE CÓDIGO EAN NÃO SEGUE O PADRÃO DE 13 DÍGITOS" << false;
         QTest::newRow("13 certo") << "4006381333931" << "" << false;
-        QTest::newRow("13 errado") << "4006381333932"
-                                   << "O DÍGITO VERIFICADOR DESTE CÓDIGO EAN NÃO CONFERE - POR FAVOR VERIFIQUE" << true;
+        QTest::newRow("13 interno") << "2000000000012" << "" << false;
         QTest::newRow("14") << "40063813339310" << "ESTE CÓDIGO EAN TEM MAIS DE 13 DÍGITOS - POR FAVOR VERIFIQUE" << false;
     }
 
@@ -123,11 +125,10 @@ private slots:
         QCOMPARE(form->edtCodigoEan->hasFocus() || form->focusWidget() == form->edtCodigoEan, focoVolta);
         QCOMPARE(form->edtCodigoEan->text(), codigo);  // the code is kept
 
-        const bool recusado = codigo == QLatin1String("4006381333932");
         form->navPrincipal->click(Nav::Post);
-        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS")).toInt(), recusado ? 0 : 1);
-        if (!recusado)
-            QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT CD_EAN FROM DWQ_PRODUTOS")).toString(), codigo);
+        QCOMPARE(m_dialogs->texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});  // none of its own
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS")).toInt(), 1);
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT CD_EAN FROM DWQ_PRODUTOS")).toString(), codigo);
     }
 
     // The boxes are wired: typing a short EAN and moving on shows the message, and the focus
@@ -318,6 +319,22 @@ private slots:
         QVERIFY(!visivel(form->pcInformacoes, form->tabFormatos));
         QVERIFY(!visivel(form->pcInformacoes, form->tabComponentes));
         QVERIFY(!visivel(form->pcClientes, form->tabTamanhos));
+        // "Tributárias" keeps the rate list and its ICMS out of sight, captions too.
+        for (const char *nome : {"edtAliquota", "edtIcmsVendaTributarias"}) {
+            auto *caixa = form->tabTributarias->findChild<QWidget *>(QLatin1String(nome));
+            QVERIFY(caixa && !caixa->isVisibleTo(form->tabTributarias));
+        }
+        for (QLabel *rotulo : form->tabTributarias->findChildren<QLabel *>())
+            QVERIFY2(!rotulo->isVisibleTo(form->tabTributarias) || (rotulo->text() != QLatin1String("Alíquota ICMS") && rotulo->text() != QLatin1String("ICMS")),
+                     qPrintable(rotulo->text()));
+        QVERIFY(form->tabTributarias->findChild<QWidget *>(QStringLiteral("edtCsosn"))->isVisibleTo(form->tabTributarias));
+        // The boxes of "Selecionar" are found by their captions.
+        for (const char *nome : {"Fornecedor", "Fabricante"}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(
+                form->tabSelecionar->findChild<QWidget *>(QStringLiteral("edt") + QLatin1String(nome)));
+            QVERIFY(a);
+            QCOMPARE(a->text(QAccessible::Name), QLatin1String(nome));
+        }
         QVERIFY(form->mnuPrecoCompra->isEnabled());
         QVERIFY(form->AtualizarPreosdeFabricao2->isEnabled());
         QVERIFY(!form->Button7->testAttribute(Qt::WA_ForceDisabled));  // its page follows the editing
@@ -340,6 +357,14 @@ private slots:
                 q->refresh();
         form = criar();
         QVERIFY(!visivel(form->pcClientes, form->tabFabricacao));
+    }
+
+    // Every money and quantity box shows its longest value whole ("12,50", not "2,50"), on
+    // every page.
+    void larguras()
+    {
+        auto form = criar();
+        testsupport::caixasMostramValores(form.get());
     }
 
     // Deleting takes the product with its suppliers, lots and locations, and leaves photos,
@@ -475,6 +500,30 @@ private slots:
         form->SpeedButton29->click();  // existing rows stay as they are
         QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS_ESTOQUES")).toInt(), 1);
         QVERIFY(m_dialogs->texts().isEmpty());
+    }
+
+    // "Atualizar Estoques" on a product being modified saves only the location rows: what was
+    // typed in the product stays open, and "Cancelar" leaves the product as it was.
+    void atualizarEstoquesAoModificar()
+    {
+        os::Clock::setNow([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Tinta', 'A')");
+        exec("INSERT INTO DWQ_SAIDAS (ID_SAIDA, ID_ESTOQUE, DT_SAIDA, TP_SITUACAO) VALUES (1, 2, '2024-01-10', 'A')");
+        exec("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 2)");
+        auto form = criar();
+        form->navPrincipal->click(Nav::Edit);
+        campo("TX_DESCRICAO").setAsString(QStringLiteral("Tinta azul"));
+        form->SpeedButton29->click();
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT ID_ESTOQUE FROM DWQ_PRODUTOS_ESTOQUES")).toInt(), 2);
+        QCOMPARE(produtos().state(), ds::DataSetState::Edit);
+        QVERIFY(form->navPrincipal->button(Nav::Post)->isEnabled());
+        QVERIFY(form->navPrincipal->button(Nav::Cancel)->isEnabled());
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_DESCRICAO FROM DWQ_PRODUTOS")).toString(), QStringLiteral("Tinta"));
+        m_dialogs->answer(Dlg::Yes);
+        form->navPrincipal->click(Nav::Cancel);
+        QCOMPARE(produtos().state(), ds::DataSetState::Browse);
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_DESCRICAO FROM DWQ_PRODUTOS")).toString(), QStringLiteral("Tinta"));
+        QCOMPARE(campo("TX_DESCRICAO").asString(), QStringLiteral("Tinta"));
     }
 
     // The description search: the words in their order, whatever their case and accents;

@@ -12,6 +12,7 @@
 #include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
+#include "support/Larguras.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
 #include "support/UserInput.h"
@@ -101,7 +102,7 @@ private slots:
     }
 
     // A row added in a list gets its ID from the counter, the defaults of its table and who
-    // saved it; the grid shows the columns of the form.
+    // saved it; the grid shows the columns of the form, all of them without scrolling sideways.
     void listas_data()
     {
         QTest::addColumn<QString>("form");
@@ -140,6 +141,7 @@ private slots:
         else
             lista = criar<TcadHistorico>();
         QCOMPARE(titulos(lista->grdLista), colunas);
+        testsupport::colunasCabem(lista.get(), lista->grdLista);
 
         QVERIFY(lista->navPrincipal->click(Nav::Insert));
         ds::Dataset &linhas = *lista->navPrincipal->dataSource()->dataSet();
@@ -213,6 +215,7 @@ private slots:
     {
         auto form = criar<TcadClasses>();
         QCOMPARE(form->pcClientes->tabText(0), QStringLiteral("&Grupos"));
+        testsupport::caixasMostramValores(form.get());
         QVERIFY(!form->GroupBox1->isEnabled());
         QVERIFY(!form->TabSheet1->isEnabled());
         QCOMPARE(form->edtDescricao->maxLength(), 40);  // never more than the column holds
@@ -271,6 +274,7 @@ private slots:
         dtmDarvo->tblConfiguracao->close();
         auto form = criar<TcadConfiguracao>();
         QTRY_VERIFY(dtmDarvo->tblConfiguracao->editing());
+        testsupport::caixasMostramValores(form.get());
         QCOMPARE(form->edtTabela->mappedItems(), (QStringList{"Varejo\tA", "Atacado\tB"}));
         QCOMPARE(form->edtTabela->currentText(), QStringLiteral("Varejo"));
 

@@ -19,12 +19,21 @@ inline int execTest(QObject &test, int argc, char **argv)
 
 // The main of a test of the program's forms: the program's own application object (every
 // event delivered in the guard), and the per-user settings of the run in a folder of their
-// own.
+// own. Without a display the forms are laid out on a screen of 1280 by 1024 pixels, the
+// smallest the program's windows are made for.
 template <typename Test>
 int runFormTest(int argc, char **argv)
 {
     QTemporaryDir settings;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile tela(settings.filePath(QStringLiteral("tela.json")));
+        if (tela.open(QIODevice::WriteOnly)) {
+            tela.write(R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 1024}]})");
+            tela.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(tela.fileName()));
+        }
+    }
     frame::Application app(argc, argv);
     Test test;
     return execTest(test, argc, argv);

@@ -16,6 +16,7 @@
 #include "ui/DbLookupCombo.h"
 #include "ui/Focus.h"
 #include "ui/IncrementalSearch.h"
+#include "support/Larguras.h"
 #include "support/SkippedMidnights.h"
 
 #include <QAbstractItemView>
@@ -307,12 +308,35 @@ private slots:
             QCOMPARE(combo->currentText(), typed);
     }
 
+    // Boxes squeezed in a narrow row still show the longest value of their field whole: prices
+    // and quantities to millions with their decimals, a short text in full, a whole date.
+    void boxesShowTheirLongestValues()
+    {
+        auto *linha = new QHBoxLayout;
+        f->layout->addLayout(linha);
+        for (const char *campo : {"VL_PRECO", "NR_QTD", "TX_NOME", "ID"}) {
+            auto *box = new ui::DbEdit(&f->window);
+            box->setObjectName(QLatin1String(campo));
+            box->setDataSource(&f->itemsSource);
+            box->setDataField(QLatin1String(campo));
+            linha->addWidget(box);
+        }
+        auto *data = new ui::DbDateEdit(&f->window);
+        data->setObjectName(QStringLiteral("DT_DATA"));
+        linha->addWidget(data);
+        f->window.resize(60, 40);
+        QVERIFY(f->show());
+        settle();
+        testsupport::caixasVisiveisMostramValores(&f->window, &f->window);
+    }
+
     void dateEditMayBeEmpty_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("error");
         QTest::newRow("a date") << "07042026" << QVariant(core::calendarDateTime(QDate(2026, 4, 7))) << "";
+        QTest::newRow("one-digit day and month") << "1/4/2026" << QVariant(core::calendarDateTime(QDate(2026, 4, 1))) << "";
         QTest::newRow("emptied") << "" << QVariant() << "";
         QTest::newRow("no such day") << "31022026" << QVariant(core::calendarDateTime(QDate(2026, 3, 5)))
                                      << "'31/02/2026' não é uma data válida";

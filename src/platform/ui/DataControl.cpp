@@ -36,12 +36,26 @@ DataControl::~DataControl() = default;
 
 ds::DataSource *DataControl::dataSource() const { return m_link->dataSource(); }
 
-void DataControl::setDataSource(ds::DataSource *source) { m_link->setDataSource(source); }
+void DataControl::setDataSource(ds::DataSource *source)
+{
+    m_link->setDataSource(source);
+    m_widget->updateGeometry();
+}
 
 void DataControl::setDataField(const QString &name)
 {
     m_fieldName = name;
+    // A box is as wide as its field's values need.
+    m_widget->updateGeometry();
     refresh();
+}
+
+ds::Field *DataControl::declaredField() const
+{
+    ds::DataSource *source = m_link->dataSource();
+    if (!source || m_fieldName.isEmpty() || !source->dataSet())
+        return nullptr;
+    return source->dataSet()->findField(m_fieldName);
 }
 
 ds::Field *DataControl::field() const

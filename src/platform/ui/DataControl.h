@@ -34,6 +34,8 @@ public:
     void setDataField(const QString &name);
     // The field shown: null while unbound or while the dataset is closed or lacks it.
     ds::Field *field() const;
+    // The field as the dataset declares it, open or not: its type, size and formats.
+    ds::Field *declaredField() const;
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

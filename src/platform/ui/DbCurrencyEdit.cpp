@@ -2,8 +2,16 @@
 
 #include "core/Format.h"
 #include "dataset/Field.h"
+#include "ui/Support_p.h"
 
 namespace ui {
+
+QSize DbCurrencyEdit::minimumSizeHint() const
+{
+    return detail::wideEnough(*this, QLineEdit::minimumSizeHint(), declaredField());
+}
+
+QSize DbCurrencyEdit::sizeHint() const { return detail::wideEnough(*this, QLineEdit::sizeHint(), declaredField()); }
 
 namespace {
 

@@ -19,6 +19,9 @@ public:
     explicit DbCurrencyEdit(QWidget *parent = nullptr);
     using DataControl::isReadOnly;
     using DataControl::setReadOnly;
+    // Wide enough to show the field's longest value whole.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     QString displayFormat() const { return m_format; }
     void setDisplayFormat(const QString &format);

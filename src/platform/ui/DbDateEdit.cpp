@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "dataset/Field.h"
 #include "os/Clock.h"
+#include "ui/Support_p.h"
 
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -21,6 +22,20 @@ bool blank(const QString &text)
     return true;
 }
 
+// A day or a month typed with one digit and its slash ("1/3/2026") reads as written in full.
+QString padded(const QString &typed)
+{
+    QStringList parts = typed.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return typed.trimmed();
+    for (QString &part : parts)
+        part = part.trimmed();
+    for (int i = 0; i < 2; ++i)
+        if (parts[i].size() == 1)
+            parts[i].prepend(QLatin1Char('0'));
+    return parts.join(QLatin1Char('/'));
+}
+
 } // namespace
 
 DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DataControl(this), m_button(new QToolButton(this))
@@ -36,10 +51,20 @@ DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DataControl(this), 
     setTextMargins(0, 0, m_button->sizeHint().width(), 0);
 }
 
+// A date box shows a whole date beside its button, whatever it is bound to.
+QSize DbDateEdit::minimumSizeHint() const
+{
+    QSize hint = QLineEdit::minimumSizeHint();
+    hint.setWidth(qMax(hint.width(), detail::lineBoxWidth(*this, QStringLiteral("00/00/0000"))));
+    return hint;
+}
+
+QSize DbDateEdit::sizeHint() const { return QLineEdit::sizeHint().expandedTo(minimumSizeHint()); }
+
 QDate DbDateEdit::date() const
 {
     const QString shown = text();
-    return blank(shown) ? QDate() : core::strToDate(displayText().trimmed());
+    return blank(shown) ? QDate() : core::strToDate(padded(displayText()));
 }
 
 void DbDateEdit::setDate(const QDate &date) { setText(date.isValid() ? core::dateToStr(date) : QString()); }

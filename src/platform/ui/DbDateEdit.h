@@ -18,6 +18,9 @@ public:
     explicit DbDateEdit(QWidget *parent = nullptr);
     using DataControl::isReadOnly;
     using DataControl::setReadOnly;
+    // Wide enough to show a whole date beside the calendar button.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
     // The date typed or shown; null when the box is empty. Throws core::ConversionError when
     // the text is no date.

@@ -11,6 +11,10 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), DataControl(this)
     connect(this, &QLineEdit::textEdited, this, [this] { typedChange(); });
 }
 
+QSize DbEdit::minimumSizeHint() const { return detail::wideEnough(*this, QLineEdit::minimumSizeHint(), declaredField()); }
+
+QSize DbEdit::sizeHint() const { return detail::wideEnough(*this, QLineEdit::sizeHint(), declaredField()); }
+
 void DbEdit::showField()
 {
     const ds::Field *f = field();

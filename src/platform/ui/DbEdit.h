@@ -15,6 +15,9 @@ public:
     explicit DbEdit(QWidget *parent = nullptr);
     using DataControl::isReadOnly;
     using DataControl::setReadOnly;
+    // Wide enough to show the field's longest value whole.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     void showField() override;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -232,6 +233,17 @@ void DbGrid::applyWidths()
         setColumnWidth(column,
                        qMax(qMax(chars, 1) * metrics.horizontalAdvance(u'0'), metrics.horizontalAdvance(title)) + 10);
     }
+}
+
+int DbGrid::widthForColumns() const
+{
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden())
+        width += verticalHeader()->width();
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        if (!isColumnHidden(column))
+            width += columnWidth(column);
+    return width;
 }
 
 int DbGrid::nextColumn(int column, int step) const

@@ -31,6 +31,10 @@ public:
     void setColumns(const QList<GridColumn> &columns);
     DatasetModel *datasetModel() const { return m_model; }
 
+    // The width that shows every visible column whole: the columns, the row marker, the frame
+    // and room for the vertical scroll bar.
+    int widthForColumns() const;
+
     bool isReadOnly() const { return m_model->isReadOnly(); }
     void setReadOnly(bool on);
 

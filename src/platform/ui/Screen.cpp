@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <stdexcept>
 
@@ -50,6 +51,19 @@ bool labelled(const Item &item)
         return false;
     }
 }
+
+} // namespace
+
+void nameAfterCaption(QWidget *widget, const QString &caption)
+{
+    if (!widget->accessibleName().isEmpty())
+        return;
+    QString name = caption;
+    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    widget->setAccessibleName(name.simplified());
+}
+
+namespace {
 
 int charactersWide(const QWidget *widget, int characters)
 {
@@ -201,6 +215,7 @@ void Builder::place(QLayout *layout, const Item &item, QWidget *parent, ds::Data
     if (labelled(item)) {
         caption = new QLabel(item.caption, parent);
         caption->setBuddy(w);
+        nameAfterCaption(w, item.caption);
     }
     if (auto *form = qobject_cast<QFormLayout *>(layout)) {
         if (caption)

@@ -100,6 +100,11 @@ Item stretch();
 // A widget the declaration does not know, made by the form.
 Item custom(const QString &name, const QString &caption, std::function<QWidget *(QWidget *parent)> make);
 
+// Gives a box the accessible name of the caption beside it (mnemonic and extra blanks left
+// out), so that screen readers and scripted use find it by what the user reads. build() does it
+// for every captioned item; a box laid out by hand calls it.
+void nameAfterCaption(QWidget *widget, const QString &caption);
+
 // Makes the items inside parent (which gets a layout unless it has one, then they are added
 // to it) bound to source.
 void build(QWidget *parent, ds::DataSource *source, const QList<Item> &items);

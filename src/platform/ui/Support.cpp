@@ -1,10 +1,14 @@
 #include "ui/Support_p.h"
 
 #include "core/Format.h"
+#include "core/Money.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace ui::detail {
@@ -46,6 +50,55 @@ QString editText(const ds::Field &field)
             return core::formatDateTime(field.editFormat(), field.asDateTime());
     }
     return field.asString();
+}
+
+QString longestText(const ds::Field &field)
+{
+    // Texts up to this many characters are codes and short words, shown whole.
+    constexpr int curto = 14;
+    const QString formato = field.displayFormat();
+    switch (field.dataType()) {
+    case ds::FieldType::Money:
+        return core::formatMoney(core::Money::fromDouble(9999999.99), formato.isEmpty() ? QStringLiteral("#,##0.00") : formato);
+    case ds::FieldType::Float:
+        return core::formatFloat(formato, 9999999.999);
+    case ds::FieldType::SmallInt:
+    case ds::FieldType::Integer:
+    case ds::FieldType::LargeInt:
+        return core::formatFloat(formato, 9999999);
+    case ds::FieldType::DateTime: {
+        const QDateTime longo(QDate(2000, 12, 28), QTime(23, 58, 58));
+        return formato.isEmpty() ? core::dateTimeToStr(longo) : core::formatDateTime(formato, longo);
+    }
+    case ds::FieldType::String:
+        return field.size() > 0 && field.size() <= curto ? QString(field.size(), u'0') : QString();
+    default:
+        return {};
+    }
+}
+
+int lineBoxWidth(const QLineEdit &box, const QString &text)
+{
+    // As the box lays its text out: the frame, the contents and text margins, and the two
+    // pixels of space it keeps on each side of the text and the cursor.
+    QStyleOptionFrame option;
+    option.initFrom(&box);
+    option.lineWidth = box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
+    const QMargins texto = box.textMargins();
+    const QMargins conteudo = box.contentsMargins();
+    const int largura = box.fontMetrics().horizontalAdvance(text) + 1 + 4 + texto.left() + texto.right() + conteudo.left()
+                        + conteudo.right();
+    return box.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(largura, box.fontMetrics().height()), &box)
+        .width();
+}
+
+QSize wideEnough(const QLineEdit &box, QSize hint, const ds::Field *field)
+{
+    const QString texto = field ? longestText(*field) : QString();
+    if (!texto.isEmpty())
+        hint.setWidth(qMax(hint.width(), lineBoxWidth(box, texto)));
+    return hint;
 }
 
 ds::Field *writtenField(ds::Field *field)

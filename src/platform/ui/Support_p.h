@@ -2,10 +2,12 @@
 // Helpers shared by the controls of this folder; not for use outside it.
 #include "ui/ControlBase_p.h"
 
+#include <QSize>
 #include <QString>
 #include <QVariant>
 
 class QEvent;
+class QLineEdit;
 
 namespace ds { class Field; }
 
@@ -17,6 +19,17 @@ bool changesValue(const QEvent *event);
 
 // The text a field is edited in: its own text hook, its edit format, or its plain text.
 QString editText(const ds::Field &field);
+
+// The text of the longest value a box shows of the field: numbers at seven whole digits with
+// their decimals in the field's format, dates and times as the field shows them, short texts
+// (codes, units, letters) in full. Empty where the box may be as narrow as its layout makes
+// it: long texts scroll inside it.
+QString longestText(const ds::Field &field);
+// The width a line box needs to show text whole in its font, with its frame and margins.
+int lineBoxWidth(const QLineEdit &box, const QString &text);
+
+// A line box's size hint made wide enough for the longest value of its field.
+QSize wideEnough(const QLineEdit &box, QSize hint, const ds::Field *field);
 
 // The field a change made through a control on field is written to: the key field of a
 // lookup field, else the field itself.
