@@ -309,7 +309,8 @@ private slots:
     }
 
     // Boxes squeezed in a narrow row still show the longest value of their field whole: prices
-    // and quantities to millions with their decimals, a short text in full, a whole date.
+    // and quantities to millions with their decimals, a short text in full, a whole date, each
+    // caption of a drop-down.
     void boxesShowTheirLongestValues()
     {
         auto *linha = new QHBoxLayout;
@@ -324,6 +325,25 @@ private slots:
         auto *data = new ui::DbDateEdit(&f->window);
         data->setObjectName(QStringLiteral("DT_DATA"));
         linha->addWidget(data);
+        // Drop-downs: one over the rows of a list, showing a price; one that also takes a
+        // typed quantity; one whose captions are long.
+        auto *precos = new ui::DbLookupCombo(&f->window);
+        precos->setObjectName(QStringLiteral("precos"));
+        precos->setLookup(&f->items, QStringLiteral("ID"), QStringLiteral("VL_PRECO"));
+        linha->addWidget(precos);
+        auto *quantidade = new ui::DbComboBox(&f->window);
+        quantidade->setObjectName(QStringLiteral("quantidade"));
+        quantidade->setEditable(true);
+        quantidade->setMappedItems({QStringLiteral("1"), QStringLiteral("2")});
+        quantidade->setDataSource(&f->itemsSource);
+        quantidade->setDataField(QStringLiteral("NR_QTD"));
+        linha->addWidget(quantidade);
+        auto *situacao = new ui::DbComboBox(&f->window);
+        situacao->setObjectName(QStringLiteral("situacao"));
+        situacao->setMappedItems({QStringLiteral("Ativo\tA"), QStringLiteral("Substituição Tributária\tS")});
+        situacao->setDataSource(&f->itemsSource);
+        situacao->setDataField(QStringLiteral("TP_SIT"));
+        linha->addWidget(situacao);
         f->window.resize(60, 40);
         QVERIFY(f->show());
         settle();

@@ -18,6 +18,17 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DataControl(this)
     });
 }
 
+// Qt measures the captions; an editable box also shows values no item holds.
+QSize DbComboBox::minimumSizeHint() const
+{
+    return detail::wideEnough(*this, QComboBox::minimumSizeHint(), isEditable() ? declaredField() : nullptr);
+}
+
+QSize DbComboBox::sizeHint() const
+{
+    return detail::wideEnough(*this, QComboBox::sizeHint(), isEditable() ? declaredField() : nullptr);
+}
+
 void DbComboBox::setMappedItems(const QStringList &items)
 {
     const QString current = value();

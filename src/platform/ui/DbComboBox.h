@@ -24,6 +24,9 @@ public:
     // Chooses the item of that value (a plain box is set by the form this way).
     void setValue(const QString &value);
     void showPopup() override;
+    // Wide enough to show the longest value of its field whole.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -47,6 +47,18 @@ void DbLookupCombo::setLookup(ds::Dataset *dataSet, const QString &keyField, con
         showKey(m_key);
 }
 
+// The list is not measured row by row: the box asks for the width of the longest value of the
+// field it shows (codes and numbers whole; long descriptions are cut).
+QSize DbLookupCombo::minimumSizeHint() const { return detail::wideEnough(*this, QComboBox::minimumSizeHint(), shownField()); }
+
+QSize DbLookupCombo::sizeHint() const { return detail::wideEnough(*this, QComboBox::sizeHint(), shownField()); }
+
+ds::Field *DbLookupCombo::shownField() const
+{
+    ds::Dataset *dataSet = m_model->dataSet();
+    return dataSet && m_model->columnCount() == 1 ? dataSet->findField(m_model->column(0).fieldName) : nullptr;
+}
+
 ds::Dataset *DbLookupCombo::lookupDataSet() const { return m_source->dataSet(); }
 
 void DbLookupCombo::setListOnly(bool on)
@@ -71,10 +83,15 @@ void DbLookupCombo::applyLookup()
             display = f->lookupResultField;
         }
     }
-    if (m_source->dataSet() != dataSet)
+    const bool otherList = m_source->dataSet() != dataSet;
+    const bool otherColumn = m_model->columnCount() != 1 || m_model->column(0).fieldName != display;
+    if (otherList)
         m_source->setDataSet(dataSet);
-    if (m_model->columnCount() != 1 || m_model->column(0).fieldName != display)
+    if (otherColumn)
         m_model->setColumns({GridColumn{display}});
+    // The width asked for follows the field shown.
+    if (otherList || otherColumn)
+        updateGeometry();
 }
 
 ds::Field *DbLookupCombo::keyField() const

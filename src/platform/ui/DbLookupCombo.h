@@ -40,6 +40,9 @@ public:
     std::function<bool(const QString &text)> onNotInList;
 
     void showPopup() override;
+    // Wide enough to show the longest value of its field whole.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -52,6 +55,7 @@ protected:
 private:
     void applyLookup();
     ds::Field *keyField() const;
+    ds::Field *shownField() const;
     QVariant keyOfRow(int row) const;
     int rowOfKey(const QVariant &key) const;
     int rowOfText(const QString &text) const;

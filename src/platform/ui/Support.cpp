@@ -5,9 +5,11 @@
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QWidget>
 
@@ -98,6 +100,24 @@ QSize wideEnough(const QLineEdit &box, QSize hint, const ds::Field *field)
     const QString texto = field ? longestText(*field) : QString();
     if (!texto.isEmpty())
         hint.setWidth(qMax(hint.width(), lineBoxWidth(box, texto)));
+    return hint;
+}
+
+QSize wideEnough(const QComboBox &box, QSize hint, const ds::Field *field)
+{
+    const QString texto = field ? longestText(*field) : QString();
+    if (texto.isEmpty())
+        return hint;
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.editable = box.isEditable();
+    option.frame = box.hasFrame();
+    // The text with the pixels around it: the label is drawn one pixel in from each side of the
+    // edit field, an editable box's line keeps two on each side and room for the cursor.
+    const int largura = box.fontMetrics().horizontalAdvance(texto) + 1 + 4;
+    const QSize precisa =
+        box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(largura, box.fontMetrics().height()), &box);
+    hint.setWidth(qMax(hint.width(), precisa.width()));
     return hint;
 }
 

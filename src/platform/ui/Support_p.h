@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+class QComboBox;
 class QEvent;
 class QLineEdit;
 
@@ -30,6 +31,8 @@ int lineBoxWidth(const QLineEdit &box, const QString &text);
 
 // A line box's size hint made wide enough for the longest value of its field.
 QSize wideEnough(const QLineEdit &box, QSize hint, const ds::Field *field);
+// A drop-down's size hint made wide enough to show the longest value of field whole.
+QSize wideEnough(const QComboBox &box, QSize hint, const ds::Field *field);
 
 // The field a change made through a control on field is written to: the key field of a
 // lookup field, else the field itself.
