@@ -11,6 +11,7 @@
 #include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Report.h"
+#include "support/Larguras.h"
 #include "support/ReportFixture.h"
 #include "support/Inventory.h"
 #include "support/Modal.h"
@@ -133,6 +134,13 @@ private slots:
         m_inventory.reset();
         TdtmSistema::setVisualizador({});
         os::Clock::reset();
+    }
+
+    // Every box of the count shows its longest value whole, on a 1280-pixel screen.
+    void larguras()
+    {
+        const auto form = criar();
+        testsupport::caixasMostramValores(form.get());
     }
 
     // Readings add on one line; the first one, with the quantity box still empty, counts 0;

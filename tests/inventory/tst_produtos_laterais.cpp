@@ -5,6 +5,7 @@
 #include "inventory/ucadProdutosGrades.h"
 #include "inventory/ucadProdutosSeries.h"
 #include "inventory/ufrmAcoesEmLote.h"
+#include "support/Larguras.h"
 #include "support/Fifo.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
@@ -94,6 +95,16 @@ private slots:
         m_dialogs.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_inventory.reset();
+    }
+
+    // Every box and drop-down of the side forms shows its longest value whole, on a 1280-pixel
+    // screen.
+    void larguras()
+    {
+        testsupport::caixasMostramValores(Aberto<TcadProdutosGrades>().form);
+        testsupport::caixasMostramValores(Aberto<TcadProdutosSeries>().form);
+        testsupport::caixasMostramValores(Aberto<TcadProdutosGaleria>().form);
+        testsupport::caixasMostramValores(Aberto<TfrmAcoesEmLote>().form);
     }
 
     // ------------------------------------------------------------------ size grid

@@ -13,6 +13,7 @@
 #include "report/Document.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "support/Larguras.h"
 #include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Execucao.h"
@@ -180,6 +181,9 @@ private slots:
         m_inventory.reset();
         frame::esquecerComandos();
     }
+
+    // Every box and drop-down of the screen shows its longest value whole, on a 1280-pixel screen.
+    void larguras() { testsupport::caixasMostramValores(criar().get()); }
 
     // Each figure of a row, with every location and with one: balances at the date (what came
     // after it left out), the limits of the location's row (with every location the lowest

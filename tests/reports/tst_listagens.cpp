@@ -11,6 +11,7 @@
 #include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Report.h"
+#include "support/Larguras.h"
 #include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Filtros.h"
@@ -165,6 +166,14 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_inventory.reset();
         frame::esquecerComandos();
+    }
+
+    // Every box and drop-down of the listings shows its longest value whole, on a 1280-pixel screen.
+    void larguras()
+    {
+        testsupport::caixasMostramValores(criar<TrelEntradas>().get());
+        testsupport::caixasMostramValores(criar<TrelSaidas>().get());
+        testsupport::caixasMostramValores(criar<TrelTransferencias>().get());
     }
 
     // What each way of setting the filters lists, and the title it gives. A filter whose

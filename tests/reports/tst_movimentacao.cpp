@@ -11,6 +11,7 @@
 #include "report/Document.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "support/Larguras.h"
 #include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Execucao.h"
@@ -165,6 +166,9 @@ private slots:
         m_inventory.reset();
         frame::esquecerComandos();
     }
+
+    // Every box and drop-down of the screen shows its longest value whole, on a 1280-pixel screen.
+    void larguras() { testsupport::caixasMostramValores(criar().get()); }
 
     // Every point of sale: sales leave the return line out, the table steps take it in, the
     // open sale counts in sales but not in returns; the balance is the total over locations.

@@ -14,6 +14,7 @@
 #include "report/PreviewWidget.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
+#include "support/Larguras.h"
 #include "support/ReportFixture.h"
 #include "reports/Comandos.h"
 #include "reports/Filtros.h"
@@ -186,6 +187,9 @@ private slots:
         m_inventory.reset();
         frame::esquecerComandos();
     }
+
+    // Every box and drop-down of the screen shows its longest value whole, on a 1280-pixel screen.
+    void larguras() { testsupport::caixasMostramValores(criar().get()); }
 
     // Which products each setting lists, in which order, and the title it gives. The shared
     // suppliers' list is left on a row nobody picked: no filter reads it.

@@ -5,11 +5,15 @@
 #include "dataset/Field.h"
 #include "ui/DataControl.h"
 #include "ui/DbGrid.h"
+#include "ui/DbLookupCombo.h"
+#include "ui/DatasetModel.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
@@ -49,16 +53,77 @@ inline int espacoDoTexto(QLineEdit *box)
     return area.width() - 4;
 }
 
+// The room a drop-down gives the text it shows: its line's room when typed into, else its edit
+// field less the pixel the label keeps on each side.
+inline int espacoDoTexto(QComboBox *box)
+{
+    if (box->lineEdit())
+        return espacoDoTexto(box->lineEdit());
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width() - 2;
+}
+
+// The field a data control is bound to, open or not.
+inline const ds::Field *campoDe(QWidget *box)
+{
+    auto *controle = dynamic_cast<ui::DataControl *>(box);
+    return controle && controle->dataSource() && controle->dataSource()->dataSet()
+               ? controle->dataSource()->dataSet()->findField(controle->dataField())
+               : nullptr;
+}
+
+// The texts a drop-down must show whole: a list over another dataset, the longest value of the
+// field it shows; a fixed list, each of its items (and a box that takes typing, the longest
+// value of its field). A box sized to a number of characters lists rows of data, whose long
+// texts are cut.
+inline QStringList textosDaLista(QComboBox *box)
+{
+    QStringList textos;
+    if (auto *lista = qobject_cast<ui::DbLookupCombo *>(box)) {
+        const ds::Dataset *dados = lista->lookupDataSet();
+        const auto *modelo = qobject_cast<const ui::DatasetModel *>(lista->model());
+        if (dados && modelo && modelo->columnCount() > 0)
+            if (const ds::Field *mostrado = dados->findField(modelo->column(0).fieldName))
+                textos << valorMaisLongo(*mostrado);
+    } else if (box->sizeAdjustPolicy() != QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+        for (int i = 0; i < box->count(); ++i)
+            textos << box->itemText(i);
+        if (const ds::Field *campo = campoDe(box); campo && box->isEditable())
+            textos << valorMaisLongo(*campo);
+    }
+    textos.removeAll(QString());
+    return textos;
+}
+
+inline void caberNaCaixa(QWidget *box, int espaco, const QString &texto)
+{
+    const int precisa = box->fontMetrics().horizontalAdvance(texto);
+    QVERIFY2(espaco >= precisa, qPrintable(QStringLiteral("%1: %2 px for \"%3\", %4 px needed")
+                                               .arg(box->objectName())
+                                               .arg(espaco)
+                                               .arg(texto)
+                                               .arg(precisa)));
+}
+
 // Whether each box below raiz that shows now has room for the longest value of its field.
 inline void caixasVisiveisMostramValores(QWidget *janela, QWidget *raiz)
 {
+    for (QComboBox *box : raiz->findChildren<QComboBox *>()) {
+        if (!box->isVisibleTo(janela))
+            continue;
+        for (const QString &texto : textosDaLista(box)) {
+            caberNaCaixa(box, espacoDoTexto(box), texto);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
     for (QLineEdit *box : raiz->findChildren<QLineEdit *>()) {
         if (!box->isVisibleTo(janela))
             continue;
-        auto *controle = dynamic_cast<ui::DataControl *>(box);
-        const ds::Field *campo = controle && controle->dataSource() && controle->dataSource()->dataSet()
-                                     ? controle->dataSource()->dataSet()->findField(controle->dataField())
-                                     : nullptr;
+        const ds::Field *campo = campoDe(box);
         QString texto;
         if (box->inherits("ui::DbDateEdit"))
             texto = QStringLiteral("00/00/0000");
@@ -66,18 +131,15 @@ inline void caixasVisiveisMostramValores(QWidget *janela, QWidget *raiz)
             texto = valorMaisLongo(*campo);
         if (texto.isEmpty())
             continue;
-        const int precisa = box->fontMetrics().horizontalAdvance(texto);
-        QVERIFY2(espacoDoTexto(box) >= precisa, qPrintable(QStringLiteral("%1: %2 px for \"%3\", %4 px needed")
-                                                              .arg(box->objectName())
-                                                              .arg(espacoDoTexto(box))
-                                                              .arg(texto)
-                                                              .arg(precisa)));
+        caberNaCaixa(box, espacoDoTexto(box), texto);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
-// Every data box of the form, on every page of its page controls, shows the longest value of
-// its field whole in the font it is drawn with; date boxes show a whole date. The form is laid
-// out as it opens, and fits a screen 1280 pixels wide.
+// Every data box and drop-down of the form, on every page of its page controls, shows the
+// longest value of its field (or its items) whole in the font it is drawn with; date boxes show
+// a whole date. The form is laid out as it opens, and fits a screen 1280 pixels wide.
 inline void caixasMostramValores(QWidget *form)
 {
     form->show();
