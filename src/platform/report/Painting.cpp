@@ -7,6 +7,8 @@
 #include "report/Document.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <algorithm>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -99,13 +101,17 @@ ItemPainter::ItemPainter(QPainter &painter)
 
 void ItemPainter::useFont(const Element &e)
 {
-    if (m_fontOf == &e)
-        return;
-    auto it = m_fonts.find(&e);
-    if (it == m_fonts.end())
-        it = m_fonts.insert(&e, reportFont(e.font));
-    m_p.setFont(*it);
-    m_fontOf = &e;
+    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto &f) { return f.first == e.font; });
+    if (it == m_fonts.end()) {
+        m_fonts.append({e.font, reportFont(e.font)});
+        it = m_fonts.end() - 1;
+    }
+    // Setting a font, even an equal one, makes the painter resolve it afresh; whoever
+    // shares the painter may have changed it meanwhile, so compare with what it holds.
+    if (m_p.font() != it->second) {
+        m_p.setFont(it->second);
+        it->second = m_p.font();  // the painter's own copy: the next comparison is by identity
+    }
 }
 
 void ItemPainter::draw(const PageItem &item, const QString &text)

@@ -3,7 +3,7 @@
 #include "report/Layout.h"
 
 #include <QFont>
-#include <QHash>
+#include <QList>
 #include <QVariant>
 
 class QPainter;
@@ -37,8 +37,9 @@ private:
     void useFont(const Element &e);
     QPainter &m_p;
     double m_sx, m_sy;
-    QHash<const Element *, QFont> m_fonts;
-    const Element *m_fontOf = nullptr;
+    // One font per distinct style, so elements that share a style share the painter's
+    // font (and the engines resolved for it) instead of setting a new one for each item.
+    QList<std::pair<FontSpec, QFont>> m_fonts;
 };
 
 } // namespace report
