@@ -174,7 +174,7 @@ void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int 
                     boundsX = qRound(boundsX * t.m11()) / t.m11();
                 x = (r.width() - advance) / 2;
             }
-            if (m_lines.size() >= 4096)  // the repeated texts come back soon enough
+            if (m_lines.size() >= 32768)  // the repeated texts come back soon enough
                 m_lines.clear();
             // Most texts of a report show once: the glyphs are kept when one shows again.
             it = m_lines.insert(key, Line{{}, QRectF(boundsX, 0, width, line.height()), x});
