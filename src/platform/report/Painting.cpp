@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
 
 namespace report {
 
@@ -141,10 +142,9 @@ void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int 
     }
     const LineKey key{text, font, flags | int(direction) << 16, r.width(), r.height()};
     auto it = m_lines.find(key);
-    QTextLayout layout;
+    std::optional<QTextLayout> laidOut;  // only for a text not drawn from its glyphs
     if (it == m_lines.end() || it->runs.isEmpty()) {
-        layout.setText(text);
-        layout.setFont(m_p.font());
+        QTextLayout &layout = laidOut.emplace(text, m_p.font());
         QTextOption option;
         option.setTextDirection(direction);
         option.setAlignment(Qt::AlignLeft);
@@ -189,7 +189,7 @@ void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int 
         m_p.setClipRect(r, Qt::IntersectClip);
     }
     if (line.runs.isEmpty()) {
-        layout.lineAt(0).draw(&m_p, QPointF(r.x() + line.x, r.y()));
+        laidOut->lineAt(0).draw(&m_p, QPointF(r.x() + line.x, r.y()));
     } else {
         // The painter cuts a line's start to its 1/64 grid (towards zero) and adds the
         // glyph advances to that; cutting each glyph's position instead moves some a step.
