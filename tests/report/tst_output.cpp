@@ -364,6 +364,58 @@ private slots:
         QVERIFY(!doc.complete);
     }
 
+    // A text repeated down the page is laid out once; each item still shows its own text
+    // at its own place: a changed text, a wider box, another font.
+    void repeatedTextsKeepTheirPlaces()
+    {
+        auto layout = std::make_shared<Layout>();
+        Band &band = layout->report.addBand(BandKind::Detail, 10);
+        Element right = Element::label({}, {10, 0, 40, 6}, FontSpec{"Arial", 10});
+        right.alignment = Qt::AlignRight | Qt::AlignTop;
+        band.add(right);
+        right.font = FontSpec{"Arial", 14, true};
+        band.add(right);
+        const Element *r = &band.elements[0], *bold = &band.elements[1];
+        struct Placed { const Element *element; QRectF rect; QString text; };
+        const QList<Placed> placed{{r, {10, 10, 40, 6}, "UN"},  {r, {10, 20, 40, 6}, "CX"},
+                                   {r, {10, 30, 40, 6}, "UN"},  {r, {10, 40, 80, 6}, "UN"},
+                                   {bold, {10, 50, 40, 6}, "UN"}, {r, {10, 60, 40, 6}, "CXA"}};
+        Document doc;
+        doc.layout = layout;
+        doc.complete = true;
+        doc.pages.append(Page{});
+        for (const Placed &p : placed) {
+            PageItem item;
+            item.element = p.element;
+            item.rect = p.rect;
+            item.text = p.text;
+            doc.pages[0].items.append(item);
+        }
+        const QString file = m_dir.filePath("repetidos.pdf");
+        QVERIFY(writePdf(doc, file));
+
+        // Words in reading order with their boxes, in millimetres.
+        const QString html = runTool("pdftotext", {"-bbox", file, "-"});
+        static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+        QStringList texts;
+        QList<QRectF> boxes;
+        const double mm = 25.4 / 72;
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto w = m.next();
+            texts << w.captured(4);
+            boxes << QRectF(QPointF(w.captured(1).toDouble() * mm, w.captured(2).toDouble() * mm),
+                            QPointF(w.captured(3).toDouble() * mm, w.captured(2).toDouble() * mm));
+        }
+        QCOMPARE(texts, (QStringList{"UN", "CX", "UN", "UN", "UN", "CXA"}));
+        const double rightEdges[] = {50, 50, 50, 90, 50, 50};
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY2(qAbs(boxes[i].right() - rightEdges[i]) < 0.3, qPrintable(QString::number(boxes[i].right())));
+            QVERIFY(boxes[i].top() > placed[i].rect.top() - 0.5 && boxes[i].top() < placed[i].rect.top() + 3);
+        }
+        QVERIFY(boxes[4].width() > boxes[2].width() * 1.3);  // 14 points bold against 10
+        QVERIFY(boxes[5].width() > boxes[1].width() * 1.3);
+    }
+
     void unwritablePdfIsAFailure()
     {
         Data data;

@@ -33,16 +33,21 @@ bool isPageValue(const Element &e)
            && (e.system == SystemKind::PageNumber || e.system == SystemKind::PageCount || e.system == SystemKind::PageNofM);
 }
 
+void drawPage(ItemPainter &items, const Document &document, int page)
+{
+    if (page < 0 || page >= document.pages.size())
+        return;
+    const int total = document.complete ? document.pageCount() : -1;
+    for (const PageItem &item : document.pages.at(page).items)
+        items.draw(item, isPageValue(*item.element) ? pageText(item.element->system, page + 1, total) : item.text);
+}
+
 } // namespace
 
 void renderPage(QPainter &painter, const Document &document, int page)
 {
-    if (page < 0 || page >= document.pages.size())
-        return;
     ItemPainter items(painter);
-    const int total = document.complete ? document.pageCount() : -1;
-    for (const PageItem &item : document.pages.at(page).items)
-        items.draw(item, isPageValue(*item.element) ? pageText(item.element->system, page + 1, total) : item.text);
+    drawPage(items, document, page);
 }
 
 bool writePdf(const Document &document, const QString &fileName)
@@ -56,10 +61,12 @@ bool writePdf(const Document &document, const QString &fileName)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
+    // One painter for every page, so what was laid out on one page serves the next.
+    ItemPainter items(painter);
     for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        renderPage(painter, document, i);
+        drawPage(items, document, i);
     }
     return painter.end();
 }
@@ -87,10 +94,11 @@ bool printDocument(const Document &document, QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
+    ItemPainter items(painter);
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer.newPage();
-        renderPage(painter, document, page - 1);
+        drawPage(items, document, page - 1);
     }
     return painter.end();
 }
