@@ -974,10 +974,10 @@ private slots:
         QCOMPARE(modelos, QStringList{QStringLiteral("Movimento de Estoque")});
         QCOMPARE(TfrmMovimentoEstoque::tituloRelatorio(), QStringLiteral("Data: 09/03/2026 - ABC - Parafuso"));
         const QString texto = fixture::pdfText(pdf);
-        for (const QString &t : {"COMERCIAL TESTE LTDA", "Movimento de Estoque", "Data: 09/03/2026 - ABC - Parafuso", "Sistema",
+        for (const char *t : {"COMERCIAL TESTE LTDA", "Movimento de Estoque", "Data: 09/03/2026 - ABC - Parafuso", "Sistema",
                                  "Quelvora", "Tipo", "Documento", "Quantidade", "ESTOQUE SEM INVENTÁRIO", "COMPRA BALCAO",
                                  "01/03/2026", "02/03/2026"})
-            QVERIFY2(texto.contains(t), qPrintable(t + " not in:\n" + texto));
+            QVERIFY2(texto.contains(QString::fromUtf8(t)), qPrintable(QString::fromUtf8(t) + " not in:\n" + texto));
         // The entry of 1,5 prints 2 and the balance after the sale of 4, -2,5, prints -3.
         static const QRegularExpression entrada(QStringLiteral("EN\\s+01/03/2026.*COMPRA BALCAO\\s+2\\s+2[ ]*\\n"));
         static const QRegularExpression saida(QStringLiteral("VD\\s+02/03/2026.*\\s-4\\s+-3[ ]*\\n"));
