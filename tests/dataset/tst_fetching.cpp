@@ -601,7 +601,19 @@ private slots:
         QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0800")));
         QCOMPARE(id(*q), 800);
         QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0800:800")) + 1);
+        // A row written here, then a jump elsewhere and back: its new values, once.
+        const Bookmark mark = q->bookmark();
+        q->edit();
+        (*q)[QStringLiteral("ID_GRUPO")].setValue(77);
+        q->post();
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0200")));
+        QCOMPARE(id(*q), 200);
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0800")));
+        QCOMPARE((*q)[QStringLiteral("ID_GRUPO")].asInteger(), 77);
+        QVERIFY(q->bookmarkValid(mark));
         QCOMPARE(tiesById(walkNamed(*q)), order);
+        QVERIFY(q->locate(QStringLiteral("ID_GRUPO"), 77));
+        QCOMPARE(id(*q), 800);
     }
 
     // The refresh of each activation with the current row far from both ends: the row found

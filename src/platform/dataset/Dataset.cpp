@@ -1006,33 +1006,59 @@ void Dataset::endGap()
     m_fromStartOpen = false;
     m_middle = false;
     m_aroundKeys.clear();
-    if (m_gap > 0 && gapStart() >= 0) {  // (rows already dropped by a close: nothing to take out)
-        // Rows counted that never came (deleted meanwhile): their places go.
-        const int at = gapStart();
-        QVector<bool> drop(m_rows.size(), false);
-        for (int i = at; i < at + m_gap; ++i)
-            drop[m_view[i]] = true;
-        m_view.remove(at, m_gap);
-        if (m_current >= at + m_gap)
-            m_current -= m_gap;
-        else if (m_current >= at)
-            m_current = qMin(at, int(m_view.size()) - 1);
-        QVector<int> newIndex(m_rows.size(), -1);
-        QList<Row> kept;
-        kept.reserve(m_rows.size() - m_gap);
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (!drop[i]) {
-                newIndex[i] = int(kept.size());
-                kept.append(std::move(m_rows[i]));
-            }
-        m_rows = std::move(kept);
-        for (int &v : m_view)
-            v = newIndex[v];
-        invalidateIndexes();
-    }
+    if (m_gap > 0 && gapStart() >= 0)  // (rows already dropped by a close: nothing to take out)
+        dropViewRows(gapStart(), m_gap);  // rows counted that never came (deleted meanwhile)
     m_gap = 0;
     m_tailRows = 0;
     m_heldKeys.clear();
+}
+
+void Dataset::dropViewRows(int at, int count)
+{
+    QVector<bool> drop(m_rows.size(), false);
+    for (int i = at; i < at + count; ++i)
+        drop[m_view[i]] = true;
+    m_view.remove(at, count);
+    if (m_current >= at + count)
+        m_current -= count;
+    else if (m_current >= at)
+        m_current = qMin(at, int(m_view.size()) - 1);
+    QVector<int> newIndex(m_rows.size(), -1);
+    QList<Row> kept;
+    kept.reserve(m_rows.size() - count);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!drop[i]) {
+            newIndex[i] = int(kept.size());
+            kept.append(std::move(m_rows[i]));
+        }
+    m_rows = std::move(kept);
+    for (int &v : m_view)
+        v = newIndex[v];
+    invalidateIndexes();
+}
+
+bool Dataset::backToTheFirstRows()
+{
+    if (!m_middle || !m_fromStartOpen || !leaveAround())
+        return false;
+    // The rows after those read from the start go; read again, they keep their identity.
+    const QList<Field *> keys = keyFieldList();
+    const int head = gapStart();
+    for (int i = head; i < m_view.size(); ++i)
+        if (const Row &r = m_rows[m_view[i]]; !r.placeholder) {
+            const QString key = rowKey(r, keys);
+            m_pendingIds.insert(key, r.id);
+            m_touchedKeys.remove(key);  // what was written here is read back from the store
+        }
+    dropViewRows(head, int(m_view.size()) - head);
+    m_gap = 0;
+    m_tailRows = 0;
+    m_fromStartOpen = false;  // the first reading is the reading again, not closed
+    m_fromEndOpen = false;    // (closed with the reading around)
+    endGap();
+    m_allFetched = false;
+    m_fetchBatch = 0;
+    return true;
 }
 
 void Dataset::viewRowInserted(int viewPos, const Row &row)
@@ -1418,7 +1444,7 @@ void Dataset::last()
     run(beforeScroll);
     // The last rows are read from the end, when the store can: not every row before them.
     // Rows read around one in the middle are read again from the start for it.
-    if (m_middle)
+    if (m_middle && !backToTheFirstRows())
         reopenKeepingIds();
     if (!reachEnd(firstBatch))
         fetchAll();
@@ -1561,7 +1587,7 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
                 return !r.placeholder && rowMatches(r, fields, wanted, options);
             });
             if (!held) {
-                if (m_middle || m_gap > 0 || m_tailRows > 0)
+                if ((m_middle && !backToTheFirstRows()) || m_gap > 0 || m_tailRows > 0)
                     reopenKeepingIds();
                 const int at = readAround(*first);
                 if (at >= 0 && rowMatches(m_rows[m_view[at]], fields, wanted, options)) {

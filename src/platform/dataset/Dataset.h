@@ -163,6 +163,9 @@ protected:
     virtual bool openAround(const Row &row) { Q_UNUSED(row); return false; }
     virtual void fetchRowsFromStart(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
     virtual void closeFromStart() {}
+    // The reading around a row given up: fetchRows goes on with the first reading, where it
+    // stopped (false when it cannot).
+    virtual bool leaveAround() { return false; }
     // The rows of the current open whose fields hold the values (null: no value), in the
     // store's order, found by the store itself; false when it cannot search them so.
     virtual bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
@@ -279,6 +282,10 @@ private:
     // The rows read again from the store, those read before keeping their identity by key;
     // the rows the store holds now.
     void reopenKeepingIds();
+    // From the rows read around a row back to the rows read from the start alone, the first
+    // reading going on after them; false when it cannot.
+    bool backToTheFirstRows();
+    void dropViewRows(int at, int count);
     int gapStart() const { return int(m_view.size()) - m_tailRows - m_gap; }
     bool inGap(int viewIndex) const { return m_gap > 0 && viewIndex >= gapStart() && viewIndex < gapStart() + m_gap; }
     bool canReachEnd() const;

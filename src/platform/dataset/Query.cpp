@@ -551,7 +551,9 @@ db::Statement *Query::aroundStatement(Around which)
     QString statement;
     switch (which) {
     case AroundCount:
-        statement = QStringLiteral("SELECT COUNT(*) %1D.%2 < :PROCURADO_0 OR D.%2 IS NULL");
+        // Two counts, each a range of the column's index.
+        statement = QStringLiteral("SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) "
+                                   "FROM RDB$DATABASE");
         break;
     case AroundFrom:
         statement = QStringLiteral("SELECT D.* %1D.%2 >= :PROCURADO_0\nORDER BY D.%2");
@@ -622,6 +624,14 @@ bool Query::openAround(const Row &row)
     m_aroundOpen = true;
     m_beforePhase = 0;
     m_endBefore = true;
+    return true;
+}
+
+bool Query::leaveAround()
+{
+    if (!m_around || !m_cursorOpen || !m_statement)
+        return false;
+    closeAround();
     return true;
 }
 

@@ -83,6 +83,7 @@ protected:
     bool openAround(const Row &row) override;
     void fetchRowsFromStart(QList<Row> &rows, int count) override;
     void closeFromStart() override;
+    bool leaveAround() override;
     QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
