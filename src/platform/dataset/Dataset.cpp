@@ -662,19 +662,7 @@ void Dataset::fetchMore(int count)
             // The first placeholder takes the row; with none left (rows added meanwhile) it
             // goes before the rows read from the end.
             m_heldKeys.insert(key);
-            const int at = gapStart();
-            if (m_gap > 0) {
-                fillPlaceholder(at, std::move(r), id);
-                --m_gap;
-            } else {
-                storeRow(std::move(r));
-                if (id != 0)
-                    m_rows.last().id = id;
-                m_view.insert(at, int(m_rows.size()) - 1);
-                if (m_current >= at)
-                    ++m_current;
-                invalidateIndexes();
-            }
+            placeAtGapStart(std::move(r), id);
             continue;
         }
         storeRow(std::move(r));
@@ -908,20 +896,7 @@ void Dataset::fetchMoreFromStart(int count)
         if (m_heldKeys.contains(key))
             continue;
         m_heldKeys.insert(key);
-        const quint64 id = m_pendingIds.take(key);
-        const int at = gapStart();
-        if (m_gap > 0) {
-            fillPlaceholder(at, std::move(r), id);
-            --m_gap;
-        } else {
-            storeRow(std::move(r));
-            if (id != 0)
-                m_rows.last().id = id;
-            m_view.insert(at, int(m_rows.size()) - 1);
-            if (m_current >= at)
-                ++m_current;
-            invalidateIndexes();
-        }
+        placeAtGapStart(std::move(r), m_pendingIds.take(key));
     }
     if (met)
         endGap();  // every row before them read: places left are rows gone meanwhile
@@ -931,6 +906,23 @@ void Dataset::finishBefore()
 {
     while (m_middle)
         fetchMoreFromStart(largestBatch);
+}
+
+void Dataset::placeAtGapStart(Row &&row, quint64 id)
+{
+    const int at = gapStart();
+    if (m_gap > 0) {
+        fillPlaceholder(at, std::move(row), id);
+        --m_gap;
+        return;
+    }
+    storeRow(std::move(row));
+    if (id != 0)
+        m_rows.last().id = id;
+    m_view.insert(at, int(m_rows.size()) - 1);
+    if (m_current >= at)
+        ++m_current;
+    invalidateIndexes();
 }
 
 void Dataset::fillPlaceholder(int viewPos, Row &&row, quint64 id)

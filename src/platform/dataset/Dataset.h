@@ -272,6 +272,9 @@ private:
     // A placeholder takes a row read (with the identity given, else its own).
     void fillPlaceholder(int viewPos, Row &&row, quint64 id);
     void appendPlaceholders(int count);
+    // A row read from the start: the first placeholder takes it; with none left (rows added
+    // meanwhile) it goes where the placeholders were.
+    void placeAtGapStart(Row &&row, quint64 id);
     void endGap();
     // The rows around a row of the store (read from it by key), the rows before them left
     // unread: the view position of the row, -1 when the store cannot read so.
