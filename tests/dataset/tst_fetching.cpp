@@ -379,6 +379,30 @@ private slots:
         QCOMPARE(sql::reversedOrder(text), reversed);
     }
 
+    // The lists read around a row by the value of their order: one column by name, ascending.
+    void orderFollowedByValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("one column") << "SELECT * FROM T WHERE X = 1 ORDER BY tx_nome" << "TX_NOME";
+        QTest::newRow("ascending") << "SELECT * FROM T ORDER BY A ASC" << "A";
+        QTest::newRow("descending") << "SELECT * FROM T ORDER BY A DESC" << "";
+        QTest::newRow("two columns") << "SELECT * FROM T ORDER BY A, B" << "";
+        QTest::newRow("qualified") << "SELECT * FROM T ORDER BY T.A" << "";
+        QTest::newRow("expression") << "SELECT * FROM T ORDER BY UPPER(A)" << "";
+        QTest::newRow("by place") << "SELECT * FROM T ORDER BY 2" << "";
+        QTest::newRow("nulls placed") << "SELECT * FROM T ORDER BY A NULLS LAST" << "";
+        QTest::newRow("rows picked by the order") << "SELECT FIRST 10 * FROM T ORDER BY A" << "";
+        QTest::newRow("no order") << "SELECT * FROM T" << "";
+    }
+
+    void orderFollowedByValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, column);
+        QCOMPARE(sql::ascendingColumn(text), column);
+    }
+
     // "Último" and rows far from the start: the last rows come from the end of the result,
     // the ones between are read only when asked for, and the walk over all of them is the
     // database's order, whichever end each row came from.
