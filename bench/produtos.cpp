@@ -3,7 +3,8 @@
 // rows. Times the form's opening, the searches by code, description (words in order, whatever
 // their case and accents), EAN and supplier code, and the move from one product to the next
 // (its detail rows and balances read again), "Último", and the refresh each activation of the
-// window makes, with the cursor on the first and on the last product. Medians of repeated runs.
+// window makes, with the cursor on the first, the last and the middle product (reached by a jump
+// on the list just opened). Medians of repeated runs.
 // Run by hand: bench_produtos [movement lines]; CATALOGO_DIR keeps the catalogue between runs.
 #include "Catalogo.h"
 #include "Programa.h"
@@ -133,6 +134,28 @@ int main(int argc, char *argv[])
               form->FormActivate();
               QCoreApplication::processEvents();
           }));
+
+    // A jump to the product in the middle of the list just opened, then the refresh of each
+    // activation with the cursor there.
+    const int meio = db::Statement::scalar(*modulos.sistema.IBODatabase,
+                                           QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO "
+                                                          "ROWS %1 TO %1").arg(cfg.produtos / 2)).toInt();
+    linha("jump to the product in the middle of the list just opened (locate)", vezes(5, [&](int) {
+              p.close();
+              p.open();
+              QCoreApplication::processEvents();
+              t.restart();
+              p.locate(QStringLiteral("ID_PRODUTO"), meio);
+              QCoreApplication::processEvents();
+          }));
+    std::printf("  (product %s, record %d of %d)\n", idAtual() == meio ? "right" : "WRONG", p.recNo(), p.recordCount());
+    mantido = true;
+    linha("window activated, cursor on the product in the middle", vezes(10, [&](int) {
+              form->FormActivate();
+              QCoreApplication::processEvents();
+              mantido = mantido && idAtual() == meio;
+          }));
+    std::printf("  (current product %s)\n", mantido ? "kept" : "LOST");
 
     // Incremental search by code, EAN and maker's code: the list ordered by it, then typed.
     form->setProcurarPor(1);

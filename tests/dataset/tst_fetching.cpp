@@ -61,6 +61,56 @@ private:
         return other;
     }
 
+    // Each row walked from the first to the last as "name:id"; a row whose record number is not
+    // its place comes as its number.
+    static QStringList walkNamed(Dataset &q)
+    {
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << (q.recNo() == rows.size() + 1 ? q[QStringLiteral("TX_NOME")].asString() + QLatin1Char(':') + QString::number(id(q))
+                                                   : QString::number(q.recNo()));
+        return rows;
+    }
+
+    // NUMEROS as the database orders them by name, as "name:id". Rows of the same name may come
+    // in any order among themselves: those are sorted by id, here and in what is compared.
+    QStringList namedInOrder()
+    {
+        db::Statement st(m_db->connection);
+        st.prepare(QStringLiteral("SELECT TX_NOME, ID FROM NUMEROS ORDER BY TX_NOME, ID"));
+        st.execute();
+        QStringList rows;
+        while (st.fetch())
+            rows << st.value(0).toString() + QLatin1Char(':') + st.value(1).toString();
+        return rows;
+    }
+    static QStringList tiesById(QStringList rows)
+    {
+        for (int i = 0; i < rows.size();) {
+            int j = i + 1;
+            const QString name = rows[i].section(QLatin1Char(':'), 0, 0);
+            while (j < rows.size() && rows[j].section(QLatin1Char(':'), 0, 0) == name)
+                ++j;
+            std::sort(rows.begin() + i, rows.begin() + j, [](const QString &a, const QString &b) {
+                return a.section(QLatin1Char(':'), 1).toInt() < b.section(QLatin1Char(':'), 1).toInt();
+            });
+            i = j;
+        }
+        return rows;
+    }
+
+    // Names with ties and rows without a name, read through indexes both ways (a sorted result
+    // would be the rows of the moment it was opened).
+    void createNamesWithTies()
+    {
+        createNumbers(1000);
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0500' WHERE ID BETWEEN 490 AND 510"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0300' WHERE ID BETWEEN 295 AND 305"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TX_NOME = NULL WHERE ID IN (7, 650, 651)"));
+        m_db->exec(QStringLiteral("CREATE INDEX IX_NUMEROS_NOME ON NUMEROS (TX_NOME)"));
+        m_db->exec(QStringLiteral("CREATE DESCENDING INDEX IX_NUMEROS_NOME_D ON NUMEROS (TX_NOME)"));
+    }
+
 private slots:
     void init()
     {
@@ -329,6 +379,30 @@ private slots:
         QCOMPARE(sql::reversedOrder(text), reversed);
     }
 
+    // The lists read around a row by the value of their order: one column by name, ascending.
+    void orderFollowedByValue_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("one column") << "SELECT * FROM T WHERE X = 1 ORDER BY tx_nome" << "TX_NOME";
+        QTest::newRow("ascending") << "SELECT * FROM T ORDER BY A ASC" << "A";
+        QTest::newRow("descending") << "SELECT * FROM T ORDER BY A DESC" << "";
+        QTest::newRow("two columns") << "SELECT * FROM T ORDER BY A, B" << "";
+        QTest::newRow("qualified") << "SELECT * FROM T ORDER BY T.A" << "";
+        QTest::newRow("expression") << "SELECT * FROM T ORDER BY UPPER(A)" << "";
+        QTest::newRow("by place") << "SELECT * FROM T ORDER BY 2" << "";
+        QTest::newRow("nulls placed") << "SELECT * FROM T ORDER BY A NULLS LAST" << "";
+        QTest::newRow("rows picked by the order") << "SELECT FIRST 10 * FROM T ORDER BY A" << "";
+        QTest::newRow("no order") << "SELECT * FROM T" << "";
+    }
+
+    void orderFollowedByValue()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, column);
+        QCOMPARE(sql::ascendingColumn(text), column);
+    }
+
     // "Último" and rows far from the start: the last rows come from the end of the result,
     // the ones between are read only when asked for, and the walk over all of them is the
     // database's order, whichever end each row came from.
@@ -471,6 +545,163 @@ private slots:
         QCOMPARE(q->recordCount(), 998);
         QCOMPARE(q->recNo(), 998 - 4);
         QCOMPARE(walk(*q), idsInOrder(QStringLiteral("TX_NOME")));
+    }
+
+    // A jump to a row far from both ends of a list just opened: the rows around it are read,
+    // the rows before it only when walked to, from either side; what another user changes
+    // before and after it meanwhile is what the walk shows; rows of the same name come once.
+    void locateIntoTheMiddle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one of its name") << "N0600";
+        QTest::newRow("one of many of its name") << "N0500";
+    }
+
+    void locateIntoTheMiddle()
+    {
+        QFETCH(QString, name);
+        createNamesWithTies();
+        const QStringList before = namedInOrder();
+        const QList<int> ids = idsInOrder(QStringLiteral("TX_NOME"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        int scrolled = 0;
+        q->afterScroll = [&](Dataset &) { ++scrolled; };
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), name));
+        QCOMPARE(scrolled, 1);
+        // Of rows of one name, the first the database gives.
+        const int place = int(before.indexOf(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(":\\d+"))));
+        QCOMPARE(q->recNo(), place + 1);
+        QCOMPARE(id(*q), ids.at(place));
+        QVERIFY(!q->bof());
+        QVERIFY(!q->eof());
+        QCOMPARE(q->recordCount(), 1000);
+
+        // Walked both ways from it, names in the database's order, record numbers their places.
+        for (int i = 0; i < 150 && !q->eof(); ++i, q->next()) {
+            QCOMPARE(q->recNo(), place + 1 + i);
+            QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), before.at(place + i).section(QLatin1Char(':'), 0, 0));
+        }
+        q->setRecNo(place + 1);
+        for (int i = 0; i < 150; ++i) {
+            q->prior();
+            QCOMPARE(q->recNo(), place - i);
+            QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), before.at(place - 1 - i).section(QLatin1Char(':'), 0, 0));
+        }
+        QVERIFY(!q->allFetched());
+
+        // Rows not read yet, changed by another user: the walk is what the database holds.
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (100, 200, 900)"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0150A')"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5002, 'N0950A')"));
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+        QVERIFY(q->allFetched());
+        QCOMPARE(q->recordCount(), 999);
+    }
+
+    // The same jump, then the first rows, "Último", and a jump to another row in the middle.
+    void jumpsBetweenTheMiddleAndTheEnds()
+    {
+        createNamesWithTies();
+        const QStringList order = tiesById(namedInOrder());
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0700")));
+        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0700:700")) + 1);
+        q->first();
+        QVERIFY(q->bof());
+        QVERIFY((*q)[QStringLiteral("TX_NOME")].isNull());
+        q->setRecNo(5);
+        QCOMPARE(q->recNo(), 5);
+        QCOMPARE(QString::number(id(*q)), order.at(4).section(QLatin1Char(':'), 1));
+        q->last();
+        QVERIFY(q->eof());
+        QCOMPARE(id(*q), 1000);
+        QCOMPARE(q->recNo(), 1000);
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0400")));
+        QCOMPARE(id(*q), 400);
+        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0400:400")) + 1);
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0800")));
+        QCOMPARE(id(*q), 800);
+        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0800:800")) + 1);
+        // A row written here, then a jump elsewhere and back: its new values, once.
+        const Bookmark mark = q->bookmark();
+        q->edit();
+        (*q)[QStringLiteral("ID_GRUPO")].setValue(77);
+        q->post();
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0200")));
+        QCOMPARE(id(*q), 200);
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), QStringLiteral("N0800")));
+        QCOMPARE((*q)[QStringLiteral("ID_GRUPO")].asInteger(), 77);
+        QVERIFY(q->bookmarkValid(mark));
+        QCOMPARE(tiesById(walkNamed(*q)), order);
+        QVERIFY(q->locate(QStringLiteral("ID_GRUPO"), 77));
+        QCOMPARE(id(*q), 800);
+    }
+
+    // The refresh of each activation with the current row far from both ends: the row found
+    // again by its key with the rows around it, whatever another user inserted, deleted or
+    // changed before and after it, its own values as they are now; a row of a name many rows
+    // share found among them.
+    void refreshInTheMiddleKeepsTheRowByKey_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("renamed");
+        QTest::newRow("alone") << 600 << "";
+        QTest::newRow("among rows of its name") << 505 << "";
+        QTest::newRow("renamed by the other user") << 600 << "N0200B";
+    }
+
+    void refreshInTheMiddleKeepsTheRowByKey()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, renamed);
+        createNamesWithTies();
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), current));
+        const Bookmark mark = q->bookmark();
+
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (10, 400, 506, 800)"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0100A')"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5001, 'N0500')"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5002, 'N0900A')"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET ID_GRUPO = 42 WHERE ID = %1").arg(current));
+        if (!renamed.isEmpty())
+            db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = '%1' WHERE ID = %2").arg(renamed).arg(current));
+
+        int opened = 0, scrolled = 0;
+        q->afterOpen = [&](Dataset &) { ++opened; };
+        q->afterScroll = [&](Dataset &) { ++scrolled; };
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), current);
+        QCOMPARE((*q)[QStringLiteral("ID_GRUPO")].asInteger(), 42);
+        QCOMPARE(opened, 0);
+        QCOMPARE(scrolled, 0);
+        QVERIFY(q->bookmarkValid(mark));
+        QCOMPARE(q->recordCount(), 999);
+        QVERIFY(!q->allFetched());
+
+        // Its place and its neighbours are the database's (rows of one name in any order).
+        const QString name = (*q)[QStringLiteral("TX_NOME")].asString();
+        const QStringList order = tiesById(namedInOrder());
+        const int first = int(order.indexOf(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(":\\d+"))));
+        const int last = int(order.lastIndexOf(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(":\\d+"))));
+        QVERIFY2(q->recNo() >= first + 1 && q->recNo() <= last + 1, qPrintable(QString::number(q->recNo())));
+        const int at = q->recNo();
+        q->moveBy(-(at - first));
+        QCOMPARE(q->recNo(), first);
+        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), order.at(first - 1).section(QLatin1Char(':'), 0, 0));
+        q->moveBy(last - first + 2);
+        QCOMPARE(q->recNo(), last + 2);
+        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), order.at(last + 1).section(QLatin1Char(':'), 0, 0));
+
+        // Others' work after the refresh among the rows not read yet, then the whole walk.
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (100, 950)"));
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+        QCOMPARE(q->recordCount(), 997);
     }
 
     // A lookup among rows not read yet asks the database for the row, with the same exact

@@ -510,7 +510,7 @@ void Dataset::refresh()
     run(afterRefresh);
 }
 
-void Dataset::reload(bool keepPosition)
+void Dataset::reopenKeepingIds()
 {
     // Rows read again keep their identity by key, so that the current row and the
     // bookmarks taken before still find them.
@@ -522,13 +522,6 @@ void Dataset::reload(bool keepPosition)
             if (!r.placeholder)
                 idsByKey.insert(rowKey(r, keys), r.id);
     }
-    const quint64 currentId = m_current >= 0 && m_current < m_view.size() ? m_rows[m_view[m_current]].id : 0;
-    const int oldPos = m_current;
-    // A row nearer the end of the rows than their start is sought from the end: the rows
-    // before it are not read to find it again.
-    const bool wholeView = m_allFetched || m_gap > 0 || m_tailRows > 0;
-    const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
-    const bool seekFromEnd = keepPosition && !keys.isEmpty() && fromEnd >= 0 && fromEnd < oldPos;
     endGap();
     QList<Row> rows = m_rows;
     m_touchedKeys.clear();
@@ -553,10 +546,27 @@ void Dataset::reload(bool keepPosition)
         notifyDataSetChanged();
         throw;
     }
+}
+
+void Dataset::reload(bool keepPosition)
+{
+    const QList<Field *> keys = keyFieldList();
+    const bool onRow = m_current >= 0 && m_current < m_view.size();
+    const quint64 currentId = onRow ? m_rows[m_view[m_current]].id : 0;
+    const Row currentRow = onRow ? m_rows[m_view[m_current]] : Row();
+    const int oldPos = m_current;
+    // A row nearer the end of the rows than their start is sought from the end: the rows
+    // before it are not read to find it again.
+    const bool wholeView = !m_middle && (m_allFetched || m_gap > 0 || m_tailRows > 0);
+    const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
+    const bool seekFromEnd = keepPosition && !keys.isEmpty() && fromEnd >= 0 && fromEnd < oldPos;
+    reopenKeepingIds();
     if (keepPosition && !m_view.isEmpty()) {
         // The row that was current, read as far as needed to find it; else the same position.
         int found = -1;
-        if (seekFromEnd && reachEnd(fromEnd + firstBatch)) {
+        const auto fromTheEnd = [&] {
+            if (!reachEnd(fromEnd + firstBatch))
+                return;
             for (int i = int(m_view.size()) - 1; found < 0 && currentId != 0 && i >= 0 && !inGap(i); --i)
                 if (m_rows[m_view[i]].id == currentId)
                     found = i;
@@ -565,7 +575,20 @@ void Dataset::reload(bool keepPosition)
                 viewHas(found);
                 found = qBound(0, found, int(m_view.size()) - 1);
             }
+        };
+        const bool nearTheEnd = seekFromEnd && fromEnd < 2 * firstBatch;
+        if (nearTheEnd)
+            fromTheEnd();
+        // A row far from both ends is read again by its key, with the rows around it only.
+        if (found < 0 && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch) {
+            for (int i = 0; found < 0 && i < m_view.size(); ++i)
+                if (m_rows[m_view[i]].id == currentId)
+                    found = i;
+            if (found < 0)
+                found = readAround(currentRow);
         }
+        if (found < 0 && seekFromEnd && !nearTheEnd)
+            fromTheEnd();
         for (int i = 0; found < 0 && currentId != 0 && viewHas(i); ++i)
             if (m_rows[m_view[i]].id == currentId)
                 found = i;
@@ -600,6 +623,28 @@ void Dataset::fetchMore(int count)
     fetchRows(rows, count);
     if (rows.isEmpty() || !rowsPending())
         m_allFetched = true;
+    if (m_middle) {
+        // The rows from the row read around on: after every row of the view.
+        const QList<Field *> keys = keyFieldList();
+        for (Row &r : rows) {
+            const QString key = rowKey(r, keys);
+            if (m_touchedKeys.remove(key) || m_heldKeys.contains(key))
+                continue;
+            m_heldKeys.insert(key);
+            m_aroundKeys.insert(key);
+            const quint64 id = m_pendingIds.take(key);
+            storeRow(std::move(r));
+            if (id != 0)
+                m_rows.last().id = id;
+            m_view.append(int(m_rows.size()) - 1);
+            ++m_tailRows;
+        }
+        if (m_allFetched) {
+            finishBefore();
+            fetchFinished();
+        }
+        return;
+    }
     const bool twoEnds = m_gap > 0 || m_tailRows > 0;
     const QList<Field *> keys = m_touchedKeys.isEmpty() && m_pendingIds.isEmpty() && !twoEnds ? QList<Field *>() : keyFieldList();
     for (Row &r : rows) {
@@ -617,19 +662,7 @@ void Dataset::fetchMore(int count)
             // The first placeholder takes the row; with none left (rows added meanwhile) it
             // goes before the rows read from the end.
             m_heldKeys.insert(key);
-            const int at = gapStart();
-            if (m_gap > 0) {
-                fillPlaceholder(at, std::move(r), id);
-                --m_gap;
-            } else {
-                storeRow(std::move(r));
-                if (id != 0)
-                    m_rows.last().id = id;
-                m_view.insert(at, int(m_rows.size()) - 1);
-                if (m_current >= at)
-                    ++m_current;
-                invalidateIndexes();
-            }
+            placeAtGapStart(std::move(r), id);
             continue;
         }
         storeRow(std::move(r));
@@ -664,6 +697,13 @@ bool Dataset::viewHas(int viewIndex)
     while (inGap(viewIndex)) {
         const int start = gapStart();
         const int end = start + m_gap;
+        if (m_middle) {
+            if (m_fromEndOpen && end - viewIndex <= viewIndex - start)
+                fetchMoreFromEnd(qMax(firstBatch, end - viewIndex));
+            else
+                fetchMoreFromStart(qMax(firstBatch, viewIndex + 1 - start));
+            continue;
+        }
         if (m_fromEndOpen && end - viewIndex <= viewIndex - start) {
             fetchMoreFromEnd(qMax(firstBatch, end - viewIndex));
         } else {
@@ -710,7 +750,7 @@ void Dataset::rememberTouched(const Row &row)
         return;
     if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty()) {
         m_touchedKeys.insert(rowKey(row, keys));
-        if (m_gap > 0 || m_tailRows > 0)
+        if (m_gap > 0 || m_tailRows > 0 || m_middle)
             m_heldKeys.insert(rowKey(row, keys));
     }
 }
@@ -723,6 +763,8 @@ bool Dataset::canReachEnd() const
 
 bool Dataset::reachEnd(int count)
 {
+    if (m_middle)
+        return false;
     if (m_gap > 0 || m_tailRows > 0)
         return true;
     if (!canReachEnd())
@@ -765,13 +807,7 @@ bool Dataset::reachEnd(int count)
     m_gap = qMax(0, total - held - int(tail.size()));
     m_rows.reserve(m_rows.size() + m_gap + tail.size());
     m_view.reserve(m_view.size() + m_gap + tail.size());
-    for (int i = 0; i < m_gap; ++i) {
-        Row placeholder;
-        placeholder.id = m_nextRowId++;
-        placeholder.placeholder = true;
-        m_rows.append(std::move(placeholder));
-        m_view.append(int(m_rows.size()) - 1);
-    }
+    appendPlaceholders(m_gap);
     for (Row &r : tail) {
         const quint64 id = r.id;
         storeRow(std::move(r));
@@ -783,6 +819,110 @@ bool Dataset::reachEnd(int count)
     m_countHint = qMax(total, int(m_view.size()));
     invalidateIndexes();
     return true;
+}
+
+void Dataset::appendPlaceholders(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        Row placeholder;
+        placeholder.id = m_nextRowId++;
+        placeholder.placeholder = true;
+        m_rows.append(std::move(placeholder));
+        m_view.append(int(m_rows.size()) - 1);
+    }
+}
+
+int Dataset::readAround(const Row &target)
+{
+    if (m_middle || m_gap > 0 || m_tailRows > 0 || !canReachEnd())
+        return -1;
+    const QList<Field *> keys = keyFieldList();
+    // The row as the store holds it now: its place follows its values there. A row gone
+    // meanwhile leaves its neighbours where it was.
+    Row row = target;
+    QVariantList keyValues;
+    for (const Field *k : keys)
+        keyValues << target.values.value(k->m_index);
+    if (QList<Row> found; findRows(keys, keyValues, found) && !found.isEmpty())
+        row = found.first();
+    const int held = int(m_view.size());
+    const int before = countBefore(row);
+    if (before < held + firstBatch)
+        return -1;  // as near as the rows read: they are read on to it
+    const bool startOpen = rowsPending();
+    QSet<QString> heldKeys;
+    heldKeys.reserve(m_rows.size() + firstBatch);
+    for (const Row &r : std::as_const(m_rows))
+        heldKeys.insert(rowKey(r, keys));
+    if (!openAround(row))
+        return -1;
+    m_heldKeys = std::move(heldKeys);
+    m_middle = true;
+    m_fromStartOpen = startOpen;
+    m_fromEndOpen = true;
+    m_allFetched = false;
+    m_fetchBatch = 0;
+    m_gap = before - held;
+    m_tailRows = 0;
+    appendPlaceholders(m_gap);
+    invalidateIndexes();
+    const int from = int(m_view.size());
+    const QString key = rowKey(row, keys);
+    for (int i = from; i < from + largestBatch && viewHas(i); ++i)
+        if (rowKey(m_rows[m_view[i]], keys) == key)
+            return i;
+    // (the view may have lost the places of rows gone meanwhile)
+    return viewHas(from) ? from : int(m_view.size()) - 1;
+}
+
+void Dataset::fetchMoreFromStart(int count)
+{
+    if (!m_fromStartOpen) {
+        endGap();
+        return;
+    }
+    // The first reading goes on up to the rows read around the row: rows the reading
+    // backwards gave are skipped, rows added meanwhile put where the two readings meet.
+    QList<Row> rows;
+    fetchRowsFromStart(rows, count);
+    const QList<Field *> keys = keyFieldList();
+    bool met = rows.size() < count;
+    for (Row &r : rows) {
+        const QString key = rowKey(r, keys);
+        if (m_aroundKeys.contains(key)) {
+            met = true;
+            break;
+        }
+        if (m_heldKeys.contains(key))
+            continue;
+        m_heldKeys.insert(key);
+        placeAtGapStart(std::move(r), m_pendingIds.take(key));
+    }
+    if (met)
+        endGap();  // every row before them read: places left are rows gone meanwhile
+}
+
+void Dataset::finishBefore()
+{
+    while (m_middle)
+        fetchMoreFromStart(largestBatch);
+}
+
+void Dataset::placeAtGapStart(Row &&row, quint64 id)
+{
+    const int at = gapStart();
+    if (m_gap > 0) {
+        fillPlaceholder(at, std::move(row), id);
+        --m_gap;
+        return;
+    }
+    storeRow(std::move(row));
+    if (id != 0)
+        m_rows.last().id = id;
+    m_view.insert(at, int(m_rows.size()) - 1);
+    if (m_current >= at)
+        ++m_current;
+    invalidateIndexes();
 }
 
 void Dataset::fillPlaceholder(int viewPos, Row &&row, quint64 id)
@@ -798,6 +938,31 @@ void Dataset::fillPlaceholder(int viewPos, Row &&row, quint64 id)
 
 void Dataset::fetchMoreFromEnd(int count)
 {
+    if (m_middle) {
+        // Backwards from the row read around, up to the rows the first reading gave.
+        if (!m_fromEndOpen || m_gap == 0)
+            return;
+        QList<Row> rows;
+        fetchRowsFromEnd(rows, count);
+        const QList<Field *> keys = keyFieldList();
+        bool met = rows.size() < count;
+        for (Row &r : rows) {
+            const QString key = rowKey(r, keys);
+            if (m_gap == 0 || m_heldKeys.contains(key)) {
+                met = true;
+                break;
+            }
+            m_heldKeys.insert(key);
+            fillPlaceholder(gapStart() + m_gap - 1, std::move(r), m_pendingIds.take(key));
+            --m_gap;
+            ++m_tailRows;
+        }
+        if (met || m_gap == 0) {
+            closeFromEnd();
+            m_fromEndOpen = false;
+        }
+        return;
+    }
     if (!m_fromEndOpen || m_gap == 0)
         return;
     QList<Row> rows;
@@ -828,33 +993,64 @@ void Dataset::endGap()
     if (m_fromEndOpen)
         closeFromEnd();
     m_fromEndOpen = false;
-    if (m_gap > 0 && gapStart() >= 0) {  // (rows already dropped by a close: nothing to take out)
-        // Rows counted that never came (deleted meanwhile): their places go.
-        const int at = gapStart();
-        QVector<bool> drop(m_rows.size(), false);
-        for (int i = at; i < at + m_gap; ++i)
-            drop[m_view[i]] = true;
-        m_view.remove(at, m_gap);
-        if (m_current >= at + m_gap)
-            m_current -= m_gap;
-        else if (m_current >= at)
-            m_current = qMin(at, int(m_view.size()) - 1);
-        QVector<int> newIndex(m_rows.size(), -1);
-        QList<Row> kept;
-        kept.reserve(m_rows.size() - m_gap);
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (!drop[i]) {
-                newIndex[i] = int(kept.size());
-                kept.append(std::move(m_rows[i]));
-            }
-        m_rows = std::move(kept);
-        for (int &v : m_view)
-            v = newIndex[v];
-        invalidateIndexes();
-    }
+    if (m_fromStartOpen)
+        closeFromStart();
+    m_fromStartOpen = false;
+    m_middle = false;
+    m_aroundKeys.clear();
+    if (m_gap > 0 && gapStart() >= 0)  // (rows already dropped by a close: nothing to take out)
+        dropViewRows(gapStart(), m_gap);  // rows counted that never came (deleted meanwhile)
     m_gap = 0;
     m_tailRows = 0;
     m_heldKeys.clear();
+}
+
+void Dataset::dropViewRows(int at, int count)
+{
+    QVector<bool> drop(m_rows.size(), false);
+    for (int i = at; i < at + count; ++i)
+        drop[m_view[i]] = true;
+    m_view.remove(at, count);
+    if (m_current >= at + count)
+        m_current -= count;
+    else if (m_current >= at)
+        m_current = qMin(at, int(m_view.size()) - 1);
+    QVector<int> newIndex(m_rows.size(), -1);
+    QList<Row> kept;
+    kept.reserve(m_rows.size() - count);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!drop[i]) {
+            newIndex[i] = int(kept.size());
+            kept.append(std::move(m_rows[i]));
+        }
+    m_rows = std::move(kept);
+    for (int &v : m_view)
+        v = newIndex[v];
+    invalidateIndexes();
+}
+
+bool Dataset::backToTheFirstRows()
+{
+    if (!m_middle || !m_fromStartOpen || !leaveAround())
+        return false;
+    // The rows after those read from the start go; read again, they keep their identity.
+    const QList<Field *> keys = keyFieldList();
+    const int head = gapStart();
+    for (int i = head; i < m_view.size(); ++i)
+        if (const Row &r = m_rows[m_view[i]]; !r.placeholder) {
+            const QString key = rowKey(r, keys);
+            m_pendingIds.insert(key, r.id);
+            m_touchedKeys.remove(key);  // what was written here is read back from the store
+        }
+    dropViewRows(head, int(m_view.size()) - head);
+    m_gap = 0;
+    m_tailRows = 0;
+    m_fromStartOpen = false;  // the first reading is the reading again, not closed
+    m_fromEndOpen = false;    // (closed with the reading around)
+    endGap();
+    m_allFetched = false;
+    m_fetchBatch = 0;
+    return true;
 }
 
 void Dataset::viewRowInserted(int viewPos, const Row &row)
@@ -969,7 +1165,7 @@ bool Dataset::passesFilter(int rowIndex)
 
 void Dataset::rebuildView()
 {
-    if (m_gap > 0)
+    if (m_gap > 0 || m_middle)
         fetchAll();  // a placeholder cannot be filtered
     QVector<int> view;
     view.reserve(m_rows.size());
@@ -1239,6 +1435,9 @@ void Dataset::last()
     checkBrowseMode();
     run(beforeScroll);
     // The last rows are read from the end, when the store can: not every row before them.
+    // Rows read around one in the middle are read again from the start for it.
+    if (m_middle && !backToTheFirstRows())
+        reopenKeepingIds();
     if (!reachEnd(firstBatch))
         fetchAll();
     moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
@@ -1369,9 +1568,26 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
     if (!calculated && !options && !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))
         && m_sortFields.isEmpty()) {
         QList<Row> found;
-        if (findRows(fields, wanted, found)
-            && std::none_of(found.begin(), found.end(), [&](const Row &r) { return rowMatches(r, fields, wanted, options); }))
-            return false;
+        if (findRows(fields, wanted, found)) {
+            const auto first = std::find_if(found.begin(), found.end(),
+                                            [&](const Row &r) { return rowMatches(r, fields, wanted, options); });
+            if (first == found.end())
+                return false;
+            // A row no row read holds is reached by reading the rows around it, not every
+            // row before it.
+            const bool held = std::any_of(m_rows.begin(), m_rows.end(), [&](const Row &r) {
+                return !r.placeholder && rowMatches(r, fields, wanted, options);
+            });
+            if (!held) {
+                if ((m_middle && !backToTheFirstRows()) || m_gap > 0 || m_tailRows > 0)
+                    reopenKeepingIds();
+                const int at = readAround(*first);
+                if (at >= 0 && rowMatches(m_rows[m_view[at]], fields, wanted, options)) {
+                    scrollTo(at);
+                    return true;
+                }
+            }
+        }
     }
     for (int i = 0; viewHas(i); ++i) {
         Row &row = m_rows[m_view[i]];

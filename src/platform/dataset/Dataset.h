@@ -155,6 +155,17 @@ protected:
     virtual bool openFromEnd() { return false; }
     virtual void fetchRowsFromEnd(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
     virtual void closeFromEnd() {}
+    // Reading around a row not read yet, where the store can follow its order from a value:
+    // the number of rows before the row's place (-1: it cannot tell); then, once opened around
+    // it, fetchRows gives the rows from that place on, fetchRowsFromEnd the rows before it,
+    // last first, and fetchRowsFromStart the rows of the first reading not handed over yet.
+    virtual int countBefore(const Row &row) { Q_UNUSED(row); return -1; }
+    virtual bool openAround(const Row &row) { Q_UNUSED(row); return false; }
+    virtual void fetchRowsFromStart(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
+    virtual void closeFromStart() {}
+    // The reading around a row given up: fetchRows goes on with the first reading, where it
+    // stopped (false when it cannot).
+    virtual bool leaveAround() { return false; }
     // The rows of the current open whose fields hold the values (null: no value), in the
     // store's order, found by the store itself; false when it cannot search them so.
     virtual bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
@@ -260,7 +271,24 @@ private:
     void fetchMoreFromEnd(int count);
     // A placeholder takes a row read (with the identity given, else its own).
     void fillPlaceholder(int viewPos, Row &&row, quint64 id);
+    void appendPlaceholders(int count);
+    // A row read from the start: the first placeholder takes it; with none left (rows added
+    // meanwhile) it goes where the placeholders were.
+    void placeAtGapStart(Row &&row, quint64 id);
     void endGap();
+    // The rows around a row of the store (read from it by key), the rows before them left
+    // unread: the view position of the row, -1 when the store cannot read so.
+    int readAround(const Row &row);
+    void fetchMoreFromStart(int count);
+    // Every row of the unread places before the rows around a row, by the first reading.
+    void finishBefore();
+    // The rows read again from the store, those read before keeping their identity by key;
+    // the rows the store holds now.
+    void reopenKeepingIds();
+    // From the rows read around a row back to the rows read from the start alone, the first
+    // reading going on after them; false when it cannot.
+    bool backToTheFirstRows();
+    void dropViewRows(int at, int count);
     int gapStart() const { return int(m_view.size()) - m_tailRows - m_gap; }
     bool inGap(int viewIndex) const { return m_gap > 0 && viewIndex >= gapStart() && viewIndex < gapStart() + m_gap; }
     bool canReachEnd() const;
@@ -315,6 +343,12 @@ private:
     int m_gap = 0;
     int m_tailRows = 0;
     bool m_fromEndOpen = false;
+    // Read around a row: the placeholders come before the rows read from it, and are filled
+    // by the first reading, which goes on up to them, and backwards from the row while no row
+    // read otherwise is met; the rows after come through fetchRows.
+    bool m_middle = false;
+    bool m_fromStartOpen = false;
+    QSet<QString> m_aroundKeys;  // keys of the rows read from the row on
     QSet<QString> m_heldKeys;
     // Answers of the store to lookups, while no row of any dataset changed.
     QHash<QString, QVariantList> m_storeLookups;

@@ -118,6 +118,9 @@ void Query::dropStatements()
         (void)m_statement.release();
         (void)m_countStatement.release();
         (void)m_endStatement.release();
+        for (auto &st : m_aroundStatements)
+            (void)st.release();
+        m_around = m_aroundOpen = m_endBefore = false;
         for (auto &st : m_findStatements)
             new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
         m_findStatements.clear();
@@ -132,6 +135,10 @@ void Query::dropStatements()
     m_countFailed = false;
     m_endStatement.reset();
     m_endFailed = false;
+    for (auto &st : m_aroundStatements)
+        st.reset();
+    m_aroundFailed = false;
+    m_around = m_aroundOpen = m_endBefore = false;
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -416,6 +423,7 @@ void Query::openData(QList<Row> &rows)
         throw Error(QStringLiteral("%1: só uma consulta SELECT pode ser aberta; este texto deve ser executado.").arg(objectName()));
     st.close();
     m_cursorOpen = false;
+    closeAround();
     if (m_plainSelect || m_transaction)
         st.setTransaction(readingTransaction());
     if (UnitOfWork *unit = unitOfWork())
@@ -478,23 +486,165 @@ void Query::readRow(db::Statement &st, Row &row)
     }
 }
 
-bool Query::rowsPending() const { return m_cursorOpen && m_statement; }
+bool Query::rowsPending() const { return m_around ? m_aroundOpen : m_cursorOpen && m_statement; }
 
-void Query::fetchRows(QList<Row> &rows, int count)
+bool Query::readRows(db::Statement &st, QList<Row> &rows, int count)
 {
-    if (!rowsPending())
-        return;
-    db::Statement &st = *m_statement;
     for (int n = 0; n < count; ++n) {
-        if (!st.fetch()) {
-            m_cursorOpen = false;
-            return;
-        }
+        if (!st.fetch())
+            return false;
         Row row;
         readRow(st, row);
         row.values.pack();
         rows << std::move(row);
     }
+    return true;
+}
+
+void Query::fetchRows(QList<Row> &rows, int count)
+{
+    if (!rowsPending())
+        return;
+    if (m_around) {
+        m_aroundOpen = readRows(*m_aroundStatements[AroundFrom], rows, count);
+        return;
+    }
+    m_cursorOpen = readRows(*m_statement, rows, count);
+}
+
+void Query::fetchRowsFromStart(QList<Row> &rows, int count)
+{
+    if (m_around && m_cursorOpen && m_statement)
+        m_cursorOpen = readRows(*m_statement, rows, count);
+}
+
+void Query::closeFromStart()
+{
+    if (m_statement && m_connectionAlive)
+        m_statement->close();
+    m_cursorOpen = false;
+}
+
+void Query::bindWith(db::Statement &st, const QVariantMap &given)
+{
+    const QVariantMap own = paramValues();
+    for (const QString &p : st.paramNames())
+        st.setParam(p, given.contains(p.toUpper()) ? given.value(p.toUpper()) : bindable(own.value(p.toUpper())));
+}
+
+db::Statement *Query::aroundStatement(Around which)
+{
+    if (m_aroundFailed || !m_statement || !m_plainSelect)
+        return nullptr;
+    if (m_aroundStatements[which])
+        return m_aroundStatements[which].get();
+    const QString text = effectiveSql();
+    const QString column = sql::ascendingColumn(text);
+    Field *f = column.isEmpty() ? nullptr : findField(column);
+    if (!f || !m_columnFields.contains(f) || f->fieldName() != column) {
+        m_aroundFailed = true;
+        return nullptr;
+    }
+    // The text without its order, as a derived table narrowed by the value; the server
+    // follows the column's index both ways from the value.
+    const QString from = QStringLiteral("FROM (%1\n) D WHERE ").arg(sql::forCounting(text));
+    QString statement;
+    switch (which) {
+    case AroundCount:
+        // Two counts, each a range of the column's index.
+        statement = QStringLiteral("SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) "
+                                   "FROM RDB$DATABASE");
+        break;
+    case AroundFrom:
+        statement = QStringLiteral("SELECT D.* %1D.%2 >= :PROCURADO_0\nORDER BY D.%2");
+        break;
+    case AroundBefore:
+        statement = QStringLiteral("SELECT D.* %1D.%2 < :PROCURADO_0\nORDER BY D.%2 DESC");
+        break;
+    default:
+        statement = QStringLiteral("SELECT D.* %1D.%2 IS NULL");
+        break;
+    }
+    try {
+        db::QuietErrors quiet(*m_connection);
+        auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+        st->prepare(statement.arg(from, column));
+        st->setDeferBlobs(true);
+        if (which != AroundCount && st->columns().size() != m_columnFields.size())
+            throw Error(QStringLiteral("columns"));
+        m_aroundStatements[which] = std::move(st);
+        return m_aroundStatements[which].get();
+    } catch (const std::exception &) {
+        // A text the server cannot take as a derived table: it is read from its start.
+        m_aroundFailed = true;
+        for (auto &st : m_aroundStatements)
+            st.reset();
+        return nullptr;
+    }
+}
+
+QVariant Query::aroundValue(const Row &row) const
+{
+    const QString column = sql::ascendingColumn(effectiveSql());
+    const Field *f = column.isEmpty() ? nullptr : findField(column);
+    return f ? row.values.value(f->index()) : QVariant();
+}
+
+int Query::countBefore(const Row &row)
+{
+    const QVariant value = aroundValue(row);
+    db::Statement *st = value.isValid() && !value.isNull() ? aroundStatement(AroundCount) : nullptr;
+    if (!st || !aroundStatement(AroundFrom) || !aroundStatement(AroundBefore) || !aroundStatement(AroundNull))
+        return -1;
+    st->close();
+    st->setTransaction(readingTransaction());
+    bindWith(*st, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
+    st->execute();
+    const int n = st->fetch() ? st->value(0).toInt() : -1;
+    st->close();
+    return n;
+}
+
+bool Query::openAround(const Row &row)
+{
+    const QVariant value = aroundValue(row);
+    if (!value.isValid() || value.isNull() || !aroundStatement(AroundFrom))
+        return false;
+    closeAround();
+    for (Around which : {AroundFrom, AroundBefore}) {
+        db::Statement &st = *m_aroundStatements[which];
+        st.setTransaction(readingTransaction());
+        bindWith(st, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
+        st.execute();
+    }
+    db::Statement &nulls = *m_aroundStatements[AroundNull];
+    nulls.setTransaction(readingTransaction());
+    bindWith(nulls, {});
+    m_around = true;
+    m_aroundOpen = true;
+    m_beforePhase = 0;
+    m_endBefore = true;
+    return true;
+}
+
+bool Query::leaveAround()
+{
+    if (!m_around || !m_cursorOpen || !m_statement)
+        return false;
+    closeAround();
+    return true;
+}
+
+void Query::closeAround()
+{
+    if (m_connectionAlive)
+        for (auto &st : m_aroundStatements)
+            if (st)
+                st->close();
+    m_around = false;
+    m_aroundOpen = false;
+    m_beforePhase = 2;
+    m_endBefore = false;
 }
 
 int Query::countRows()
@@ -525,7 +675,7 @@ int Query::countRows()
 
 bool Query::openFromEnd()
 {
-    if (m_endFailed || !m_statement || !m_plainSelect)
+    if (m_endFailed || !m_statement || !m_plainSelect || m_endBefore)
         return false;
     try {
         db::QuietErrors quiet(*m_connection);
@@ -555,6 +705,18 @@ bool Query::openFromEnd()
 
 void Query::fetchRowsFromEnd(QList<Row> &rows, int count)
 {
+    if (m_endBefore) {
+        // The rows before the value, last first; then those without a value, which come first.
+        while (m_beforePhase < 2 && rows.size() < count) {
+            db::Statement &st = *m_aroundStatements[m_beforePhase == 0 ? AroundBefore : AroundNull];
+            if (!readRows(st, rows, count - int(rows.size()))) {
+                st.close();
+                if (++m_beforePhase == 1)
+                    m_aroundStatements[AroundNull]->execute();
+            }
+        }
+        return;
+    }
     if (!m_endStatement)
         return;
     for (int n = 0; n < count && m_endStatement->fetch(); ++n) {
@@ -605,9 +767,7 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
         db::Statement &st = **it;
         st.close();
         st.setTransaction(readingTransaction());
-        const QVariantMap own = paramValues();
-        for (const QString &p : st.paramNames())
-            st.setParam(p, params.contains(p) ? params.value(p) : bindable(own.value(p.toUpper())));
+        bindWith(st, params);
         st.execute();
         while (st.fetch()) {
             Row row;
@@ -626,6 +786,15 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
 
 void Query::closeFromEnd()
 {
+    if (m_endBefore) {
+        if (m_connectionAlive) {
+            m_aroundStatements[AroundBefore]->close();
+            m_aroundStatements[AroundNull]->close();
+        }
+        m_beforePhase = 2;
+        m_endBefore = false;
+        return;
+    }
     if (m_endStatement && m_connectionAlive)
         m_endStatement->close();
 }
@@ -661,6 +830,7 @@ QVariant Query::deferredValue(const QVariant &stored) const
 void Query::closeData()
 {
     m_blobCache.clear();
+    closeAround();
     if (m_statement && m_connectionAlive)
         m_statement->close();
     m_cursorOpen = false;

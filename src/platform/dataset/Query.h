@@ -79,6 +79,11 @@ protected:
     void fetchRowsFromEnd(QList<Row> &rows, int count) override;
     void closeFromEnd() override;
     bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows) override;
+    int countBefore(const Row &row) override;
+    bool openAround(const Row &row) override;
+    void fetchRowsFromStart(QList<Row> &rows, int count) override;
+    void closeFromStart() override;
+    bool leaveAround() override;
     QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
@@ -105,6 +110,16 @@ private:
     // A statement of generated SQL, prepared once and kept.
     db::Statement &dmlStatement(const QString &sql);
     void readRow(db::Statement &st, Row &row);
+    // Rows of a statement, up to count; false when it has no more.
+    bool readRows(db::Statement &st, QList<Row> &rows, int count);
+    // The text's own parameters and those given (by upper-case name), bound to a statement.
+    void bindWith(db::Statement &st, const QVariantMap &given);
+    // The statements of the reading around a row; null when the text cannot be read so.
+    enum Around { AroundCount, AroundFrom, AroundBefore, AroundNull, AroundStatements };
+    db::Statement *aroundStatement(Around which);
+    void closeAround();
+    // The row's value of the column the text is ordered by; invalid when it has none.
+    QVariant aroundValue(const Row &row) const;
     void dropStatements();
     // Where the query reads: its own transaction, else the connection's read transaction.
     db::Transaction *readingTransaction() const;
@@ -132,6 +147,14 @@ private:
     bool m_endFailed = false;
     QHash<QString, std::shared_ptr<db::Statement>> m_findStatements;  // rows sought by fields
     bool m_findFailed = false;
+    // Reading around a row: the rows from its value on through fetchRows, those before it
+    // backwards (then those without a value), the first reading's rows through the start.
+    std::unique_ptr<db::Statement> m_aroundStatements[AroundStatements];
+    bool m_aroundFailed = false;
+    bool m_around = false;
+    bool m_aroundOpen = false;    // rows from the value pending
+    int m_beforePhase = 0;        // 0: rows before the value, 1: rows without a value, 2: none left
+    bool m_endBefore = false;     // reading backwards from the value, not from the end
     bool m_countFailed = false;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column

@@ -1,6 +1,7 @@
 #include "dataset/SqlClauses.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace ds::sql {
@@ -123,16 +124,19 @@ QString forCounting(const QString &text)
     return withOrderBy(text, QString());
 }
 
-QString reversedOrder(const QString &text)
+namespace {
+
+// The items of the text's outer ORDER BY, split at the commas of the outer level; false when
+// there is none, or when rows are picked by the order (FIRST, SKIP, ROWS) or locked.
+bool orderItems(const QString &text, QStringList &items)
 {
     const Clause c = readClauses(text);
     if (c.limited || c.orderStart < 0)
-        return {};
+        return false;
     const qsizetype end = bodyEnd(text);
     const qsizetype stop = c.tailStart > c.orderStart ? c.tailStart : end;
     if (c.tailStart > c.orderStart)
-        return {};  // FOR UPDATE, WITH LOCK: not a list to read from its end
-    // The items after "ORDER BY", split at the commas of the outer level.
+        return false;  // FOR UPDATE, WITH LOCK: not a list to read from its end
     const QList<Word> words = outerWords(text);
     qsizetype from = -1;
     for (int i = 0; i + 1 < words.size(); ++i)
@@ -141,8 +145,7 @@ QString reversedOrder(const QString &text)
             break;
         }
     if (from < 0)
-        return {};
-    QStringList items;
+        return false;
     int depth = 0;
     qsizetype itemStart = from;
     for (qsizetype i = from; i < stop; ++i) {
@@ -160,6 +163,27 @@ QString reversedOrder(const QString &text)
         }
     }
     items << text.mid(itemStart, stop - itemStart).trimmed();
+    return true;
+}
+
+} // namespace
+
+QString ascendingColumn(const QString &text)
+{
+    QStringList items;
+    if (!orderItems(text, items) || items.size() != 1)
+        return {};
+    static const QRegularExpression plain(QStringLiteral("^([A-Za-z][A-Za-z0-9_$]*)(\\s+(ASC|ASCENDING))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = plain.match(items.first());
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+QString reversedOrder(const QString &text)
+{
+    QStringList items;
+    if (!orderItems(text, items))
+        return {};
     QStringList reversed;
     for (const QString &item : std::as_const(items)) {
         if (item.isEmpty() || item.contains(QLatin1String("--")) || item.contains(QLatin1String("/*")))

@@ -20,4 +20,8 @@ QString forCounting(const QString &text);
 // clause, or FIRST, SKIP or ROWS picking rows by the order.
 QString reversedOrder(const QString &text);
 
+// The column the text's rows are ordered by, in upper case, when its outer ORDER BY is that
+// one column by name, ascending; empty otherwise.
+QString ascendingColumn(const QString &text);
+
 } // namespace ds::sql
