@@ -143,7 +143,7 @@ private slots:
         QTest::newRow("Último") << int(Nav::Last) << "" << "UltimoRegistro" << 3;
         QTest::newRow("Adicionar") << int(Nav::Insert) << "" << "AdicionarRegistro" << 0;
         QTest::newRow("Modificar") << int(Nav::Edit) << "" << "ModificarRegistro" << 2;
-        for (const QString pending : {QStringLiteral("edit"), QStringLiteral("insert")}) {
+        for (const QString &pending : {QStringLiteral("edit"), QStringLiteral("insert")}) {
             const QByteArray while_ = (pending == QLatin1String("edit") ? " while editing" : " while inserting");
             const int stays = pending == QLatin1String("edit") ? 2 : 0;
             const auto row = [&](const char *button) { return &QTest::newRow((button + while_).constData()); };
