@@ -205,6 +205,26 @@ void serverOrLocalRows()
     QTest::newRow("banco local") << false;
 }
 
+// A throwaway database, opened through a server of its own or directly, as a row of
+// serverOrLocalRows says: the address and password the programs are given.
+struct OnServerOrLocal {
+    TestDatabase database;
+    FirebirdServer server;
+    QString address;
+    QString password;
+    bool open(bool onServer)
+    {
+        address = database.path();
+        if (!onServer)
+            return true;
+        if (!server.start())
+            return false;
+        address = server.address(database.path());
+        password = server.password();
+        return true;
+    }
+};
+
 // Builds the data module and reports whether it ended the process.
 bool endsTheProcess(const TdtmSistema::Environment &env)
 {
@@ -395,15 +415,10 @@ void TestServidor::killedWhileSavingAnEntry()
     QFETCH(bool, onServer);
     if (onServer)
         REQUIRE_SERVER();
-    TestDatabase database;
-    FirebirdServer server;
-    QString address = database.path();
-    QString password;
-    if (onServer) {
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        address = server.address(database.path());
-        password = server.password();
-    }
+    OnServerOrLocal base;
+    QVERIFY2(base.open(onServer), qPrintable(base.server.error()));
+    const QString &address = base.address;
+    const QString &password = base.password;
     addProducts(address, password);
     db::Statement::exec(*connectTo(address, password), QStringLiteral("INSERT INTO SIS_NUMERACAO (TX_TABELA, CD_NUMERACAO, TP_AUTOMATICO) "
                                                                       "VALUES ('DWQ_ENTRADAS', '00041', 'S')"));
@@ -539,15 +554,10 @@ void TestServidor::twoProgramsOnOneExit()
     QFETCH(bool, onServer);
     if (onServer)
         REQUIRE_SERVER();
-    TestDatabase database;
-    FirebirdServer server;
-    QString address = database.path();
-    QString password;
-    if (onServer) {
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        address = server.address(database.path());
-        password = server.password();
-    }
+    OnServerOrLocal base;
+    QVERIFY2(base.open(onServer), qPrintable(base.server.error()));
+    const QString &address = base.address;
+    const QString &password = base.password;
     addProducts(address, password);
     {
         auto conn = connectTo(address, password);
@@ -654,15 +664,11 @@ void TestServidor::backupWhileTheProgramRuns()
         REQUIRE_SERVER();
     const QString gbak = testsupport::firebirdTool(QStringLiteral("gbak"));
     QVERIFY2(!gbak.isEmpty(), testsupport::missingFirebirdTool(QStringLiteral("gbak")).constData());
-    TestDatabase database;
-    FirebirdServer server;
-    QString address = database.path();
-    QString password;
-    if (onServer) {
-        QVERIFY2(server.start(), qPrintable(server.error()));
-        address = server.address(database.path());
-        password = server.password();
-    }
+    OnServerOrLocal base;
+    QVERIFY2(base.open(onServer), qPrintable(base.server.error()));
+    const TestDatabase &database = base.database;
+    const QString &address = base.address;
+    const QString &password = base.password;
     ProgramFolder folder(address, password);
     QTemporaryDir work;
 
