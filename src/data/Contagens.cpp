@@ -9,11 +9,6 @@
 
 namespace contagens {
 
-bool quantidadeAceita(double quantidade)
-{
-    return std::isfinite(quantidade) && std::fabs(quantidade) <= maiorQuantidade;
-}
-
 int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
 {
     // Another workstation adding to the same line at the same moment is waited for, and

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Quantidades.h"
+
 #include <QString>
 
 namespace db { class Connection; }
@@ -8,13 +10,7 @@ namespace db { class Connection; }
 // same product of one count both count.
 namespace contagens {
 
-// The largest quantity one reading or one row of a sheet may bring, either way: the sheet's
-// quantity is a whole number of the usual 32-bit range, and the sums stay far from anything
-// a double cannot hold.
-constexpr double maiorQuantidade = 2147483647.0;
-
-// A quantity of one reading or row: finite and within the range above.
-bool quantidadeAceita(double quantidade);
+using quantidades::quantidadeAceita;
 
 // Adds the quantity to the count of the product's first line in the count (the lowest
 // ID_ITEM), as the database holds it now, in one statement; the line takes the unit and is

@@ -1,6 +1,7 @@
 #include "inventory/umovDocumento.h"
 
 #include "core/Abort.h"
+#include "data/Quantidades.h"
 #include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
@@ -1130,7 +1131,8 @@ void TmovDocumento::lerCodigo()
     }
     bool numero = false;
     double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
-    if (!numero)
+    // "inf", "nan" or a figure beyond any stock are no quantity either.
+    if (!numero || !quantidades::quantidadeAceita(quantidade))
         quantidade = 0;
 
     lerProduto(produto);

@@ -290,6 +290,22 @@ private slots:
         QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 29.0625);
     }
 
+    // A quantity read that is no finite figure a stock can hold ("inf", "nan", 1e308) counts 0,
+    // as any other text that is no number: nothing infinite reaches the lines or the totals.
+    void leiturasForaDeAlcance()
+    {
+        auto form = criar<TmovEntradas>();
+        QVERIFY(form->navPrincipal->click(Nav::Insert));
+        for (const char *quantidade : {"inf", "-inf", "nan", "1e308", "3000000000"})
+            ler(*form, QStringLiteral("P10"), QString::fromLatin1(quantidade));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS NUMERIC(9,2)) || ':' || CAST(VL_TOTAL AS NUMERIC(9,4)), ' ') "
+                        "FROM DWQ_ENTRADAS_PRODUTOS").toString(),
+                 QStringLiteral("10:0.00:0.0000"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_ENTRADAS").toInt(), 0);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_ENTRADAS").toDouble(), 0.0);
+    }
+
     void arredondamento_data()
     {
         QTest::addColumn<double>("quantidade");
