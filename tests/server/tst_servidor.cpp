@@ -225,6 +225,14 @@ struct OnServerOrLocal {
     }
 };
 
+// Opens `base` as the test's data row says (onServer), skipping where no server can run.
+#define OPEN_SERVER_OR_LOCAL(base)                                                                               \
+    QFETCH(bool, onServer);                                                                                      \
+    if (onServer)                                                                                                \
+        REQUIRE_SERVER();                                                                                        \
+    OnServerOrLocal base;                                                                                        \
+    QVERIFY2(base.open(onServer), qPrintable(base.server.error()))
+
 // Builds the data module and reports whether it ended the process.
 bool endsTheProcess(const TdtmSistema::Environment &env)
 {
@@ -412,11 +420,7 @@ void addProducts(const QString &address, const QString &password)
 
 void TestServidor::killedWhileSavingAnEntry()
 {
-    QFETCH(bool, onServer);
-    if (onServer)
-        REQUIRE_SERVER();
-    OnServerOrLocal base;
-    QVERIFY2(base.open(onServer), qPrintable(base.server.error()));
+    OPEN_SERVER_OR_LOCAL(base);
     const QString &address = base.address;
     const QString &password = base.password;
     addProducts(address, password);
@@ -551,11 +555,7 @@ void TestServidor::twoProgramsOnOneExit_data()
 // shows an exit deleted elsewhere is told once, and every header keeps the totals of its lines.
 void TestServidor::twoProgramsOnOneExit()
 {
-    QFETCH(bool, onServer);
-    if (onServer)
-        REQUIRE_SERVER();
-    OnServerOrLocal base;
-    QVERIFY2(base.open(onServer), qPrintable(base.server.error()));
+    OPEN_SERVER_OR_LOCAL(base);
     const QString &address = base.address;
     const QString &password = base.password;
     addProducts(address, password);
@@ -659,13 +659,9 @@ void TestServidor::backupWhileTheProgramRuns_data()
 
 void TestServidor::backupWhileTheProgramRuns()
 {
-    QFETCH(bool, onServer);
-    if (onServer)
-        REQUIRE_SERVER();
+    OPEN_SERVER_OR_LOCAL(base);
     const QString gbak = testsupport::firebirdTool(QStringLiteral("gbak"));
     QVERIFY2(!gbak.isEmpty(), testsupport::missingFirebirdTool(QStringLiteral("gbak")).constData());
-    OnServerOrLocal base;
-    QVERIFY2(base.open(onServer), qPrintable(base.server.error()));
     const TestDatabase &database = base.database;
     const QString &address = base.address;
     const QString &password = base.password;
