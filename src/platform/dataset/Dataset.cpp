@@ -606,9 +606,11 @@ void Dataset::reload(bool keepPosition)
 
 // ---------------------------------------------------------------- fetching
 
-void Dataset::storeRow(Row &&row)
+void Dataset::storeRow(Row &&row, quint64 id)
 {
     row.id = m_nextRowId++;
+    if (id != 0)
+        row.id = id;
     row.values.resize(int(m_fields.size()));
     row.values.pack();
     row.calculated = 0;
@@ -633,9 +635,7 @@ void Dataset::fetchMore(int count)
             m_heldKeys.insert(key);
             m_aroundKeys.insert(key);
             const quint64 id = m_pendingIds.take(key);
-            storeRow(std::move(r));
-            if (id != 0)
-                m_rows.last().id = id;
+            storeRow(std::move(r), id);
             m_view.append(int(m_rows.size()) - 1);
             ++m_tailRows;
         }
@@ -665,9 +665,7 @@ void Dataset::fetchMore(int count)
             placeAtGapStart(std::move(r), id);
             continue;
         }
-        storeRow(std::move(r));
-        if (id != 0)
-            m_rows.last().id = id;
+        storeRow(std::move(r), id);
         const int index = int(m_rows.size()) - 1;
         if (passesFilter(index))
             m_view.append(index);
@@ -697,15 +695,10 @@ bool Dataset::viewHas(int viewIndex)
     while (inGap(viewIndex)) {
         const int start = gapStart();
         const int end = start + m_gap;
-        if (m_middle) {
-            if (m_fromEndOpen && end - viewIndex <= viewIndex - start)
-                fetchMoreFromEnd(qMax(firstBatch, end - viewIndex));
-            else
-                fetchMoreFromStart(qMax(firstBatch, viewIndex + 1 - start));
-            continue;
-        }
         if (m_fromEndOpen && end - viewIndex <= viewIndex - start) {
             fetchMoreFromEnd(qMax(firstBatch, end - viewIndex));
+        } else if (m_middle) {
+            fetchMoreFromStart(qMax(firstBatch, viewIndex + 1 - start));
         } else {
             m_fetchBatch = m_fetchBatch == 0 ? firstBatch : qMin(m_fetchBatch * 2, largestBatch);
             fetchMore(qMax(m_fetchBatch, viewIndex + 1 - start));
@@ -755,10 +748,14 @@ void Dataset::rememberTouched(const Row &row)
     }
 }
 
+bool Dataset::storeOrdersUnread() const
+{
+    return !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty();
+}
+
 bool Dataset::canReachEnd() const
 {
-    return !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty()
-           && !keyFieldList().isEmpty();
+    return storeOrdersUnread() && !keyFieldList().isEmpty();
 }
 
 bool Dataset::reachEnd(int count)
@@ -810,9 +807,7 @@ bool Dataset::reachEnd(int count)
     appendPlaceholders(m_gap);
     for (Row &r : tail) {
         const quint64 id = r.id;
-        storeRow(std::move(r));
-        if (id != 0)
-            m_rows.last().id = id;
+        storeRow(std::move(r), id);
         m_view.append(int(m_rows.size()) - 1);
     }
     m_tailRows = int(tail.size());
@@ -916,9 +911,7 @@ void Dataset::placeAtGapStart(Row &&row, quint64 id)
         --m_gap;
         return;
     }
-    storeRow(std::move(row));
-    if (id != 0)
-        m_rows.last().id = id;
+    storeRow(std::move(row), id);
     m_view.insert(at, int(m_rows.size()) - 1);
     if (m_current >= at)
         ++m_current;
@@ -1565,8 +1558,7 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
         return found >= 0;
     }
     // A value no row holds is told by the store, not by reading every row.
-    if (!calculated && !options && !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))
-        && m_sortFields.isEmpty()) {
+    if (!calculated && !options && storeOrdersUnread()) {
         QList<Row> found;
         if (findRows(fields, wanted, found)) {
             const auto first = std::find_if(found.begin(), found.end(),
@@ -1619,8 +1611,7 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
         return std::all_of(list.begin(), list.end(), [](Field *f) { return f->isData(); });
     };
     // Rows not read yet are sought by the store, not read all to find one.
-    if (!m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty() && dataOnly(keys)
-        && dataOnly(results)) {
+    if (storeOrdersUnread() && dataOnly(keys) && dataOnly(results)) {
         if (m_storeLookupsGeneration != g_generation) {
             m_storeLookups.clear();
             m_storeLookupsGeneration = g_generation;

@@ -263,7 +263,8 @@ private:
     void fetchMore(int count);
     bool viewHas(int viewIndex);
     void fetchFinished();
-    void storeRow(Row &&row);
+    // A row read enters the rows (with the identity given, else a new one).
+    void storeRow(Row &&row, quint64 id = 0);
     void rememberTouched(const Row &row);
     // Rows read from the end while those between are not read yet: the view holds
     // placeholders for them, so that record numbers and the count stay right.
@@ -291,6 +292,9 @@ private:
     void dropViewRows(int at, int count);
     int gapStart() const { return int(m_view.size()) - m_tailRows - m_gap; }
     bool inGap(int viewIndex) const { return m_gap > 0 && viewIndex >= gapStart() && viewIndex < gapStart() + m_gap; }
+    // Rows not read yet are in the view in the store's own order: no filter or sort of
+    // the view's own decides where they go, so the store can be asked for them.
+    bool storeOrdersUnread() const;
     bool canReachEnd() const;
     // A row entered the view at a position, or left it: rows read from the end follow.
     void viewRowInserted(int viewPos, const Row &row);

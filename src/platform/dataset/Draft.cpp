@@ -17,11 +17,12 @@ const QString kSavepoint = QStringLiteral("RASCUNHO_CONFIRMACAO");
 
 bool heldElsewhere(const db::Error &e)
 {
-    constexpr long lockTimeout = 335544510;  // lock time-out on wait transaction
+    // (the codes hold the first one as well)
     for (long code : e.codes())
-        if (code == db::isc::lock_conflict || code == db::isc::deadlock || code == db::isc::update_conflict || code == lockTimeout)
+        if (code == db::isc::lock_conflict || code == db::isc::deadlock || code == db::isc::update_conflict
+            || code == db::isc::lock_timeout)
             return true;
-    return e.code() == db::isc::lock_conflict || e.code() == db::isc::deadlock || e.code() == db::isc::update_conflict;
+    return false;
 }
 
 // Locks the row in the transaction: the lock lasts as long as the transaction does.

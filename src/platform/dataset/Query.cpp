@@ -717,14 +717,8 @@ void Query::fetchRowsFromEnd(QList<Row> &rows, int count)
         }
         return;
     }
-    if (!m_endStatement)
-        return;
-    for (int n = 0; n < count && m_endStatement->fetch(); ++n) {
-        Row row;
-        readRow(*m_endStatement, row);
-        row.values.pack();
-        rows << std::move(row);
-    }
+    if (m_endStatement)
+        readRows(*m_endStatement, rows, count);
 }
 
 bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)

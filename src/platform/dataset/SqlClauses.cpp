@@ -133,10 +133,9 @@ bool orderItems(const QString &text, QStringList &items)
     const Clause c = readClauses(text);
     if (c.limited || c.orderStart < 0)
         return false;
-    const qsizetype end = bodyEnd(text);
-    const qsizetype stop = c.tailStart > c.orderStart ? c.tailStart : end;
     if (c.tailStart > c.orderStart)
         return false;  // FOR UPDATE, WITH LOCK: not a list to read from its end
+    const qsizetype stop = bodyEnd(text);
     const QList<Word> words = outerWords(text);
     qsizetype from = -1;
     for (int i = 0; i + 1 < words.size(); ++i)
