@@ -5,8 +5,6 @@
 #include "db/Statement.h"
 #include "os/Clock.h"
 
-#include <cmath>
-
 namespace contagens {
 
 int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)

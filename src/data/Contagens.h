@@ -1,6 +1,4 @@
 #pragma once
-#include "data/Quantidades.h"
-
 #include <QString>
 
 namespace db { class Connection; }
@@ -9,8 +7,6 @@ namespace db { class Connection; }
 // holds when they are written, never to a copy read earlier: two workstations counting the
 // same product of one count both count.
 namespace contagens {
-
-using quantidades::quantidadeAceita;
 
 // Adds the quantity to the count of the product's first line in the count (the lowest
 // ID_ITEM), as the database holds it now, in one statement; the line takes the unit and is

@@ -7,6 +7,7 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/Conflitos.h"
 #include "data/udtmBresmoltra.h"
 #include "data/udtmSistema.h"
 #include "db/Connection.h"
@@ -271,13 +272,6 @@ void TdtmDarvo::bindRecordRules()
 
 namespace {
 
-// Another program starting at the same moment holds or has just written the same rows.
-bool seedingClash(const db::Error &e)
-{
-    return e.code() == db::isc::lock_conflict || e.code() == db::isc::deadlock || e.code() == db::isc::update_conflict
-           || e.code() == db::isc::unique_key_violation || e.code() == db::isc::no_dup;
-}
-
 // Holds the counter row of a table for the unit of work in progress: a program that seeds
 // the same table waits for this one's unit to end, then finds what it seeded.
 void holdCounter(db::Connection &conn, const QString &table)
@@ -312,7 +306,8 @@ void TdtmDarvo::DataModuleCreate()
             semear(vazia("DWQ_SERIES"), vazia("DWQ_TIPOS"));
             unit.commit();
         } catch (const db::Error &e) {
-            if (!seedingClash(e) || attempt >= attempts)
+            // Another program starting at the same moment holds or has just written the same rows.
+            if (!data::emConflito(e) || attempt >= attempts)
                 conn.fail(e);  // answered as any database error is
             QThread::msleep(20 * attempt);
         }

@@ -3,6 +3,7 @@
 #include "core/Abort.h"
 #include "core/Format.h"
 #include "data/Contagens.h"
+#include "data/Quantidades.h"
 #include "data/SaldosEstoque.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
@@ -483,7 +484,7 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     bool numero = false;
     double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
     // "nan", "inf" or a figure beyond any stock count are no quantity either.
-    if (!numero || !contagens::quantidadeAceita(quantidade))
+    if (!numero || !quantidades::quantidadeAceita(quantidade))
         quantidade = 0;
 
     ds::Query &itens = linhas();
@@ -889,7 +890,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             if (!numero || std::isnan(quantidade))
                 recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" não é um número. Nada foi importado.")
                                               .arg(textoDaCelula(celula), texto.trimmed()));
-            if (!contagens::quantidadeAceita(quantidade))
+            if (!quantidades::quantidadeAceita(quantidade))
                 recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" está fora do limite aceito. Nada foi importado.")
                                               .arg(textoDaCelula(celula), texto.trimmed()));
             // The sheet's quantities are whole units.
