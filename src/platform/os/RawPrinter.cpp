@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -137,13 +138,20 @@ void gravar(const QString &impressora, const QString &path, const QByteArray &by
     const auto erro = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
     using Relogio = std::chrono::steady_clock;
     auto limite = Relogio::now() + Espera;
+    int fd = -1;
+    bool terminal = false;
+    // What a serial port still holds is dropped first, so that closing it cannot hang.
+    const auto semResposta = [&] {
+        if (terminal)
+            ::tcflush(fd, TCOFLUSH);
+        desistir(QStringLiteral("a impressora não respondeu."));
+    };
     const auto esperar = [&] {
         if (Relogio::now() >= limite)
-            desistir(QStringLiteral("a impressora não respondeu."));
+            semResposta();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
 
-    int fd = -1;
     for (;;) {
         fd = ::open(nome.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd >= 0)
@@ -154,11 +162,8 @@ void gravar(const QString &impressora, const QString &path, const QByteArray &by
             desistir(erro());
         esperar();
     }
-    struct Fechar {
-        int fd;
-        ~Fechar() { ::close(fd); }
-    } fechar{fd};
-    const bool terminal = ::isatty(fd);
+    const auto fechar = qScopeGuard([fd] { ::close(fd); });
+    terminal = ::isatty(fd);
     const SemSigpipe semSigpipe;
 
     qsizetype feito = 0;
@@ -175,11 +180,8 @@ void gravar(const QString &impressora, const QString &path, const QByteArray &by
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, 100) < 0 && errno != EINTR)
                 desistir(erro());
-            if (Relogio::now() >= limite) {
-                if (terminal)
-                    ::tcflush(fd, TCOFLUSH);
-                desistir(QStringLiteral("a impressora não respondeu."));
-            }
+            if (Relogio::now() >= limite)
+                semResposta();
         }
     }
     if (terminal) {
@@ -192,11 +194,7 @@ void gravar(const QString &impressora, const QString &path, const QByteArray &by
                 antes = resta;
                 limite = Relogio::now() + Espera;
             }
-            if (Relogio::now() >= limite) {
-                ::tcflush(fd, TCOFLUSH);
-                desistir(QStringLiteral("a impressora não respondeu."));
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            esperar();
         }
     }
 }

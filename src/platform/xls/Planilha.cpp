@@ -9,11 +9,11 @@
 #include "core/CalendarTime.h"
 #include "core/Cp1252.h"
 #include "core/Money.h"
+#include "os/RegularFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 #include <QStringList>
@@ -1063,8 +1063,8 @@ void gravar(const QString &arquivo, const Linhas &linhas, const QString &nomePla
 Linhas ler(const QString &arquivo)
 {
     try {
-        QFile file(arquivo);
-        if (!QFileInfo(arquivo).isFile() || !file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!os::openRegularFile(file, arquivo))
             recusar(QStringLiteral("o arquivo não existe ou não pode ser lido"));
         if (file.size() > MaxFile)
             recusar(QStringLiteral("o arquivo é grande demais para uma planilha .xls"));
