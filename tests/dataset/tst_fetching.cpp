@@ -704,6 +704,48 @@ private slots:
         QCOMPARE(q->recordCount(), 997);
     }
 
+    // Refreshed again and again with the row far from both ends: after each refresh its place
+    // and the count are the database's, whether others changed nothing, moved a row across it,
+    // or traded a row before it for one after it (the count alike).
+    void refreshAgainKeepsThePlace_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("a row before it moved after it")
+            << QStringList{QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0900X' WHERE ID = 100")};
+        QTest::newRow("a row after it moved before it")
+            << QStringList{QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0100X' WHERE ID = 900")};
+        QTest::newRow("one gone before it, one come after it")
+            << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID = 200"),
+                           QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0800X')")};
+        QTest::newRow("one come before it, one gone after it")
+            << QStringList{QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0200X')"),
+                           QStringLiteral("DELETE FROM NUMEROS WHERE ID = 800")};
+    }
+
+    void refreshAgainKeepsThePlace()
+    {
+        QFETCH(QStringList, changes);
+        createNamesWithTies();
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 600));
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 600);
+        auto other = otherConnection();
+        for (const QString &change : changes)
+            db::Statement::exec(*other, change);
+        for (int round = 0; round < 2; ++round) {
+            commitAndRefresh(&m_db->connection);
+            QCOMPARE(id(*q), 600);
+            const QStringList order = tiesById(namedInOrder());
+            QCOMPARE(q->recNo(), int(order.indexOf(QStringLiteral("N0600:600"))) + 1);
+            QCOMPARE(q->recordCount(), int(order.size()));
+            QVERIFY(!q->allFetched());
+        }
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+    }
+
     // A lookup among rows not read yet asks the database for the row, with the same exact
     // match as among the rows read (case, trailing blanks, nulls), the first in the list's order.
     void lookupAmongRowsNotRead_data()

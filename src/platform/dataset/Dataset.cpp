@@ -417,6 +417,7 @@ void Dataset::open()
     run(beforeOpen);
     QList<Row> rows;
     endGap();
+    m_placesMark = QVariant();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_countHint = -1;
@@ -560,6 +561,7 @@ void Dataset::reload(bool keepPosition)
     const bool wholeView = !m_middle && (m_allFetched || m_gap > 0 || m_tailRows > 0);
     const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
     const bool seekFromEnd = keepPosition && !keys.isEmpty() && fromEnd >= 0 && fromEnd < oldPos;
+    const QVariant placesMark = std::exchange(m_placesMark, QVariant());
     reopenKeepingIds();
     if (keepPosition && !m_view.isEmpty()) {
         // The row that was current, read as far as needed to find it; else the same position.
@@ -584,8 +586,19 @@ void Dataset::reload(bool keepPosition)
             for (int i = 0; found < 0 && i < m_view.size(); ++i)
                 if (m_rows[m_view[i]].id == currentId)
                     found = i;
-            if (found < 0)
-                found = readAround(currentRow);
+            if (found < 0) {
+                // The store unchanged since the places were counted: the row is where it was,
+                // and the rows before it are not counted again.
+                int before = -1;
+                if (placesMark.isValid()) {
+                    m_countHint = countRows();
+                    if (m_countHint >= 0 && countMark() == placesMark)
+                        before = oldPos;
+                }
+                found = readAround(currentRow, before);
+                if (before >= 0 && found >= 0)
+                    m_placesMark = placesMark;
+            }
         }
         if (found < 0 && seekFromEnd && !nearTheEnd)
             fromTheEnd();
@@ -827,7 +840,7 @@ void Dataset::appendPlaceholders(int count)
     }
 }
 
-int Dataset::readAround(const Row &target)
+int Dataset::readAround(const Row &target, int knownBefore)
 {
     if (m_middle || m_gap > 0 || m_tailRows > 0 || !canReachEnd())
         return -1;
@@ -841,7 +854,15 @@ int Dataset::readAround(const Row &target)
     if (QList<Row> found; findRows(keys, keyValues, found) && !found.isEmpty())
         row = found.first();
     const int held = int(m_view.size());
-    const int before = countBefore(row);
+    // A store that marks its counts is counted first: a change before the rows before the
+    // row are counted makes the mark differ.
+    QVariant mark;
+    if (knownBefore < 0 && marksCounts()) {
+        if (m_countHint < 0)
+            m_countHint = countRows();
+        mark = countMark();
+    }
+    const int before = knownBefore >= 0 ? knownBefore : countBefore(row);
     if (before < held + firstBatch)
         return -1;  // as near as the rows read: they are read on to it
     const bool startOpen = rowsPending();
@@ -861,6 +882,8 @@ int Dataset::readAround(const Row &target)
     m_tailRows = 0;
     appendPlaceholders(m_gap);
     invalidateIndexes();
+    if (knownBefore < 0)
+        m_placesMark = mark;
     const int from = int(m_view.size());
     const QString key = rowKey(row, keys);
     for (int i = from; i < from + largestBatch && viewHas(i); ++i)

@@ -149,6 +149,11 @@ protected:
     // The number of rows the store holds for the current open, when it can tell without
     // reading them; -1 otherwise.
     virtual int countRows() { return -1; }
+    // Whether the store marks what it counts: a mark of the rows, taken with the count
+    // countRows() gave last, that stays the same while no row is added, removed or changed
+    // (invalid when it cannot tell).
+    virtual bool marksCounts() const { return false; }
+    virtual QVariant countMark() const { return {}; }
     // Reading from the end: the store starts handing over its rows last first (false when it
     // cannot), gives up to count more of them, and stops. The rows read from each end meet
     // by key.
@@ -278,8 +283,9 @@ private:
     void placeAtGapStart(Row &&row, quint64 id);
     void endGap();
     // The rows around a row of the store (read from it by key), the rows before them left
-    // unread: the view position of the row, -1 when the store cannot read so.
-    int readAround(const Row &row);
+    // unread: the view position of the row, -1 when the store cannot read so. The rows
+    // before it are counted unless their number is known.
+    int readAround(const Row &row, int knownBefore = -1);
     void fetchMoreFromStart(int count);
     // Every row of the unread places before the rows around a row, by the first reading.
     void finishBefore();
@@ -353,6 +359,9 @@ private:
     bool m_middle = false;
     bool m_fromStartOpen = false;
     QSet<QString> m_aroundKeys;  // keys of the rows read from the row on
+    // The store's mark of its rows taken before the places of the rows in the view were
+    // counted: while the store still gives it, they hold (invalid: not known).
+    QVariant m_placesMark;
     QSet<QString> m_heldKeys;
     // Answers of the store to lookups, while no row of any dataset changed.
     QHash<QString, QVariantList> m_storeLookups;

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace ds {
@@ -647,28 +648,66 @@ void Query::closeAround()
     m_endBefore = false;
 }
 
+namespace {
+
+// While one refresh goes over the open queries, the count and mark of a table read whole
+// serve every list of it: they were taken before any of those lists read its rows again.
+struct CountRound {
+    db::Connection *connection;
+    QHash<std::pair<db::Transaction *, QString>, std::pair<int, QVariant>> counts;
+};
+CountRound *countRound = nullptr;
+
+} // namespace
+
+bool Query::marksCounts() const
+{
+    return !m_countFailed && m_statement && !sql::wholeTable(effectiveSql()).isEmpty();
+}
+
 int Query::countRows()
 {
+    m_countMark = QVariant();
     if (m_countFailed || !m_statement)
         return -1;
+    // A list of a whole table is counted with a mark of its rows: the newest record version
+    // among them changes with any row written, the count with any row deleted.
+    const QString table = sql::wholeTable(effectiveSql());
+    const std::pair<db::Transaction *, QString> roundKey{readingTransaction(), table};
+    if (countRound && countRound->connection == m_connection && !table.isEmpty())
+        if (const auto it = countRound->counts.constFind(roundKey); it != countRound->counts.constEnd()) {
+            m_countMark = it->second;
+            return it->first;
+        }
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement) {
             auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
+            if (table.isEmpty())
+                st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
+            else
+                st->prepare(QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM %1").arg(table));
             m_countStatement = std::move(st);
         }
         m_countStatement->setTransaction(readingTransaction());
         bindParams(*m_countStatement);
         m_countStatement->execute();
-        const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
+        int n = -1;
+        if (m_countStatement->fetch()) {
+            n = m_countStatement->value(0).toInt();
+            if (m_countStatement->columns().size() > 1)
+                m_countMark = QVariantList{n, m_countStatement->value(1)};
+        }
         m_countStatement->close();
+        if (countRound && countRound->connection == m_connection && !table.isEmpty())
+            countRound->counts.insert(roundKey, {n, m_countMark});
         return n;
     } catch (const std::exception &) {
         // A text the server cannot count as a derived table (repeated column names ...):
         // the rows are then counted by reading them.
         m_countFailed = true;
         m_countStatement.reset();
+        m_countMark = QVariant();
         return -1;
     }
 }
@@ -984,6 +1023,8 @@ void commitAndRefresh(db::Connection *connection)
 {
     if (connection->defaultTransaction().active())
         connection->defaultTransaction().commit();
+    CountRound round{connection, {}};
+    const QScopedValueRollback roundOn(countRound, &round);
     // A refresh may reopen details or close other queries through their handlers:
     // hold each one by a guarded pointer taken before any of them runs.
     QList<QPointer<Query>> queries;

@@ -75,6 +75,8 @@ protected:
     bool rowsPending() const override;
     void fetchRows(QList<Row> &rows, int count) override;
     int countRows() override;
+    bool marksCounts() const override;
+    QVariant countMark() const override { return m_countMark; }
     bool openFromEnd() override;
     void fetchRowsFromEnd(QList<Row> &rows, int count) override;
     void closeFromEnd() override;
@@ -156,6 +158,7 @@ private:
     int m_beforePhase = 0;        // 0: rows before the value, 1: rows without a value, 2: none left
     bool m_endBefore = false;     // reading backwards from the value, not from the end
     bool m_countFailed = false;
+    QVariant m_countMark;  // of the rows the last count counted
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column
     QVector<bool> m_natural;          // the column's value needs no conversion

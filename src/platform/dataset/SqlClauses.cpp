@@ -124,6 +124,18 @@ QString forCounting(const QString &text)
     return withOrderBy(text, QString());
 }
 
+QString wholeTable(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*SELECT\\s+(?:\\*|[A-Z_][A-Z0-9_$]*(?:\\s*,\\s*[A-Z_][A-Z0-9_$]*)*)"
+                                                         "\\s+FROM\\s+([A-Z_][A-Z0-9_$]*)\\s*;?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString body = forCounting(text);
+    if (body.contains(QLatin1String("--")) || body.contains(QLatin1String("/*")))
+        return {};
+    const QRegularExpressionMatch m = plain.match(body);
+    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
 namespace {
 
 // The items of the text's outer ORDER BY, split at the commas of the outer level; false when

@@ -24,4 +24,9 @@ QString reversedOrder(const QString &text);
 // one column by name, ascending; empty otherwise.
 QString ascendingColumn(const QString &text);
 
+// The table a text reads every row of, once each: "SELECT *" or plain column names "FROM" one
+// table, with nothing after it but an ORDER BY; empty for any other text (a condition, a
+// join, DISTINCT, FIRST ...). In upper case.
+QString wholeTable(const QString &text);
+
 } // namespace ds::sql
