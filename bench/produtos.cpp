@@ -157,6 +157,26 @@ int main(int argc, char *argv[])
           }));
     std::printf("  (current product %s)\n", mantido ? "kept" : "LOST");
 
+    // A product made of others: its component rows name products through the list of every
+    // product (the component's code and description shown beside each row).
+    db::Statement::exec(*modulos.sistema.IBODatabase,
+                        QStringLiteral("INSERT INTO DWQ_PRODUTOS_COMPONENTES (ID_ITEM, ID_PRODUTO, ID_COMPONENTE, NR_ITEM, "
+                                       "NR_QUANTIDADE) SELECT FIRST 2 ID_PRODUTO, %1, ID_PRODUTO, 1, 1 FROM DWQ_PRODUTOS "
+                                       "ORDER BY TX_DESCRICAO DESC").arg(meio));
+    modulos.sistema.IBODatabase->defaultTransaction().commit();
+    p.first();
+    linha("move to a product with components (their codes and descriptions shown)", vezes(5, [&](int) {
+              p.first();
+              QCoreApplication::processEvents();
+              t.restart();
+              p.locate(QStringLiteral("ID_PRODUTO"), meio);
+              QCoreApplication::processEvents();
+          }));
+    linha("window activated on it", vezes(5, [&](int) {
+              form->FormActivate();
+              QCoreApplication::processEvents();
+          }));
+
     // Incremental search by code, EAN and maker's code: the list ordered by it, then typed.
     form->setProcurarPor(1);
     linha("search by code (incremental)", vezes(50, [&](int) {

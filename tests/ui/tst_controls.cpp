@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QImage>
 #include <QLineEdit>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 
 using testsupport::ScriptedDialogs;
@@ -256,6 +257,45 @@ private slots:
             QCOMPARE(item("TX_GRUPO").asString(), QStringLiteral("Tintas"));
         f->items.post();
         QCOMPARE(f->db.itemValue(1, QStringLiteral("ID_GRUPO")).toInt(), 20);
+    }
+
+    // A list-only box over a long list (every product, say) shows the key of a row not read
+    // yet by its text, asked of the list, and reads no more of the list for it: not when the
+    // row is shown, not when the window is refreshed.
+    void lookupComboOverALongListReadsNoMoreOfIt()
+    {
+        struct Shown : ui::DbLookupCombo {
+            using DbLookupCombo::DbLookupCombo;
+            QString text() const
+            {
+                QStyleOptionComboBox option;
+                initStyleOption(&option);
+                return option.currentText;
+            }
+        };
+        f->db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 3000) DO BEGIN "
+                                  "INSERT INTO GRUPOS VALUES (:I, 'G' || :I); I = I + 1; END END"));
+        f->db.exec(QStringLiteral("UPDATE ITENS SET ID_GRUPO = 2990 WHERE ID = 2"));
+        f->groups.close();
+        f->groups.open();
+        f->items.close();
+        f->items.open();
+        QVERIFY(!f->groups.allFetched());
+        auto *group = f->add<Shown>();
+        group->setLookup(&f->groups, QStringLiteral("ID_GRUPO"), QStringLiteral("TX_GRUPO"));
+        group->setDataSource(&f->itemsSource);
+        group->setDataField(QStringLiteral("ID_GRUPO"));
+        QVERIFY(f->show());
+        QCOMPARE(group->text(), QStringLiteral("Ferragens"));
+        f->items.next();
+        QCOMPARE(item("ID_GRUPO").asInteger(), 2990);
+        QCOMPARE(group->text(), QStringLiteral("G2990"));
+        ds::commitAndRefresh(&f->db.connection);
+        QCOMPARE(group->text(), QStringLiteral("G2990"));
+        QVERIFY(!f->groups.allFetched());
+        f->items.first();
+        QCOMPARE(group->text(), QStringLiteral("Ferragens"));
+        QCOMPARE(f->groups["ID_GRUPO"].asInteger(), 10);  // the list itself did not move
     }
 
     void lookupComboTakesTypedText_data()

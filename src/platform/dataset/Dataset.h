@@ -115,6 +115,9 @@ public:
 
     // ---- row access for views (grids): the value of a field in any visible row.
     QVariant rowValue(int viewRow, int fieldIndex);
+    // Whether the row has been read from the store: asking a value of a row not read yet
+    // reads it (with the rows between it and the nearest ones read).
+    bool rowRead(int viewRow) const { return viewRow >= 0 && viewRow < m_view.size() && !inGap(viewRow); }
     // Runs fn with the active row switched to viewRow, as for calculated fields.
     void withRow(int viewRow, const std::function<void()> &fn);
 

@@ -247,6 +247,13 @@ QVariant DatasetModel::value(int row, const ds::Field *field) const
     return d->rowValue(record, field->index());
 }
 
+bool DatasetModel::rowRead(int row) const
+{
+    ds::Dataset *d = dataSet();
+    const int record = recordOf(row);
+    return d && (record < 0 || d->rowRead(record));
+}
+
 QString DatasetModel::readInRow(int row, const std::function<QString()> &read) const
 {
     ds::Dataset *d = dataSet();

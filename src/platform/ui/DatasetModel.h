@@ -78,6 +78,8 @@ public:
     bool edit(int row);
     // The value of a field in a row.
     QVariant value(int row, const ds::Field *field) const;
+    // Whether the row's values are at hand, without reading the store for them.
+    bool rowRead(int row) const;
     // Colours of a whole row (marked rows of a list); an invalid colour: the grid's own.
     std::function<QColor(int row)> rowBackground;
     std::function<QColor(int row)> rowForeground;

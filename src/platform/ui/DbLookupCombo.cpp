@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QStyleOptionComboBox>
 
 namespace ui {
 
@@ -120,9 +121,11 @@ int DbLookupCombo::rowOfKey(const QVariant &key) const
     if (!m_rowsValid) {
         m_rows.clear();
         const ds::Field *k = keyField();
+        // Only the rows read so far: a list of every product is not read whole to show one.
         const int rows = m_model->rowCount();
         for (int row = rows - 1; row >= 0 && k; --row)  // backwards: the first row of a key wins
-            m_rows.insert(detail::keyText(m_model->value(row, k)), row);
+            if (m_model->rowRead(row))
+                m_rows.insert(detail::keyText(m_model->value(row, k)), row);
         m_rowsValid = true;
     }
     return m_rows.value(detail::keyText(key), -1);
@@ -130,19 +133,35 @@ int DbLookupCombo::rowOfKey(const QVariant &key) const
 
 int DbLookupCombo::rowOfText(const QString &text) const { return findText(text, Qt::MatchFixedString); }
 
+QString DbLookupCombo::textOfKey(const QVariant &key) const
+{
+    if (const ds::Field *f = field(); f && f->kind() == ds::FieldKind::Lookup)
+        return f->displayText();
+    ds::Dataset *list = m_model->dataSet();
+    const ds::Field *k = keyField();
+    const ds::Field *shown = shownField();
+    if (!list || !k || !shown || !key.isValid() || key.isNull())
+        return {};
+    return list->lookup(k->fieldName(), {key}, shown->fieldName()).toString();
+}
+
 void DbLookupCombo::showKey(const QVariant &key)
 {
     const int row = rowOfKey(key);
     m_showing = true;
     setCurrentIndex(row);
-    if (isEditable()) {
-        QString text = row >= 0 ? itemText(row) : QString();
-        if (row < 0)
-            if (const ds::Field *f = field(); f && f->kind() == ds::FieldKind::Lookup)
-                text = f->displayText();
-        setEditText(text);
-    }
+    m_keyText = row >= 0 || !key.isValid() || key.isNull() ? QString() : textOfKey(key);
+    if (isEditable())
+        setEditText(row >= 0 ? itemText(row) : m_keyText);
+    update();
     m_showing = false;
+}
+
+void DbLookupCombo::initStyleOption(QStyleOptionComboBox *option) const
+{
+    QComboBox::initStyleOption(option);
+    if (currentIndex() < 0 && !isEditable() && !m_keyText.isEmpty())
+        option->currentText = m_keyText;
 }
 
 void DbLookupCombo::showAgain()

@@ -51,13 +51,17 @@ protected:
     void editableChanged(bool editable) override;
     ds::Field *targetField() const override;
     std::function<bool()> focusLeft() override;
+    void initStyleOption(QStyleOptionComboBox *option) const override;
 
 private:
     void applyLookup();
     ds::Field *keyField() const;
     ds::Field *shownField() const;
     QVariant keyOfRow(int row) const;
+    // The row of a key among the rows of the list read so far; -1 when none holds it.
     int rowOfKey(const QVariant &key) const;
+    // The text of a key as the list shows it, asked of the list without moving it.
+    QString textOfKey(const QVariant &key) const;
     int rowOfText(const QString &text) const;
     void showKey(const QVariant &key);
     void showAgain();
@@ -76,7 +80,8 @@ private:
     QVariant m_key;        // the key shown (or chosen and not yet written)
     bool m_typed = false;  // text typed and not yet resolved
     bool m_showing = false;
-    mutable QHash<QString, int> m_rows;  // row of each key, built when needed
+    QString m_keyText;     // the text of a key not among the rows read, shown without a row
+    mutable QHash<QString, int> m_rows;  // row of each key read so far, built when needed
     mutable bool m_rowsValid = false;
 };
 
