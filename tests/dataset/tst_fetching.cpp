@@ -600,6 +600,45 @@ private slots:
         QCOMPARE(q->recordCount(), 999);
     }
 
+    // Jumps from row to row across the list, each to a row not read yet: its place is the
+    // database's, counted from whichever end the earlier jumps show it nearer, also after
+    // another user deleted or added rows on either side meanwhile (the places counted before
+    // no longer exact).
+    void jumpsAcrossTheListFindTheirPlaces()
+    {
+        createNamesWithTies();
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        QCOMPARE(q->recordCount(), 1000);
+        auto other = otherConnection();
+        const QList<std::pair<int, QString>> jumps{
+            {600, {}},
+            {900, {}},
+            {120, {}},
+            {830, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (10, 700, 999)")},
+            {760, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0860A')")},
+            {505, {}},
+            {720, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5001, 'N0100A')")},
+            {400, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0001A' WHERE ID = 800")},
+        };
+        for (const auto &[target, change] : jumps) {
+            if (!change.isEmpty())
+                db::Statement::exec(*other, change);
+            QVERIFY(q->locate(QStringLiteral("ID"), target));
+            QCOMPARE(id(*q), target);
+            // Rows of one name come in any order among themselves.
+            const QStringList order = tiesById(namedInOrder());
+            const QRegularExpression ofItsName(QRegularExpression::escape((*q)[QStringLiteral("TX_NOME")].asString())
+                                               + QStringLiteral(":\\d+"));
+            const int first = int(order.indexOf(ofItsName)), last = int(order.lastIndexOf(ofItsName));
+            QVERIFY2(q->recNo() >= first + 1 && q->recNo() <= last + 1,
+                     qPrintable(QStringLiteral("%1 at %2").arg(target).arg(q->recNo())));
+        }
+        // Rows read before the changes stay as they were read until the list is refreshed.
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+    }
+
     // The same jump, then the first rows, "Último", and a jump to another row in the middle.
     void jumpsBetweenTheMiddleAndTheEnds()
     {

@@ -140,6 +140,8 @@ void Query::dropStatements()
         st.reset();
     m_aroundFailed = false;
     m_around = m_aroundOpen = m_endBefore = false;
+    m_countedPlaces.clear();
+    m_lastCount = -1;
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -556,6 +558,16 @@ db::Statement *Query::aroundStatement(Around which)
         statement = QStringLiteral("SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) "
                                    "FROM RDB$DATABASE");
         break;
+    case AroundCountAfter: {
+        // The rows of a whole table (counted without reading their values) less those from
+        // the value on (a range of the column's index), in one reading of the database.
+        const QString table = sql::wholeTable(text);
+        if (table.isEmpty())
+            return nullptr;
+        statement = QStringLiteral("SELECT (SELECT COUNT(*) FROM ") + table
+                    + QStringLiteral(") - (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM RDB$DATABASE");
+        break;
+    }
     case AroundFrom:
         statement = QStringLiteral("SELECT D.* %1D.%2 >= :PROCURADO_0\nORDER BY D.%2");
         break;
@@ -571,7 +583,7 @@ db::Statement *Query::aroundStatement(Around which)
         auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
         st->prepare(statement.arg(from, column));
         st->setDeferBlobs(true);
-        if (which != AroundCount && st->columns().size() != m_columnFields.size())
+        if (which != AroundCount && which != AroundCountAfter && st->columns().size() != m_columnFields.size())
             throw Error(QStringLiteral("columns"));
         m_aroundStatements[which] = std::move(st);
         return m_aroundStatements[which].get();
@@ -591,18 +603,47 @@ QVariant Query::aroundValue(const Row &row) const
     return f ? row.values.value(f->index()) : QVariant();
 }
 
+bool Query::nearerTheEnd(const QVariant &value) const
+{
+    // Where the value falls among the places counted before: the rows before the nearest
+    // place below it and after the nearest above it bound its own. A wrong guess (places
+    // counted before others changed the list) only costs the longer count.
+    if (m_lastCount <= 0)
+        return false;
+    int below = 0, above = m_lastCount;
+    for (const auto &[placeValue, before] : m_countedPlaces) {
+        const QPartialOrdering order = QVariant::compare(placeValue, value);
+        if (order == QPartialOrdering::Less || order == QPartialOrdering::Equivalent)
+            below = qMax(below, before);
+        else if (order == QPartialOrdering::Greater)
+            above = qMin(above, before);
+    }
+    // The end is counted with every row of the table (cheap, their values are not read) and
+    // the rows from the value on.
+    return below + above > m_lastCount + m_lastCount / 4;
+}
+
 int Query::countBefore(const Row &row)
 {
     const QVariant value = aroundValue(row);
     db::Statement *st = value.isValid() && !value.isNull() ? aroundStatement(AroundCount) : nullptr;
     if (!st || !aroundStatement(AroundFrom) || !aroundStatement(AroundBefore) || !aroundStatement(AroundNull))
         return -1;
+    // A row nearer the end of a whole table is counted from there.
+    if (nearerTheEnd(value))
+        if (db::Statement *fromEnd = aroundStatement(AroundCountAfter))
+            st = fromEnd;
     st->close();
     st->setTransaction(readingTransaction());
     bindWith(*st, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
     st->execute();
     const int n = st->fetch() ? st->value(0).toInt() : -1;
     st->close();
+    if (n >= 0) {
+        if (m_countedPlaces.size() >= 32)
+            m_countedPlaces.removeFirst();
+        m_countedPlaces.append({value, n});
+    }
     return n;
 }
 
@@ -677,6 +718,7 @@ int Query::countRows()
     if (countRound && countRound->connection == m_connection && !table.isEmpty())
         if (const auto it = countRound->counts.constFind(roundKey); it != countRound->counts.constEnd()) {
             m_countMark = it->second;
+            m_lastCount = it->first;
             return it->first;
         }
     try {
@@ -699,6 +741,7 @@ int Query::countRows()
                 m_countMark = QVariantList{n, m_countStatement->value(1)};
         }
         m_countStatement->close();
+        m_lastCount = n;
         if (countRound && countRound->connection == m_connection && !table.isEmpty())
             countRound->counts.insert(roundKey, {n, m_countMark});
         return n;

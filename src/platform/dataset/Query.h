@@ -117,7 +117,7 @@ private:
     // The text's own parameters and those given (by upper-case name), bound to a statement.
     void bindWith(db::Statement &st, const QVariantMap &given);
     // The statements of the reading around a row; null when the text cannot be read so.
-    enum Around { AroundCount, AroundFrom, AroundBefore, AroundNull, AroundStatements };
+    enum Around { AroundCount, AroundCountAfter, AroundFrom, AroundBefore, AroundNull, AroundStatements };
     db::Statement *aroundStatement(Around which);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
@@ -159,6 +159,11 @@ private:
     bool m_endBefore = false;     // reading backwards from the value, not from the end
     bool m_countFailed = false;
     QVariant m_countMark;  // of the rows the last count counted
+    int m_lastCount = -1;  // the rows the last count counted
+    // Places counted so far (the order value of a row, the rows before it), newest last: where
+    // a row falls among them tells which end of the list it is nearer.
+    QList<std::pair<QVariant, int>> m_countedPlaces;
+    bool nearerTheEnd(const QVariant &value) const;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column
     QVector<bool> m_natural;          // the column's value needs no conversion
