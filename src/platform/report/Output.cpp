@@ -48,7 +48,7 @@ void drawPage(ItemPainter &items, const Document &document, int page, const Shap
     const QVector<PageItem> &list = document.pages.at(page).items;
     for (int i = 0; i < list.size(); ++i) {
         const PageItem &item = list.at(i);
-        const std::optional<ShapedGlyphs> *line = i < int(shaped.size()) ? &shaped[i] : nullptr;
+        const std::optional<LineShape> *line = i < int(shaped.size()) ? &shaped[i] : nullptr;
         items.draw(item, itemText(document, page, item), line && *line ? &**line : nullptr);
     }
 }

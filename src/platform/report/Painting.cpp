@@ -165,40 +165,43 @@ std::optional<LineShape> shapeLine(const QString &text, const QFont &font, Qt::L
     layout.endLayout();
     if (more || !line.isValid())
         return std::nullopt;
-    return LineShape{layout.glyphRuns(), line.naturalTextWidth(), line.horizontalAdvance(), line.height()};
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1)
+        return std::nullopt;
+    const QGlyphRun &run = runs.front();
+    const QRawFont own = QRawFont::fromFont(font);
+    const QList<quint32> &glyphs = run.glyphIndexes();
+    if (run.rawFont() != own || glyphs != own.glyphIndexesForString(text) || glyphs.contains(0))
+        return std::nullopt;
+    return LineShape{glyphs, run.positions(), line.naturalTextWidth(), line.horizontalAdvance(), line.height()};
 }
 
-const LineShape *ItemPainter::line(const QString &text, int font, const ShapedGlyphs *shaped, LineShape &scratch)
+const std::optional<LineShape> &LineCache::line(const QString &text, int fontIndex, const QFont &font,
+                                                Qt::LayoutDirection direction)
 {
-    if (shaped) {
-        Font &f = m_fonts[font];
-        if (!f.raw.isValid())
-            f.raw = QRawFont::fromFont(f.font);
-        QGlyphRun run;
-        run.setRawFont(f.raw);
-        run.setGlyphIndexes(shaped->glyphs);
-        run.setPositions(shaped->positions);
-        scratch = LineShape{{run}, shaped->width, shaped->advance, shaped->height};
-        return &scratch;
-    }
-    const LineKey key{text, font, int(m_p.layoutDirection())};
+    const Key key{text, fontIndex, int(direction)};
     auto it = m_lines.constFind(key);
     if (it == m_lines.cend()) {
         if (m_lines.size() >= 32768)  // the repeated texts come back soon enough
             m_lines.clear();
-        it = m_lines.insert(key, shapeLine(text, m_p.font(), m_p.layoutDirection()));
+        it = m_lines.insert(key, shapeLine(text, font, direction));
     }
-    return it->has_value() ? &**it : nullptr;
+    return *it;
 }
 
-void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int font, const ShapedGlyphs *shaped)
+void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int font, const LineShape *shaped)
 {
     // One plain line at the top of its box is set here; the painter does the rest
     // (several lines, other alignments, decorations, right-to-left text).
-    LineShape scratch;
-    const LineShape *line = isPlainLine(text, flags, m_p.font(), m_p.layoutDirection())
-                                ? this->line(text, font, shaped, scratch)
-                                : nullptr;
+    const Qt::LayoutDirection direction = m_p.layoutDirection();
+    const LineShape *line = nullptr;
+    if (isPlainLine(text, flags, m_p.font(), direction)) {
+        line = shaped;
+        if (!line) {
+            const std::optional<LineShape> &set = m_lines.line(text, font, m_p.font(), direction);
+            line = set ? &*set : nullptr;
+        }
+    }
     if (!line) {
         m_p.drawText(r, flags, text);
         return;
@@ -220,17 +223,22 @@ void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int 
         m_p.save();
         m_p.setClipRect(r, Qt::IntersectClip);
     }
+    Font &f = m_fonts[font];
+    if (!f.raw.isValid())
+        f.raw = QRawFont::fromFont(f.font);
+    QGlyphRun run;
+    run.setRawFont(f.raw);
+    run.setGlyphIndexes(line->glyphs);
+    run.setPositions(line->positions);
     // The painter cuts a line's start to its 1/64 grid (towards zero) and adds the glyph
     // advances to that; cutting each glyph's position instead moves some a step.
     const auto grid = [](double v) { return int(v * 64) / 64.0; };
-    const QPointF origin(grid(r.x() + x), grid(r.y()));
-    for (const QGlyphRun &run : line->runs)
-        m_p.drawGlyphRun(origin, run);
+    m_p.drawGlyphRun(QPointF(grid(r.x() + x), grid(r.y())), run);
     if (clip)
         m_p.restore();
 }
 
-void ItemPainter::draw(const PageItem &item, const QString &text, const ShapedGlyphs *shaped)
+void ItemPainter::draw(const PageItem &item, const QString &text, const LineShape *shaped)
 {
     const Element &e = *item.element;
     const QRectF r(item.rect.x() * m_sx, item.rect.y() * m_sy, item.rect.width() * m_sx, item.rect.height() * m_sy);

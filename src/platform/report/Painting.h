@@ -35,26 +35,39 @@ bool drawsText(const Element &e);
 // (left to right, at the top of its box, no decoration); the painter draws the others.
 bool isPlainLine(const QString &text, int flags, const QFont &font, Qt::LayoutDirection direction);
 
-// A text set on one line in one font: glyph runs placed from the line's top-left corner
-// (the baseline lies the ascent below it) and the room the line takes.
+// A text set on one line in one font, whichever thread set it: its glyphs placed from the
+// line's top-left corner (the baseline lies the ascent below it), and the room it takes.
 struct LineShape {
-    QList<QGlyphRun> runs;
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
     double width = 0;    // of the text without its trailing spaces
     double advance = 0;  // with them
     double height = 0;
 };
 
-// The one way a report sets a line of text, whichever thread does it: shaped as the
-// painter shapes it, in the font's device resolution. Nothing when the text takes more
-// than one line.
+// The one way a report sets a line of text: shaped as the painter shapes it, in the font's
+// device resolution. Nothing when the text takes more than one line, or when its glyphs
+// are not the font's own glyphs of its characters one for one (ligatures, marks set on a
+// letter, signs from a stand-in font or from none): the painter draws those, and the file
+// then tells which characters a glyph stands for.
 std::optional<LineShape> shapeLine(const QString &text, const QFont &font, Qt::LayoutDirection direction);
 
-// A line set on another thread, all of it in the element's own font: plain data (glyph
-// indexes, positions) that the drawing thread turns into glyph runs of its own font.
-struct ShapedGlyphs {
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    double width = 0, advance = 0, height = 0;
+// The lines set so far, by text and font (an index the owner gives each font): reports
+// repeat many texts (units, classes, headings on every page), and setting a text costs as
+// much as writing it to the page. Remembers a text that takes several lines as nothing.
+class LineCache {
+public:
+    const std::optional<LineShape> &line(const QString &text, int fontIndex, const QFont &font,
+                                         Qt::LayoutDirection direction);
+
+private:
+    struct Key {
+        QString text;
+        int font, direction;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.direction); }
+    QHash<Key, std::optional<LineShape>> m_lines;
 };
 
 // Draws page items on a painter whose device resolution sets the millimetre scale.
@@ -62,15 +75,14 @@ class ItemPainter {
 public:
     explicit ItemPainter(QPainter &painter);
     double pixelsPerMm() const { return m_sx; }
-    // shaped: the item's text set ahead (ShapeAhead), when it was.
-    void draw(const PageItem &item, const QString &text, const ShapedGlyphs *shaped = nullptr);
+    // shaped: the item's text set ahead on another thread (ShapeAhead), when it was.
+    void draw(const PageItem &item, const QString &text, const LineShape *shaped = nullptr);
 
 private:
     void drawBorders(const QRectF &r, const Element &e);
     void drawBarcode(const QRectF &r, const PageItem &item, const QString &text);
     int useFont(const Element &e);
-    const LineShape *line(const QString &text, int font, const ShapedGlyphs *shaped, LineShape &scratch);
-    void drawText(const QRectF &r, int flags, const QString &text, int font, const ShapedGlyphs *shaped);
+    void drawText(const QRectF &r, int flags, const QString &text, int font, const LineShape *shaped);
     QPainter &m_p;
     double m_sx, m_sy;
     // One font per distinct style, so elements that share a style share the painter's
@@ -78,20 +90,11 @@ private:
     struct Font {
         FontSpec spec;
         QFont font;
-        QRawFont raw;  // for glyphs set on another thread; made when first needed
+        QRawFont raw;  // the glyphs' font; made when first needed
     };
     QList<Font> m_fonts;
 
-    // The lines of text set so far, by text and font: reports repeat many texts (units,
-    // classes, headings on every page), and setting a text costs as much as writing it
-    // to the page. Nothing for a text that takes several lines.
-    struct LineKey {
-        QString text;
-        int font, direction;
-        bool operator==(const LineKey &) const = default;
-    };
-    friend size_t qHash(const LineKey &k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.direction); }
-    QHash<LineKey, std::optional<LineShape>> m_lines;
+    LineCache m_lines;
 };
 
 } // namespace report

@@ -28,7 +28,7 @@ public:
         m_device.setDotsPerMeterY(qRound(dpiY / 0.0254));
     }
 
-    std::optional<ShapedGlyphs> shape(const PageItem &item, const QString &text)
+    std::optional<LineShape> shape(const PageItem &item, const QString &text)
     {
         const Element &e = *item.element;
         if (!drawsText(e) || text.isEmpty())
@@ -37,21 +37,13 @@ public:
         const Font &f = m_fonts.at(font);
         if (!isPlainLine(text, e.alignment, f.font, m_direction))
             return std::nullopt;
-        const std::pair<QString, int> key{text, font};
-        auto it = m_lines.constFind(key);
-        if (it == m_lines.cend()) {
-            if (m_lines.size() >= 32768)
-                m_lines.clear();
-            it = m_lines.insert(key, glyphs(text, f));
-        }
-        return *it;
+        return m_lines.line(text, font, f.font, m_direction);
     }
 
 private:
     struct Font {
         FontSpec spec;
         QFont font;
-        QRawFont raw;
     };
 
     int fontOf(const FontSpec &spec)
@@ -62,25 +54,14 @@ private:
         // As a painter on the device would hold it: the style over the default font, at
         // the device's resolution.
         const QFont font(reportFont(spec).resolve(QFont()), &m_device);
-        m_fonts.append({spec, font, QRawFont::fromFont(font)});
+        m_fonts.append({spec, font});
         return int(m_fonts.size() - 1);
-    }
-
-    // Only a line wholly in the element's font: a glyph from a stand-in font would need
-    // that font on the drawing thread, which sets such a text itself.
-    std::optional<ShapedGlyphs> glyphs(const QString &text, const Font &f) const
-    {
-        const std::optional<LineShape> line = shapeLine(text, f.font, m_direction);
-        if (!line || line->runs.size() != 1 || line->runs.front().rawFont() != f.raw)
-            return std::nullopt;
-        const QGlyphRun &run = line->runs.front();
-        return ShapedGlyphs{run.glyphIndexes(), run.positions(), line->width, line->advance, line->height};
     }
 
     QImage m_device;
     Qt::LayoutDirection m_direction;
     QList<Font> m_fonts;
-    QHash<std::pair<QString, int>, std::optional<ShapedGlyphs>> m_lines;
+    LineCache m_lines;
 };
 
 enum class State { Free, Taken, Done };

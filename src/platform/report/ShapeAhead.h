@@ -16,12 +16,13 @@ struct PageItem;
 // Sets the texts of a document's pages on other threads, a stretch of pages ahead of the
 // one being drawn, so that the drawing thread (the only one that may write to the device)
 // mostly just writes. Each thread makes its own fonts for the device's resolution and
-// hands back glyph indexes and positions, the same that the drawing thread would get.
+// hands back glyph indexes and positions (shapeLine), which the drawing thread draws in
+// its own font.
 class ShapeAhead {
 public:
     // The text an item shows on a page (page numbers filled in); called on other threads.
     using TextOf = std::function<QString(int page, const PageItem &item)>;
-    using PageShapes = std::vector<std::optional<ShapedGlyphs>>;
+    using PageShapes = std::vector<std::optional<LineShape>>;
 
     // Sets pages first to last (counted from 0) for a painter on device.
     ShapeAhead(const Document &document, int first, int last, const QPaintDevice &device,
