@@ -165,7 +165,7 @@ std::optional<LineShape> shapeLine(const QString &text, const QFont &font, Qt::L
     layout.endLayout();
     if (more || !line.isValid())
         return std::nullopt;
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const QList<QGlyphRun> runs = line.glyphRuns();
     if (runs.size() != 1)
         return std::nullopt;
     const QGlyphRun &run = runs.front();

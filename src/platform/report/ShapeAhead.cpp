@@ -17,7 +17,9 @@ namespace {
 // How far the setting threads may run ahead of the drawing: enough to ride out a pause,
 // little enough not to hold the glyphs of the whole document.
 constexpr int PagesAhead = 16;
-constexpr int MaxThreads = 3;
+// Setting a page's texts takes about half as long as writing it: two threads keep ahead
+// with room to spare on a busy machine (the 20 000-row list: two beat one and three).
+constexpr int MaxThreads = 2;
 
 // What one setting thread holds: its fonts, and the lines it has set (reports repeat texts).
 class Setter {
