@@ -176,17 +176,22 @@ std::optional<LineShape> shapeLine(const QString &text, const QFont &font, Qt::L
     return LineShape{glyphs, run.positions(), line.naturalTextWidth(), line.horizontalAdvance(), line.height()};
 }
 
-const std::optional<LineShape> &LineCache::line(const QString &text, int fontIndex, const QFont &font,
-                                                Qt::LayoutDirection direction)
+std::optional<LineShape> LineCache::line(const QString &text, int fontIndex, const QFont &font,
+                                        Qt::LayoutDirection direction)
 {
     const Key key{text, fontIndex, int(direction)};
-    auto it = m_lines.constFind(key);
-    if (it == m_lines.cend()) {
+    auto it = m_lines.find(key);
+    if (it != m_lines.end() && it->kept)
+        return it->line;
+    std::optional<LineShape> line = shapeLine(text, font, direction);
+    if (it != m_lines.end()) {
+        *it = Entry{true, line};
+    } else {
         if (m_lines.size() >= 32768)  // the repeated texts come back soon enough
             m_lines.clear();
-        it = m_lines.insert(key, shapeLine(text, font, direction));
+        m_lines.insert(key, Entry{});
     }
-    return *it;
+    return line;
 }
 
 void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int font, const LineShape *shaped)
@@ -194,13 +199,13 @@ void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int 
     // One plain line at the top of its box is set here; the painter does the rest
     // (several lines, other alignments, decorations, right-to-left text).
     const Qt::LayoutDirection direction = m_p.layoutDirection();
+    std::optional<LineShape> set;
     const LineShape *line = nullptr;
     if (isPlainLine(text, flags, m_p.font(), direction)) {
-        line = shaped;
-        if (!line) {
-            const std::optional<LineShape> &set = m_lines.line(text, font, m_p.font(), direction);
-            line = set ? &*set : nullptr;
-        }
+        if (shaped)
+            line = shaped;
+        else if ((set = m_lines.line(text, font, m_p.font(), direction)))
+            line = &*set;
     }
     if (!line) {
         m_p.drawText(r, flags, text);

@@ -54,11 +54,11 @@ std::optional<LineShape> shapeLine(const QString &text, const QFont &font, Qt::L
 
 // The lines set so far, by text and font (an index the owner gives each font): reports
 // repeat many texts (units, classes, headings on every page), and setting a text costs as
-// much as writing it to the page. Remembers a text that takes several lines as nothing.
+// much as writing it to the page. Most texts show once, so a line is kept when its text
+// shows a second time.
 class LineCache {
 public:
-    const std::optional<LineShape> &line(const QString &text, int fontIndex, const QFont &font,
-                                         Qt::LayoutDirection direction);
+    std::optional<LineShape> line(const QString &text, int fontIndex, const QFont &font, Qt::LayoutDirection direction);
 
 private:
     struct Key {
@@ -67,7 +67,11 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.text, k.font, k.direction); }
-    QHash<Key, std::optional<LineShape>> m_lines;
+    struct Entry {
+        bool kept = false;
+        std::optional<LineShape> line;  // nothing for a text of several lines
+    };
+    QHash<Key, Entry> m_lines;
 };
 
 // Draws page items on a painter whose device resolution sets the millimetre scale.

@@ -126,7 +126,7 @@ ShapeAhead::ShapeAhead(const Document &document, int first, int last, const QPai
     d->state.assign(std::max(pages, 0), State::Free);
     d->shapes.resize(std::max(pages, 0));
     d->next = d->drawing = first;
-    // The drawing thread keeps one core; a page or two it sets alone.
+    // The drawing thread keeps one core; a single page it sets alone.
     const int threads = std::min({QThread::idealThreadCount() - 1, MaxThreads, last - first});
     d->pool.setMaxThreadCount(std::max(threads, 1));
     for (int i = 0; i < threads; ++i)
