@@ -1,7 +1,8 @@
 // A product list of 20 000 rows laid out and written to PDF: how long until the first
 // page could be shown, until the last page is laid out, and until the file is written.
-// Run by hand: bench_report [rows] [file.pdf]. The pages show a fixed print time, so two
-// builds write the same pages when they draw the same.
+// Run by hand: bench_report [rows] [file.pdf]. The pages show a fixed print time, so the
+// files two builds write (with QT_HASH_SEED=0) differ only in /CreationDate when they
+// draw the same; pdftotext -layout and pdftoppm compare what a user would see.
 #include "core/Money.h"
 #include "dataset/MemTable.h"
 #include "os/Clock.h"

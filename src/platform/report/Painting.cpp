@@ -199,14 +199,12 @@ void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int 
     // One plain line at the top of its box is set here; the painter does the rest
     // (several lines, other alignments, decorations, right-to-left text).
     const Qt::LayoutDirection direction = m_p.layoutDirection();
+    // A line set ahead was set as a plain one by the same rule.
     std::optional<LineShape> set;
-    const LineShape *line = nullptr;
-    if (isPlainLine(text, flags, m_p.font(), direction)) {
-        if (shaped)
-            line = shaped;
-        else if ((set = m_lines.line(text, font, m_p.font(), direction)))
-            line = &*set;
-    }
+    const LineShape *line = shaped;
+    if (!line && isPlainLine(text, flags, m_p.font(), direction)
+        && (set = m_lines.line(text, font, m_p.font(), direction)))
+        line = &*set;
     if (!line) {
         m_p.drawText(r, flags, text);
         return;
