@@ -3,7 +3,6 @@
 #include "report/Layout.h"
 
 #include <QFont>
-#include <QGlyphRun>
 #include <QHash>
 #include <QList>
 #include <QRawFont>
