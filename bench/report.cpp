@@ -1,8 +1,11 @@
 // A product list of 20 000 rows laid out and written to PDF: how long until the first
 // page could be shown, until the last page is laid out, and until the file is written.
-// Run by hand: bench_report [rows] [file.pdf]
+// Run by hand: bench_report [rows] [file.pdf]. The pages show a fixed print time, so the
+// files two builds write (with QT_HASH_SEED=0) differ only in /CreationDate when they
+// draw the same; pdftotext -layout and pdftoppm compare what a user would see.
 #include "core/Money.h"
 #include "dataset/MemTable.h"
+#include "os/Clock.h"
 #include "report/Document.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
@@ -83,6 +86,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString file = argc > 2 ? QString(argv[2]) : dir.filePath("produtos.pdf");
 
+    os::Clock::setNow([] { return QDateTime(QDate(2024, 5, 17), QTime(14, 30, 5)); });
     QElapsedTimer clock;
     clock.start();
     ds::MemTable products;

@@ -38,6 +38,28 @@ private:
         return l;
     }
 
+    // The words of a page with their boxes in millimetres, in reading order.
+    struct Word {
+        QString text;
+        QRectF box;
+    };
+    static QList<Word> pdfWords(const QString &file, int page)
+    {
+        const QString n = QString::number(page);
+        const QString html = runTool("pdftotext", {"-bbox", "-f", n, "-l", n, file, "-"});
+        static const QRegularExpression word(
+            R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+        const double mm = 25.4 / 72;
+        QList<Word> words;
+        for (auto m = word.globalMatch(html); m.hasNext();) {
+            const auto w = m.next();
+            words.append({w.captured(5).normalized(QString::NormalizationForm_C),
+                          QRectF(QPointF(w.captured(1).toDouble() * mm, w.captured(2).toDouble() * mm),
+                                 QPointF(w.captured(3).toDouble() * mm, w.captured(4).toDouble() * mm))});
+        }
+        return words;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -394,17 +416,11 @@ private slots:
         const QString file = m_dir.filePath("repetidos.pdf");
         QVERIFY(writePdf(doc, file));
 
-        // Words in reading order with their boxes, in millimetres.
-        const QString html = runTool("pdftotext", {"-bbox", file, "-"});
-        static const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
         QStringList texts;
         QList<QRectF> boxes;
-        const double mm = 25.4 / 72;
-        for (auto m = word.globalMatch(html); m.hasNext();) {
-            const auto w = m.next();
-            texts << w.captured(4);
-            boxes << QRectF(QPointF(w.captured(1).toDouble() * mm, w.captured(2).toDouble() * mm),
-                            QPointF(w.captured(3).toDouble() * mm, w.captured(2).toDouble() * mm));
+        for (const Word &w : pdfWords(file, 1)) {
+            texts << w.text;
+            boxes << w.box;
         }
         QCOMPARE(texts, (QStringList{"UN", "CX", "UN", "UN", "UN", "CXA"}));
         const double rightEdges[] = {50, 50, 50, 90, 50, 50};
@@ -414,6 +430,85 @@ private slots:
         }
         QVERIFY(boxes[4].width() > boxes[2].width() * 1.3);  // 14 points bold against 10
         QVERIFY(boxes[5].width() > boxes[1].width() * 1.3);
+    }
+
+    // Past the first pages, texts are set on other threads while pages are written: every
+    // page shows each text whole and where its box puts it, whatever its script, accents
+    // (a combining mark) or alignment, a sign the report's font lacks (set in another
+    // font), and its own page number.
+    void textsSetAheadShowOnEveryPage()
+    {
+        auto layout = std::make_shared<Layout>();
+        Band &band = layout->report.addBand(BandKind::Detail, 10);
+        struct Line { QString text; Qt::Alignment align; FontSpec font; };
+        const QList<Line> lines{
+            {"Preço unitário", Qt::AlignLeft, {"Arial", 10}},
+            {"Ελληνικά κείμενο", Qt::AlignRight, {"Times New Roman", 10, true}},
+            {"Привет мир", Qt::AlignHCenter, {"Courier New", 10}},
+            {QString("Cafe") + QChar(0x301) + " pronto", Qt::AlignLeft, {"Arial", 12}},
+            {QString("Conferido ") + QChar(0x2713), Qt::AlignRight, {"Arial", 10}},
+        };
+        for (const Line &l : lines) {
+            Element e = Element::label(l.text, {}, l.font);
+            e.alignment = l.align | Qt::AlignTop;
+            band.add(e);
+        }
+        Element pages = Element::systemValue(SystemKind::PageNofM, {});
+        pages.alignment = Qt::AlignRight | Qt::AlignTop;
+        band.add(pages);
+        Document doc;
+        doc.layout = layout;
+        doc.complete = true;
+        const int pageCount = 12;
+        for (int p = 0; p < pageCount; ++p) {
+            Page page;
+            for (int i = 0; i < band.elements.size(); ++i) {
+                PageItem item;
+                item.element = &band.elements[i];
+                item.rect = QRectF(20, 20 + 12 * i, 120, 8);
+                item.text = item.element->text;
+                page.items.append(item);
+            }
+            doc.pages.append(page);
+        }
+        const QString file = m_dir.filePath("adiante.pdf");
+        QVERIFY(writePdf(doc, file));
+
+        QList<Word> first;
+        for (int p = 1; p <= pageCount; ++p) {
+            const QList<Word> words = pdfWords(file, p);
+            // Line by line: its words, its left and right ends, its top.
+            QStringList texts;
+            for (const Word &w : words)
+                texts << w.text;
+            QStringList expected;
+            for (const Line &l : lines)
+                expected << l.text.normalized(QString::NormalizationForm_C).split(' ');
+            expected << "Página" << QString::number(p) << "de" << QString::number(pageCount);
+            QCOMPARE(texts, expected);
+            int w = 0;
+            for (int i = 0; i <= lines.size(); ++i) {  // the page number last
+                const int n = i < lines.size() ? int(lines[i].text.split(' ').size()) : 4;
+                const QRectF span = words[w].box.united(words[w + n - 1].box);
+                w += n;
+                const QString where = QString("page %1, line %2").arg(p).arg(i + 1);
+                const double top = 20 + 12 * i;
+                QVERIFY2(span.top() > top - 0.5 && span.bottom() < top + 8, qPrintable(where));
+                const Qt::Alignment align = i < lines.size() ? lines[i].align : Qt::AlignRight;
+                const double end = align == Qt::AlignLeft    ? span.left() - 20
+                                   : align == Qt::AlignRight ? span.right() - 140
+                                                             : span.center().x() - 80;
+                QVERIFY2(qAbs(end) < 0.5 && span.width() > 10, qPrintable(where + ": " + QString::number(end)));
+            }
+            // The same lines at the same places on every page (the page number aside).
+            if (p == 1)
+                first = words;
+            for (int i = 0; i < words.size() - 4; ++i)
+                QVERIFY2(qAbs(words[i].box.left() - first[i].box.left()) < 0.01
+                             && qAbs(words[i].box.right() - first[i].box.right()) < 0.01
+                             && qAbs(words[i].box.top() - first[i].box.top()) < 0.01,
+                         qPrintable(QString("page %1 word %2").arg(p).arg(words[i].text)));
+        }
     }
 
     void unwritablePdfIsAFailure()

@@ -1,6 +1,7 @@
 #include "report/Document.h"
 #include "report/Painting.h"
 #include "report/Report.h"
+#include "report/ShapeAhead.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -33,13 +34,39 @@ bool isPageValue(const Element &e)
            && (e.system == SystemKind::PageNumber || e.system == SystemKind::PageCount || e.system == SystemKind::PageNofM);
 }
 
-void drawPage(ItemPainter &items, const Document &document, int page)
+QString itemText(const Document &document, int page, const PageItem &item)
+{
+    if (!isPageValue(*item.element))
+        return item.text;
+    return pageText(item.element->system, page + 1, document.complete ? document.pageCount() : -1);
+}
+
+void drawPage(ItemPainter &items, const Document &document, int page, const ShapeAhead::PageShapes &shaped = {})
 {
     if (page < 0 || page >= document.pages.size())
         return;
-    const int total = document.complete ? document.pageCount() : -1;
-    for (const PageItem &item : document.pages.at(page).items)
-        items.draw(item, isPageValue(*item.element) ? pageText(item.element->system, page + 1, total) : item.text);
+    const QVector<PageItem> &list = document.pages.at(page).items;
+    for (int i = 0; i < list.size(); ++i) {
+        const PageItem &item = list.at(i);
+        const std::optional<LineShape> *line = i < int(shaped.size()) ? &shaped[i] : nullptr;
+        items.draw(item, itemText(document, page, item), line && *line ? &**line : nullptr);
+    }
+}
+
+// Pages from first to last (counted from 0) on a painter over a paged device, their
+// texts set ahead on other threads: one painter for every page, so what was set on one
+// page serves the next.
+template<typename NewPage>
+void drawPages(QPainter &painter, const Document &document, int first, int last, NewPage newPage)
+{
+    ItemPainter items(painter);
+    ShapeAhead ahead(document, first, last, *painter.device(), painter.layoutDirection(),
+                     [&document](int page, const PageItem &item) { return itemText(document, page, item); });
+    for (int page = first; page <= last; ++page) {
+        if (page > first)
+            newPage();
+        drawPage(items, document, page, ahead.page(page));
+    }
 }
 
 } // namespace
@@ -61,13 +88,7 @@ bool writePdf(const Document &document, const QString &fileName)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    // One painter for every page, so what was laid out on one page serves the next.
-    ItemPainter items(painter);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        drawPage(items, document, i);
-    }
+    drawPages(painter, document, 0, document.pageCount() - 1, [&writer] { writer.newPage(); });
     return painter.end();
 }
 
@@ -94,12 +115,7 @@ bool printDocument(const Document &document, QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    ItemPainter items(painter);
-    for (int page = from; page <= to; ++page) {
-        if (page > from)
-            printer.newPage();
-        drawPage(items, document, page - 1);
-    }
+    drawPages(painter, document, from - 1, to - 1, [&printer] { printer.newPage(); });
     return painter.end();
 }
 

@@ -232,12 +232,13 @@ private:
         QString format;
     };
 
-    const FieldInfo &fieldInfo(Pipeline *p, const QString &field)
+    // The type and format of the field an element reads from pipeline p, asked once per run.
+    const FieldInfo &fieldInfo(Pipeline *p, const Element &e)
     {
-        const QString key = p->name() + QLatin1Char('\x1f') + field;
-        auto it = m_fieldInfo.find(key);
-        if (it == m_fieldInfo.end())
-            it = m_fieldInfo.insert(key, FieldInfo{p->fieldType(field), p->displayFormat(field)});
+        const std::pair<Pipeline *, const Element *> key{p, &e};
+        auto it = m_fieldInfo.constFind(key);
+        if (it == m_fieldInfo.cend())
+            it = m_fieldInfo.insert(key, FieldInfo{p->fieldType(e.field), p->displayFormat(e.field)});
         return *it;
     }
 
@@ -252,7 +253,7 @@ private:
         const auto [p, r] = source(e, w, record);
         if (!p)
             return {};
-        const FieldInfo &info = fieldInfo(p, e.field);
+        const FieldInfo &info = fieldInfo(p, e);
         return displayText(p->value(r, e.field), info.type, e.format.isEmpty() ? info.format : e.format);
     }
 
@@ -266,7 +267,7 @@ private:
             if (!p)
                 continue;
             const QVariant v = p->value(r, a.element->field);
-            if (v.userType() == qMetaTypeId<core::Money>() || fieldInfo(p, a.element->field).type == ds::FieldType::Money) {
+            if (v.userType() == qMetaTypeId<core::Money>() || fieldInfo(p, *a.element).type == ds::FieldType::Money) {
                 a.isMoney = true;
                 try {
                     a.money += core::moneyFromVariant(v);
@@ -684,7 +685,7 @@ private:
     double m_rowTop = 0, m_rowHeight = 0;
     QHash<QString, Pipeline *> m_pipes;
     QHash<const Section *, QHash<QString, QVector<int>>> m_links;
-    QHash<QString, FieldInfo> m_fieldInfo;
+    QHash<std::pair<Pipeline *, const Element *>, FieldInfo> m_fieldInfo;
     QHash<const Element *, QImage> m_images;
     QHash<const Element *, QFont> m_fonts;
     std::shared_ptr<const BarcodeSymbol> m_lastBarcode;

@@ -7,6 +7,7 @@
 #include "report/Document.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QPainter>
@@ -103,111 +104,161 @@ ItemPainter::ItemPainter(QPainter &painter)
 
 int ItemPainter::useFont(const Element &e)
 {
-    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const auto &f) { return f.first == e.font; });
+    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const Font &f) { return f.spec == e.font; });
     if (it == m_fonts.end()) {
-        m_fonts.append({e.font, reportFont(e.font)});
+        m_fonts.append({e.font, reportFont(e.font), {}});
         it = m_fonts.end() - 1;
     }
     // Setting a font, even an equal one, makes the painter resolve it afresh; whoever
     // shares the painter may have changed it meanwhile, so compare with what it holds.
-    if (m_p.font() != it->second) {
-        m_p.setFont(it->second);
-        it->second = m_p.font();  // the painter's own copy: the next comparison is by identity
+    if (m_p.font() != it->font) {
+        m_p.setFont(it->font);
+        it->font = m_p.font();  // the painter's own copy: the next comparison is by identity
     }
     return int(it - m_fonts.begin());
 }
 
-void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int font)
+bool drawsText(const Element &e)
 {
-    // One plain line at the top of its box, no right-to-left text, is placed here; the
-    // painter does the rest (several lines, other alignments, decorations).
+    switch (e.kind) {
+    case ElementKind::Line:
+    case ElementKind::Rect:
+    case ElementKind::Image:
+    case ElementKind::Barcode:
+    case ElementKind::SubReport:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool isPlainLine(const QString &text, int flags, const QFont &font, Qt::LayoutDirection direction)
+{
+    return !(flags & ~int(Qt::AlignHorizontal_Mask | Qt::AlignTop)) && !(flags & Qt::AlignJustify)
+           && direction != Qt::RightToLeft && !font.underline() && !font.strikeOut() && !font.overline()
+           && std::all_of(text.begin(), text.end(), [](QChar c) {
+                  if (c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator
+                      || c == QChar::ParagraphSeparator)
+                      return false;
+                  switch (c.direction()) {
+                  case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET:
+                  case QChar::DirCS: case QChar::DirWS: case QChar::DirON: case QChar::DirNSM:
+                      return true;
+                  default:
+                      return false;
+                  }
+              });
+}
+
+std::optional<LineShape> shapeLine(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    const bool more = layout.createLine().isValid();
+    layout.endLayout();
+    if (more || !line.isValid())
+        return std::nullopt;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() != 1)
+        return std::nullopt;
+    const QGlyphRun &run = runs.front();
+    const QRawFont own = QRawFont::fromFont(font);
+    const QList<quint32> &glyphs = run.glyphIndexes();
+    if (run.rawFont() != own || glyphs != own.glyphIndexesForString(text) || glyphs.contains(0))
+        return std::nullopt;
+    return LineShape{glyphs, run.positions(), line.naturalTextWidth(), line.horizontalAdvance(), line.height()};
+}
+
+std::optional<LineShape> LineCache::line(const QString &text, int fontIndex, const QFont &font,
+                                        Qt::LayoutDirection direction)
+{
+    const Key key{text, fontIndex, int(direction)};
+    auto it = m_lines.find(key);
+    if (it != m_lines.end() && it->kept)
+        return it->line;
+    std::optional<LineShape> line = shapeLine(text, font, direction);
+    if (it != m_lines.end()) {
+        *it = Entry{true, line};
+    } else {
+        if (m_lines.size() >= 32768)  // the repeated texts come back soon enough
+            m_lines.clear();
+        m_lines.insert(key, Entry{});
+    }
+    return line;
+}
+
+void ItemPainter::drawText(const QRectF &r, int flags, const QString &text, int font, const LineShape *shaped)
+{
+    // One plain line at the top of its box is set here; the painter does the rest
+    // (several lines, other alignments, decorations, right-to-left text).
     const Qt::LayoutDirection direction = m_p.layoutDirection();
-    const bool plain = !(flags & ~int(Qt::AlignHorizontal_Mask | Qt::AlignTop)) && !(flags & Qt::AlignJustify)
-                       && direction != Qt::RightToLeft && !m_p.font().underline() && !m_p.font().strikeOut()
-                       && !m_p.font().overline() && std::all_of(text.begin(), text.end(), [](QChar c) {
-                              if (c.unicode() < 0x20 || c.unicode() == 0x9c || c == QChar::LineSeparator
-                                  || c == QChar::ParagraphSeparator)
-                                  return false;
-                              switch (c.direction()) {
-                              case QChar::DirL: case QChar::DirEN: case QChar::DirES: case QChar::DirET:
-                              case QChar::DirCS: case QChar::DirWS: case QChar::DirON: case QChar::DirNSM:
-                                  return true;
-                              default:
-                                  return false;
-                              }
-                          });
-    if (!plain) {
+    // A line set ahead was set as a plain one by the same rule.
+    std::optional<LineShape> set;
+    const LineShape *line = shaped;
+    if (!line && isPlainLine(text, flags, m_p.font(), direction)
+        && (set = m_lines.line(text, font, m_p.font(), direction)))
+        line = &*set;
+    if (!line) {
         m_p.drawText(r, flags, text);
         return;
     }
-    const LineKey key{text, font, flags | int(direction) << 16, r.width(), r.height()};
-    auto it = m_lines.find(key);
-    std::optional<QTextLayout> laidOut;  // only for a text not drawn from its glyphs
-    if (it == m_lines.end() || it->runs.isEmpty()) {
-        QTextLayout &layout = laidOut.emplace(text, m_p.font());
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setAlignment(Qt::AlignLeft);
-        layout.setTextOption(option);
-        layout.setCacheEnabled(true);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        const bool more = layout.createLine().isValid();
-        layout.endLayout();
-        if (more || !line.isValid()) {
-            m_p.drawText(r, flags, text);
-            return;
-        }
-        if (it == m_lines.end()) {
-            const double width = line.naturalTextWidth(), advance = line.horizontalAdvance();
-            double x = 0, boundsX = 0;
-            if (flags & Qt::AlignRight) {
-                boundsX = r.width() - width;
-                x = r.width() - advance;
-            } else if (flags & Qt::AlignHCenter) {
-                // Centred lines are put on whole device units, as the painter puts them.
-                boundsX = (r.width() - width) / 2;
-                const QTransform &t = m_p.transform();
-                if (t.type() <= QTransform::TxScale && t.m11() != 0)
-                    boundsX = qRound(boundsX * t.m11()) / t.m11();
-                x = (r.width() - advance) / 2;
-            }
-            if (m_lines.size() >= 32768)  // the repeated texts come back soon enough
-                m_lines.clear();
-            // Most texts of a report show once: the glyphs are kept when one shows again.
-            it = m_lines.insert(key, Line{{}, QRectF(boundsX, 0, width, line.height()), x});
-        } else {
-            it->runs = layout.glyphRuns();
-        }
+    double x = 0, boundsX = 0;
+    if (flags & Qt::AlignRight) {
+        boundsX = r.width() - line->width;
+        x = r.width() - line->advance;
+    } else if (flags & Qt::AlignHCenter) {
+        // Centred lines are put on whole device units, as the painter puts them.
+        boundsX = (r.width() - line->width) / 2;
+        const QTransform &t = m_p.transform();
+        if (t.type() <= QTransform::TxScale && t.m11() != 0)
+            boundsX = qRound(boundsX * t.m11()) / t.m11();
+        x = (r.width() - line->advance) / 2;
     }
-    const Line &line = *it;
-    const bool clip = !r.contains(line.bounds.translated(r.topLeft()));
+    const bool clip = !r.contains(QRectF(r.x() + boundsX, r.y(), line->width, line->height));
     if (clip) {
         m_p.save();
         m_p.setClipRect(r, Qt::IntersectClip);
     }
-    if (line.runs.isEmpty()) {
-        laidOut->lineAt(0).draw(&m_p, QPointF(r.x() + line.x, r.y()));
-    } else {
-        // The painter cuts a line's start to its 1/64 grid (towards zero) and adds the
-        // glyph advances to that; cutting each glyph's position instead moves some a step.
-        const auto grid = [](double v) { return int(v * 64) / 64.0; };
-        const QPointF origin(grid(r.x() + line.x), grid(r.y()));
-        for (const QGlyphRun &run : line.runs)
-            m_p.drawGlyphRun(origin, run);
-    }
+    Font &f = m_fonts[font];
+    if (!f.raw.isValid())
+        f.raw = QRawFont::fromFont(f.font);
+    QGlyphRun run;
+    run.setRawFont(f.raw);
+    run.setGlyphIndexes(line->glyphs);
+    run.setPositions(line->positions);
+    // The painter cuts a line's start to its 1/64 grid (towards zero) and adds the glyph
+    // advances to that; cutting each glyph's position instead moves some a step.
+    const auto grid = [](double v) { return int(v * 64) / 64.0; };
+    m_p.drawGlyphRun(QPointF(grid(r.x() + x), grid(r.y())), run);
     if (clip)
         m_p.restore();
 }
 
-void ItemPainter::draw(const PageItem &item, const QString &text)
+void ItemPainter::draw(const PageItem &item, const QString &text, const LineShape *shaped)
 {
     const Element &e = *item.element;
     const QRectF r(item.rect.x() * m_sx, item.rect.y() * m_sy, item.rect.width() * m_sx, item.rect.height() * m_sy);
     // Thin lines stay visible on a coarse screen.
     const double penWidth = std::max(e.lineWidth * m_sx, 1.0);
+    if (drawsText(e)) {
+        if (e.fill.isValid())
+            m_p.fillRect(r, e.fill);
+        if (!text.isEmpty()) {
+            const int font = useFont(e);
+            m_p.setPen(e.color);
+            drawText(r, e.alignment, text, font, shaped);
+        }
+        drawBorders(r, e);
+        return;
+    }
     switch (e.kind) {
     case ElementKind::Line: {
         QPen pen(e.color, penWidth);
@@ -242,19 +293,9 @@ void ItemPainter::draw(const PageItem &item, const QString &text)
         drawBarcode(r, item, text);
         drawBorders(r, e);
         return;
-    case ElementKind::SubReport:
+    default:  // a sub-report's rows are items of their own
         return;
-    default:
-        break;
     }
-    if (e.fill.isValid())
-        m_p.fillRect(r, e.fill);
-    if (!text.isEmpty()) {
-        const int font = useFont(e);
-        m_p.setPen(e.color);
-        drawText(r, e.alignment, text, font);
-    }
-    drawBorders(r, e);
 }
 
 void ItemPainter::drawBorders(const QRectF &r, const Element &e)
