@@ -2,6 +2,7 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/CodigoLido.h"
 #include "data/Contagens.h"
 #include "data/Quantidades.h"
 #include "data/SaldosEstoque.h"
@@ -471,16 +472,18 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     ds::Query &produtos = *dtmDarvo->tblProdutos;
     if (!produtos.active())
         listarProdutos();
-    if (!produtos.locate(QStringLiteral("CD_EAN"), codigo) && !produtos.locate(QStringLiteral("CD_PRODUTO"), codigo)
-        && !produtos.locate(QStringLiteral("CD_PRODUTO_FABRICANTE"), codigo)) {
+    // The list is looked into, never moved: a read neither reads it up to the product nor
+    // changes the product shown by whoever follows it.
+    const int produto = codigos::produtoLido(produtos, codigo);
+    if (produto == 0) {
         QApplication::beep();
         ui::dialogs().message(S("CÓDIGO NÃO CADASTRADO"), Dlg::Warning, Dlg::Ok);
         edtLeituraCodigo->clear();
         edtLeituraCodigo->setFocus();
         return;
     }
-    const int produto = produtos[QStringLiteral("ID_PRODUTO")].asInteger();
-    const QString unidade = produtos[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString();
+    const QString unidade =
+        produtos.lookup(QStringLiteral("ID_PRODUTO"), {produto}, QStringLiteral("TX_UNIDADE_ESTOQUE")).toString();
     bool numero = false;
     double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
     // "nan", "inf" or a figure beyond any stock count are no quantity either.
