@@ -497,13 +497,7 @@ void TmovInventarios::edtLeituraQuantidadeExit()
         itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
     } else {
         gravarLinhaPendente();
-        // A line already saved takes the reading in the database itself, on top of what
-        // another workstation may have counted meanwhile; the grid then shows the sum.
-        const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
-        if (const int item = contagens::somarNaLinha(*dtmSistema->IBODatabase, inventario, produto, quantidade, unidade)) {
-            itens.refresh();
-            itens.locate(QStringLiteral("ID_ITEM"), item);
-        } else {
+        if (!somarNaLinhaGravada(produto, quantidade, unidade)) {
             itens.append();
             itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
             itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
@@ -513,6 +507,47 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     edtLeituraCodigo->clear();
     edtLeituraQuantidade->setText(QStringLiteral("1"));
     edtLeituraCodigo->setFocus();
+}
+
+// A line already saved takes the reading in the database itself, on top of what another
+// workstation may have counted meanwhile, and the grid shows the line with that sum. A count
+// of a whole location has tens of thousands of lines: reading them all again for one line
+// would cost far more than the reading, so only the line is brought up to date, by a write
+// of its own that reads it back, made in one unit with the sum while that holds the line.
+bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const QString &unidade)
+{
+    ds::Query &itens = linhas();
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+    const QVariantMap chave{{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}};
+    // The line the sum goes to (the product's first one), found on screen before the unit
+    // starts: the lines read to reach it are read outside it.
+    const int linha = db::Statement::scalar(conexao, QStringLiteral("SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
+                                                                    "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM"),
+                                            chave).toInt();
+    const bool naTela = linha != 0 && itens.locate(QStringLiteral("ID_ITEM"), linha);
+    int somada = 0;
+    {
+        ds::UnitOfWork unidadeDeTrabalho(conexao);
+        somada = contagens::somarNaLinha(conexao, inventario, produto, quantidade, unidade);
+        if (naTela && somada == linha) {
+            const QVariant contado = db::Statement::scalar(
+                conexao, QStringLiteral("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = :ID"),
+                {{QStringLiteral("ID"), linha}});
+            itens.edit();
+            itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(contado.toDouble());
+            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+            itens.post();
+        }
+        unidadeDeTrabalho.commit();
+    }
+    // The lines changed meanwhile (the first line of the product deleted or not on screen):
+    // they are read again.
+    if (somada != 0 && (!naTela || somada != linha)) {
+        itens.refresh();
+        itens.locate(QStringLiteral("ID_ITEM"), somada);
+    }
+    return somada != 0;
 }
 
 void TmovInventarios::garantirCabecalho()
