@@ -272,9 +272,9 @@ int main(int argc, char *argv[])
     tempos("count: a read onto a saved line", gravadas);
     const auto lentas = std::count_if(todas.begin(), todas.end(), [](double v) { return v > 50; });
     std::printf("count: reads over 50 ms: %lld of %lld", qlonglong(lentas), qlonglong(todas.size()));
-    for (int i = 0; i < todas.size(); ++i)
+    for (int i = 0, ditas = 0; i < todas.size() && ditas < 12; ++i)
         if (todas.at(i) > 50)
-            std::printf(" #%d %.0f ms;", i + 1, todas.at(i));
+            std::printf(++ditas < 12 ? " #%d %.0f ms;" : " ...", i + 1, todas.at(i));
     std::printf("\n");
     linha("count: every read", decorridoContagem);
     std::printf("count: product list read whole: %s; count's lines read whole: %s; list's product %s -> %s\n",

@@ -519,13 +519,11 @@ bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const 
     ds::Query &itens = linhas();
     db::Connection &conexao = *dtmSistema->IBODatabase;
     const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
-    const QVariantMap chave{{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}};
-    // The line the sum goes to (the product's first one), found on screen before the unit
-    // starts: the lines read to reach it are read outside it.
-    const int linha = db::Statement::scalar(conexao, QStringLiteral("SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
-                                                                    "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM"),
-                                            chave).toInt();
-    const bool naTela = linha != 0 && itens.locate(QStringLiteral("ID_ITEM"), linha);
+    const int linha = contagens::linhaDoProduto(conexao, inventario, produto);
+    if (linha == 0)
+        return false;
+    // Reached on screen before the unit starts: the lines read to reach it are read outside it.
+    const bool naTela = itens.locate(QStringLiteral("ID_ITEM"), linha);
     int somada = 0;
     {
         ds::UnitOfWork unidadeDeTrabalho(conexao);
@@ -541,8 +539,7 @@ bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const 
         }
         unidadeDeTrabalho.commit();
     }
-    // The lines changed meanwhile (the first line of the product deleted or not on screen):
-    // they are read again.
+    // The product's lines changed meanwhile on another workstation: the lines are read again.
     if (somada != 0 && (!naTela || somada != linha)) {
         itens.refresh();
         itens.locate(QStringLiteral("ID_ITEM"), somada);
