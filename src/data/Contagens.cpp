@@ -9,9 +9,11 @@ namespace contagens {
 
 namespace {
 
-// The ID of the product's first line in the count.
+// The ID of the product's first line in the count. Ordered by "ID_ITEM + 0": the product's
+// few lines are found by their index and sorted, instead of the key's index being walked from
+// the lines of every earlier count up to this one's.
 const QString primeiraLinha = QStringLiteral("SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
-                                             "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM");
+                                             "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM + 0");
 
 } // namespace
 
