@@ -2,8 +2,8 @@
 // into the count of a whole location (every product of it a line, some left out so that their
 // reads make new lines). Each read is the code's characters, Enter, Enter (code box, then
 // quantity box), typed without a pause. Times each read from its first character to the line
-// saved, and checks that none is lost and that neither the product list nor the count's lines
-// were read whole for them.
+// saved, checks that none is lost, and tells whether the product list or the count's lines were
+// read whole meanwhile.
 // Run by hand: bench_codigobarras [entry reads] [count reads]; CATALOGO_DIR keeps the catalogue
 // between runs (the one bench_produtos keeps). Under valgrind --tool=callgrind --instr-atstart=no
 // only the count's reads are measured.
@@ -153,7 +153,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < leituras; ++i) {
         const int p = i % 10 == 9 && !distintos.isEmpty() ? *distintos.begin() : 1 + int(rnd.bounded(cfg.produtos));
         distintos.insert(p);
-        codigos << (i % 3 == 0 ? benchshop::codigo(p) : i % 3 == 1 ? benchshop::ean(p) : QStringLiteral("F-%1").arg(p * 7));
+        codigos << codigoLido(p, i);
     }
     QList<double> vezes;
     QElapsedTimer total;
@@ -202,7 +202,7 @@ int main(int argc, char *argv[])
     t.restart();
     contagem->RegistrarEstoqueAtual1Click();
     QCoreApplication::processEvents();
-    linha("\"Registrar Estoque Atual\" on a new count of location 1", double(t.nsecsElapsed()) / 1e3 / 1e6, "s");
+    linha("\"Registrar Estoque Atual\" on a new count of location 1", double(t.nsecsElapsed()) / 1e9, "s");
     // Every eighth product left out of the count: its first read makes its line.
     const int inventario = cab[QStringLiteral("ID_INVENTARIO")].asInteger();
     const QVariantMap doInventario{{QStringLiteral("ID"), inventario}};
