@@ -7,16 +7,32 @@
 
 namespace contagens {
 
+namespace {
+
+// The ID of the product's first line in the count. Ordered by "ID_ITEM + 0": the product's
+// few lines are found by their index and sorted, instead of the key's index being walked from
+// the lines of every earlier count up to this one's.
+const QString primeiraLinha = QStringLiteral("SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
+                                             "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM + 0");
+
+} // namespace
+
+int linhaDoProduto(db::Connection &conexao, int inventario, int produto)
+{
+    return db::Statement::scalar(conexao, primeiraLinha, {{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}})
+        .toInt();
+}
+
 int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
 {
     // Another workstation adding to the same line at the same moment is waited for, and
     // a clash with it is tried again: neither quantity is lost.
     return data::semConflito(conexao, QStringLiteral("CONTAGEM"), [&](db::Transaction &tr) {
         db::Statement somar(conexao, &tr);
-        somar.prepare(QStringLiteral(
-            "UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, TX_UNIDADE = :UN, "
-            "ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = (SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
-            "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM) RETURNING ID_ITEM"));
+        somar.prepare(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, "
+                                     "TX_UNIDADE = :UN, ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = (%1) "
+                                     "RETURNING ID_ITEM")
+                          .arg(primeiraLinha));
         somar.setParams({{QStringLiteral("Q"), quantidade}, {QStringLiteral("UN"), unidade.left(6)},
                          {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
                          {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});

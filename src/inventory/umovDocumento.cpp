@@ -1,6 +1,7 @@
 #include "inventory/umovDocumento.h"
 
 #include "core/Abort.h"
+#include "data/CodigoLido.h"
 #include "data/Quantidades.h"
 #include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
@@ -1112,16 +1113,7 @@ void TmovDocumento::lerCodigo()
     ds::Query &produtos = *dtmDarvo->tblProdutos;
     if (!produtos.active())
         produtos.open();
-    // Sought in the list by its EAN, its code, its maker's code, without reading the whole
-    // list for one product.
-    int produto = 0;
-    for (const char *campo : {"CD_EAN", "CD_PRODUTO", "CD_PRODUTO_FABRICANTE"}) {
-        const QVariant id = produtos.lookup(QLatin1String(campo), {codigo}, QStringLiteral("ID_PRODUTO"));
-        if (!id.isNull()) {
-            produto = id.toInt();
-            break;
-        }
-    }
+    const int produto = codigos::produtoLido(produtos, codigo);
     if (produto == 0) {
         QApplication::beep();
         ui::dialogs().showMessage(QStringLiteral("CÓDIGO NÃO CADASTRADO"));

@@ -2,6 +2,7 @@
 
 #include "core/Abort.h"
 #include "core/Format.h"
+#include "data/CodigoLido.h"
 #include "data/Contagens.h"
 #include "data/Quantidades.h"
 #include "data/SaldosEstoque.h"
@@ -471,16 +472,18 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     ds::Query &produtos = *dtmDarvo->tblProdutos;
     if (!produtos.active())
         listarProdutos();
-    if (!produtos.locate(QStringLiteral("CD_EAN"), codigo) && !produtos.locate(QStringLiteral("CD_PRODUTO"), codigo)
-        && !produtos.locate(QStringLiteral("CD_PRODUTO_FABRICANTE"), codigo)) {
+    // The list is looked into, never moved: a read neither reads it up to the product nor
+    // changes the product shown by whoever follows it.
+    const int produto = codigos::produtoLido(produtos, codigo);
+    if (produto == 0) {
         QApplication::beep();
         ui::dialogs().message(S("CÓDIGO NÃO CADASTRADO"), Dlg::Warning, Dlg::Ok);
         edtLeituraCodigo->clear();
         edtLeituraCodigo->setFocus();
         return;
     }
-    const int produto = produtos[QStringLiteral("ID_PRODUTO")].asInteger();
-    const QString unidade = produtos[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString();
+    const QString unidade =
+        produtos.lookup(QStringLiteral("ID_PRODUTO"), {produto}, QStringLiteral("TX_UNIDADE_ESTOQUE")).toString();
     bool numero = false;
     double quantidade = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(edtLeituraQuantidade->text().trimmed(), &numero);
     // "nan", "inf" or a figure beyond any stock count are no quantity either.
@@ -494,13 +497,7 @@ void TmovInventarios::edtLeituraQuantidadeExit()
         itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
     } else {
         gravarLinhaPendente();
-        // A line already saved takes the reading in the database itself, on top of what
-        // another workstation may have counted meanwhile; the grid then shows the sum.
-        const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
-        if (const int item = contagens::somarNaLinha(*dtmSistema->IBODatabase, inventario, produto, quantidade, unidade)) {
-            itens.refresh();
-            itens.locate(QStringLiteral("ID_ITEM"), item);
-        } else {
+        if (!somarNaLinhaGravada(produto, quantidade, unidade)) {
             itens.append();
             itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
             itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
@@ -510,6 +507,44 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     edtLeituraCodigo->clear();
     edtLeituraQuantidade->setText(QStringLiteral("1"));
     edtLeituraCodigo->setFocus();
+}
+
+// A line already saved takes the reading in the database itself, on top of what another
+// workstation may have counted meanwhile, and the grid shows the line with that sum. A count
+// of a whole location has tens of thousands of lines: reading them all again for one line
+// would cost far more than the reading, so only the line is brought up to date, by a write
+// of its own that reads it back, made in one unit with the sum while that holds the line.
+bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const QString &unidade)
+{
+    ds::Query &itens = linhas();
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+    const int linha = contagens::linhaDoProduto(conexao, inventario, produto);
+    if (linha == 0)
+        return false;
+    // Reached on screen before the unit starts: the lines read to reach it are read outside it.
+    const bool naTela = itens.locate(QStringLiteral("ID_ITEM"), linha);
+    int somada = 0;
+    {
+        ds::UnitOfWork unidadeDeTrabalho(conexao);
+        somada = contagens::somarNaLinha(conexao, inventario, produto, quantidade, unidade);
+        if (naTela && somada == linha) {
+            const QVariant contado = db::Statement::scalar(
+                conexao, QStringLiteral("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = :ID"),
+                {{QStringLiteral("ID"), linha}});
+            itens.edit();
+            itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(contado.toDouble());
+            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+            itens.post();
+        }
+        unidadeDeTrabalho.commit();
+    }
+    // The product's lines changed meanwhile on another workstation: the lines are read again.
+    if (somada != 0 && (!naTela || somada != linha)) {
+        itens.refresh();
+        itens.locate(QStringLiteral("ID_ITEM"), somada);
+    }
+    return somada != 0;
 }
 
 void TmovInventarios::garantirCabecalho()

@@ -100,6 +100,9 @@ private:
     void listarProdutos();
     // A line read by bar code and still in edit is saved (dropped when it has no product).
     void gravarLinhaPendente();
+    // A reading added to the product's line already saved, shown on screen with the sum the
+    // database holds; false when the count has no line of the product (nothing written).
+    bool somarNaLinhaGravada(int produto, double quantidade, const QString &unidade);
     // The header is in the database, so that lines can refer to it.
     void garantirCabecalho();
     void recusar(const QString &texto);

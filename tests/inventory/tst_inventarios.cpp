@@ -523,6 +523,41 @@ private slots:
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
 
+    // A read only looks into the product list: the product shown there stays, the line takes
+    // the unit of the product read, and a code that is one product's code and another's
+    // maker's code is the first one's. The grid goes to the line read, which shows what the
+    // database holds after the reading.
+    void leituraNaoMoveALista()
+    {
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_PRODUTO_FABRICANTE, TX_DESCRICAO, TP_SITUACAO, "
+                            "TX_UNIDADE_ESTOQUE) VALUES (13, 'P13', 'P11', 'Arruela', 'A', 'KG')"));
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ds::Query &produtos = *dtmDarvo->tblProdutos;
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        QVERIFY(produtos.locate(QStringLiteral("ID_PRODUTO"), 13));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("789001"), QStringLiteral("1"));
+        QCOMPARE(produtos[QStringLiteral("ID_PRODUTO")].asInteger(), 13);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || TX_UNIDADE || ':' || CAST(NR_CONTAGEM AS NUMERIC(9,2)), ' ') "
+                        "FROM (SELECT * FROM DWQ_INVENTARIO_PRODUTOS ORDER BY ID_PRODUTO)").toString(),
+                 QStringLiteral("10:UN:1.00 11:CX:2.00"));
+
+        // Both lines saved, the grid on the second; another workstation counts the first.
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 11));
+        exec(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = NR_CONTAGEM + 10 WHERE ID_PRODUTO = 10"));
+        ler(*form, QStringLiteral("FAB-10"), QStringLiteral("3"));
+        QCOMPARE(linhas[QStringLiteral("ID_PRODUTO")].asInteger(), 10);
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 14.0);
+        QCOMPARE(produtos[QStringLiteral("ID_PRODUTO")].asInteger(), 13);
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 14.0);
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 2.0);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
     // A reading's quantity that is no finite figure of a sensible size counts as none.
     void leituraSemNumero()
     {
