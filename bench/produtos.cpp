@@ -212,6 +212,18 @@ int main(int argc, char *argv[])
     form->Button3->click();
     QCoreApplication::processEvents();
     linha("\"Todos\": every active product again", ms(t));
+    // The list of the active products (a condition, so not counted with the table's rows):
+    // the refresh of each activation with the cursor on the first product and in the middle.
+    p.first();
+    linha("  window activated, cursor on the first active product", vezes(10, [&](int) {
+              form->FormActivate();
+              QCoreApplication::processEvents();
+          }));
+    p.locate(QStringLiteral("ID_PRODUTO"), meio);
+    linha("  window activated, cursor on the active product in the middle", vezes(10, [&](int) {
+              form->FormActivate();
+              QCoreApplication::processEvents();
+          }));
 
     // Moving on: the product's detail rows (locations with balances, lots, suppliers ...) read.
     p.first();
