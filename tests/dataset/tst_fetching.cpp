@@ -74,10 +74,10 @@ private:
 
     // NUMEROS as the database orders them by name, as "name:id". Rows of the same name may come
     // in any order among themselves: those are sorted by id, here and in what is compared.
-    QStringList namedInOrder()
+    QStringList namedInOrder(const QString &condition = {})
     {
         db::Statement st(m_db->connection);
-        st.prepare(QStringLiteral("SELECT TX_NOME, ID FROM NUMEROS ORDER BY TX_NOME, ID"));
+        st.prepare(QStringLiteral("SELECT TX_NOME, ID FROM NUMEROS %1 ORDER BY TX_NOME, ID").arg(condition));
         st.execute();
         QStringList rows;
         while (st.fetch())
@@ -743,31 +743,44 @@ private slots:
         QCOMPARE(q->recordCount(), 997);
     }
 
-    // Refreshed again and again with the row far from both ends: after each refresh its place
-    // and the count are the database's, whether others changed nothing, moved a row across it,
-    // or traded a row before it for one after it (the count alike).
+    // Refreshed again and again with the row far from both ends, in a list of a whole table
+    // and of part of one: after each refresh its place and the count are the database's,
+    // whether others changed nothing, moved a row across it, traded a row before it for one
+    // after it (the count alike) or took a row before it out of the list.
     void refreshAgainKeepsThePlace_data()
     {
+        QTest::addColumn<QString>("condition");
         QTest::addColumn<QStringList>("changes");
-        QTest::newRow("nothing") << QStringList();
-        QTest::newRow("a row before it moved after it")
-            << QStringList{QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0900X' WHERE ID = 100")};
-        QTest::newRow("a row after it moved before it")
-            << QStringList{QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0100X' WHERE ID = 900")};
-        QTest::newRow("one gone before it, one come after it")
-            << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID = 200"),
-                           QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0800X')")};
-        QTest::newRow("one come before it, one gone after it")
-            << QStringList{QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0200X')"),
-                           QStringLiteral("DELETE FROM NUMEROS WHERE ID = 800")};
+        const QList<std::pair<const char *, QStringList>> changes{
+            {"nothing", {}},
+            {"a row before it moved after it", {QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0900X' WHERE ID = 100")}},
+            {"a row after it moved before it", {QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'N0100X' WHERE ID = 900")}},
+            {"one gone before it, one come after it",
+             {QStringLiteral("DELETE FROM NUMEROS WHERE ID = 200"),
+              QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0800X')")}},
+            {"one come before it, one gone after it",
+             {QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0200X')"),
+              QStringLiteral("DELETE FROM NUMEROS WHERE ID = 800")}},
+            {"a row before it out of the list", {QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 100")}},
+        };
+        for (const QString &condition : {QString(), QStringLiteral("WHERE TP_SIT = 'A'")})
+            for (const auto &[name, sql] : changes)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(condition.isEmpty() ? "whole" : "part").arg(name)))
+                    << condition << sql;
     }
 
     void refreshAgainKeepsThePlace()
     {
+        QFETCH(QString, condition);
         QFETCH(QStringList, changes);
         createNamesWithTies();
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        // The whole table counted by another list of the same connection, as a window's lists are.
+        auto whole = m_db->query(QStringLiteral("SELECT * FROM NUMEROS"));
+        whole->open();
+        QCOMPARE(whole->recordCount(), 1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
         q->open();
+        QCOMPARE(q->recordCount(), 1000);  // as a grid over it asks
         QVERIFY(q->locate(QStringLiteral("ID"), 600));
         commitAndRefresh(&m_db->connection);
         QCOMPARE(id(*q), 600);
@@ -777,12 +790,12 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             commitAndRefresh(&m_db->connection);
             QCOMPARE(id(*q), 600);
-            const QStringList order = tiesById(namedInOrder());
+            const QStringList order = tiesById(namedInOrder(condition));
             QCOMPARE(q->recNo(), int(order.indexOf(QStringLiteral("N0600:600"))) + 1);
             QCOMPARE(q->recordCount(), int(order.size()));
             QVERIFY(!q->allFetched());
         }
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
     }
 
     // A lookup among rows not read yet asks the database for the row, with the same exact

@@ -417,7 +417,7 @@ void Dataset::open()
     run(beforeOpen);
     QList<Row> rows;
     endGap();
-    m_placesMark = QVariant();
+    m_freshMark = m_countMark = m_placesMark = QVariant();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_countHint = -1;
@@ -562,7 +562,17 @@ void Dataset::reload(bool keepPosition)
     const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
     const bool seekFromEnd = keepPosition && !keys.isEmpty() && fromEnd >= 0 && fromEnd < oldPos;
     const QVariant placesMark = std::exchange(m_placesMark, QVariant());
+    const QVariant countMark = std::exchange(m_countMark, QVariant());
+    const int countHint = m_countHint;
     reopenKeepingIds();
+    // The store's rows marked before anything is counted again: what was counted under the
+    // same mark holds.
+    m_freshMark = keepPosition ? storeMark() : QVariant();
+    const auto unchangedSince = [&](const QVariant &mark) { return mark.isValid() && mark == m_freshMark; };
+    if (unchangedSince(countMark) && countHint >= 0 && !m_allFetched) {
+        m_countHint = countHint;
+        m_countMark = countMark;
+    }
     if (keepPosition && !m_view.isEmpty()) {
         // The row that was current, read as far as needed to find it; else the same position.
         int found = -1;
@@ -589,12 +599,7 @@ void Dataset::reload(bool keepPosition)
             if (found < 0) {
                 // The store unchanged since the places were counted: the row is where it was,
                 // and the rows before it are not counted again.
-                int before = -1;
-                if (placesMark.isValid()) {
-                    m_countHint = countRows();
-                    if (m_countHint >= 0 && countMark() == placesMark)
-                        before = oldPos;
-                }
+                const int before = unchangedSince(placesMark) ? oldPos : -1;
                 found = readAround(currentRow, before);
                 if (before >= 0 && found >= 0)
                     m_placesMark = placesMark;
@@ -740,7 +745,7 @@ int Dataset::recordCount() const
     auto *self = const_cast<Dataset *>(this);
     if (!m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))) {
         if (m_countHint < 0)
-            self->m_countHint = self->countRows();
+            self->countMarked();
         if (m_countHint >= 0) {
             self->m_countTold = true;
             return qMax(m_countHint, int(m_view.size()));
@@ -748,6 +753,13 @@ int Dataset::recordCount() const
     }
     self->fetchAll();
     return int(m_view.size());
+}
+
+int Dataset::countMarked()
+{
+    m_countHint = countRows();
+    m_countMark = m_countHint >= 0 ? m_freshMark : QVariant();
+    return m_countHint;
 }
 
 void Dataset::rememberTouched(const Row &row)
@@ -825,6 +837,7 @@ bool Dataset::reachEnd(int count)
     }
     m_tailRows = int(tail.size());
     m_countHint = qMax(total, int(m_view.size()));
+    m_countMark = m_freshMark;
     invalidateIndexes();
     return true;
 }
@@ -854,14 +867,6 @@ int Dataset::readAround(const Row &target, int knownBefore)
     if (QList<Row> found; findRows(keys, keyValues, found) && !found.isEmpty())
         row = found.first();
     const int held = int(m_view.size());
-    // A store that marks its counts is counted first: a change before the rows before the
-    // row are counted makes the mark differ.
-    QVariant mark;
-    if (knownBefore < 0 && marksCounts()) {
-        if (m_countHint < 0)
-            m_countHint = countRows();
-        mark = countMark();
-    }
     const int before = knownBefore >= 0 ? knownBefore : countBefore(row);
     if (before < held + firstBatch)
         return -1;  // as near as the rows read: they are read on to it
@@ -883,7 +888,7 @@ int Dataset::readAround(const Row &target, int knownBefore)
     appendPlaceholders(m_gap);
     invalidateIndexes();
     if (knownBefore < 0)
-        m_placesMark = mark;
+        m_placesMark = m_freshMark;
     const int from = int(m_view.size());
     const QString key = rowKey(row, keys);
     for (int i = from; i < from + largestBatch && viewHas(i); ++i)

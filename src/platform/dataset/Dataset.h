@@ -152,11 +152,10 @@ protected:
     // The number of rows the store holds for the current open, when it can tell without
     // reading them; -1 otherwise.
     virtual int countRows() { return -1; }
-    // Whether the store marks what it counts: a mark of the rows, taken with the count
-    // countRows() gave last, that stays the same while no row is added, removed or changed
-    // (invalid when it cannot tell).
-    virtual bool marksCounts() const { return false; }
-    virtual QVariant countMark() const { return {}; }
+    // A mark of the rows the store holds for the current open, taken now and cheaper than
+    // counting them: the same mark again means no row was added, removed or changed in
+    // between (invalid when the store cannot tell).
+    virtual QVariant storeMark() { return {}; }
     // Reading from the end: the store starts handing over its rows last first (false when it
     // cannot), gives up to count more of them, and stops. The rows read from each end meet
     // by key.
@@ -362,9 +361,13 @@ private:
     bool m_middle = false;
     bool m_fromStartOpen = false;
     QSet<QString> m_aroundKeys;  // keys of the rows read from the row on
-    // The store's mark of its rows taken before the places of the rows in the view were
-    // counted: while the store still gives it, they hold (invalid: not known).
-    QVariant m_placesMark;
+    // Marks of the store's rows (see storeMark): the one taken at the last refresh, before
+    // anything counted since; the one before the count of rows was taken; the one before
+    // the places of the rows in the view were counted. While the store still gives a mark,
+    // what was counted under it holds.
+    QVariant m_freshMark, m_countMark, m_placesMark;
+    // The store's count of rows, marked with the fresh mark.
+    int countMarked();
     QSet<QString> m_heldKeys;
     // Answers of the store to lookups, while no row of any dataset changed.
     QHash<QString, QVariantList> m_storeLookups;

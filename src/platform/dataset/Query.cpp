@@ -118,6 +118,7 @@ void Query::dropStatements()
         // of the statements points at it and cannot be destroyed safely.
         (void)m_statement.release();
         (void)m_countStatement.release();
+        (void)m_markStatement.release();
         (void)m_endStatement.release();
         for (auto &st : m_aroundStatements)
             (void)st.release();
@@ -134,6 +135,8 @@ void Query::dropStatements()
     m_statement.reset();
     m_countStatement.reset();
     m_countFailed = false;
+    m_markStatement.reset();
+    m_markFailed = false;
     m_endStatement.reset();
     m_endFailed = false;
     for (auto &st : m_aroundStatements)
@@ -613,14 +616,17 @@ bool Query::nearerTheEnd(const QVariant &value) const
     int below = 0, above = m_lastCount;
     for (const auto &[placeValue, before] : m_countedPlaces) {
         const QPartialOrdering order = QVariant::compare(placeValue, value);
-        if (order == QPartialOrdering::Less || order == QPartialOrdering::Equivalent)
+        if (order == QPartialOrdering::Equivalent)
+            below = above = before;  // counted before: its place is known
+        else if (order == QPartialOrdering::Less)
             below = qMax(below, before);
         else if (order == QPartialOrdering::Greater)
             above = qMin(above, before);
     }
-    // The end is counted with every row of the table (cheap, their values are not read) and
-    // the rows from the value on.
-    return below + above > m_lastCount + m_lastCount / 4;
+    // The end is counted with every row of the table (a fifth of the cost, their values are
+    // not read) and the rows from the value on; the start, with the rows before it.
+    const int likely = below / 2 + above / 2;
+    return likely > m_lastCount - likely + m_lastCount / 5;
 }
 
 int Query::countBefore(const Row &row)
@@ -691,66 +697,119 @@ void Query::closeAround()
 
 namespace {
 
-// While one refresh goes over the open queries, the count and mark of a table read whole
-// serve every list of it: they were taken before any of those lists read its rows again.
-struct CountRound {
+// While one refresh goes over the open queries, the mark of a table serves every list of it:
+// it was taken before any of those lists read its rows again.
+struct MarkRound {
     db::Connection *connection;
-    QHash<std::pair<db::Transaction *, QString>, std::pair<int, QVariant>> counts;
+    QHash<std::pair<db::Transaction *, QString>, Query::TableMark> marks;
 };
-CountRound *countRound = nullptr;
+MarkRound *markRound = nullptr;
+
+// The rows of each table when it was last marked, by connection and table: whether marking
+// a table costs little beside counting a list of part of it.
+QHash<QString, int> &rowsMarked()
+{
+    static QHash<QString, int> rows;
+    return rows;
+}
 
 } // namespace
 
-bool Query::marksCounts() const
+QString Query::markedTableKey(const QString &table) const
 {
-    return !m_countFailed && m_statement && !sql::wholeTable(effectiveSql()).isEmpty();
+    return QString::number(quintptr(m_connection)) + QLatin1Char('/') + m_connection->databaseName() + QLatin1Char('/')
+           + table;
+}
+
+Query::TableMark Query::markTable(const QString &table)
+{
+    const std::pair<db::Transaction *, QString> roundKey{readingTransaction(), table};
+    if (markRound && markRound->connection == m_connection)
+        if (const auto it = markRound->marks.constFind(roundKey); it != markRound->marks.constEnd())
+            return *it;
+    db::QuietErrors quiet(*m_connection);
+    if (!m_markStatement) {
+        auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+        st->prepare(QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM %1").arg(table));
+        m_markStatement = std::move(st);
+    }
+    db::Statement &st = *m_markStatement;
+    st.setTransaction(readingTransaction());
+    st.execute();
+    TableMark mark;
+    if (st.fetch()) {
+        mark.rows = st.value(0).toInt();
+        mark.newest = st.value(1);
+    }
+    st.close();
+    rowsMarked().insert(markedTableKey(table), mark.rows);
+    if (markRound && markRound->connection == m_connection)
+        markRound->marks.insert(roundKey, mark);
+    return mark;
+}
+
+QVariant Query::storeMark()
+{
+    if (m_markFailed || !m_statement)
+        return {};
+    const QString text = effectiveSql();
+    QString table = sql::wholeTable(text);
+    if (table.isEmpty()) {
+        // A list of part of a table is marked through the whole table only where that costs
+        // little beside counting the list itself: a table not much larger than the list.
+        table = sql::singleTable(text);
+        const int tableRows = table.isEmpty() ? -1 : rowsMarked().value(markedTableKey(table), -1);
+        if (tableRows < 0 || m_lastCount < 0 || tableRows > 4 * qMax(m_lastCount, 1000))
+            return {};
+    }
+    try {
+        const TableMark mark = markTable(table);
+        if (mark.rows < 0)
+            return {};
+        // The list's own parameters: other values, other rows.
+        return QVariantList{mark.rows, mark.newest, paramValues()};
+    } catch (const std::exception &) {
+        m_markFailed = true;
+        m_markStatement.reset();
+        return {};
+    }
 }
 
 int Query::countRows()
 {
-    m_countMark = QVariant();
     if (m_countFailed || !m_statement)
         return -1;
-    // A list of a whole table is counted with a mark of its rows: the newest record version
-    // among them changes with any row written, the count with any row deleted.
-    const QString table = sql::wholeTable(effectiveSql());
-    const std::pair<db::Transaction *, QString> roundKey{readingTransaction(), table};
-    if (countRound && countRound->connection == m_connection && !table.isEmpty())
-        if (const auto it = countRound->counts.constFind(roundKey); it != countRound->counts.constEnd()) {
-            m_countMark = it->second;
-            m_lastCount = it->first;
-            return it->first;
+    // A list of a whole table is counted with the table's mark, in the same reading.
+    if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty() && !m_markFailed) {
+        try {
+            if (const TableMark mark = markTable(table); mark.rows >= 0) {
+                m_lastCount = mark.rows;
+                return mark.rows;
+            }
+        } catch (const std::exception &) {
+            m_markFailed = true;
+            m_markStatement.reset();
         }
+    }
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement) {
             auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            if (table.isEmpty())
-                st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
-            else
-                st->prepare(QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM %1").arg(table));
+            st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
             m_countStatement = std::move(st);
         }
         m_countStatement->setTransaction(readingTransaction());
         bindParams(*m_countStatement);
         m_countStatement->execute();
-        int n = -1;
-        if (m_countStatement->fetch()) {
-            n = m_countStatement->value(0).toInt();
-            if (m_countStatement->columns().size() > 1)
-                m_countMark = QVariantList{n, m_countStatement->value(1)};
-        }
+        const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
         m_countStatement->close();
         m_lastCount = n;
-        if (countRound && countRound->connection == m_connection && !table.isEmpty())
-            countRound->counts.insert(roundKey, {n, m_countMark});
         return n;
     } catch (const std::exception &) {
         // A text the server cannot count as a derived table (repeated column names ...):
         // the rows are then counted by reading them.
         m_countFailed = true;
         m_countStatement.reset();
-        m_countMark = QVariant();
         return -1;
     }
 }
@@ -1066,8 +1125,8 @@ void commitAndRefresh(db::Connection *connection)
 {
     if (connection->defaultTransaction().active())
         connection->defaultTransaction().commit();
-    CountRound round{connection, {}};
-    const QScopedValueRollback roundOn(countRound, &round);
+    MarkRound round{connection, {}};
+    const QScopedValueRollback roundOn(markRound, &round);
     // A refresh may reopen details or close other queries through their handlers:
     // hold each one by a guarded pointer taken before any of them runs.
     QList<QPointer<Query>> queries;

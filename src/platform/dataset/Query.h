@@ -24,6 +24,13 @@ class UnitOfWork;
 class Query : public Dataset {
     Q_OBJECT
 public:
+    // A table's rows as one reading gives them: how many, and the newest record version among
+    // them (it changes with any row written; the count, with any row deleted).
+    struct TableMark {
+        int rows = -1;
+        QVariant newest;
+    };
+
     explicit Query(db::Connection *connection, QObject *parent = nullptr);
     ~Query() override;
 
@@ -75,8 +82,8 @@ protected:
     bool rowsPending() const override;
     void fetchRows(QList<Row> &rows, int count) override;
     int countRows() override;
-    bool marksCounts() const override;
-    QVariant countMark() const override { return m_countMark; }
+    QVariant storeMark() override;
+
     bool openFromEnd() override;
     void fetchRowsFromEnd(QList<Row> &rows, int count) override;
     void closeFromEnd() override;
@@ -158,8 +165,11 @@ private:
     int m_beforePhase = 0;        // 0: rows before the value, 1: rows without a value, 2: none left
     bool m_endBefore = false;     // reading backwards from the value, not from the end
     bool m_countFailed = false;
-    QVariant m_countMark;  // of the rows the last count counted
     int m_lastCount = -1;  // the rows the last count counted
+    std::unique_ptr<db::Statement> m_markStatement;  // its table's mark
+    bool m_markFailed = false;
+    TableMark markTable(const QString &table);
+    QString markedTableKey(const QString &table) const;
     // Places counted so far (the order value of a row, the rows before it), newest last: where
     // a row falls among them tells which end of the list it is nearer.
     QList<std::pair<QVariant, int>> m_countedPlaces;

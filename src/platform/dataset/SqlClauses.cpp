@@ -124,17 +124,45 @@ QString forCounting(const QString &text)
     return withOrderBy(text, QString());
 }
 
-QString wholeTable(const QString &text)
+namespace {
+
+QString readTable(const QString &text, bool wholeOnly)
 {
-    static const QRegularExpression plain(QStringLiteral("^\\s*SELECT\\s+(?:\\*|[A-Z_][A-Z0-9_$]*(?:\\s*,\\s*[A-Z_][A-Z0-9_$]*)*)"
-                                                         "\\s+FROM\\s+([A-Z_][A-Z0-9_$]*)\\s*;?\\s*$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plain(
+        QStringLiteral("^\\s*SELECT\\s+(?:\\*|[A-Z_][A-Z0-9_$]*(?:\\s*,\\s*[A-Z_][A-Z0-9_$]*)*)"
+                       "\\s+FROM\\s+([A-Z_][A-Z0-9_$]*)(?:\\s+WHERE\\s+(.*?))?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // Words that make a condition read other rows or tables, or a value of the moment.
+    static const QStringList notOwnValues{
+        QStringLiteral("SELECT"), QStringLiteral("JOIN"), QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"),
+        QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIME"), QStringLiteral("LOCALTIMESTAMP"),
+        QStringLiteral("CURRENT_USER"), QStringLiteral("CURRENT_ROLE"), QStringLiteral("CURRENT_CONNECTION"),
+        QStringLiteral("CURRENT_TRANSACTION"), QStringLiteral("USER"), QStringLiteral("GEN_ID"), QStringLiteral("NEXT"),
+        QStringLiteral("RAND"), QStringLiteral("RDB$GET_CONTEXT"), QStringLiteral("NOW"), QStringLiteral("TODAY"),
+        QStringLiteral("TOMORROW"), QStringLiteral("YESTERDAY")};
     const QString body = forCounting(text);
     if (body.contains(QLatin1String("--")) || body.contains(QLatin1String("/*")))
         return {};
     const QRegularExpressionMatch m = plain.match(body);
-    return m.hasMatch() ? m.captured(1).toUpper() : QString();
+    if (!m.hasMatch())
+        return {};
+    const QString condition = m.captured(2);
+    if (!condition.isEmpty()) {
+        if (wholeOnly)
+            return {};
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$]*"));
+        for (auto it = word.globalMatch(condition); it.hasNext();)
+            if (notOwnValues.contains(it.next().captured(0).toUpper()))
+                return {};
+    }
+    return m.captured(1).toUpper();
 }
+
+} // namespace
+
+QString singleTable(const QString &text) { return readTable(text, false); }
+
+QString wholeTable(const QString &text) { return readTable(text, true); }
 
 namespace {
 
