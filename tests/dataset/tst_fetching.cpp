@@ -604,12 +604,26 @@ private slots:
     // database's, counted from whichever end the earlier jumps show it nearer, also after
     // another user deleted or added rows on either side meanwhile (the places counted before
     // no longer exact).
+    void jumpsAcrossTheListFindTheirPlaces_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("a whole table") << QString();
+        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'");
+    }
+
     void jumpsAcrossTheListFindTheirPlaces()
     {
+        QFETCH(QString, condition);
         createNamesWithTies();
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE MOD(ID, 7) = 0 AND ID NOT IN (120, 400, 505, 600, 720, 760, 830, 900)"));
+        auto whole = m_db->query(QStringLiteral("SELECT * FROM NUMEROS"));
+        whole->open();
+        QCOMPARE(whole->recordCount(), 1000);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
         q->open();
-        QCOMPARE(q->recordCount(), 1000);
+        QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));
+        commitAndRefresh(&m_db->connection);  // as each activation of the window does
+        QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));
         auto other = otherConnection();
         const QList<std::pair<int, QString>> jumps{
             {600, {}},
@@ -627,7 +641,7 @@ private slots:
             QVERIFY(q->locate(QStringLiteral("ID"), target));
             QCOMPARE(id(*q), target);
             // Rows of one name come in any order among themselves.
-            const QStringList order = tiesById(namedInOrder());
+            const QStringList order = tiesById(namedInOrder(condition));
             const QRegularExpression ofItsName(QRegularExpression::escape((*q)[QStringLiteral("TX_NOME")].asString())
                                                + QStringLiteral(":\\d+"));
             const int first = int(order.indexOf(ofItsName)), last = int(order.lastIndexOf(ofItsName));
@@ -636,7 +650,7 @@ private slots:
         }
         // Rows read before the changes stay as they were read until the list is refreshed.
         commitAndRefresh(&m_db->connection);
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
     }
 
     // The same jump, then the first rows, "Último", and a jump to another row in the middle.

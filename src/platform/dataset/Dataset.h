@@ -133,6 +133,10 @@ public:
     Event onCalcFields;
 
 protected:
+    // The store's count of rows the controls were given, and the mark it was counted under
+    // (invalid: none).
+    int countHeld() const { return m_countHint; }
+    const QVariant &countHeldMark() const { return m_countMark; }
     struct Row {
         quint64 id = 0;
         RowValues values;        // one per field, by index

@@ -571,6 +571,9 @@ db::Statement *Query::aroundStatement(Around which)
                     + QStringLiteral(") - (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM RDB$DATABASE");
         break;
     }
+    case AroundCountFrom:
+        statement = QStringLiteral("SELECT COUNT(*) %1D.%2 >= :PROCURADO_0");
+        break;
     case AroundFrom:
         statement = QStringLiteral("SELECT D.* %1D.%2 >= :PROCURADO_0\nORDER BY D.%2");
         break;
@@ -586,7 +589,7 @@ db::Statement *Query::aroundStatement(Around which)
         auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
         st->prepare(statement.arg(from, column));
         st->setDeferBlobs(true);
-        if (which != AroundCount && which != AroundCountAfter && st->columns().size() != m_columnFields.size())
+        if (which > AroundCountFrom && st->columns().size() != m_columnFields.size())
             throw Error(QStringLiteral("columns"));
         m_aroundStatements[which] = std::move(st);
         return m_aroundStatements[which].get();
@@ -635,16 +638,27 @@ int Query::countBefore(const Row &row)
     db::Statement *st = value.isValid() && !value.isNull() ? aroundStatement(AroundCount) : nullptr;
     if (!st || !aroundStatement(AroundFrom) || !aroundStatement(AroundBefore) || !aroundStatement(AroundNull))
         return -1;
-    // A row nearer the end of a whole table is counted from there.
-    if (nearerTheEnd(value))
-        if (db::Statement *fromEnd = aroundStatement(AroundCountAfter))
+    // A row nearer the end is counted from there: the rows of a whole table, or of a list
+    // counted under a mark the store still gives, less those from the row's value on.
+    int from = 0;
+    if (nearerTheEnd(value)) {
+        if (db::Statement *fromEnd = aroundStatement(AroundCountAfter)) {
             st = fromEnd;
+        } else if (countHeld() >= 0 && countHeldMark().isValid() && storeMark() == countHeldMark()) {
+            if (db::Statement *fromValue = aroundStatement(AroundCountFrom)) {
+                st = fromValue;
+                from = countHeld();
+            }
+        }
+    }
     st->close();
     st->setTransaction(readingTransaction());
     bindWith(*st, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
     st->execute();
-    const int n = st->fetch() ? st->value(0).toInt() : -1;
+    int n = st->fetch() ? st->value(0).toInt() : -1;
     st->close();
+    if (from > 0 && n >= 0)
+        n = qMax(0, from - n);
     if (n >= 0) {
         if (m_countedPlaces.size() >= 32)
             m_countedPlaces.removeFirst();

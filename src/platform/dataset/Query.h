@@ -124,7 +124,7 @@ private:
     // The text's own parameters and those given (by upper-case name), bound to a statement.
     void bindWith(db::Statement &st, const QVariantMap &given);
     // The statements of the reading around a row; null when the text cannot be read so.
-    enum Around { AroundCount, AroundCountAfter, AroundFrom, AroundBefore, AroundNull, AroundStatements };
+    enum Around { AroundCount, AroundCountAfter, AroundCountFrom, AroundFrom, AroundBefore, AroundNull, AroundStatements };
     db::Statement *aroundStatement(Around which);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
