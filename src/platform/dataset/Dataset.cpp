@@ -566,8 +566,10 @@ void Dataset::reload(bool keepPosition)
     const int countHint = m_countHint;
     reopenKeepingIds();
     // The store's rows marked before anything is counted again: what was counted under the
-    // same mark holds. (A list whose rows all came at once has nothing to count.)
-    m_freshMark = keepPosition && !m_allFetched ? storeMark() : QVariant();
+    // same mark holds. Only where counting would follow otherwise: the rows were counted, or
+    // the row is far from the first ones (a list whose rows all came at once counts nothing).
+    const bool wouldCount = countHint >= 0 || oldPos >= 2 * firstBatch;
+    m_freshMark = keepPosition && !m_allFetched && wouldCount ? storeMark() : QVariant();
     const auto unchangedSince = [&](const QVariant &mark) { return mark.isValid() && mark == m_freshMark; };
     if (unchangedSince(countMark) && countHint >= 0 && !m_allFetched) {
         m_countHint = countHint;
