@@ -104,7 +104,7 @@ ItemPainter::ItemPainter(QPainter &painter)
 
 int ItemPainter::useFont(const Element &e)
 {
-    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const Font &f) { return f.spec == e.font; });
+    auto it = std::find_if(m_fonts.begin(), m_fonts.end(), [&](const Font &f) { return f.style == e.font; });
     if (it == m_fonts.end()) {
         m_fonts.append({e.font, reportFont(e.font), {}});
         it = m_fonts.end() - 1;

@@ -91,7 +91,7 @@ private:
     // One font per distinct style, so elements that share a style share the painter's
     // font (and the engines resolved for it) instead of setting a new one for each item.
     struct Font {
-        FontSpec spec;
+        FontSpec style;
         QFont font;
         QRawFont raw;  // the glyphs' font; made when first needed
     };

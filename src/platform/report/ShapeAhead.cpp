@@ -44,19 +44,19 @@ public:
 
 private:
     struct Font {
-        FontSpec spec;
+        FontSpec style;
         QFont font;
     };
 
-    int fontOf(const FontSpec &spec)
+    int fontOf(const FontSpec &style)
     {
         for (int i = 0; i < m_fonts.size(); ++i)
-            if (m_fonts.at(i).spec == spec)
+            if (m_fonts.at(i).style == style)
                 return i;
         // As a painter on the device would hold it: the style over the default font, at
         // the device's resolution.
-        const QFont font(reportFont(spec).resolve(QFont()), &m_device);
-        m_fonts.append({spec, font});
+        const QFont font(reportFont(style).resolve(QFont()), &m_device);
+        m_fonts.append({style, font});
         return int(m_fonts.size() - 1);
     }
 
