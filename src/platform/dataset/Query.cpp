@@ -561,19 +561,17 @@ db::Statement *Query::aroundStatement(Around which)
         statement = QStringLiteral("SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) "
                                    "FROM RDB$DATABASE");
         break;
-    case AroundCountAfter: {
-        // The rows of a whole table (counted without reading their values) less those from
-        // the value on (a range of the column's index), in one reading of the database.
-        const QString table = sql::wholeTable(text);
+    case AroundCountFromMarked: {
+        // The mark of the list's table (its rows counted without reading their values) and
+        // the rows from the value on (a range of the column's index), in one reading.
+        const QString table = sql::singleTable(text);
         if (table.isEmpty())
             return nullptr;
-        statement = QStringLiteral("SELECT (SELECT COUNT(*) FROM ") + table
-                    + QStringLiteral(") - (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM RDB$DATABASE");
+        statement = QStringLiteral("SELECT M.N, M.V, (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM "
+                                   "(SELECT COUNT(*) AS N, MAX(RDB$RECORD_VERSION) AS V FROM ")
+                    + table + QStringLiteral(") M");
         break;
     }
-    case AroundCountFrom:
-        statement = QStringLiteral("SELECT COUNT(*) %1D.%2 >= :PROCURADO_0");
-        break;
     case AroundFrom:
         statement = QStringLiteral("SELECT D.* %1D.%2 >= :PROCURADO_0\nORDER BY D.%2");
         break;
@@ -589,7 +587,7 @@ db::Statement *Query::aroundStatement(Around which)
         auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
         st->prepare(statement.arg(from, column));
         st->setDeferBlobs(true);
-        if (which > AroundCountFrom && st->columns().size() != m_columnFields.size())
+        if (which > AroundCountFromMarked && st->columns().size() != m_columnFields.size())
             throw Error(QStringLiteral("columns"));
         m_aroundStatements[which] = std::move(st);
         return m_aroundStatements[which].get();
@@ -638,27 +636,37 @@ int Query::countBefore(const Row &row)
     db::Statement *st = value.isValid() && !value.isNull() ? aroundStatement(AroundCount) : nullptr;
     if (!st || !aroundStatement(AroundFrom) || !aroundStatement(AroundBefore) || !aroundStatement(AroundNull))
         return -1;
+    const auto run = [&](db::Statement &counting) {
+        counting.close();
+        counting.setTransaction(readingTransaction());
+        bindWith(counting, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
+        counting.execute();
+        QVariantList row;
+        if (counting.fetch())
+            for (int i = 0; i < counting.columns().size(); ++i)
+                row << counting.value(i);
+        counting.close();
+        return row;
+    };
     // A row nearer the end is counted from there: the rows of a whole table, or of a list
-    // counted under a mark the store still gives, less those from the row's value on.
-    int from = 0;
-    if (nearerTheEnd(value)) {
-        if (db::Statement *fromEnd = aroundStatement(AroundCountAfter)) {
-            st = fromEnd;
-        } else if (countHeld() >= 0 && countHeldMark().isValid() && storeMark() == countHeldMark()) {
-            if (db::Statement *fromValue = aroundStatement(AroundCountFrom)) {
-                st = fromValue;
-                from = countHeld();
+    // counted under the mark its table still has (read in the same statement), less those
+    // from the row's value on.
+    int n = -1;
+    const bool whole = !sql::wholeTable(effectiveSql()).isEmpty();
+    const bool counted = countHeld() >= 0 && countHeldMark().isValid();
+    if (nearerTheEnd(value) && (whole || counted))
+        if (db::Statement *marked = aroundStatement(AroundCountFromMarked)) {
+            const QVariantList row = run(*marked);
+            if (row.size() == 3) {
+                const int fromValue = row.at(2).toInt();
+                if (whole)
+                    n = qMax(0, row.at(0).toInt() - fromValue);
+                else if (markOf(row.at(0).toInt(), row.at(1)) == countHeldMark())
+                    n = qMax(0, countHeld() - fromValue);
             }
         }
-    }
-    st->close();
-    st->setTransaction(readingTransaction());
-    bindWith(*st, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
-    st->execute();
-    int n = st->fetch() ? st->value(0).toInt() : -1;
-    st->close();
-    if (from > 0 && n >= 0)
-        n = qMax(0, from - n);
+    if (n < 0)
+        n = run(*st).value(0, -1).toInt();
     if (n >= 0) {
         if (m_countedPlaces.size() >= 32)
             m_countedPlaces.removeFirst();
@@ -762,6 +770,12 @@ Query::TableMark Query::markTable(const QString &table)
     return mark;
 }
 
+QVariant Query::markOf(int tableRows, const QVariant &newest) const
+{
+    // The list's own parameters too: other values, other rows.
+    return QVariantList{tableRows, newest, paramValues()};
+}
+
 QVariant Query::storeMark()
 {
     if (m_markFailed || !m_statement)
@@ -780,8 +794,7 @@ QVariant Query::storeMark()
         const TableMark mark = markTable(table);
         if (mark.rows < 0)
             return {};
-        // The list's own parameters: other values, other rows.
-        return QVariantList{mark.rows, mark.newest, paramValues()};
+        return markOf(mark.rows, mark.newest);
     } catch (const std::exception &) {
         m_markFailed = true;
         m_markStatement.reset();

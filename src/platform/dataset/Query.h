@@ -124,7 +124,7 @@ private:
     // The text's own parameters and those given (by upper-case name), bound to a statement.
     void bindWith(db::Statement &st, const QVariantMap &given);
     // The statements of the reading around a row; null when the text cannot be read so.
-    enum Around { AroundCount, AroundCountAfter, AroundCountFrom, AroundFrom, AroundBefore, AroundNull, AroundStatements };
+    enum Around { AroundCount, AroundCountFromMarked, AroundFrom, AroundBefore, AroundNull, AroundStatements };
     db::Statement *aroundStatement(Around which);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
@@ -169,6 +169,8 @@ private:
     std::unique_ptr<db::Statement> m_markStatement;  // its table's mark
     bool m_markFailed = false;
     TableMark markTable(const QString &table);
+    // The mark of the list's rows, from its table's.
+    QVariant markOf(int tableRows, const QVariant &newest) const;
     QString markedTableKey(const QString &table) const;
     // Places counted so far (the order value of a row, the rows before it), newest last: where
     // a row falls among them tells which end of the list it is nearer.
