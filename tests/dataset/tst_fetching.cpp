@@ -812,6 +812,49 @@ private slots:
         QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
     }
 
+    // After a refresh far down the list, the rows before the current one come back when the
+    // list is walked back to its start, in order, with what others changed meanwhile; a list
+    // emptied meanwhile has no current row.
+    void refreshFarDownThenWalkBack_data()
+    {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("rows come and gone before it")
+            << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (3, 250)"),
+                           QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0001X')"),
+                           QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5001, 'N0400X')")};
+        QTest::newRow("every row gone") << QStringList{QStringLiteral("DELETE FROM NUMEROS")};
+    }
+
+    void refreshFarDownThenWalkBack()
+    {
+        QFETCH(QStringList, changes);
+        createNamesWithTies();
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 600));
+        auto other = otherConnection();
+        for (const QString &change : changes)
+            db::Statement::exec(*other, change);
+        commitAndRefresh(&m_db->connection);
+        const QStringList order = tiesById(namedInOrder());
+        if (order.isEmpty()) {
+            QVERIFY(q->isEmpty());
+            QVERIFY(q->eof());
+            QVERIFY(q->bof());
+            QCOMPARE(q->recordCount(), 0);
+            return;
+        }
+        QCOMPARE(id(*q), 600);
+        QCOMPARE(q->recNo(), int(order.indexOf(QStringLiteral("N0600:600"))) + 1);
+        QStringList back;
+        for (; !q->bof(); q->prior())
+            back.prepend((*q)[QStringLiteral("TX_NOME")].asString() + QLatin1Char(':') + QString::number(id(*q)));
+        QCOMPARE(tiesById(back), order.mid(0, order.indexOf(QStringLiteral("N0600:600")) + 1));
+        QCOMPARE(q->recNo(), 1);
+        QCOMPARE(tiesById(walkNamed(*q)), order);
+    }
+
     // A lookup among rows not read yet asks the database for the row, with the same exact
     // match as among the rows read (case, trailing blanks, nulls), the first in the list's order.
     void lookupAmongRowsNotRead_data()

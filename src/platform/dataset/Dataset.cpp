@@ -5,6 +5,7 @@
 #include "dataset/FilterExpression.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 
@@ -80,7 +81,7 @@ struct Restore {
 
 } // namespace
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
+Dataset::Dataset(QObject *parent) : QObject(parent), m_rowsAtOpen(firstBatch) {}
 
 Dataset::~Dataset()
 {
@@ -511,7 +512,7 @@ void Dataset::refresh()
     run(afterRefresh);
 }
 
-void Dataset::reopenKeepingIds()
+void Dataset::reopenKeepingIds(int rowsAtOpen)
 {
     // Rows read again keep their identity by key, so that the current row and the
     // bookmarks taken before still find them.
@@ -529,6 +530,8 @@ void Dataset::reopenKeepingIds()
     m_countHint = -1;
     m_countTold = false;
     m_fetchBatch = 0;
+    m_rowsAtOpen = rowsAtOpen;
+    const auto restore = qScopeGuard([this] { m_rowsAtOpen = firstBatch; });
     openData(rows);
     m_allFetched = !rowsPending();
     if (!keys.isEmpty()) {
@@ -564,7 +567,11 @@ void Dataset::reload(bool keepPosition)
     const QVariant placesMark = std::exchange(m_placesMark, QVariant());
     const QVariant countMark = std::exchange(m_countMark, QVariant());
     const int countHint = m_countHint;
-    reopenKeepingIds();
+    // A row far from the first ones is found again from the end or by its key: the first
+    // rows are not read for it, only when the list is walked back to them.
+    const bool farFromStart = keepPosition && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch
+                              && !m_allFetched && storeOrdersRows();
+    reopenKeepingIds(farFromStart ? 0 : firstBatch);
     // The store's rows marked before anything is counted again: what was counted under the
     // same mark holds. Only where counting would follow otherwise: the rows were counted, or
     // the row is far from the first ones (a list whose rows all came at once counts nothing).
@@ -575,7 +582,7 @@ void Dataset::reload(bool keepPosition)
         m_countHint = countHint;
         m_countMark = countMark;
     }
-    if (keepPosition && !m_view.isEmpty()) {
+    if (keepPosition && (!m_view.isEmpty() || farFromStart)) {
         // The row that was current, read as far as needed to find it; else the same position.
         int found = -1;
         const auto fromTheEnd = [&] {
@@ -612,12 +619,13 @@ void Dataset::reload(bool keepPosition)
         for (int i = 0; found < 0 && currentId != 0 && viewHas(i); ++i)
             if (m_rows[m_view[i]].id == currentId)
                 found = i;
-        if (found < 0) {
+        if (found < 0 && viewHas(0)) {
             viewHas(qMax(oldPos, 0));
             found = qBound(0, oldPos, int(m_view.size()) - 1);
         }
-        m_current = found;
-        m_bof = m_current == 0;
+        m_current = m_view.isEmpty() ? -1 : found;
+        m_bof = m_current <= 0;
+        m_eof = m_view.isEmpty();
     }
     notifyDataSetChanged();
     if (!keepPosition && !isEmpty())
@@ -777,7 +785,12 @@ void Dataset::rememberTouched(const Row &row)
 
 bool Dataset::storeOrdersUnread() const
 {
-    return !m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty();
+    return !m_allFetched && storeOrdersRows();
+}
+
+bool Dataset::storeOrdersRows() const
+{
+    return !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty();
 }
 
 bool Dataset::canReachEnd() const
@@ -1197,7 +1210,8 @@ void Dataset::rebuildView()
             view << i;
     m_view = std::move(view);
     sortView();
-    viewHas(0);  // a filter may pass none of the rows read so far
+    if (m_rowsAtOpen > 0)
+        viewHas(0);  // a filter may pass none of the rows read so far
     m_current = m_view.isEmpty() ? -1 : 0;
     m_bof = true;
     m_eof = m_view.isEmpty();
@@ -1460,7 +1474,7 @@ void Dataset::last()
     // The last rows are read from the end, when the store can: not every row before them.
     // Rows read around one in the middle are read again from the start for it.
     if (m_middle && !backToTheFirstRows())
-        reopenKeepingIds();
+        reopenKeepingIds(firstBatch);
     if (!reachEnd(firstBatch))
         fetchAll();
     moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
@@ -1602,7 +1616,7 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
             });
             if (!held) {
                 if ((m_middle && !backToTheFirstRows()) || m_gap > 0 || m_tailRows > 0)
-                    reopenKeepingIds();
+                    reopenKeepingIds(firstBatch);
                 const int at = readAround(*first);
                 if (at >= 0 && rowMatches(m_rows[m_view[at]], fields, wanted, options)) {
                     scrollTo(at);

@@ -137,6 +137,9 @@ protected:
     // (invalid: none).
     int countHeld() const { return m_countHint; }
     const QVariant &countHeldMark() const { return m_countMark; }
+    // The rows a store gives when it opens: none while a refresh finds its row far from the
+    // first ones (they are read when the list is walked back to them).
+    int rowsAtOpen() const { return m_rowsAtOpen; }
     struct Row {
         quint64 id = 0;
         RowValues values;        // one per field, by index
@@ -231,6 +234,8 @@ protected:
     void notifyUpdateData();
     void notifyActiveChanged();
 
+    QList<Field *> keyFieldList() const;  // empty when a key field is missing
+
 private:
     friend class Field;
     friend class DataSource;
@@ -240,7 +245,6 @@ private:
     // Makes rows the dataset's rows; a row without an identity gets a new one.
     void takeRows(QList<Row> &&rows);
     QString rowKey(const Row &row, const QList<Field *> &fields) const;
-    QList<Field *> keyFieldList() const;  // empty when a key field is missing
     // Applies the filter to every row; the first visible row becomes the current one.
     void rebuildView();
     void applyFilter(const QString &text, const std::shared_ptr<FilterExpression> &expr, bool filtered,
@@ -297,7 +301,7 @@ private:
     void finishBefore();
     // The rows read again from the store, those read before keeping their identity by key;
     // the rows the store holds now.
-    void reopenKeepingIds();
+    void reopenKeepingIds(int rowsAtOpen);
     // From the rows read around a row back to the rows read from the start alone, the first
     // reading going on after them; false when it cannot.
     bool backToTheFirstRows();
@@ -307,6 +311,7 @@ private:
     // Rows not read yet are in the view in the store's own order: no filter or sort of
     // the view's own decides where they go, so the store can be asked for them.
     bool storeOrdersUnread() const;
+    bool storeOrdersRows() const;
     bool canReachEnd() const;
     // A row entered the view at a position, or left it: rows read from the end follow.
     void viewRowInserted(int viewPos, const Row &row);
@@ -348,6 +353,7 @@ private:
     bool m_autoCalcFields = true;
     bool m_allFetched = true;    // the store has handed over every row of this open
     int m_fetchBatch = 0;        // rows asked of the store at a time (grows while walking)
+    int m_rowsAtOpen;            // rows the store gives as it opens (see rowsAtOpen)
     int m_countHint = -1;        // the store's count of rows, while not all are fetched
     bool m_countTold = false;    // a count was given to the controls before all rows were here
     // Rows written here since the open, by key: the store may hand them over again.

@@ -480,7 +480,7 @@ void Query::openData(QList<Row> &rows)
                        && (f->dataType() != FieldType::String || f->size() == 0 || f->size() >= columns[i].length);
     }
     rows.clear();
-    fetchRows(rows, 64);
+    fetchRows(rows, rowsAtOpen());
 }
 
 void Query::readRow(db::Statement &st, Row &row)
@@ -915,12 +915,19 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
         }
         name += f->fieldName() + QLatin1Char(';');
     }
+    // By the whole key at most one row answers: its order is left out, so that the server
+    // reaches the row through the key's index instead of walking the order's index to it.
+    const QList<Field *> keys = keyFieldList();
+    const bool byKey = !keys.isEmpty() && std::all_of(keys.begin(), keys.end(), [&](Field *k) { return fields.contains(k); });
+    if (byKey)
+        name.prepend(QLatin1Char('K'));
     try {
         db::QuietErrors quiet(*m_connection);
         auto it = m_findStatements.find(name);
         if (it == m_findStatements.end()) {
             auto st = std::make_shared<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(QStringLiteral("SELECT D.* FROM (%1\n) D WHERE %2").arg(effectiveSql(), where.join(QStringLiteral(" AND "))));
+            const QString text = byKey ? sql::forCounting(effectiveSql()) : effectiveSql();
+            st->prepare(QStringLiteral("SELECT D.* FROM (%1\n) D WHERE %2").arg(text, where.join(QStringLiteral(" AND "))));
             st->setDeferBlobs(true);
             if (st->columns().size() != m_columnFields.size())
                 throw Error(QStringLiteral("columns"));
