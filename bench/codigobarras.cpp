@@ -259,6 +259,18 @@ int main(int argc, char *argv[])
     const bool linhasInteiras = itens.allFetched();
     const QVariant produtoDepois = produtos[QStringLiteral("ID_PRODUTO")].value();
     contagem->navPrincipal->click(ui::DbNavigator::Post);
+    // The window switched to and back with the line of the last read current.
+    const QVariant linhaAtual = itens[QStringLiteral("ID_ITEM")].value();
+    const int posicao = itens.recNo();
+    QList<double> ativacoes;
+    bool linhaMantida = true;
+    for (int i = 0; i < 5; ++i) {
+        t.restart();
+        contagem->FormActivate();
+        QCoreApplication::processEvents();
+        ativacoes << double(t.nsecsElapsed()) / 1e6;
+        linhaMantida = linhaMantida && itens[QStringLiteral("ID_ITEM")].value() == linhaAtual;
+    }
 
     const int linhasDepois = db::Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO = :ID"),
                                                    doInventario).toInt();
@@ -277,6 +289,9 @@ int main(int argc, char *argv[])
             std::printf(++ditas < 12 ? " #%d %.0f ms;" : " ...", i + 1, todas.at(i));
     std::printf("\n");
     linha("count: every read", decorridoContagem);
+    std::printf("count form activated, line %d of %d current: ", posicao, linhasDepois);
+    linha("median of 5", mediana(ativacoes));
+    std::printf("  (current line %s)\n", linhaMantida ? "kept" : "LOST");
     std::printf("count: product list read whole: %s; count's lines read whole: %s; list's product %s -> %s\n",
                 listaInteira ? "YES" : "no", linhasInteiras ? "YES" : "no", qPrintable(produtoNaLista.toString()),
                 qPrintable(produtoDepois.toString()));
