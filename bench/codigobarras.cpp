@@ -57,6 +57,15 @@ struct SemCaixas : ui::Dialogs {
     bool inputQuery(const QString &, const QString &, QString &, bool) override { return false; }
 };
 
+// A form shown as the active window, as the user has it when reading codes into it.
+void mostrarAtiva(QWidget &janela, const char *nome)
+{
+    janela.show();
+    QApplication::setActiveWindow(&janela);
+    if (!QTest::qWaitForWindowActive(&janela))
+        std::printf("the %s did not become the active window\n", nome);
+}
+
 void linha(const char *o_que, double valor, const char *unidade = "ms")
 {
     std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
@@ -133,10 +142,7 @@ int main(int argc, char *argv[])
     SemCaixas caixas;
     ui::Dialogs::install(&caixas);
     std::unique_ptr<TmovEntradas> form(TmstMaster::Criar<TmovEntradas>());
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    if (!QTest::qWaitForWindowActive(form.get()))
-        std::printf("the form did not become the active window\n");
+    mostrarAtiva(*form, "form");
     form->navPrincipal->click(ui::DbNavigator::Insert);
     (*darvo.tblEntradas)[QStringLiteral("ID_ESTOQUE")].setAsInteger(1);
     QElapsedTimer t;
@@ -186,10 +192,7 @@ int main(int argc, char *argv[])
 
     // ---- the count of a whole location
     std::unique_ptr<TmovInventarios> contagem(TmstMaster::Criar<TmovInventarios>());
-    contagem->show();
-    QApplication::setActiveWindow(contagem.get());
-    if (!QTest::qWaitForWindowActive(contagem.get()))
-        std::printf("the count form did not become the active window\n");
+    mostrarAtiva(*contagem, "count form");
     contagem->navPrincipal->click(ui::DbNavigator::Insert);
     ds::Query &cab = *darvo.tblInventario;
     ds::Query &itens = *darvo.tblInventarioProdutos;

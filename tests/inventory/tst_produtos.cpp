@@ -482,10 +482,7 @@ private slots:
     // location with none; the rows show the balance the balance routine gives.
     void atualizarEstoques()
     {
-        os::Clock::setNow([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
-        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Tinta', 'A')");
-        exec("INSERT INTO DWQ_SAIDAS (ID_SAIDA, ID_ESTOQUE, DT_SAIDA, TP_SITUACAO) VALUES (1, 2, '2024-01-10', 'A')");
-        exec("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 2)");
+        tintaComSaida();
         auto form = criar();
         QVERIFY(!form->SpeedButton29->isEnabled());  // while browsing
         form->navPrincipal->click(Nav::Edit);
@@ -506,10 +503,7 @@ private slots:
     // typed in the product stays open, and "Cancelar" leaves the product as it was.
     void atualizarEstoquesAoModificar()
     {
-        os::Clock::setNow([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
-        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Tinta', 'A')");
-        exec("INSERT INTO DWQ_SAIDAS (ID_SAIDA, ID_ESTOQUE, DT_SAIDA, TP_SITUACAO) VALUES (1, 2, '2024-01-10', 'A')");
-        exec("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 2)");
+        tintaComSaida();
         auto form = criar();
         form->navPrincipal->click(Nav::Edit);
         campo("TX_DESCRICAO").setAsString(QStringLiteral("Tinta azul"));
@@ -802,6 +796,14 @@ private slots:
 
 private:
     void exec(const char *sql) { m_inventory->exec(QString::fromUtf8(sql)); }
+    // Product 1 ("Tinta") with 2 gone out of location 2 in January; today is 15 March 2024.
+    void tintaComSaida()
+    {
+        os::Clock::setNow([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+        exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (1, '1', 'Tinta', 'A')");
+        exec("INSERT INTO DWQ_SAIDAS (ID_SAIDA, ID_ESTOQUE, DT_SAIDA, TP_SITUACAO) VALUES (1, 2, '2024-01-10', 'A')");
+        exec("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, NR_QUANTIDADE) VALUES (1, 1, 1, 2)");
+    }
     static void dtmBresmoltraRefresh();
 
     std::unique_ptr<Inventory> m_inventory;

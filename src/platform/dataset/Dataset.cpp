@@ -5,7 +5,6 @@
 #include "dataset/FilterExpression.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
 #include <algorithm>
 #include <atomic>
 
@@ -81,7 +80,7 @@ struct Restore {
 
 } // namespace
 
-Dataset::Dataset(QObject *parent) : QObject(parent), m_rowsAtOpen(firstBatch) {}
+Dataset::Dataset(QObject *parent) : QObject(parent) {}
 
 Dataset::~Dataset()
 {
@@ -424,7 +423,7 @@ void Dataset::open()
     m_countHint = -1;
     m_countTold = false;
     m_fetchBatch = 0;
-    openData(rows);
+    openData(rows, firstBatch);
     m_allFetched = !rowsPending();
     takeRows(std::move(rows));
     try {
@@ -512,7 +511,7 @@ void Dataset::refresh()
     run(afterRefresh);
 }
 
-void Dataset::reopenKeepingIds(int rowsAtOpen)
+void Dataset::reopenKeepingIds(int firstRows)
 {
     // Rows read again keep their identity by key, so that the current row and the
     // bookmarks taken before still find them.
@@ -530,9 +529,7 @@ void Dataset::reopenKeepingIds(int rowsAtOpen)
     m_countHint = -1;
     m_countTold = false;
     m_fetchBatch = 0;
-    m_rowsAtOpen = rowsAtOpen;
-    const auto restore = qScopeGuard([this] { m_rowsAtOpen = firstBatch; });
-    openData(rows);
+    openData(rows, firstRows);
     m_allFetched = !rowsPending();
     if (!keys.isEmpty()) {
         for (Row &r : rows)
@@ -542,7 +539,7 @@ void Dataset::reopenKeepingIds(int rowsAtOpen)
     m_pendingIds = m_allFetched ? QHash<QString, quint64>() : std::move(idsByKey);
     takeRows(std::move(rows));
     try {
-        rebuildView();
+        rebuildView(firstRows > 0);
     } catch (...) {
         m_view.clear();
         m_current = -1;
@@ -569,8 +566,8 @@ void Dataset::reload(bool keepPosition)
     const int countHint = m_countHint;
     // A row far from the first ones is found again from the end or by its key: the first
     // rows are not read for it, only when the list is walked back to them.
-    const bool farFromStart = keepPosition && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch
-                              && !m_allFetched && storeOrdersRows();
+    const bool farRow = keepPosition && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch;
+    const bool farFromStart = farRow && !m_allFetched && storeOrdersRows();
     reopenKeepingIds(farFromStart ? 0 : firstBatch);
     // The store's rows marked before anything is counted again: what was counted under the
     // same mark holds. Only where counting would follow otherwise: the rows were counted, or
@@ -601,7 +598,7 @@ void Dataset::reload(bool keepPosition)
         if (nearTheEnd)
             fromTheEnd();
         // A row far from both ends is read again by its key, with the rows around it only.
-        if (found < 0 && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch) {
+        if (found < 0 && farRow) {
             for (int i = 0; found < 0 && i < m_view.size(); ++i)
                 if (m_rows[m_view[i]].id == currentId)
                     found = i;
@@ -1199,7 +1196,7 @@ bool Dataset::passesFilter(int rowIndex)
     return !onFilterRecord || onFilterRecord(*this);
 }
 
-void Dataset::rebuildView()
+void Dataset::rebuildView(bool readFirstRows)
 {
     if (m_gap > 0 || m_middle)
         fetchAll();  // a placeholder cannot be filtered
@@ -1210,7 +1207,7 @@ void Dataset::rebuildView()
             view << i;
     m_view = std::move(view);
     sortView();
-    if (m_rowsAtOpen > 0)
+    if (readFirstRows)
         viewHas(0);  // a filter may pass none of the rows read so far
     m_current = m_view.isEmpty() ? -1 : 0;
     m_bof = true;

@@ -137,9 +137,6 @@ protected:
     // (invalid: none).
     int countHeld() const { return m_countHint; }
     const QVariant &countHeldMark() const { return m_countMark; }
-    // The rows a store gives when it opens: none while a refresh finds its row far from the
-    // first ones (they are read when the list is walked back to them).
-    int rowsAtOpen() const { return m_rowsAtOpen; }
     struct Row {
         quint64 id = 0;
         RowValues values;        // one per field, by index
@@ -147,10 +144,11 @@ protected:
         bool placeholder = false; // a row of the store not read yet (between the first and the last rows read)
     };
 
-    // Storage. openData replaces the data fields' binding and gives the first rows (a store
-    // that reads as it goes gives the rest through fetchRows); the others write a row's
-    // change to the store and may update the row (e.g. values the store assigned).
-    virtual void openData(QList<Row> &rows) = 0;
+    // Storage. openData replaces the data fields' binding and gives the first rows, up to
+    // firstRows of them for a store that reads as it goes (it gives the rest through
+    // fetchRows; none while a refresh finds its row far from the first ones); the others
+    // write a row's change to the store and may update the row (e.g. values the store assigned).
+    virtual void openData(QList<Row> &rows, int firstRows) = 0;
     virtual void closeData() {}
     // Whether rows not yet handed over may follow.
     virtual bool rowsPending() const { return false; }
@@ -245,8 +243,9 @@ private:
     // Makes rows the dataset's rows; a row without an identity gets a new one.
     void takeRows(QList<Row> &&rows);
     QString rowKey(const Row &row, const QList<Field *> &fields) const;
-    // Applies the filter to every row; the first visible row becomes the current one.
-    void rebuildView();
+    // Applies the filter to every row; the first visible row becomes the current one. The
+    // first rows are read when none passes, unless they are to stay unread.
+    void rebuildView(bool readFirstRows = true);
     void applyFilter(const QString &text, const std::shared_ptr<FilterExpression> &expr, bool filtered,
                      bool caseInsensitive);
     bool passesFilter(int rowIndex);
@@ -301,7 +300,7 @@ private:
     void finishBefore();
     // The rows read again from the store, those read before keeping their identity by key;
     // the rows the store holds now.
-    void reopenKeepingIds(int rowsAtOpen);
+    void reopenKeepingIds(int firstRows);
     // From the rows read around a row back to the rows read from the start alone, the first
     // reading going on after them; false when it cannot.
     bool backToTheFirstRows();
@@ -353,7 +352,6 @@ private:
     bool m_autoCalcFields = true;
     bool m_allFetched = true;    // the store has handed over every row of this open
     int m_fetchBatch = 0;        // rows asked of the store at a time (grows while walking)
-    int m_rowsAtOpen;            // rows the store gives as it opens (see rowsAtOpen)
     int m_countHint = -1;        // the store's count of rows, while not all are fetched
     bool m_countTold = false;    // a count was given to the controls before all rows were here
     // Rows written here since the open, by key: the store may hand them over again.

@@ -11,10 +11,11 @@ Field &MemTable::addField(const QString &name, FieldType type, int size)
     return declareField(name, type, size);
 }
 
-void MemTable::openData(QList<Row> &rows)
+void MemTable::openData(QList<Row> &rows, int firstRows)
 {
-    // Rows handed in are kept: a refresh of a table in memory changes nothing.
+    // Rows handed in are kept, all of them: a refresh of a table in memory changes nothing.
     Q_UNUSED(rows);
+    Q_UNUSED(firstRows);
     beginBinding();
     const QList<Field *> list = fields();
     for (Field *f : list)

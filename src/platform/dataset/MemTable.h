@@ -20,7 +20,7 @@ public:
     QString indexFieldNames() const { return sortOrder(); }
 
 protected:
-    void openData(QList<Row> &rows) override;
+    void openData(QList<Row> &rows, int firstRows) override;
     void insertData(Row &, const QVector<bool> &) override {}
     void updateData(const Row &, Row &, const QVector<bool> &) override {}
     void deleteData(const Row &) override {}

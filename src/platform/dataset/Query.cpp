@@ -422,7 +422,7 @@ void Query::masterChanged()
     reload(false);
 }
 
-void Query::openData(QList<Row> &rows)
+void Query::openData(QList<Row> &rows, int firstRows)
 {
     db::Statement &st = statement();
     if (!st.isSelect())
@@ -480,7 +480,7 @@ void Query::openData(QList<Row> &rows)
                        && (f->dataType() != FieldType::String || f->size() == 0 || f->size() >= columns[i].length);
     }
     rows.clear();
-    fetchRows(rows, rowsAtOpen());
+    fetchRows(rows, firstRows);
 }
 
 void Query::readRow(db::Statement &st, Row &row)
@@ -745,25 +745,34 @@ QString Query::markedTableKey(const QString &table) const
 
 Query::TableMark Query::markTable(const QString &table)
 {
+    if (m_markFailed)
+        return {};
     const std::pair<db::Transaction *, QString> roundKey{readingTransaction(), table};
     if (markRound && markRound->connection == m_connection)
         if (const auto it = markRound->marks.constFind(roundKey); it != markRound->marks.constEnd())
             return *it;
-    db::QuietErrors quiet(*m_connection);
-    if (!m_markStatement) {
-        auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-        st->prepare(QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM %1").arg(table));
-        m_markStatement = std::move(st);
-    }
-    db::Statement &st = *m_markStatement;
-    st.setTransaction(readingTransaction());
-    st.execute();
     TableMark mark;
-    if (st.fetch()) {
-        mark.rows = st.value(0).toInt();
-        mark.newest = st.value(1);
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (!m_markStatement) {
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM %1").arg(table));
+            m_markStatement = std::move(st);
+        }
+        db::Statement &st = *m_markStatement;
+        st.setTransaction(readingTransaction());
+        st.execute();
+        if (st.fetch()) {
+            mark.rows = st.value(0).toInt();
+            mark.newest = st.value(1);
+        }
+        st.close();
+    } catch (const std::exception &) {
+        // A table the server will not mark: its lists are counted as any other list.
+        m_markFailed = true;
+        m_markStatement.reset();
+        return {};
     }
-    st.close();
     rowsMarked().insert(markedTableKey(table), mark.rows);
     if (markRound && markRound->connection == m_connection)
         markRound->marks.insert(roundKey, mark);
@@ -790,16 +799,8 @@ QVariant Query::storeMark()
         if (tableRows < 0 || m_lastCount < 0 || tableRows > 4 * qMax(m_lastCount, 1000))
             return {};
     }
-    try {
-        const TableMark mark = markTable(table);
-        if (mark.rows < 0)
-            return {};
-        return markOf(mark.rows, mark.newest);
-    } catch (const std::exception &) {
-        m_markFailed = true;
-        m_markStatement.reset();
-        return {};
-    }
+    const TableMark mark = markTable(table);
+    return mark.rows < 0 ? QVariant() : markOf(mark.rows, mark.newest);
 }
 
 int Query::countRows()
@@ -807,17 +808,11 @@ int Query::countRows()
     if (m_countFailed || !m_statement)
         return -1;
     // A list of a whole table is counted with the table's mark, in the same reading.
-    if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty() && !m_markFailed) {
-        try {
-            if (const TableMark mark = markTable(table); mark.rows >= 0) {
-                m_lastCount = mark.rows;
-                return mark.rows;
-            }
-        } catch (const std::exception &) {
-            m_markFailed = true;
-            m_markStatement.reset();
+    if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty())
+        if (const TableMark mark = markTable(table); mark.rows >= 0) {
+            m_lastCount = mark.rows;
+            return mark.rows;
         }
-    }
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement) {

@@ -77,7 +77,7 @@ public:
     int rowsAffected() const { return m_rowsAffected; }
 
 protected:
-    void openData(QList<Row> &rows) override;
+    void openData(QList<Row> &rows, int firstRows) override;
     void closeData() override;
     bool rowsPending() const override;
     void fetchRows(QList<Row> &rows, int count) override;
