@@ -292,6 +292,80 @@ private slots:
         QVERIFY(q->findField(QStringLiteral("ID_1")));
     }
 
+    // A lookup joined to the rows is not read to count them: the count is the same whether or
+    // not a row has its match, and a condition on the lookup still counts through it.
+    void countsLeaveOutLookupsOnTheirKey()
+    {
+        createNumbers(300);
+        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
+        for (int f = 1; f <= 5; ++f)
+            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+        int errors = 0;
+        m_db->connection.onError = [&](const db::Error &, bool &) { ++errors; };
+        const QString lookup = QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F ON F.ID_FAIXA = N.ID_GRUPO ");
+        const struct {
+            QString where;
+            int rows;
+        } cases[] = {
+            {QString(), 300},
+            {QStringLiteral("WHERE N.ID <= 95"), 95},
+            {QStringLiteral("WHERE F.TX_FAIXA = 'F2'"), 30},
+            {QStringLiteral("WHERE TX_FAIXA IS NULL"), 150},  // the lookup's column named alone
+        };
+        for (const auto &c : cases) {
+            auto q = m_db->query(lookup + c.where + QStringLiteral(" ORDER BY F.TX_FAIXA"));
+            q->open();
+            QCOMPARE(q->recordCount(), c.rows);
+            QVERIFY(c.rows < 64 || !q->allFetched());
+        }
+        QCOMPARE(errors, 0);
+    }
+
+    void countWithoutLookups_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("counted");
+        const QString select = QStringLiteral("SELECT I.*, G.TX_GRUPO FROM ITENS I ");
+        const QString onKey = QStringLiteral("LEFT JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO ");
+        QTest::newRow("left out") << select + onKey + "WHERE I.TP_SIT = 'A  B' ORDER BY G.TX_GRUPO;"
+                                  << "SELECT COUNT(*) FROM ITENS I WHERE I.TP_SIT = 'A  B'";
+        QTest::newRow("by table names") << "SELECT ITENS.*, GRUPOS.TX_GRUPO FROM ITENS LEFT OUTER JOIN GRUPOS "
+                                           "ON ITENS.ID_GRUPO = GRUPOS.ID_GRUPO ORDER BY GRUPOS.TX_GRUPO"
+                                        << "SELECT COUNT(*) FROM ITENS";
+        QTest::newRow("one match still") << select + "LEFT JOIN GRUPOS AS G ON I.ID_GRUPO = G.ID_GRUPO AND G.TX_GRUPO <> 'x'"
+                                         << "SELECT COUNT(*) FROM ITENS I";
+        QTest::newRow("one freed by another")
+            << select + onKey + "LEFT JOIN ITENS J ON J.ID = G.ID_GRUPO WHERE I.ID > 1" << "SELECT COUNT(*) FROM ITENS I WHERE I.ID > 1";
+        QTest::newRow("kept with what it frees") << select + onKey + "LEFT JOIN ITENS J ON J.ID = G.ID_GRUPO WHERE J.ID > 1"
+                                                 << "";
+        QTest::newRow("inner join kept") << select + "JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO" << "";
+        QTest::newRow("inner join kept, lookup left out")
+            << select + "JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO LEFT JOIN GRUPOS H ON H.ID_GRUPO = I.ID_GRUPO"
+            << "SELECT COUNT(*) FROM ITENS I JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO";
+        QTest::newRow("condition on it") << select + onKey + "WHERE G.TX_GRUPO = 'x'" << "";
+        QTest::newRow("named in a subquery") << select + onKey + "WHERE EXISTS (SELECT 1 FROM ITENS X WHERE X.ID = G.ID_GRUPO)" << "";
+        QTest::newRow("not its key") << select + "LEFT JOIN GRUPOS G ON G.TX_GRUPO = I.TX_NOME" << "";
+        QTest::newRow("either") << select + "LEFT JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO OR G.ID_GRUPO = I.ID" << "";
+        QTest::newRow("no key (a view)") << select + "LEFT JOIN VISTA G ON G.ID_GRUPO = I.ID_GRUPO" << "";
+        QTest::newRow("distinct") << "SELECT DISTINCT I.ID FROM ITENS I " + onKey << "";
+        QTest::newRow("aggregate") << "SELECT MAX(G.TX_GRUPO) FROM ITENS I " + onKey << "";
+        QTest::newRow("first rows") << "SELECT FIRST 3 I.* FROM ITENS I " + onKey + "ORDER BY G.TX_GRUPO" << "";
+        QTest::newRow("commas") << "SELECT I.* FROM ITENS I " + onKey + ", GRUPOS K" << "";
+        QTest::newRow("comment") << select + onKey + "-- x\n" << "";
+    }
+
+    void countWithoutLookups()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, counted);
+        const auto primaryKey = [](const QString &table) {
+            return table == QLatin1String("GRUPOS") ? QStringList{QStringLiteral("ID_GRUPO")}
+                   : table == QLatin1String("ITENS") ? QStringList{QStringLiteral("ID")}
+                                                     : QStringList();
+        };
+        QCOMPARE(sql::countWithoutLookups(text, primaryKey), counted);
+    }
+
     void orderingItems()
     {
         auto master = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));

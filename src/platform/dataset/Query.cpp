@@ -815,11 +815,8 @@ int Query::countRows()
         }
     try {
         db::QuietErrors quiet(*m_connection);
-        if (!m_countStatement) {
-            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(effectiveSql())));
-            m_countStatement = std::move(st);
-        }
+        if (!m_countStatement)
+            m_countStatement = prepareCount();
         m_countStatement->setTransaction(readingTransaction());
         bindParams(*m_countStatement);
         m_countStatement->execute();
@@ -834,6 +831,27 @@ int Query::countRows()
         m_countStatement.reset();
         return -1;
     }
+}
+
+// The count of the text's rows. A lookup joined to the rows (a LEFT JOIN on the key of its
+// table) neither adds nor removes a row: the count leaves it out, and does not read it for
+// every row, unless the server cannot count the text so.
+std::unique_ptr<db::Statement> Query::prepareCount()
+{
+    const QString text = effectiveSql();
+    const QString withoutLookups = sql::countWithoutLookups(text, [this](const QString &table) { return primaryKey(table); });
+    if (!withoutLookups.isEmpty()) {
+        try {
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(withoutLookups);
+            return st;
+        } catch (const std::exception &) {
+            // A condition on a column of the lookup, named without its table: counted whole.
+        }
+    }
+    auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+    st->prepare(QStringLiteral("SELECT COUNT(*) FROM (%1\n)").arg(sql::forCounting(text)));
+    return st;
 }
 
 bool Query::openFromEnd()

@@ -152,6 +152,7 @@ private:
     QPointer<db::Connection> m_connectionAlive;
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
+    std::unique_ptr<db::Statement> prepareCount();
     std::unique_ptr<db::Statement> m_endStatement;    // its rows from the last one
     bool m_endFailed = false;
     QHash<QString, std::shared_ptr<db::Statement>> m_findStatements;  // rows sought by fields

@@ -244,4 +244,217 @@ QString reversedOrder(const QString &text)
     return withOrderBy(text, reversed.join(QStringLiteral(", ")));
 }
 
+
+namespace {
+
+struct Token {
+    qsizetype start;
+    qsizetype end;
+    QString upper;  // a word in upper case; else the character ("'" for a whole literal)
+    int depth;
+    bool word;
+};
+
+// Every token of a text, at every depth of parentheses; false for a text with comments or
+// quoted names, which are not read here.
+bool readTokens(const QString &t, QList<Token> &tokens)
+{
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    while (i < n) {
+        const QChar c = t.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'"' || (c == u'-' && i + 1 < n && t.at(i + 1) == u'-') || (c == u'/' && i + 1 < n && t.at(i + 1) == u'*')) {
+            return false;
+        } else if (c == u'\'') {
+            const qsizetype start = i;
+            for (++i; i < n; ++i)
+                if (t.at(i) == c) {
+                    if (i + 1 < n && t.at(i + 1) == c)
+                        ++i;
+                    else
+                        break;
+                }
+            ++i;
+            tokens << Token{start, qMin(i, n), QStringLiteral("'"), depth, false};
+        } else if (wordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && wordChar(t.at(i)))
+                ++i;
+            tokens << Token{start, i, t.mid(start, i - start).toUpper(), depth, true};
+        } else {
+            if (c == u')')
+                --depth;
+            tokens << Token{i, i + 1, QString(c), depth, false};
+            if (c == u'(')
+                ++depth;
+            ++i;
+        }
+    }
+    return depth == 0;
+}
+
+// A join of the outer FROM: its tokens [begin, end), and, for a LEFT JOIN of a table matched
+// on its whole key, the name its columns are read by (its alias, else its table).
+struct Join {
+    int begin = 0;
+    int end = 0;
+    QString lookupName;
+};
+
+bool isWord(const QList<Token> &tk, int i, const char *word)
+{
+    return i >= 0 && i < tk.size() && tk[i].word && tk[i].upper == QLatin1String(word);
+}
+
+bool isSymbol(const QList<Token> &tk, int i, char symbol)
+{
+    return i >= 0 && i < tk.size() && !tk[i].word && tk[i].upper == QLatin1Char(symbol);
+}
+
+// Whether the ON condition [on, end) is a conjunction holding "name.KEY = other.COLUMN" for
+// every column of the key: at most one row of the table then matches each row joined to it.
+bool matchesWholeKey(const QList<Token> &tk, int on, int end, const QString &name, const QStringList &key)
+{
+    if (key.isEmpty())
+        return false;
+    for (int i = on; i < end; ++i)
+        if (tk[i].depth != 0 || isWord(tk, i, "OR") || isWord(tk, i, "NOT"))
+            return false;
+    QStringList covered;
+    for (int i = on + 1; i + 7 <= end; ++i) {
+        const bool conjunct = (isWord(tk, i - 1, "ON") || isWord(tk, i - 1, "AND")) && (i + 7 == end || isWord(tk, i + 7, "AND"));
+        if (!conjunct || !tk[i].word || !isSymbol(tk, i + 1, '.') || !tk[i + 2].word || !isSymbol(tk, i + 3, '=')
+            || !tk[i + 4].word || !isSymbol(tk, i + 5, '.') || !tk[i + 6].word)
+            continue;
+        const bool ownOnLeft = tk[i].upper == name, ownOnRight = tk[i + 4].upper == name;
+        if (ownOnLeft != ownOnRight)
+            covered << (ownOnLeft ? tk[i + 2].upper : tk[i + 6].upper);
+    }
+    for (const QString &column : key)
+        if (!covered.contains(column))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey)
+{
+    QList<Token> tk;
+    if (!readTokens(text, tk) || !isWord(tk, 0, "SELECT"))
+        return {};
+    static const QStringList notPlain{QStringLiteral("DISTINCT"), QStringLiteral("FIRST"), QStringLiteral("SKIP"),
+                                      QStringLiteral("OVER"), QStringLiteral("GROUP"), QStringLiteral("HAVING"),
+                                      QStringLiteral("PLAN"), QStringLiteral("UNION"), QStringLiteral("ROWS"),
+                                      QStringLiteral("OFFSET"), QStringLiteral("FETCH"), QStringLiteral("FOR"),
+                                      QStringLiteral("WITH")};
+    static const QStringList aggregates{QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                        QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("LIST")};
+    // The outer FROM runs to WHERE or ORDER BY; what follows ORDER BY is left out.
+    int from = -1, fromEnd = -1, order = -1;
+    for (int i = 1; i < tk.size() && order < 0; ++i) {
+        if (tk[i].depth != 0)
+            continue;
+        if (tk[i].word && (notPlain.contains(tk[i].upper) || (from < 0 && aggregates.contains(tk[i].upper) && isSymbol(tk, i + 1, '('))))
+            return {};
+        if (from < 0) {
+            if (isWord(tk, i, "FROM"))
+                from = i;
+        } else if (fromEnd < 0 && isSymbol(tk, i, ',')) {
+            return {};  // tables joined by commas
+        } else if (fromEnd < 0 && isWord(tk, i, "WHERE")) {
+            fromEnd = i;
+        } else if (isWord(tk, i, "ORDER") && isWord(tk, i + 1, "BY")) {
+            order = i;
+        }
+    }
+    for (int i = order + 1; order >= 0 && i < tk.size(); ++i)
+        if (tk[i].depth == 0 && tk[i].word && notPlain.contains(tk[i].upper))
+            return {};
+    int bodyStop = order >= 0 ? order : int(tk.size());
+    while (bodyStop > 0 && isSymbol(tk, bodyStop - 1, ';'))
+        --bodyStop;
+    if (from < 0 || from + 1 >= bodyStop)
+        return {};
+    if (fromEnd < 0)
+        fromEnd = bodyStop;
+
+    static const QStringList joinKinds{QStringLiteral("LEFT"), QStringLiteral("RIGHT"), QStringLiteral("FULL"),
+                                       QStringLiteral("INNER"), QStringLiteral("OUTER"), QStringLiteral("CROSS"),
+                                       QStringLiteral("NATURAL")};
+    QList<Join> joins;
+    QList<int> joinWords;
+    for (int i = from + 1; i < fromEnd; ++i) {
+        if (tk[i].depth != 0 || !isWord(tk, i, "JOIN"))
+            continue;
+        Join j;
+        j.begin = i;
+        while (j.begin - 1 > from && tk[j.begin - 1].word && joinKinds.contains(tk[j.begin - 1].upper))
+            --j.begin;
+        if (!joins.isEmpty())
+            joins.last().end = j.begin;
+        j.end = fromEnd;
+        joins << j;
+        joinWords << i;
+    }
+    for (int k = 0; k < joins.size(); ++k) {
+        Join &j = joins[k];
+        if (!isWord(tk, j.begin, "LEFT"))
+            continue;
+        // LEFT [OUTER] JOIN TABLE [[AS] ALIAS] ON ...
+        const int table = joinWords[k] + 1;
+        if (table >= j.end || !tk[table].word || isSymbol(tk, table + 1, '(') || isSymbol(tk, table + 1, '.'))
+            continue;
+        int on = table + 1;
+        if (isWord(tk, on, "AS"))
+            ++on;
+        QString name = tk[table].upper;
+        if (on < j.end && tk[on].word && !isWord(tk, on, "ON"))
+            name = tk[on++].upper;
+        if (isWord(tk, on, "ON") && matchesWholeKey(tk, on, j.end, name, primaryKey(tk[table].upper)))
+            j.lookupName = name;
+    }
+
+    // A lookup is left out while nothing but the select list and the joins left out name it;
+    // leaving one out may free another that only it named.
+    QVector<bool> out(joins.size(), false);
+    const auto namedElsewhere = [&](int k) {
+        for (int i = from; i < bodyStop; ++i) {
+            if (!tk[i].word || tk[i].upper != joins[k].lookupName)
+                continue;
+            bool inLeftOut = false;
+            for (int m = 0; m < joins.size() && !inLeftOut; ++m)
+                inLeftOut = (m == k || out[m]) && i >= joins[m].begin && i < joins[m].end;
+            if (!inLeftOut)
+                return true;
+        }
+        return false;
+    };
+    bool leftOut = false;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int k = int(joins.size()) - 1; k >= 0; --k)
+            if (!out[k] && !joins[k].lookupName.isEmpty() && !namedElsewhere(k))
+                out[k] = changed = leftOut = true;
+    }
+    if (!leftOut)
+        return {};
+
+    QString counted = QStringLiteral("SELECT COUNT(*) FROM");
+    qsizetype copied = tk[from].end;
+    for (int k = 0; k < joins.size(); ++k) {
+        if (!out[k])
+            continue;
+        counted += text.mid(copied, tk[joins[k].begin].start - copied);
+        copied = joins[k].end < tk.size() ? tk[joins[k].end].start : text.size();
+    }
+    const qsizetype stop = bodyStop < tk.size() ? tk[bodyStop].start : tk.last().end;
+    if (stop > copied)
+        counted += text.mid(copied, stop - copied);
+    return counted.trimmed();
+}
+
 } // namespace ds::sql

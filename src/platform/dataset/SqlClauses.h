@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace ds::sql {
 
@@ -19,6 +22,14 @@ QString forCounting(const QString &text);
 // text itself. Empty when that cannot be said from the text: no outer ORDER BY, a NULLS
 // clause, or FIRST, SKIP or ROWS picking rows by the order.
 QString reversedOrder(const QString &text);
+
+// "SELECT COUNT(*) FROM ..." counting the text's rows without reading what a count does not
+// need: its outer ORDER BY, and each LEFT JOIN of a table matched on its whole primary key
+// (every row of the text stays, with one match or none) that nothing else in the text names
+// but its select list. primaryKey gives a table's key columns in upper case (none for a view).
+// Empty when no such join can be left out, or when the text is not a plain SELECT of joined
+// tables (DISTINCT, aggregates, GROUP BY, UNION, FIRST, comments, quoted names ...).
+QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey);
 
 // The column the text's rows are ordered by, in upper case, when its outer ORDER BY is that
 // one column by name, ascending; empty otherwise.
