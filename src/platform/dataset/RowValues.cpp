@@ -3,6 +3,7 @@
 #include "core/Money.h"
 
 #include <QDateTime>
+#include <QVarLengthArray>
 #include <cstring>
 
 namespace ds {
@@ -87,7 +88,11 @@ bool encode(QByteArray &out, const QVariant &v)
         if (s.size() <= 0xFFFF && fitsLatin1(s)) {
             out.append(char(TagLatin1));
             put<quint16>(out, quint16(s.size()));
-            out.append(s.toLatin1());
+            const qsizetype at = out.size();
+            out.resize(at + s.size());
+            char *to = out.data() + at;
+            for (QChar c : s)
+                *to++ = char(c.unicode());
         } else {
             out.append(char(TagUtf16));
             put<quint32>(out, quint32(s.size()));
@@ -268,10 +273,12 @@ void RowValues::pack()
 {
     if (isPacked() || m_count == 0)
         return;
+    // The values are encoded into a buffer the thread keeps, then copied once behind the
+    // header: a row costs one allocation, of its exact size.
+    static thread_local QByteArray values;
+    values.truncate(0);
     const int groups = (m_count + groupSize - 1) / groupSize;
-    QByteArray values;
-    values.reserve(m_count * 6);
-    QVector<quint32> offsets(groups);
+    QVarLengthArray<quint32, 16> offsets(groups);
     QVector<std::pair<int, QVariant>> extra;
     for (int i = 0; i < m_count; ++i) {
         if (i % groupSize == 0)
@@ -280,17 +287,23 @@ void RowValues::pack()
             extra.append({i, m_loose.at(i)});
     }
     const bool wide = values.size() > 0xFFFF;
-    QByteArray out;
-    out.reserve(headerSize + groups * (wide ? 4 : 2) + values.size());
-    put<quint16>(out, quint16(m_count));
-    out.append(char(wide ? 4 : 2));
-    for (quint32 o : std::as_const(offsets)) {
-        if (wide)
-            put<quint32>(out, o);
-        else
-            put<quint16>(out, quint16(o));
+    const qsizetype header = headerSize + qsizetype(groups) * (wide ? 4 : 2);
+    QByteArray out(header + values.size(), Qt::Uninitialized);
+    char *p = out.data();
+    const quint16 count = quint16(m_count);
+    std::memcpy(p, &count, sizeof count);
+    p[2] = char(wide ? 4 : 2);
+    for (int g = 0; g < groups; ++g) {
+        if (wide) {
+            std::memcpy(p + headerSize + g * 4, &offsets[g], 4);
+        } else {
+            const quint16 narrow = quint16(offsets[g]);
+            std::memcpy(p + headerSize + g * 2, &narrow, 2);
+        }
     }
-    out.append(values);
+    std::memcpy(p + header, values.constData(), size_t(values.size()));
+    if (values.capacity() > 0x10000)
+        values = QByteArray();  // a row of long texts: its room is not kept
     m_packed = std::move(out);
     m_loose = QVector<QVariant>();
     m_extra = std::move(extra);
