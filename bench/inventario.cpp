@@ -1,7 +1,10 @@
 // A count of a whole location and the movement card, on a copy of the benchmark shop (20 000
 // products, 5 locations, 2 000 000 movement lines): "Registrar Estoque Atual" on a new count
 // (every product of the location becomes a line), again on the count now full, "Conciliar" of
-// all its lines, and the card of one product with some 10 000 rows computed and shown.
+// all its lines, and the card of one product with some 10 000 rows computed and shown. Then
+// the entry, exit and transfer forms over the shop's tens of thousands of documents: opened,
+// "Último", and the window activated with the last document current; exits again once the card
+// has been used.
 // Run by hand: bench_inventario [shop.fdb]. The shop file (default: the one SALDOS_FDB names,
 // else /tmp/h-saldos2-final.fdb) is copied first and never written to.
 #include "Programa.h"
@@ -10,7 +13,10 @@
 #include "dataset/Query.h"
 #include "frame/Application.h"
 #include "inventory/ufrmMovimentoEstoque.h"
+#include "inventory/umovEntradas.h"
 #include "inventory/umovInventarios.h"
+#include "inventory/umovSaidas.h"
+#include "inventory/umovTransferencias.h"
 #include "ui/DbNavigator.h"
 
 #include <QDateEdit>
@@ -114,6 +120,33 @@ int main(int argc, char *argv[])
     TdtmDarvo &darvo = modulos.darvo;
     db::Connection &c = *sistema.IBODatabase;
 
+    // ---- the movement documents
+    const auto documentos = [&](auto *criado, ds::Query &lista, const char *nome) {
+        std::unique_ptr<std::remove_pointer_t<decltype(criado)>> form(criado);
+        t.restart();
+        form->show();
+        QCoreApplication::processEvents();
+        const double abrir = ms(t);
+        t.restart();
+        form->navPrincipal->click(ui::DbNavigator::Last);
+        QCoreApplication::processEvents();
+        const double ultimo = ms(t);
+        QList<double> ativacoes;
+        for (int i = 0; i < 5; ++i) {
+            t.restart();
+            form->FormActivate();
+            QCoreApplication::processEvents();
+            ativacoes << ms(t);
+        }
+        std::printf("%s: %d documents, the last one current: %s\n", nome, lista.recordCount(), lista.eof() ? "yes" : "NO");
+        linha("  form opened (first documents shown)", abrir);
+        linha("  \"Último\"", ultimo);
+        linha("  window activated, the last document current (median of 5)", mediana(ativacoes));
+    };
+    documentos(TmstMaster::Criar<TmovEntradas>(), *darvo.tblEntradas, "entries");
+    documentos(TmstMaster::Criar<TmovSaidas>(), *darvo.tblSaidas, "exits");
+    documentos(TmstMaster::Criar<TmovTransferencias>(), *darvo.tblTransferencias, "transfers");
+
     // ---- the count
     {
         std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
@@ -195,5 +228,9 @@ int main(int argc, char *argv[])
         std::printf("card from the first count: %lld rows\n", qlonglong(form->cartao().linhas.size()));
         linha("movement card from the first count (\"Ver Todo Movimento\", median of 3)", mediana(vezes));
     }
+
+    // The card leaves the product list filtered on active products and on its own text (as it
+    // is meant to): the forms opened after it are timed again.
+    documentos(TmstMaster::Criar<TmovSaidas>(), *darvo.tblSaidas, "exits, after the movement card");
     return 0;
 }
