@@ -16,6 +16,21 @@ struct Word {
 
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
+// The position after the quoted text that starts at i (a doubled quote inside stays inside).
+qsizetype afterQuoted(const QString &t, qsizetype i)
+{
+    const QChar quote = t.at(i);
+    const qsizetype n = t.size();
+    for (++i; i < n; ++i)
+        if (t.at(i) == quote) {
+            if (i + 1 < n && t.at(i + 1) == quote)
+                ++i;
+            else
+                return i + 1;
+        }
+    return n;
+}
+
 // The words of the outer query, in order.
 QList<Word> outerWords(const QString &t)
 {
@@ -26,15 +41,7 @@ QList<Word> outerWords(const QString &t)
     while (i < n) {
         const QChar c = t.at(i);
         if (c == u'\'' || c == u'"') {
-            // A doubled quote inside stays inside.
-            for (++i; i < n; ++i)
-                if (t.at(i) == c) {
-                    if (i + 1 < n && t.at(i + 1) == c)
-                        ++i;
-                    else
-                        break;
-                }
-            ++i;
+            i = afterQuoted(t, i);
         } else if (c == u'-' && i + 1 < n && t.at(i + 1) == u'-') {
             while (i < n && t.at(i) != u'\n')
                 ++i;
@@ -270,15 +277,8 @@ bool readTokens(const QString &t, QList<Token> &tokens)
             return false;
         } else if (c == u'\'') {
             const qsizetype start = i;
-            for (++i; i < n; ++i)
-                if (t.at(i) == c) {
-                    if (i + 1 < n && t.at(i + 1) == c)
-                        ++i;
-                    else
-                        break;
-                }
-            ++i;
-            tokens << Token{start, qMin(i, n), QStringLiteral("'"), depth, false};
+            i = afterQuoted(t, i);
+            tokens << Token{start, i, QStringLiteral("'"), depth, false};
         } else if (wordChar(c)) {
             const qsizetype start = i;
             while (i < n && wordChar(t.at(i)))
