@@ -138,7 +138,8 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             ativacoes << ms(t);
         }
-        std::printf("%s: %d documents, the last one current: %s\n", nome, lista.recordCount(), lista.eof() ? "yes" : "NO");
+        std::printf("%s: %d documents, the last one current: %s\n", nome, lista.recordCount(),
+                    lista.recNo() == lista.recordCount() ? "yes" : "NO");
         linha("  form opened (first documents shown)", abrir);
         linha("  \"Último\"", ultimo);
         linha("  window activated, the last document current (median of 5)", mediana(ativacoes));
