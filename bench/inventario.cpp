@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -85,6 +86,15 @@ int main(int argc, char *argv[])
         db::Statement::exec(c, QStringLiteral("UPDATE DWQ_PRODUTOS SET TP_SITUACAO = 'A', TX_UNIDADE_ESTOQUE = 'UN', "
                                               "CD_PRODUTO = LPAD(ID_PRODUTO, 6, '0'), VL_VENDA_A = 1.25 + MOD(ID_PRODUTO, 40)"),
                             {}, &tr);
+        // Documents numbered as the program numbers them (five digits at least), in the order
+        // they were written.
+        for (const auto &[tabela, id, numero] : {std::tuple{"DWQ_ENTRADAS", "ID_ENTRADA", "CD_ENTRADA"},
+                                                 std::tuple{"DWQ_SAIDAS", "ID_SAIDA", "CD_SAIDA"},
+                                                 std::tuple{"DWQ_TRANSFERENCIAS", "ID_TRANSFERENCIA", "CD_TRANSFERENCIA"}})
+            db::Statement::exec(c, QStringLiteral("UPDATE %1 SET %3 = CASE WHEN %2 < 100000 THEN LPAD(%2, 5, '0') "
+                                                  "ELSE CAST(%2 AS VARCHAR(10)) END WHERE %3 IS NULL")
+                                       .arg(QLatin1String(tabela), QLatin1String(id), QLatin1String(numero)),
+                                {}, &tr);
         for (const auto &[tabela, coluna] : {std::pair{"DWQ_INVENTARIO", "ID_INVENTARIO"},
                                              std::pair{"DWQ_INVENTARIO_PRODUTOS", "ID_ITEM"},
                                              std::pair{"DWQ_ENTRADAS", "ID_ENTRADA"},
