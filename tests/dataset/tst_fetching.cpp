@@ -4,6 +4,7 @@
 
 #include "core/Money.h"
 #include "dataset/DataSource.h"
+#include "dataset/FilterExpression.h"
 #include "dataset/Query.h"
 #include "dataset/RowValues.h"
 #include "dataset/SqlClauses.h"
@@ -319,6 +320,101 @@ private slots:
             QVERIFY(c.rows < 64 || !q->allFetched());
         }
         QCOMPARE(errors, 0);
+    }
+
+    // A filter the server can say exactly is read by it: the rows that pass are counted,
+    // reached from the end and read around a row without reading the others, in the list's
+    // order, the same rows as the filter passes here.
+    void filterReadByTheServer()
+    {
+        createNamesWithTies();
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'I' WHERE MOD(ID, 3) = 0"));
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = NULL WHERE MOD(ID, 7) = 0"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->open();
+        const QStringList active = tiesById(namedInOrder(QStringLiteral("WHERE TP_SIT = 'A'")));
+        const QStringList others = tiesById(namedInOrder(QStringLiteral("WHERE TP_SIT <> 'A' OR TP_SIT IS NULL")));
+        q->setFilter(QStringLiteral("TP_SIT = 'A'"));
+        q->setFiltered(true);
+        QCOMPARE(q->recordCount(), int(active.size()));
+        q->last();
+        QCOMPARE((*q)[QStringLiteral("TP_SIT")].asString(), QStringLiteral("A"));
+        QCOMPARE(q->recNo(), int(active.size()));
+        const QString middle = active.at(active.size() / 2);
+        QVERIFY(q->locate(QStringLiteral("ID"), middle.section(QLatin1Char(':'), 1).toInt()));
+        QCOMPARE(q->recNo(), int(active.size() / 2 + 1));
+        q->refresh();
+        QCOMPARE(q->recNo(), int(active.size() / 2 + 1));
+        QVERIFY(!q->allFetched());
+        QCOMPARE(tiesById(walkNamed(*q)), active);
+
+        // The other way round, unknown rows left out; then no filter: every row again.
+        q->setFilter(QStringLiteral("NOT (TP_SIT = 'A') OR TP_SIT IS NULL"));
+        QCOMPARE(q->recordCount(), int(others.size()));
+        QCOMPARE(tiesById(walkNamed(*q)), others);
+        q->setFiltered(false);
+        QCOMPARE(q->recordCount(), 1000);
+        // A filter the server cannot say is applied here, as before.
+        q->setFilter(QStringLiteral("TX_NOME LIKE 'N00%'"));
+        q->setFiltered(true);
+        QCOMPARE(q->recordCount(), int(namedInOrder(QStringLiteral("WHERE TX_NOME LIKE 'N00%'")).size()));
+    }
+
+    void filterAsCondition_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("equal") << "TP_SIT = 'A'" << "TP_SIT = 'A'";
+        QTest::newRow("literal first, quote inside") << "'O''K' <> tx_nome" << "TX_NOME <> 'O''K'";
+        QTest::newRow("logic") << "NOT (TP_SIT = 'A') OR TX_NOME IS NOT NULL AND TRUE"
+                               << "((NOT TP_SIT = 'A') OR (TX_NOME IS NOT NULL AND 1 = 1))";
+        QTest::newRow("number column") << "ID_GRUPO = 3" << "";
+        QTest::newRow("text column against a number") << "TP_SIT = 1" << "";
+        QTest::newRow("order") << "TX_NOME > 'N'" << "";
+        QTest::newRow("like") << "TX_NOME LIKE 'N%'" << "";
+        QTest::newRow("not plain text") << "TX_NOME = 'Ção'" << "";
+        QTest::newRow("not a column") << "CALCULADO = 'A'" << "";
+        QTest::newRow("one term not said") << "TP_SIT = 'A' AND ID_GRUPO = 3" << "";
+    }
+
+    void filterAsCondition()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, condition);
+        const auto column = [](const QString &field) -> FilterExpression::SqlColumn {
+            const QString name = field.toUpper();
+            if (name == QLatin1String("TP_SIT") || name == QLatin1String("TX_NOME"))
+                return {name, true};
+            if (name == QLatin1String("ID_GRUPO"))
+                return {name, false};
+            return {};
+        };
+        QCOMPARE(FilterExpression::parse(filter).sqlCondition(column), condition);
+    }
+
+    void conditionAdded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("no condition") << "SELECT * FROM T ORDER BY A;" << "SELECT * FROM T\nWHERE X = 'a'\nORDER BY A";
+        QTest::newRow("its own") << "select * from T where B = 1 or C in (select C from U) order by A"
+                                 << "select * from T\nWHERE X = 'a' AND (B = 1 or C in (select C from U))\norder by A";
+        QTest::newRow("no order") << " SELECT * FROM T " << "SELECT * FROM T\nWHERE X = 'a'";
+        QTest::newRow("columns named") << "SELECT A FROM T" << "";
+        QTest::newRow("alias") << "SELECT * FROM T X WHERE X.B = 1" << "";
+        QTest::newRow("two tables") << "SELECT * FROM T, U" << "";
+        QTest::newRow("join") << "SELECT * FROM T JOIN U ON U.A = T.A" << "";
+        QTest::newRow("rows") << "SELECT * FROM T ORDER BY A ROWS 3" << "";
+        QTest::newRow("grouped") << "SELECT * FROM T WHERE A = 1 GROUP BY A" << "";
+        QTest::newRow("comment") << "SELECT * FROM T -- x\n" << "";
+    }
+
+    void conditionAdded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QCOMPARE(sql::withCondition(text, QStringLiteral("X = 'a'")), result);
+        QCOMPARE(sql::starTable(text), result.isEmpty() ? QString() : QStringLiteral("T"));
     }
 
     void countWithoutLookups_data()

@@ -423,6 +423,7 @@ void Dataset::open()
     m_countHint = -1;
     m_countTold = false;
     m_fetchBatch = 0;
+    offerFilterToStore();
     openData(rows, firstBatch);
     m_allFetched = !rowsPending();
     takeRows(std::move(rows));
@@ -750,7 +751,7 @@ bool Dataset::isEmpty() const
 int Dataset::recordCount() const
 {
     auto *self = const_cast<Dataset *>(this);
-    if (!m_allFetched && !(m_filtered && (m_filterExpr || onFilterRecord))) {
+    if (!m_allFetched && !filteredInMemory()) {
         if (m_countHint < 0)
             self->countMarked();
         if (m_countHint >= 0) {
@@ -787,7 +788,7 @@ bool Dataset::storeOrdersUnread() const
 
 bool Dataset::storeOrdersRows() const
 {
-    return !(m_filtered && (m_filterExpr || onFilterRecord)) && m_sortFields.isEmpty();
+    return !filteredInMemory() && m_sortFields.isEmpty();
 }
 
 bool Dataset::canReachEnd() const
@@ -1172,14 +1173,24 @@ void Dataset::indexRowWritten(const Row &before, const Row &row, int viewPos, bo
     }
 }
 
+bool Dataset::filteredInMemory() const
+{
+    return m_filtered && ((m_filterExpr && !m_filterInStore) || onFilterRecord);
+}
+
+void Dataset::offerFilterToStore()
+{
+    m_filterInStore = filterInStore(m_filtered && m_filterExpr ? m_filterExpr.get() : nullptr, m_filterCaseInsensitive);
+}
+
 bool Dataset::passesFilter(int rowIndex)
 {
-    if (!m_filtered || (!m_filterExpr && !onFilterRecord))
+    if (!filteredInMemory())
         return true;
     Row &row = m_rows[rowIndex];
     Restore<Row *> restore(m_overrideRow);
     m_overrideRow = &row;
-    if (m_filterExpr) {
+    if (m_filterExpr && !m_filterInStore) {
         const bool ok = m_filterExpr->evaluate(
             [&](const QString &name) -> QVariant {
                 Field *f = findField(name);
@@ -1198,7 +1209,7 @@ bool Dataset::passesFilter(int rowIndex)
 
 void Dataset::rebuildView(bool readFirstRows)
 {
-    if (m_gap > 0 || m_middle)
+    if ((m_gap > 0 || m_middle) && filteredInMemory())
         fetchAll();  // a placeholder cannot be filtered
     QVector<int> view;
     view.reserve(m_rows.size());
@@ -1261,13 +1272,22 @@ void Dataset::applyFilter(const QString &text, const std::shared_ptr<FilterExpre
     m_filterCaseInsensitive = caseInsensitive;
     if (!moves)
         return;
+    const bool inStoreBefore = m_filterInStore;
     try {
-        rebuildView();
+        // A filter the store reads gives other rows: they are read again.
+        offerFilterToStore();
+        if (m_filterInStore || inStoreBefore)
+            reopenKeepingIds(firstBatch);
+        else
+            rebuildView();
     } catch (...) {
         m_filterText = oldText;
         m_filterExpr = oldExpr;
         m_filtered = oldFiltered;
         m_filterCaseInsensitive = oldCaseInsensitive;
+        offerFilterToStore();
+        if (m_filterInStore || inStoreBefore)
+            reopenKeepingIds(firstBatch);
         throw;
     }
     notifyDataSetChanged();

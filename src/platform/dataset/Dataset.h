@@ -172,6 +172,15 @@ protected:
     // it, fetchRows gives the rows from that place on, fetchRowsFromEnd the rows before it,
     // last first, and fetchRowsFromStart the rows of the first reading not handed over yet.
     virtual int countBefore(const Row &row) { Q_UNUSED(row); return -1; }
+    // The dataset's filter (none: null) offered to the store for its own reading: true when
+    // the store now gives only the rows that pass it, so that it still counts, orders and
+    // reads around them; false leaves the filter to the dataset.
+    virtual bool filterInStore(const FilterExpression *filter, bool caseInsensitive)
+    {
+        Q_UNUSED(filter);
+        Q_UNUSED(caseInsensitive);
+        return false;
+    }
     virtual bool openAround(const Row &row) { Q_UNUSED(row); return false; }
     virtual void fetchRowsFromStart(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
     virtual void closeFromStart() {}
@@ -249,6 +258,9 @@ private:
     void applyFilter(const QString &text, const std::shared_ptr<FilterExpression> &expr, bool filtered,
                      bool caseInsensitive);
     bool passesFilter(int rowIndex);
+    // Whether rows are filtered here, the store giving rows that may not pass.
+    bool filteredInMemory() const;
+    void offerFilterToStore();
     void calculateRow(Row &row);
     void computeLookups(Row &row);
     void beginInsertAppend(bool append);
@@ -337,6 +349,7 @@ private:
     bool m_filtered = false;
     bool m_filterCaseInsensitive = false;
     std::shared_ptr<FilterExpression> m_filterExpr;
+    bool m_filterInStore = false;  // the store gives only the rows the expression passes
     int m_disableCount = 0;
     bool m_activeChangedWhileDisabled = false;
     QList<DataSource *> m_dataSources;

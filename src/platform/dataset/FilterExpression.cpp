@@ -653,6 +653,72 @@ QString filterDateLiteral(const QDateTime &value)
     return u'\'' + core::dateTimeToStr(calendar) + u'\'';
 }
 
+namespace {
+
+// A quoted text the database reads as this program does whatever the connection's
+// character set: printable ASCII only.
+bool plainText(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+QString sqlOf(const FilterExpression::Node &node, const std::function<FilterExpression::SqlColumn(const QString &)> &column)
+{
+    using Node = FilterExpression::Node;
+    switch (node.kind) {
+    case Node::Constant:
+        return node.constant ? QStringLiteral("1 = 1") : QStringLiteral("1 = 0");
+    case Node::And:
+    case Node::Or: {
+        QStringList terms;
+        for (const auto &term : node.terms) {
+            const QString t = sqlOf(*term, column);
+            if (t.isEmpty())
+                return {};
+            terms << t;
+        }
+        return QLatin1Char('(') + terms.join(node.kind == Node::And ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
+               + QLatin1Char(')');
+    }
+    case Node::Not: {
+        const QString inner = sqlOf(*node.left, column);
+        return inner.isEmpty() ? QString() : QStringLiteral("(NOT ") + inner + QLatin1Char(')');
+    }
+    case Node::IsNull: {
+        const QString name = node.a.field.isEmpty() ? QString() : column(node.a.field).name;
+        return name.isEmpty() ? QString() : name + (node.constant ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    }
+    case Node::Compare: {
+        if (node.op != Node::Eq && node.op != Node::Ne)
+            return {};
+        const bool fieldFirst = !node.a.field.isEmpty();
+        const Node::Operand &field = fieldFirst ? node.a : node.b;
+        const Node::Operand &literal = fieldFirst ? node.b : node.a;
+        if (field.field.isEmpty() || !literal.field.isEmpty() || literal.literal.isNumber || !plainText(literal.literal.text))
+            return {};
+        const FilterExpression::SqlColumn c = column(field.field);
+        if (c.name.isEmpty() || !c.text)
+            return {};
+        QString quoted = literal.literal.text;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return c.name + (node.op == Node::Eq ? QStringLiteral(" = '") : QStringLiteral(" <> '")) + quoted + QLatin1Char('\'');
+    }
+    case Node::Like:
+        return {};
+    }
+    return {};
+}
+
+} // namespace
+
+QString FilterExpression::sqlCondition(const std::function<SqlColumn(const QString &field)> &column) const
+{
+    return root_ ? sqlOf(*root_, column) : QString();
+}
+
 bool FilterExpression::evaluate(const FieldValue &fieldValue, bool caseInsensitive) const
 {
     if (!root_)

@@ -52,6 +52,17 @@ public:
     // (a date field against 'abc').
     bool evaluate(const FieldValue &fieldValue, bool caseInsensitive) const;
 
+    // A column of the SQL text a filter's field reads; no name when the field is none.
+    struct SqlColumn {
+        QString name;
+        bool text = false;  // a text column (CHAR, VARCHAR)
+    };
+    // The filter, case-sensitive, as an SQL condition that passes exactly the rows it
+    // passes; empty when it cannot be said so. Only these are: a text column equal or
+    // different to a quoted text of plain ASCII, a column IS [NOT] NULL, TRUE, FALSE, and
+    // AND, OR, NOT and parentheses over them (unknown behaves alike on both sides).
+    QString sqlCondition(const std::function<SqlColumn(const QString &field)> &column) const;
+
     struct Node; // the parsed tree, private to the implementation
 
 private:

@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "dataset/FilterExpression.h"
 #include "dataset/SqlClauses.h"
 #include "dataset/UnitOfWork.h"
 
@@ -180,14 +181,59 @@ void Query::setSql(const QString &sql)
     m_sql = sql;
     m_paramsParsed = false;
     m_resolvedTable.clear();
+    m_storeCondition.clear();  // offered again at the next open, for the new text
     dropStatements();
 }
 
 QString Query::effectiveSql() const
 {
+    const QString filtered = m_storeCondition.isEmpty() ? QString() : sql::withCondition(m_sql, m_storeCondition);
+    const QString text = filtered.isEmpty() ? m_sql : filtered;
     if (m_orderingItemNo <= 0 || m_orderingItemNo > m_orderingItems.size())
-        return m_sql;
-    return sql::withOrderBy(m_sql, m_orderingItems.at(m_orderingItemNo - 1));
+        return text;
+    return sql::withOrderBy(text, m_orderingItems.at(m_orderingItemNo - 1));
+}
+
+// The filter is read by the server when it can say it exactly over the columns of the one
+// table the text reads: the rows that do not pass are then neither read nor counted.
+bool Query::filterInStore(const FilterExpression *filter, bool caseInsensitive)
+{
+    QString condition;
+    const QString table = sql::starTable(m_sql);
+    if (filter && !caseInsensitive && !table.isEmpty()) {
+        condition = filter->sqlCondition([&](const QString &name) -> FilterExpression::SqlColumn {
+            const Field *f = findField(name);
+            if (!f || !f->isData() || !tableColumns(table).contains(f->fieldName().toUpper()))
+                return {};
+            return {f->fieldName().toUpper(), f->dataType() == FieldType::String};
+        });
+    }
+    if (condition != m_storeCondition) {
+        if (active())
+            closeData();
+        m_storeCondition = condition;
+        dropStatements();
+    }
+    return !condition.isEmpty();
+}
+
+QStringList Query::tableColumns(const QString &table) const
+{
+    static QHash<QString, QStringList> cache;
+    const QString cacheKey = QString::number(quintptr(m_connection)) + QLatin1Char('/') + m_connection->databaseName()
+                             + QLatin1Char('/') + table;
+    auto it = cache.constFind(cacheKey);
+    if (it != cache.constEnd())
+        return *it;
+    db::Statement st(*m_connection, m_transaction);
+    st.prepare(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA"));
+    st.setParam(QStringLiteral("TABELA"), table);
+    st.execute();
+    QStringList columns;
+    while (st.fetch())
+        columns << st.value(0).toString().trimmed();
+    cache.insert(cacheKey, columns);
+    return columns;
 }
 
 void Query::setOrderingItemNo(int item)

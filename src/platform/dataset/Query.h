@@ -93,6 +93,7 @@ protected:
     void fetchRowsFromStart(QList<Row> &rows, int count) override;
     void closeFromStart() override;
     bool leaveAround() override;
+    bool filterInStore(const FilterExpression *filter, bool caseInsensitive) override;
     QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
     void updateData(const Row &before, Row &row, const QVector<bool> &assigned) override;
@@ -113,6 +114,7 @@ private:
     QString keyCondition(const Row &row, QVariantMap &params) const;
     QVariantMap paramValues() const;
     QStringList primaryKey(const QString &table) const;
+    QStringList tableColumns(const QString &table) const;  // in upper case
     // The statement of the SQL text, prepared once; its parameters bound for a run.
     db::Statement &statement();
     void bindParams(db::Statement &st);
@@ -139,6 +141,7 @@ private:
     db::Connection *m_connection;
     db::Transaction *m_transaction = nullptr;
     QString m_sql;
+    QString m_storeCondition;  // the dataset's filter, read by the server
     mutable QStringList m_paramNames;
     mutable bool m_paramsParsed = false;
     QVariantMap m_params;  // by upper-case name

@@ -167,6 +167,73 @@ QString readTable(const QString &text, bool wholeOnly)
 
 } // namespace
 
+namespace {
+
+// Where the outer WHERE of a "SELECT * FROM TABLE" text starts and where its condition ends
+// (the outer ORDER BY or the end); -1 for a text of another shape.
+struct StarText {
+    QString table;
+    qsizetype where = -1;
+    qsizetype conditionEnd = -1;
+};
+
+StarText readStarText(const QString &text)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+\\*\\s+FROM\\s+([A-Za-z][A-Za-z0-9_$]*)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(text);
+    if (!m.hasMatch() || text.contains(QLatin1String("--")) || text.contains(QLatin1String("/*")))
+        return {};
+    const QList<Word> words = outerWords(text);
+    // SELECT, FROM, the table; then nothing but WHERE and the ORDER BY.
+    if (words.size() < 3)
+        return {};
+    StarText star;
+    star.table = m.captured(1).toUpper();
+    star.conditionEnd = bodyEnd(text);
+    const Clause c = readClauses(text);
+    if (c.limited || (c.tailStart >= 0 && (c.orderStart < 0 || c.tailStart > c.orderStart)))
+        return {};
+    if (c.orderStart >= 0)
+        star.conditionEnd = c.orderStart;
+    for (int i = 3; i < words.size() && words[i].start < star.conditionEnd; ++i) {
+        if (i == 3 && words[i].upper == QLatin1String("WHERE")) {
+            star.where = words[i].start;
+            continue;
+        }
+        if (star.where < 0)
+            return {};  // an alias, a join ...
+        static const QStringList notCondition{QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+                                              QStringLiteral("PLAN"), QStringLiteral("JOIN")};
+        if (notCondition.contains(words[i].upper))
+            return {};
+    }
+    // A comma after the table (another table) shows as text between it and WHERE.
+    const qsizetype afterTable = m.capturedEnd(1);
+    const qsizetype next = star.where >= 0 ? star.where : star.conditionEnd;
+    if (!text.mid(afterTable, next - afterTable).trimmed().isEmpty())
+        return {};
+    return star;
+}
+
+} // namespace
+
+QString starTable(const QString &text) { return readStarText(text).table; }
+
+QString withCondition(const QString &text, const QString &condition)
+{
+    const StarText star = readStarText(text);
+    if (star.table.isEmpty())
+        return {};
+    const qsizetype end = bodyEnd(text);
+    const QString rest = star.conditionEnd < end ? QLatin1Char('\n') + text.mid(star.conditionEnd, end - star.conditionEnd) : QString();
+    if (star.where < 0)
+        return text.left(star.conditionEnd).trimmed() + QStringLiteral("\nWHERE ") + condition + rest;
+    const QString own = text.mid(star.where + 5, star.conditionEnd - star.where - 5).trimmed();
+    return text.left(star.where).trimmed() + QStringLiteral("\nWHERE ") + condition + QStringLiteral(" AND (") + own
+           + QLatin1Char(')') + rest;
+}
+
 QString singleTable(const QString &text) { return readTable(text, false); }
 
 QString wholeTable(const QString &text) { return readTable(text, true); }

@@ -31,6 +31,12 @@ QString reversedOrder(const QString &text);
 // tables (DISTINCT, aggregates, GROUP BY, UNION, FIRST, comments, quoted names ...).
 QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey);
 
+// The table of a text "SELECT * FROM TABLE [WHERE ...] [ORDER BY ...]" (the condition may
+// hold subqueries), in upper case; empty for any other text.
+QString starTable(const QString &text);
+// Such a text with a condition of its rows added to its own (both must hold).
+QString withCondition(const QString &text, const QString &condition);
+
 // The column the text's rows are ordered by, in upper case, when its outer ORDER BY is that
 // one column by name, ascending; empty otherwise.
 QString ascendingColumn(const QString &text);
