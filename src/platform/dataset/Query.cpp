@@ -217,25 +217,6 @@ bool Query::filterInStore(const FilterExpression *filter, bool caseInsensitive)
     return !condition.isEmpty();
 }
 
-QStringList Query::tableColumns(const QString &table) const
-{
-    static QHash<QString, QStringList> cache;
-    const QString cacheKey = QString::number(quintptr(m_connection)) + QLatin1Char('/') + m_connection->databaseName()
-                             + QLatin1Char('/') + table;
-    auto it = cache.constFind(cacheKey);
-    if (it != cache.constEnd())
-        return *it;
-    db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA"));
-    st.setParam(QStringLiteral("TABELA"), table);
-    st.execute();
-    QStringList columns;
-    while (st.fetch())
-        columns << st.value(0).toString().trimmed();
-    cache.insert(cacheKey, columns);
-    return columns;
-}
-
 void Query::setOrderingItemNo(int item)
 {
     if (item < 0 || item > m_orderingItems.size())
@@ -337,25 +318,34 @@ QString Query::updateTable() const
 
 QStringList Query::primaryKey(const QString &table) const
 {
+    return catalogue(table, QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
+                                           "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                           "WHERE C.RDB$RELATION_NAME = :TABELA AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                           "ORDER BY S.RDB$FIELD_POSITION"));
+}
+
+QStringList Query::tableColumns(const QString &table) const
+{
+    return catalogue(table, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA"));
+}
+
+QStringList Query::catalogue(const QString &table, const QString &statement) const
+{
     static QHash<QString, QStringList> cache;
     const QString cacheKey = QString::number(quintptr(m_connection)) + QLatin1Char('/') + m_connection->databaseName()
-                             + QLatin1Char('/') + table;
+                             + QLatin1Char('/') + table + QLatin1Char('/') + statement;
     auto it = cache.constFind(cacheKey);
     if (it != cache.constEnd())
         return *it;
     db::Statement st(*m_connection, m_transaction);
-    st.prepare(QStringLiteral(
-        "SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
-        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-        "WHERE C.RDB$RELATION_NAME = :TABELA AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-        "ORDER BY S.RDB$FIELD_POSITION"));
+    st.prepare(statement);
     st.setParam(QStringLiteral("TABELA"), table);
     st.execute();
-    QStringList keys;
+    QStringList names;
     while (st.fetch())
-        keys << st.value(0).toString().trimmed();
-    cache.insert(cacheKey, keys);
-    return keys;
+        names << st.value(0).toString().trimmed();
+    cache.insert(cacheKey, names);
+    return names;
 }
 
 QStringList Query::keyFields() const

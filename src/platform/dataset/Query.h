@@ -115,6 +115,9 @@ private:
     QVariantMap paramValues() const;
     QStringList primaryKey(const QString &table) const;
     QStringList tableColumns(const QString &table) const;  // in upper case
+    // Names the database's catalogue gives for a table (the statement takes :TABELA), read
+    // once per database, table and statement.
+    QStringList catalogue(const QString &table, const QString &statement) const;
     // The statement of the SQL text, prepared once; its parameters bound for a run.
     db::Statement &statement();
     void bindParams(db::Statement &st);
