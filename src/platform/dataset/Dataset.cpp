@@ -1273,21 +1273,24 @@ void Dataset::applyFilter(const QString &text, const std::shared_ptr<FilterExpre
     if (!moves)
         return;
     const bool inStoreBefore = m_filterInStore;
-    try {
-        // A filter the store reads gives other rows: they are read again.
+    // A filter the store reads, before or now, gives other rows: they are read again.
+    const auto applyToStore = [&] {
         offerFilterToStore();
-        if (m_filterInStore || inStoreBefore)
+        if (m_filterInStore || inStoreBefore) {
             reopenKeepingIds(firstBatch);
-        else
+            return true;
+        }
+        return false;
+    };
+    try {
+        if (!applyToStore())
             rebuildView();
     } catch (...) {
         m_filterText = oldText;
         m_filterExpr = oldExpr;
         m_filtered = oldFiltered;
         m_filterCaseInsensitive = oldCaseInsensitive;
-        offerFilterToStore();
-        if (m_filterInStore || inStoreBefore)
-            reopenKeepingIds(firstBatch);
+        applyToStore();
         throw;
     }
     notifyDataSetChanged();

@@ -318,7 +318,6 @@ QString reversedOrder(const QString &text)
     return withOrderBy(text, reversed.join(QStringLiteral(", ")));
 }
 
-
 namespace {
 
 struct Token {
@@ -363,11 +362,12 @@ bool readTokens(const QString &t, QList<Token> &tokens)
     return depth == 0;
 }
 
-// A join of the outer FROM: its tokens [begin, end), and, for a LEFT JOIN of a table matched
-// on its whole key, the name its columns are read by (its alias, else its table).
+// A join of the outer FROM: its tokens [begin, end), its JOIN word, and, for a LEFT JOIN of
+// a table matched on its whole key, the name its columns are read by (its alias, else its table).
 struct Join {
     int begin = 0;
     int end = 0;
+    int joinWord = 0;
     QString lookupName;
 };
 
@@ -453,26 +453,23 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
                                        QStringLiteral("INNER"), QStringLiteral("OUTER"), QStringLiteral("CROSS"),
                                        QStringLiteral("NATURAL")};
     QList<Join> joins;
-    QList<int> joinWords;
     for (int i = from + 1; i < fromEnd; ++i) {
         if (tk[i].depth != 0 || !isWord(tk, i, "JOIN"))
             continue;
         Join j;
-        j.begin = i;
+        j.begin = j.joinWord = i;
         while (j.begin - 1 > from && tk[j.begin - 1].word && joinKinds.contains(tk[j.begin - 1].upper))
             --j.begin;
         if (!joins.isEmpty())
             joins.last().end = j.begin;
         j.end = fromEnd;
         joins << j;
-        joinWords << i;
     }
-    for (int k = 0; k < joins.size(); ++k) {
-        Join &j = joins[k];
+    for (Join &j : joins) {
         if (!isWord(tk, j.begin, "LEFT"))
             continue;
         // LEFT [OUTER] JOIN TABLE [[AS] ALIAS] ON ...
-        const int table = joinWords[k] + 1;
+        const int table = j.joinWord + 1;
         if (table >= j.end || !tk[table].word || isSymbol(tk, table + 1, '(') || isSymbol(tk, table + 1, '.'))
             continue;
         int on = table + 1;
