@@ -1,8 +1,10 @@
 // A product list of 20 000 rows laid out and written to PDF: how long until the first
 // page could be shown, until the last page is laid out, and until the file is written.
-// Run by hand: bench_report [rows] [file.pdf]. The pages show a fixed print time, so the
-// files two builds write (with QT_HASH_SEED=0) differ only in /CreationDate when they
-// draw the same; pdftotext -layout and pdftoppm compare what a user would see.
+// Run by hand: bench_report [rows] [file.pdf] [writers]; without writers, as many PDF
+// writers share the pages as the program chooses (1: a single writer). The pages show a
+// fixed print time, so the files two builds write (with QT_HASH_SEED=0 and the same
+// writers) differ only in /CreationDate when they draw the same; pdftotext -layout and
+// pdftoppm compare what a user would see.
 #include "core/Money.h"
 #include "dataset/MemTable.h"
 #include "os/Clock.h"
@@ -126,7 +128,7 @@ int main(int argc, char **argv)
         return true;
     });
     const qint64 laidOut = clock.restart();
-    const bool written = writePdf(doc, file);
+    const bool written = argc > 3 ? writePdf(doc, file, QString(argv[3]).toInt()) : writePdf(doc, file);
     const qint64 pdf = clock.elapsed();
 
     std::printf("rows:                 %d (table filled in %lld ms)\n", rows, filled);

@@ -5,6 +5,7 @@
 #include "report/Barcode.h"
 #include "report/Document.h"
 #include "report/Painting.h"
+#include "report/PdfJoin.h"
 #include "support/SkippedMidnights.h"
 
 #include <QTemporaryDir>
@@ -509,6 +510,89 @@ private slots:
                              && qAbs(words[i].box.top() - first[i].box.top()) < 0.01,
                          qPrintable(QString("page %1 word %2").arg(p).arg(words[i].text)));
         }
+    }
+
+    // A long report is written by several writers at once and joined: the file reads as
+    // the one a single writer makes (text, page images, page count), its structure checks
+    // out, and no two font subsets share a name.
+    void longReportWrittenInParts()
+    {
+        Data data;
+        for (int i = 0; i < 150; ++i)
+            data.products->appendRecord({100 + i, QString("ZZ-%1").arg(i, 3, 10, QChar('0')),
+                                         QString("Artigo número %1 – ação").arg(i),
+                                         QString("CLASSE %1").arg(i / 15, 2, 10, QChar('0')), money("3,50"),
+                                         QDate(2024, 4, 1 + i % 28)});
+        Report report("Relação de Produtos");
+        data.attach(report);
+        report.setLayout(productLayout());
+        Document doc;
+        QVERIFY(paginate(report, doc));
+        QVERIFY(doc.pageCount() >= 20);
+        const QString one = m_dir.filePath("um.pdf"), joined = m_dir.filePath("partes.pdf");
+        QVERIFY(writePdf(doc, one, 1));
+        QVERIFY(writePdf(doc, joined, 4));
+
+        QCOMPARE(pdfInfo(joined, "Pages"), QString::number(doc.pageCount()));
+        QCOMPARE(pdfInfo(joined, "Title"), QStringLiteral("Relação de Produtos"));
+        runTool("qpdf", {"--check", joined});
+        const QString text = pdfText(joined);
+        QCOMPARE(text, pdfText(one));
+        QVERIFY(text.contains("Página 1 de") && text.contains("Artigo número 149 – ação"));
+
+        QDir pages(m_dir.filePath("paginas"));
+        QVERIFY(pages.mkpath("."));
+        runTool("pdftoppm", {"-r", "30", "-png", one, pages.filePath("um")});
+        runTool("pdftoppm", {"-r", "30", "-png", joined, pages.filePath("partes")});
+        const QStringList images = pages.entryList({"um-*.png"});
+        QCOMPARE(images.size(), doc.pageCount());
+        for (const QString &image : images) {
+            QFile a(pages.filePath(image)), b(pages.filePath(QString(image).replace("um-", "partes-")));
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QVERIFY2(a.readAll() == b.readAll(), qPrintable(image));
+        }
+
+        QFile file(joined);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString raw = QString::fromLatin1(file.readAll());
+        QStringList tags;
+        for (auto m = QRegularExpression("/FontName /([A-Z]{6})\\+").globalMatch(raw); m.hasNext();)
+            tags << m.next().captured(1);
+        QVERIFY(tags.size() >= 8);  // two fonts in each part
+        QCOMPARE(QSet<QString>(tags.begin(), tags.end()).size(), tags.size());
+    }
+
+    // Files the join does not know are refused whole (the report is then written by one
+    // writer), never joined into a file that reads wrong.
+    void joinRefusesWhatItDoesNotKnow_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::newRow("not a PDF") << QByteArray("%PDF-") << QByteArray("Nada aqui");
+        QTest::newRow("updated after writing") << QByteArray("trailer\n<<") << QByteArray("trailer\n<<\n/Prev 9");
+        QTest::newRow("pages inherit from the root") << QByteArray("/Type /Pages") << QByteArray("/Type /Pages /Rotate 90");
+        QTest::newRow("a table pointing nowhere") << QByteArray("\nstartxref\n") << QByteArray("\nstartxref\n9");
+        QTest::newRow("a stream cut short") << QByteArray("endstream") << QByteArray("xendstream");
+    }
+    void joinRefusesWhatItDoesNotKnow()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        Data data;
+        Report report("Relação de Produtos");
+        data.attach(report);
+        report.setLayout(productLayout());
+        const QString file = m_dir.filePath("junta.pdf");
+        QVERIFY(exportPdf(report, file));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        QByteArray bad = good;
+        QVERIFY(bad.contains(from));
+        bad.replace(bad.indexOf(from), from.size(), to);
+        QVERIFY(!joinPdfs({good, good}).isEmpty());
+        QVERIFY(joinPdfs({good, bad}).isEmpty());
+        QVERIFY(joinPdfs({bad, good}).isEmpty());
     }
 
     void unwritablePdfIsAFailure()

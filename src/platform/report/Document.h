@@ -54,6 +54,9 @@ void renderPage(QPainter &painter, const Document &document, int page);
 
 // PDF with embedded fonts and real text; false when the file cannot be written.
 bool writePdf(const Document &document, const QString &fileName);
+// The same, its pages shared among as many writers at once (1: one writer), the parts
+// joined into one file; writePdf picks the number from the pages and the machine.
+bool writePdf(const Document &document, const QString &fileName, int writers);
 bool exportPdf(const Report &report, const QString &fileName);
 // Prints the printer's page range (all pages when none is set).
 bool printDocument(const Document &document, QPrinter &printer);

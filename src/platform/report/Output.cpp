@@ -1,12 +1,20 @@
 #include "report/Document.h"
 #include "report/Painting.h"
 #include "report/Report.h"
+#include "report/PdfJoin.h"
 #include "report/ShapeAhead.h"
+
+#include <QBuffer>
+#include <QSaveFile>
+#include <QThread>
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace report {
 
@@ -69,6 +77,30 @@ void drawPages(QPainter &painter, const Document &document, int first, int last,
     }
 }
 
+// Pages first to last as a PDF file written to device.
+bool writePdfPages(const Document &document, QIODevice &device, int first, int last)
+{
+    QPdfWriter writer(&device);
+    writer.setTitle(document.layout->documentName);
+    writer.setCreator(QStringLiteral("Plimo"));
+    writer.setPageLayout(pageLayout(document.layout->page));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    drawPages(painter, document, first, last, [&writer] { writer.newPage(); });
+    return painter.end();
+}
+
+// Writing a page takes most of writing a long report, and one writer works on one core:
+// a long report is written by several at once, each with its own threads setting texts
+// ahead, in runs long enough that what each file holds once (its fonts) stays small.
+int pdfWriters(const Document &document)
+{
+    constexpr int PagesPerWriter = 24;
+    const int cores = QThread::idealThreadCount();
+    return std::max(1, std::min(document.pageCount() / PagesPerWriter, cores / 2));
+}
+
 } // namespace
 
 void renderPage(QPainter &painter, const Document &document, int page)
@@ -79,17 +111,40 @@ void renderPage(QPainter &painter, const Document &document, int page)
 
 bool writePdf(const Document &document, const QString &fileName)
 {
+    return writePdf(document, fileName, pdfWriters(document));
+}
+
+bool writePdf(const Document &document, const QString &fileName, int writers)
+{
     if (!document.layout)
         return false;
-    QPdfWriter writer(fileName);
-    writer.setTitle(document.layout->documentName);
-    writer.setCreator(QStringLiteral("Plimo"));
-    writer.setPageLayout(pageLayout(document.layout->page));
-    QPainter painter;
-    if (!painter.begin(&writer))
+    writers = std::clamp(writers, 1, std::max(document.pageCount(), 1));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    drawPages(painter, document, 0, document.pageCount() - 1, [&writer] { writer.newPage(); });
-    return painter.end();
+    if (writers == 1)
+        return writePdfPages(document, file, 0, document.pageCount() - 1) && file.commit();
+    // Each writer takes a run of pages into memory; the runs are then joined into one file.
+    QList<QByteArray> parts(writers);
+    std::vector<char> written(writers, false);
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < writers; ++i) {
+            const int first = document.pageCount() * i / writers, last = document.pageCount() * (i + 1) / writers - 1;
+            threads.emplace_back([&, i, first, last, part = &parts[i]] {
+                QBuffer buffer(part);
+                written[i] = buffer.open(QIODevice::WriteOnly) && writePdfPages(document, buffer, first, last);
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+    }
+    if (std::find(written.begin(), written.end(), false) != written.end())
+        return false;
+    const QByteArray joined = joinPdfs(parts);
+    if (joined.isEmpty())  // not of the kind the join knows: written by one writer instead
+        return writePdfPages(document, file, 0, document.pageCount() - 1) && file.commit();
+    return file.write(joined) == joined.size() && file.commit();
 }
 
 bool exportPdf(const Report &report, const QString &fileName)
