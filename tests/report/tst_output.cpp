@@ -39,6 +39,16 @@ private:
         return l;
     }
 
+    // The product list of the fixture's data, written to a PDF file.
+    static bool exportProducts(const QString &file)
+    {
+        Data data;
+        Report report("Relação de Produtos");
+        data.attach(report);
+        report.setLayout(productLayout());
+        return exportPdf(report, file);
+    }
+
     // The words of a page with their boxes in millimetres, in reading order.
     struct Word {
         QString text;
@@ -93,12 +103,8 @@ private slots:
 
     void productReportReadsBackFromPdf()
     {
-        Data data;
-        Report report("Relação de Produtos");
-        data.attach(report);
-        report.setLayout(productLayout());
         const QString file = m_dir.filePath("produtos.pdf");
-        QVERIFY(exportPdf(report, file));
+        QVERIFY(exportProducts(file));
 
         QCOMPARE(pdfInfo(file, "Pages"), QStringLiteral("3"));  // a class per page
         QCOMPARE(pdfInfo(file, "Title"), QStringLiteral("Relação de Produtos"));
@@ -586,12 +592,8 @@ private slots:
     {
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
-        Data data;
-        Report report("Relação de Produtos");
-        data.attach(report);
-        report.setLayout(productLayout());
         const QString file = m_dir.filePath("junta.pdf");
-        QVERIFY(exportPdf(report, file));
+        QVERIFY(exportProducts(file));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray good = f.readAll();
@@ -603,14 +605,7 @@ private slots:
         QVERIFY(joinPdfs({bad, good}).isEmpty());
     }
 
-    void unwritablePdfIsAFailure()
-    {
-        Data data;
-        Report report;
-        data.attach(report);
-        report.setLayout(productLayout());
-        QVERIFY(!exportPdf(report, m_dir.filePath("nao/existe/relatorio.pdf")));
-    }
+    void unwritablePdfIsAFailure() { QVERIFY(!exportProducts(m_dir.filePath("nao/existe/relatorio.pdf"))); }
 };
 
 QTEST_MAIN(TestOutput)

@@ -1,18 +1,18 @@
 #include "report/Document.h"
 #include "report/Painting.h"
-#include "report/Report.h"
 #include "report/PdfJoin.h"
+#include "report/Report.h"
 #include "report/ShapeAhead.h"
 
 #include <QBuffer>
-#include <QSaveFile>
-#include <QThread>
-
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
+#include <QThread>
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -101,6 +101,27 @@ int pdfWriters(const Document &document)
     return std::max(1, std::min(document.pageCount() / PagesPerWriter, cores / 2));
 }
 
+// The pages shared among writers working at once, each writing its run of pages into
+// memory; nothing when one of them fails.
+std::optional<QList<QByteArray>> writePdfParts(const Document &document, int writers)
+{
+    QList<QByteArray> parts(writers);
+    std::vector<char> written(writers, false);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i) {
+        const int first = document.pageCount() * i / writers, last = document.pageCount() * (i + 1) / writers - 1;
+        threads.emplace_back([&document, &written, i, first, last, part = &parts[i]] {
+            QBuffer buffer(part);
+            written[i] = buffer.open(QIODevice::WriteOnly) && writePdfPages(document, buffer, first, last);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    if (std::find(written.begin(), written.end(), false) != written.end())
+        return std::nullopt;
+    return parts;
+}
+
 } // namespace
 
 void renderPage(QPainter &painter, const Document &document, int page)
@@ -122,29 +143,16 @@ bool writePdf(const Document &document, const QString &fileName, int writers)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (writers == 1)
-        return writePdfPages(document, file, 0, document.pageCount() - 1) && file.commit();
-    // Each writer takes a run of pages into memory; the runs are then joined into one file.
-    QList<QByteArray> parts(writers);
-    std::vector<char> written(writers, false);
-    {
-        std::vector<std::thread> threads;
-        for (int i = 0; i < writers; ++i) {
-            const int first = document.pageCount() * i / writers, last = document.pageCount() * (i + 1) / writers - 1;
-            threads.emplace_back([&, i, first, last, part = &parts[i]] {
-                QBuffer buffer(part);
-                written[i] = buffer.open(QIODevice::WriteOnly) && writePdfPages(document, buffer, first, last);
-            });
-        }
-        for (std::thread &t : threads)
-            t.join();
+    if (writers > 1) {
+        const std::optional<QList<QByteArray>> parts = writePdfParts(document, writers);
+        if (!parts)
+            return false;
+        const QByteArray joined = joinPdfs(*parts);
+        if (!joined.isEmpty())
+            return file.write(joined) == joined.size() && file.commit();
+        // Parts of a kind the join does not know: written by one writer instead.
     }
-    if (std::find(written.begin(), written.end(), false) != written.end())
-        return false;
-    const QByteArray joined = joinPdfs(parts);
-    if (joined.isEmpty())  // not of the kind the join knows: written by one writer instead
-        return writePdfPages(document, file, 0, document.pageCount() - 1) && file.commit();
-    return file.write(joined) == joined.size() && file.commit();
+    return writePdfPages(document, file, 0, document.pageCount() - 1) && file.commit();
 }
 
 bool exportPdf(const Report &report, const QString &fileName)
