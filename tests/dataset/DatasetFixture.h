@@ -3,13 +3,64 @@
 #include "dataset/Query.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
+#include "support/FirebirdServer.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QVariant>
 #include <memory>
 
 namespace dstest {
+
+// With PLIMO_TESTE_SERVIDOR set, the tests read their databases through a Firebird server,
+// as a shop that outgrew one computer does: rows come over the network a batch at a time.
+// One server serves the whole test program and stops when its application ends. Null, with
+// why, when no server runs here.
+inline testsupport::FirebirdServer *server(QString &why)
+{
+    static testsupport::FirebirdServer *shared = nullptr;
+    static QString failure;
+    if (!qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR"))
+        return nullptr;
+    if (!shared && failure.isEmpty()) {
+        failure = testsupport::FirebirdServer::unavailable();
+        if (failure.isEmpty()) {
+            shared = new testsupport::FirebirdServer;
+            if (shared->start()) {
+                qAddPostRoutine([] {
+                    delete shared;
+                    shared = nullptr;
+                });
+            } else {
+                failure = shared->error();
+                delete shared;
+                shared = nullptr;
+            }
+        }
+    }
+    why = failure;
+    return shared;
+}
+
+// Where the tests' databases are read from: "" when all is well, else why they cannot be.
+inline QString unreachable()
+{
+    QString why;
+    server(why);
+    return why;
+}
+
+// In a test's init(): the test fails where a server was asked for and cannot run in CI, and
+// is skipped elsewhere.
+#define DSTEST_REQUIRE_DATABASE()                                                                                \
+    do {                                                                                                         \
+        if (const QString why = dstest::unreachable(); !why.isEmpty()) {                                         \
+            if (qEnvironmentVariableIsSet("CI"))                                                                 \
+                QFAIL(qPrintable(why));                                                                          \
+            QSKIP(qPrintable(why));                                                                              \
+        }                                                                                                        \
+    } while (false)
 
 struct Database {
     testsupport::TestDatabase file;
@@ -17,8 +68,30 @@ struct Database {
 
     Database()
     {
-        connection.setDatabaseName(file.path());
+        connectTo(connection);
         connection.connect();
+    }
+
+    // A connection of another workstation to the same database, connected.
+    std::unique_ptr<db::Connection> otherConnection() const
+    {
+        auto other = std::make_unique<db::Connection>();
+        connectTo(*other);
+        other->connect();
+        return other;
+    }
+
+    // Names the database for a connection: the file itself or its address on the server.
+    void connectTo(db::Connection &c) const
+    {
+        QString why;
+        if (testsupport::FirebirdServer *s = server(why)) {
+            c.setDatabaseName(s->address(file.path()));
+            c.setUserName(QStringLiteral("SYSDBA"));
+            c.setPassword(s->password());
+        } else {
+            c.setDatabaseName(file.path());
+        }
     }
 
     // A closed query on this database, named as the messages the tests read expect.

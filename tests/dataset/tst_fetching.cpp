@@ -54,13 +54,7 @@ private:
         return ids;
     }
 
-    std::unique_ptr<db::Connection> otherConnection()
-    {
-        auto other = std::make_unique<db::Connection>();
-        other->setDatabaseName(m_db->file.path());
-        other->connect();
-        return other;
-    }
+    std::unique_ptr<db::Connection> otherConnection() { return m_db->otherConnection(); }
 
     // Each row walked from the first to the last as "name:id"; a row whose record number is not
     // its place comes as its number.
@@ -115,6 +109,7 @@ private:
 private slots:
     void init()
     {
+        DSTEST_REQUIRE_DATABASE();
         m_db = std::make_unique<dstest::Database>();
         m_db->createItems();
     }
@@ -204,6 +199,73 @@ private slots:
         QVERIFY(q->locate(QStringLiteral("ID"), 993));
     }
 
+    // Lists of about as many rows as are read first, then the rest: every row comes once and in
+    // its place (over a server the first rows are read by a statement of their own).
+    void firstRowsThenTheRest_data()
+    {
+        QTest::addColumn<int>("count");
+        for (int count : {1, 63, 64, 65, 66, 200})
+            QTest::addRow("%d rows", count) << count;
+    }
+
+    void firstRowsThenTheRest()
+    {
+        QFETCH(int, count);
+        createNumbers(count);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QList<int> expected;
+        for (int i = 1; i <= count; ++i)
+            expected << i;
+        QCOMPARE(walk(*q), expected);
+        QVERIFY(q->allFetched());
+        // Read again after the first rows only, from the end this time.
+        q->close();
+        q->open();
+        q->last();
+        QCOMPARE(id(*q), count);
+        QCOMPARE(q->recordCount(), count);
+    }
+
+    // The rest of a list read after another user wrote: no row comes twice, the rows after the
+    // first ones are what the database holds. Over a server the rest comes from the whole text
+    // run again, which gives a row added among the first ones after them; a cursor read on
+    // (a database in this process) has gone past it.
+    void restReadAfterOthersWrote()
+    {
+        createNumbers(300);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QVERIFY(!q->allFetched());
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (10, 200)"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID IN (20, 201)"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (0, 'ANTES')"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (1000, 'DEPOIS')"));
+
+        QList<int> ids;
+        QStringList names;
+        for (q->first(); !q->eof(); q->next()) {
+            ids << id(*q);
+            names << (*q)[QStringLiteral("TX_NOME")].asString();
+        }
+        QList<int> expected;  // the first rows as they were read, the rest as they are now
+        for (int i = 1; i <= 300; ++i)
+            if (i != 200)
+                expected << i;
+        expected << 1000;
+        const bool overServer = qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR");
+        const int added = int(ids.indexOf(0));
+        if (overServer) {
+            QVERIFY2(added > ids.indexOf(1), "a row added before the first rows comes after them");
+            ids.removeAt(added);
+            names.removeAt(added);
+        }
+        QCOMPARE(ids, expected);
+        QCOMPARE(names.at(ids.indexOf(20)), QStringLiteral("N0020"));
+        QCOMPARE(names.at(ids.indexOf(201)), QStringLiteral("OUTRO"));
+    }
+
     void refreshKeepsTheRowAndSeesOthersWork()
     {
         createNumbers(600);
@@ -212,11 +274,9 @@ private slots:
         QVERIFY(q->locate(QStringLiteral("ID"), 500));
         const Bookmark mark = q->bookmark();
 
-        db::Connection other;
-        other.setDatabaseName(m_db->file.path());
-        other.connect();
-        db::Statement::exec(other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 500"));
-        db::Statement::exec(other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (0, 'PRIMEIRO')"));
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 500"));
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (0, 'PRIMEIRO')"));
 
         int opened = 0, scrolled = 0;
         q->afterOpen = [&](Dataset &) { ++opened; };
@@ -761,6 +821,9 @@ private slots:
         QVERIFY(!q->allFetched());
 
         // Rows not read yet, changed by another user: the walk is what the database holds.
+        // Over a server the rows after the walk have come already, a batch ahead of it.
+        if (qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR"))
+            QSKIP("a server sends the rows after the walk ahead of it");
         auto other = otherConnection();
         db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (100, 200, 900)"));
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0150A')"));

@@ -19,6 +19,7 @@ private:
 private slots:
     void init()
     {
+        DSTEST_REQUIRE_DATABASE();
         m_db = std::make_unique<dstest::Database>();
         m_db->createItems();
     }

@@ -242,6 +242,8 @@ protected:
     void notifyActiveChanged();
 
     QList<Field *> keyFieldList() const;  // empty when a key field is missing
+    // The values of the fields of a row as one text (a row's key among keys).
+    QString rowKey(const Row &row, const QList<Field *> &fields) const;
 
 private:
     friend class Field;
@@ -251,7 +253,6 @@ private:
     void run(const Event &event);
     // Makes rows the dataset's rows; a row without an identity gets a new one.
     void takeRows(QList<Row> &&rows);
-    QString rowKey(const Row &row, const QList<Field *> &fields) const;
     // Applies the filter to every row; the first visible row becomes the current one. The
     // first rows are read when none passes, unless they are to stay unread.
     void rebuildView(bool readFirstRows = true);

@@ -101,6 +101,165 @@ private:
     Query *m_query;
 };
 
+// The rows of one of the query's statements, read a batch at a time.
+//
+// Towards a server, a cursor that has given a batch of rows has the next batch on its way
+// at once, and the connection's next statement waits until that batch has come, wanted or
+// not: 12-20 ms for wide rows on a loopback server, more than the rows read. A list shows
+// its first rows and is mostly left there, so a reading that starts by asking for a few
+// rows runs its statement limited to them and one more. Only a reading that goes on past
+// them runs the whole statement, passing over the rows already given by their keys: a row
+// written meanwhile is neither given twice nor lost (one added among the rows given comes
+// after them).
+//
+// The statement runs when its first rows are asked for. A reading whose transaction ended
+// before it ran, or before it went on past its first rows, has no more rows, as a cursor
+// closed with its transaction has none.
+class Query::Reading {
+public:
+    Reading(Query &query, db::Statement &whole) : m_query(query), m_whole(whole) {}
+
+    db::Statement &whole() const { return m_whole; }
+
+    // A new reading of the statement, bound by bind; it runs when rows are first asked for.
+    void start(const std::function<void(db::Statement &)> &bind)
+    {
+        close();
+        bind(m_whole);
+        if (db::Statement *limited = limitedStatement()) {
+            limited->setTransaction(m_whole.transaction());
+            bind(*limited);
+        }
+        m_phase = Unread;
+        // A statement that may do more than read (a procedure's rows) runs when it is opened.
+        if (!m_whole.isPlainSelect())
+            run(m_whole, Whole);
+    }
+
+    // Up to count rows more; false when the rows ended.
+    bool read(QList<Row> &rows, int count)
+    {
+        for (int n = 0; n < count;) {
+            switch (m_phase) {
+            case Unread:
+                if (m_limited && count <= largestWindow && !(m_keys = m_query.keyFieldList()).isEmpty()) {
+                    m_limited->setParam(QString::fromLatin1(limitName), count + 1);
+                    m_window = count + 1;
+                    m_limitedRows = 0;
+                    run(*m_limited, Limited);
+                } else {
+                    run(m_whole, Whole);
+                }
+                break;
+            case Limited:
+                if (Row row; take(*m_limited, row)) {
+                    ++m_limitedRows;
+                    m_given.insert(m_query.rowKey(row, m_keys));
+                    rows << std::move(row);
+                    ++n;
+                } else if (m_limitedRows < m_window) {
+                    m_phase = Ended;  // every row came
+                } else {
+                    run(m_whole, Whole);
+                }
+                break;
+            case Whole:
+                if (Row row; take(m_whole, row)) {
+                    if (!m_given.isEmpty() && m_given.remove(m_query.rowKey(row, m_keys)))
+                        break;
+                    rows << std::move(row);
+                    ++n;
+                } else {
+                    m_phase = Ended;
+                }
+                break;
+            case Ended:
+                return false;
+            }
+        }
+        return true;
+    }
+
+    void close()
+    {
+        if (m_query.m_connectionAlive) {
+            m_whole.close();
+            if (m_limited)
+                m_limited->close();
+        }
+        m_phase = Ended;
+        m_given.clear();
+    }
+
+    // The connection went first: the limited statement's handles went with it.
+    void abandon() { (void)m_limited.release(); }
+
+private:
+    enum Phase { Ended, Unread, Limited, Whole };
+    static constexpr int largestWindow = 256;
+    static constexpr const char *limitName = "LINHAS_DA_LEITURA";
+
+    // The statement limited to its first rows, prepared once. None where nothing is gained:
+    // rows read in this process come one at a time, and a server that sorts the rows reads
+    // them all before the first, and would read them all again for the rest. None either
+    // for a text that takes no limit (one of its own, a lock).
+    db::Statement *limitedStatement()
+    {
+        if (m_limited || m_limitFailed)
+            return m_limited.get();
+        m_limitFailed = !m_whole.isPlainSelect() || !m_query.m_connection->overNetwork()
+                        || m_whole.plan().contains(QLatin1String("SORT"), Qt::CaseInsensitive);
+        if (m_limitFailed)
+            return nullptr;
+        try {
+            db::QuietErrors quiet(*m_query.m_connection);
+            auto st = std::make_unique<db::Statement>(*m_query.m_connection, m_whole.transaction());
+            st->prepare(m_whole.sql() + QStringLiteral("\nROWS :") + QString::fromLatin1(limitName));
+            st->setDeferBlobs(m_whole.deferBlobs());
+            if (st->columns().size() != m_whole.columns().size())
+                throw Error(QStringLiteral("columns"));
+            m_limited = std::move(st);
+        } catch (const std::exception &) {
+            m_limitFailed = true;
+        }
+        return m_limited.get();
+    }
+
+    void run(db::Statement &st, Phase phase)
+    {
+        try {
+            st.execute();
+            m_phase = phase;
+        } catch (const std::invalid_argument &) {
+            throw;  // a value the server cannot be sent
+        } catch (const std::logic_error &) {
+            const db::Transaction *transaction = st.transaction();
+            if (!transaction || transaction->active())
+                throw;
+            m_phase = Ended;  // its transaction ended
+        }
+    }
+
+    bool take(db::Statement &st, Row &row)
+    {
+        if (!st.fetch())
+            return false;
+        m_query.readRow(st, row);
+        row.values.pack();
+        return true;
+    }
+
+    Query &m_query;
+    db::Statement &m_whole;
+    std::unique_ptr<db::Statement> m_limited;
+    bool m_limitFailed = false;
+    Phase m_phase = Ended;
+    QList<Field *> m_keys;
+    QSet<QString> m_given;  // keys of the rows the limited statement gave
+    int m_window = 0;
+    int m_limitedRows = 0;
+};
+
 Query::Query(db::Connection *connection, QObject *parent)
     : Dataset(parent), m_connection(connection), m_connectionAlive(connection)
 {
@@ -117,6 +276,11 @@ void Query::dropStatements()
     if (!m_connectionAlive) {
         // The connection went first and took the server handles with it; what is left
         // of the statements points at it and cannot be destroyed safely.
+        for (auto &r : m_readings)
+            if (r) {
+                r->abandon();
+                r.reset();
+            }
         (void)m_statement.release();
         (void)m_countStatement.release();
         (void)m_markStatement.release();
@@ -133,6 +297,8 @@ void Query::dropStatements()
         return;
     }
     m_cursorOpen = false;
+    for (auto &r : m_readings)
+        r.reset();
     m_statement.reset();
     m_countStatement.reset();
     m_countFailed = false;
@@ -463,15 +629,14 @@ void Query::openData(QList<Row> &rows, int firstRows)
     db::Statement &st = statement();
     if (!st.isSelect())
         throw Error(QStringLiteral("%1: só uma consulta SELECT pode ser aberta; este texto deve ser executado.").arg(objectName()));
-    st.close();
+    closeReading(MainReading);
     m_cursorOpen = false;
     closeAround();
     if (m_plainSelect || m_transaction)
         st.setTransaction(readingTransaction());
     if (UnitOfWork *unit = unitOfWork())
         unit->readIn(this);
-    bindParams(st);
-    st.execute();
+    reading(MainReading, st).start([this](db::Statement &s) { bindParams(s); });
     m_cursorOpen = true;
 
     const QList<db::Column> columns = st.columns();
@@ -530,17 +695,18 @@ void Query::readRow(db::Statement &st, Row &row)
 
 bool Query::rowsPending() const { return m_around ? m_aroundOpen : m_cursorOpen && m_statement; }
 
-bool Query::readRows(db::Statement &st, QList<Row> &rows, int count)
+Query::Reading &Query::reading(Readings which, db::Statement &st)
 {
-    for (int n = 0; n < count; ++n) {
-        if (!st.fetch())
-            return false;
-        Row row;
-        readRow(st, row);
-        row.values.pack();
-        rows << std::move(row);
-    }
-    return true;
+    std::unique_ptr<Reading> &r = m_readings[which];
+    if (!r)
+        r = std::make_unique<Reading>(*this, st);
+    return *r;
+}
+
+void Query::closeReading(Readings which)
+{
+    if (m_readings[which])
+        m_readings[which]->close();
 }
 
 void Query::fetchRows(QList<Row> &rows, int count)
@@ -548,22 +714,21 @@ void Query::fetchRows(QList<Row> &rows, int count)
     if (!rowsPending())
         return;
     if (m_around) {
-        m_aroundOpen = readRows(*m_aroundStatements[AroundFrom], rows, count);
+        m_aroundOpen = reading(FromReading, *m_aroundStatements[AroundFrom]).read(rows, count);
         return;
     }
-    m_cursorOpen = readRows(*m_statement, rows, count);
+    m_cursorOpen = reading(MainReading, *m_statement).read(rows, count);
 }
 
 void Query::fetchRowsFromStart(QList<Row> &rows, int count)
 {
     if (m_around && m_cursorOpen && m_statement)
-        m_cursorOpen = readRows(*m_statement, rows, count);
+        m_cursorOpen = reading(MainReading, *m_statement).read(rows, count);
 }
 
 void Query::closeFromStart()
 {
-    if (m_statement && m_connectionAlive)
-        m_statement->close();
+    closeReading(MainReading);
     m_cursorOpen = false;
 }
 
@@ -630,6 +795,8 @@ db::Statement *Query::aroundStatement(Around which)
     } catch (const std::exception &) {
         // A text the server cannot take as a derived table: it is read from its start.
         m_aroundFailed = true;
+        for (Readings r : {FromReading, BeforeReading, NullReading})
+            m_readings[r].reset();
         for (auto &st : m_aroundStatements)
             st.reset();
         return nullptr;
@@ -717,15 +884,14 @@ bool Query::openAround(const Row &row)
     if (!value.isValid() || value.isNull() || !aroundStatement(AroundFrom))
         return false;
     closeAround();
-    for (Around which : {AroundFrom, AroundBefore}) {
+    const std::pair<Around, Readings> readings[] = {
+        {AroundFrom, FromReading}, {AroundBefore, BeforeReading}, {AroundNull, NullReading}};
+    for (const auto &[which, readingOf] : readings) {
         db::Statement &st = *m_aroundStatements[which];
         st.setTransaction(readingTransaction());
-        bindWith(st, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
-        st.execute();
+        const QVariantMap given = which == AroundNull ? QVariantMap() : QVariantMap{{QStringLiteral("PROCURADO_0"), bindable(value)}};
+        reading(readingOf, st).start([&](db::Statement &s) { bindWith(s, given); });
     }
-    db::Statement &nulls = *m_aroundStatements[AroundNull];
-    nulls.setTransaction(readingTransaction());
-    bindWith(nulls, {});
     m_around = true;
     m_aroundOpen = true;
     m_beforePhase = 0;
@@ -743,10 +909,8 @@ bool Query::leaveAround()
 
 void Query::closeAround()
 {
-    if (m_connectionAlive)
-        for (auto &st : m_aroundStatements)
-            if (st)
-                st->close();
+    for (Readings r : {FromReading, BeforeReading, NullReading})
+        closeReading(r);
     m_around = false;
     m_aroundOpen = false;
     m_beforePhase = 2;
@@ -907,14 +1071,14 @@ bool Query::openFromEnd()
             st->setDeferBlobs(true);
             m_endStatement = std::move(st);
         }
-        m_endStatement->close();
+        closeReading(EndReading);
         m_endStatement->setTransaction(readingTransaction());
-        bindParams(*m_endStatement);
-        m_endStatement->execute();
+        reading(EndReading, *m_endStatement).start([this](db::Statement &s) { bindParams(s); });
         return true;
     } catch (const std::exception &) {
         // A text the server cannot read the other way: its rows come from the start only.
         m_endFailed = true;
+        m_readings[EndReading].reset();
         m_endStatement.reset();
         return false;
     }
@@ -925,17 +1089,17 @@ void Query::fetchRowsFromEnd(QList<Row> &rows, int count)
     if (m_endBefore) {
         // The rows before the value, last first; then those without a value, which come first.
         while (m_beforePhase < 2 && rows.size() < count) {
-            db::Statement &st = *m_aroundStatements[m_beforePhase == 0 ? AroundBefore : AroundNull];
-            if (!readRows(st, rows, count - int(rows.size()))) {
-                st.close();
-                if (++m_beforePhase == 1)
-                    m_aroundStatements[AroundNull]->execute();
+            const Around which = m_beforePhase == 0 ? AroundBefore : AroundNull;
+            Reading &r = reading(m_beforePhase == 0 ? BeforeReading : NullReading, *m_aroundStatements[which]);
+            if (!r.read(rows, count - int(rows.size()))) {
+                r.close();
+                ++m_beforePhase;
             }
         }
         return;
     }
     if (m_endStatement)
-        readRows(*m_endStatement, rows, count);
+        reading(EndReading, *m_endStatement).read(rows, count);
 }
 
 bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
@@ -1005,16 +1169,13 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
 void Query::closeFromEnd()
 {
     if (m_endBefore) {
-        if (m_connectionAlive) {
-            m_aroundStatements[AroundBefore]->close();
-            m_aroundStatements[AroundNull]->close();
-        }
+        closeReading(BeforeReading);
+        closeReading(NullReading);
         m_beforePhase = 2;
         m_endBefore = false;
         return;
     }
-    if (m_endStatement && m_connectionAlive)
-        m_endStatement->close();
+    closeReading(EndReading);
 }
 
 db::Transaction *Query::readingTransaction() const
@@ -1049,8 +1210,7 @@ void Query::closeData()
 {
     m_blobCache.clear();
     closeAround();
-    if (m_statement && m_connectionAlive)
-        m_statement->close();
+    closeReading(MainReading);
     m_cursorOpen = false;
 }
 

@@ -124,8 +124,13 @@ private:
     // A statement of generated SQL, prepared once and kept.
     db::Statement &dmlStatement(const QString &sql);
     void readRow(db::Statement &st, Row &row);
-    // Rows of a statement, up to count; false when it has no more.
-    bool readRows(db::Statement &st, QList<Row> &rows, int count);
+    // The rows of the statements read a batch at a time: the text's own, those around a row
+    // (from its value on, before it, without a value) and those from the end.
+    class Reading;
+    enum Readings { MainReading, FromReading, BeforeReading, NullReading, EndReading, ReadingCount };
+    // The reading of a statement; a new one when the statement was prepared again.
+    Reading &reading(Readings which, db::Statement &st);
+    void closeReading(Readings which);
     // The text's own parameters and those given (by upper-case name), bound to a statement.
     void bindWith(db::Statement &st, const QVariantMap &given);
     // The statements of the reading around a row; null when the text cannot be read so.
@@ -167,6 +172,7 @@ private:
     // backwards (then those without a value), the first reading's rows through the start.
     std::unique_ptr<db::Statement> m_aroundStatements[AroundStatements];
     bool m_aroundFailed = false;
+    std::unique_ptr<Reading> m_readings[ReadingCount];  // declared after their statements: gone first
     bool m_around = false;
     bool m_aroundOpen = false;    // rows from the value pending
     int m_beforePhase = 0;        // 0: rows before the value, 1: rows without a value, 2: none left

@@ -96,6 +96,25 @@ void Connection::connect()
         afterConnect();
 }
 
+bool Connection::overNetwork()
+{
+    if (!m_attachment)
+        return false;
+    if (m_networkAsked != m_attachment) {
+        m_networkAsked = m_attachment;
+        try {
+            QuietErrors quiet(*this);
+            m_overNetwork = !Statement::scalar(*this, QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM', 'NETWORK_PROTOCOL') "
+                                                                     "FROM RDB$DATABASE"),
+                                               {}, m_read.get())
+                                 .isNull();
+        } catch (const std::exception &) {
+            m_overNetwork = false;  // a server that does not say is taken as near
+        }
+    }
+    return m_overNetwork;
+}
+
 void Connection::disconnect()
 {
     if (auto failure = closeAttachment())

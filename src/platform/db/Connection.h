@@ -60,6 +60,10 @@ public:
     // QByteArray otherwise. Errors go through fail().
     QVariant readBlob(const BlobRef &blob, Transaction *transaction = nullptr);
 
+    // Whether the rows come over a network from a server, not from the engine in this
+    // process: asked of the server once per attachment. False when not connected.
+    bool overNetwork();
+
     // OnError: sees every database error of this connection before it is thrown.
     // Leaving raise true throws the db::Error; setting it false throws core::Abort,
     // so the failed operation is abandoned silently. A failure never passes as success.
@@ -78,6 +82,8 @@ private:
     std::optional<Error> closeAttachment();
 
     QString m_databaseName;
+    Firebird::IAttachment *m_networkAsked = nullptr;  // the attachment overNetwork() asked
+    bool m_overNetwork = false;
     QString m_user = QStringLiteral("SYSDBA");
     QString m_password;  // none: the local engine asks for none
     Firebird::IAttachment *m_attachment = nullptr;

@@ -817,6 +817,19 @@ bool Statement::isSelect() const
     return d->isSelect();
 }
 
+QString Statement::plan() const
+{
+    if (!d->statement)
+        return {};
+    try {
+        fb::Status st;
+        const char *text = d->statement->getPlan(&st, false);
+        return text ? QString::fromUtf8(text).trimmed() : QString();
+    } catch (const Firebird::FbException &) {
+        return {};  // a plan is only ever a hint
+    }
+}
+
 bool Statement::isPlainSelect() const
 {
     // The server calls a selectable EXECUTE BLOCK a select too, and says "for

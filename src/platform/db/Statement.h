@@ -66,6 +66,9 @@ public:
     // A SELECT that locks nothing (no FOR UPDATE, no WITH LOCK) and is not an
     // EXECUTE BLOCK or procedure call: the only kind the read transaction may run.
     bool isPlainSelect() const;
+    // How the server reads the rows of the prepared statement ("PLAN SORT (...)"); empty
+    // when it does not say.
+    QString plan() const;
 
     // Blob columns come back as BlobRef instead of their contents.
     void setDeferBlobs(bool on);
