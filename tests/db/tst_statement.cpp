@@ -328,6 +328,20 @@ private slots:
         QCOMPARE(s.isPlainSelect(), plain);
     }
 
+    // How the server reads a statement's rows: a sort of them all, or an index followed in
+    // order. A database opened in this process sends no rows over a network.
+    void planAndWhereRowsComeFrom()
+    {
+        Statement sorted(m_conn);
+        sorted.prepare(QStringLiteral("SELECT ID FROM TIPOS ORDER BY V"));
+        QVERIFY2(sorted.plan().contains(QLatin1String("SORT")), qPrintable(sorted.plan()));
+        Statement byKey(m_conn);
+        byKey.prepare(QStringLiteral("SELECT ID FROM TIPOS ORDER BY ID"));
+        QVERIFY2(byKey.plan().startsWith(QLatin1String("PLAN")), qPrintable(byKey.plan()));
+        QVERIFY2(!byKey.plan().contains(QLatin1String("SORT")), qPrintable(byKey.plan()));
+        QVERIFY(!m_conn.overNetwork());
+    }
+
     // A grid row shows a blob only when asked: the id travels, the bytes stay on the
     // server until read, in the read transaction, after other work went on.
     void deferredBlobsAreReadWhenAsked()
