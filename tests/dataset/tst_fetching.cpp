@@ -201,30 +201,44 @@ private slots:
 
     // Lists of about as many rows as are read first, then the rest: every row comes once and in
     // its place (over a server the first rows are read by a statement of their own).
+    // A join that gives each row of the list's table twice repeats its keys: each of those rows
+    // comes as often as the database gives it.
     void firstRowsThenTheRest_data()
     {
         QTest::addColumn<int>("count");
+        QTest::addColumn<int>("times");
         for (int count : {1, 63, 64, 65, 66, 200})
-            QTest::addRow("%d rows", count) << count;
+            QTest::addRow("%d rows", count) << count << 1;
+        for (int count : {32, 33, 100})
+            QTest::addRow("%d rows, each twice", count) << count << 2;
     }
 
     void firstRowsThenTheRest()
     {
         QFETCH(int, count);
+        QFETCH(int, times);
         createNumbers(count);
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        m_db->exec(QStringLiteral("CREATE TABLE VEZES (K INTEGER NOT NULL PRIMARY KEY)"));
+        for (int k = 1; k <= times; ++k)
+            m_db->exec(QStringLiteral("INSERT INTO VEZES VALUES (%1)").arg(k));
+        auto q = m_db->query(QStringLiteral("SELECT NUMEROS.*, VEZES.K FROM NUMEROS LEFT JOIN VEZES ON VEZES.K > 0 ORDER BY NUMEROS.ID"));
+        q->setUpdateTable(QStringLiteral("NUMEROS"));
         q->open();
         QList<int> expected;
         for (int i = 1; i <= count; ++i)
-            expected << i;
-        QCOMPARE(walk(*q), expected);
+            for (int k = 0; k < times; ++k)
+                expected << i;
+        QList<int> ids;
+        for (q->first(); !q->eof(); q->next())
+            ids << id(*q);
+        QCOMPARE(ids, expected);
         QVERIFY(q->allFetched());
         // Read again after the first rows only, from the end this time.
         q->close();
         q->open();
         q->last();
         QCOMPARE(id(*q), count);
-        QCOMPARE(q->recordCount(), count);
+        QCOMPARE(q->recordCount(), count * times);
     }
 
     // The rest of a list read after another user wrote: no row comes twice, the rows after the

@@ -154,7 +154,7 @@ public:
             case Limited:
                 if (Row row; take(*m_limited, row)) {
                     ++m_limitedRows;
-                    m_given.insert(m_query.rowKey(row, m_keys));
+                    ++m_given[m_query.rowKey(row, m_keys)];
                     rows << std::move(row);
                     ++n;
                 } else if (m_limitedRows < m_window) {
@@ -165,7 +165,7 @@ public:
                 break;
             case Whole:
                 if (Row row; take(m_whole, row)) {
-                    if (!m_given.isEmpty() && m_given.remove(m_query.rowKey(row, m_keys)))
+                    if (!m_given.isEmpty() && passedOver(m_query.rowKey(row, m_keys)))
                         break;
                     rows << std::move(row);
                     ++n;
@@ -240,6 +240,18 @@ private:
         }
     }
 
+    // Whether a row of the whole statement is one the limited statement gave. A key given
+    // several times (a join that repeats its table's rows) is passed over as many times.
+    bool passedOver(const QString &key)
+    {
+        const auto it = m_given.find(key);
+        if (it == m_given.end())
+            return false;
+        if (--*it == 0)
+            m_given.erase(it);
+        return true;
+    }
+
     bool take(db::Statement &st, Row &row)
     {
         if (!st.fetch())
@@ -255,7 +267,7 @@ private:
     bool m_limitFailed = false;
     Phase m_phase = Ended;
     QList<Field *> m_keys;
-    QSet<QString> m_given;  // keys of the rows the limited statement gave
+    QHash<QString, int> m_given;  // keys of the rows the limited statement gave, with their times
     int m_window = 0;
     int m_limitedRows = 0;
 };
