@@ -128,7 +128,7 @@ private:
     // (from its value on, before it, without a value) and those from the end.
     class Reading;
     enum Readings { MainReading, FromReading, BeforeReading, NullReading, EndReading, ReadingCount };
-    // The reading of a statement; a new one when the statement was prepared again.
+    // The reading of a statement, made at its first use; readings go with their statements.
     Reading &reading(Readings which, db::Statement &st);
     void closeReading(Readings which);
     // The text's own parameters and those given (by upper-case name), bound to a statement.

@@ -125,6 +125,7 @@ std::optional<Error> Connection::closeAttachment()
 {
     if (!m_attachment)
         return std::nullopt;
+    m_networkAsked = nullptr;  // the next attachment may be to another place
     std::optional<Error> failure;
     const auto keep = [&](std::optional<Error> e) {
         if (e && !failure && !fb::isLostConnection(e->code()))

@@ -82,7 +82,7 @@ private:
     std::optional<Error> closeAttachment();
 
     QString m_databaseName;
-    Firebird::IAttachment *m_networkAsked = nullptr;  // the attachment overNetwork() asked
+    Firebird::IAttachment *m_networkAsked = nullptr;  // the attachment overNetwork() asked of
     bool m_overNetwork = false;
     QString m_user = QStringLiteral("SYSDBA");
     QString m_password;  // none: the local engine asks for none
