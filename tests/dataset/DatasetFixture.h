@@ -3,6 +3,7 @@
 #include "dataset/Query.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
+#include "support/Environment.h"
 #include "support/FirebirdServer.h"
 #include "support/TestDatabase.h"
 
@@ -17,11 +18,13 @@ namespace dstest {
 // as a shop that outgrew one computer does: rows come over the network a batch at a time.
 // One server serves the whole test program and stops when its application ends. Null, with
 // why, when no server runs here.
+inline bool overServer() { return qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR"); }
+
 inline testsupport::FirebirdServer *server(QString &why)
 {
     static testsupport::FirebirdServer *shared = nullptr;
     static QString failure;
-    if (!qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR"))
+    if (!overServer())
         return nullptr;
     if (!shared && failure.isEmpty()) {
         failure = testsupport::FirebirdServer::unavailable();
@@ -53,14 +56,7 @@ inline QString unreachable()
 
 // In a test's init(): the test fails where a server was asked for and cannot run in CI, and
 // is skipped elsewhere.
-#define DSTEST_REQUIRE_DATABASE()                                                                                \
-    do {                                                                                                         \
-        if (const QString why = dstest::unreachable(); !why.isEmpty()) {                                         \
-            if (qEnvironmentVariableIsSet("CI"))                                                                 \
-                QFAIL(qPrintable(why));                                                                          \
-            QSKIP(qPrintable(why));                                                                              \
-        }                                                                                                        \
-    } while (false)
+#define DSTEST_REQUIRE_DATABASE() TESTSUPPORT_REQUIRE(dstest::unreachable())
 
 struct Database {
     testsupport::TestDatabase file;

@@ -268,9 +268,8 @@ private slots:
             if (i != 200)
                 expected << i;
         expected << 1000;
-        const bool overServer = qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR");
         const int added = int(ids.indexOf(0));
-        if (overServer) {
+        if (dstest::overServer()) {
             QVERIFY2(added > ids.indexOf(1), "a row added before the first rows comes after them");
             ids.removeAt(added);
             names.removeAt(added);
@@ -836,7 +835,7 @@ private slots:
 
         // Rows not read yet, changed by another user: the walk is what the database holds.
         // Over a server the rows after the walk have come already, a batch ahead of it.
-        if (qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR"))
+        if (dstest::overServer())
             QSKIP("a server sends the rows after the walk ahead of it");
         auto other = otherConnection();
         db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (100, 200, 900)"));

@@ -20,6 +20,7 @@
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
 #include "os/Process.h"
+#include "support/Environment.h"
 #include "support/Firebird.h"
 #include "support/FirebirdServer.h"
 #include "support/FormTest.h"
@@ -54,15 +55,7 @@ constexpr int kDrawsPerProgram = 2500;  // IDs and as many numbers: 10,000 draws
 constexpr int kCountReadings = 20;      // readings of one product by each of two programs at once
 
 // Without the server binary the tests that need it are skipped; in CI it must be there.
-#define REQUIRE_SERVER()                                                                                         \
-    do {                                                                                                         \
-        const QString why = FirebirdServer::unavailable();                                                       \
-        if (!why.isEmpty()) {                                                                                    \
-            if (qEnvironmentVariableIsSet("CI"))                                                                 \
-                QFAIL(qPrintable(why));                                                                          \
-            QSKIP(qPrintable(why));                                                                              \
-        }                                                                                                        \
-    } while (false)
+#define REQUIRE_SERVER() TESTSUPPORT_REQUIRE(FirebirdServer::unavailable())
 
 // A program folder: sistema.ini naming the database (and its password), the PC clock left alone.
 struct ProgramFolder {

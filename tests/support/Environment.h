@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace testsupport {
@@ -33,3 +34,15 @@ private:
 };
 
 } // namespace testsupport
+
+// In a test function: something the test needs and cannot have here (why: what is missing,
+// empty when nothing is). Under CI the set-up installs it, so its absence fails the test;
+// elsewhere the test is skipped.
+#define TESTSUPPORT_REQUIRE(why)                                                                                 \
+    do {                                                                                                         \
+        if (const QString missing = (why); !missing.isEmpty()) {                                                 \
+            if (qEnvironmentVariableIsSet("CI"))                                                                 \
+                QFAIL(qPrintable(missing));                                                                      \
+            QSKIP(qPrintable(missing));                                                                          \
+        }                                                                                                        \
+    } while (false)

@@ -2,6 +2,7 @@
 // saved by a real spreadsheet program is read right, and failures name the file.
 #include "core/Money.h"
 #include "xls/Planilha.h"
+#include "support/Environment.h"
 
 #include <QFile>
 #include <QProcess>
@@ -388,12 +389,8 @@ private slots:
     void opensInASpreadsheetProgram()
     {
         const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-        if (office.isEmpty()) {
-            // scripts/test installs it: under CI its absence is a set-up fault, not a skip.
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("soffice is not installed");
-            QSKIP("soffice is not installed");
-        }
+        // scripts/test installs it: under CI its absence is a set-up fault, not a skip.
+        TESTSUPPORT_REQUIRE(office.isEmpty() ? QStringLiteral("soffice is not installed") : QString());
         QTemporaryDir dir;
         const QString file = dir.filePath("modelo.xls");
         xls::Linhas rows{{"ID_PRODUTO", "NR_QUANTIDADE"}};
