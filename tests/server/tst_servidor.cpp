@@ -527,7 +527,12 @@ void TestServidor::twoProgramsCountOneProduct()
     const QString why = startTogether(programs, 2, QStringLiteral("contagem"), folder.path(), barrier, {},
                                       {{QStringLiteral("PLIMO_SERVIDOR_QUANTIDADE=3")}, {QStringLiteral("PLIMO_SERVIDOR_QUANTIDADE=10")}});
     QVERIFY2(why.isEmpty(), qPrintable(why));
+    for (auto &p : programs)
+        QVERIFY2(readLine(*p) == QLatin1String("lido"), p->readAllStandardError().constData());
+    // Both confirm the count, one after the other: two posts of its header at the same instant
+    // are a different matter (the second is told the record is in use), not what this counts.
     for (auto &p : programs) {
+        p->write("\n");
         QVERIFY2(p->waitForFinished(kHelperWaitMs), "a program did not finish");
         QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
     }
@@ -912,6 +917,8 @@ int helper(const QString &mode, const QString &folder)
             form->edtLeituraQuantidadeExit();
             QCoreApplication::processEvents();
         }
+        say(QStringLiteral("lido"));
+        awaitTheTest();
         if (!form->navPrincipal->click(ui::DbNavigator::Post))
             return 8;
         return 0;
