@@ -900,7 +900,7 @@ int helper(const QString &mode, const QString &folder)
     }
     if (mode == QLatin1String("contagem")) {
         // The program's count form on the only count, being modified, its line read; then,
-        // on the word to go, the product read again and again, and "Confirmar".
+        // on the word to go, the product read again and again, and "Confirmar" when the test says.
         const ProgramModules modules(sistema);
         std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
         form->show();
