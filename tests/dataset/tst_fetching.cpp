@@ -8,6 +8,7 @@
 #include "dataset/Query.h"
 #include "dataset/RowValues.h"
 #include "dataset/SqlClauses.h"
+#include "db/Transaction.h"
 
 #include <QtTest>
 
@@ -533,6 +534,113 @@ private slots:
                                                      : QStringList();
         };
         QCOMPARE(sql::countWithoutLookups(text, primaryKey), counted);
+    }
+
+    void rowsMarkFrom_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("marked");  // "FROM ...|lookup tables"; empty: no mark
+        const QString select = QStringLiteral("SELECT I.*, G.TX_GRUPO FROM ITENS I ");
+        const QString onKey = QStringLiteral("LEFT JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO ");
+        QTest::newRow("one table") << "SELECT * FROM ITENS WHERE TP_SIT = :SIT ORDER BY TX_NOME"
+                                   << "FROM ITENS WHERE TP_SIT = :SIT|";
+        QTest::newRow("lookup") << select + onKey + "WHERE I.TP_SIT = 'A' ORDER BY G.TX_GRUPO"
+                                << "FROM ITENS I WHERE I.TP_SIT = 'A'|GRUPOS";
+        QTest::newRow("lookups, one freed by another") << select + onKey + "LEFT JOIN ITENS J ON J.ID = G.ID_GRUPO"
+                                                       << "FROM ITENS I|GRUPOS,ITENS";
+        QTest::newRow("expression") << "SELECT I.ID, I.NR_QTD * 2 FROM ITENS I" << "";
+        QTest::newRow("subquery as a column") << "SELECT I.*, (SELECT COUNT(*) FROM GRUPOS) FROM ITENS I" << "";
+        QTest::newRow("moment as a column") << "SELECT ID, CURRENT_TIMESTAMP FROM ITENS" << "";
+        QTest::newRow("moment in the condition") << "SELECT * FROM ITENS WHERE DT_DATA < CURRENT_DATE" << "";
+        QTest::newRow("moment in a lookup's join") << select + onKey + "AND I.DT_DATA < 'TODAY'" << "";
+        QTest::newRow("other rows in the condition") << "SELECT * FROM ITENS WHERE ID IN (SELECT ID_GRUPO FROM GRUPOS)" << "";
+        QTest::newRow("inner join") << select + "JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO" << "";
+        QTest::newRow("condition on the lookup") << select + onKey + "WHERE G.TX_GRUPO = 'x'" << "";
+    }
+
+    void rowsMarkFrom()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, marked);
+        const auto primaryKey = [](const QString &table) {
+            return table == QLatin1String("GRUPOS") ? QStringList{QStringLiteral("ID_GRUPO")}
+                   : table == QLatin1String("ITENS") ? QStringList{QStringLiteral("ID")}
+                                                     : QStringList();
+        };
+        QStringList lookups;
+        const QString from = sql::rowsMarkFrom(text, primaryKey, lookups);
+        QCOMPARE(from.isEmpty() ? QString() : from + QLatin1Char('|') + lookups.join(QLatin1Char(',')), marked);
+    }
+
+    // A long list read whole is kept at a refresh while nothing it shows changed; whatever
+    // another user changes is shown by the next refresh, also when the change comes from a
+    // transaction older than the newest row version read before it.
+    void longListReadWholeShowsEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("change");
+        QTest::newRow("nothing") << QStringList();
+        QTest::newRow("a value of a row") << QStringList{QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 150")};
+        QTest::newRow("a value of a lookup") << QStringList{QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F9' WHERE ID_FAIXA = 2")};
+        QTest::newRow("a row gone") << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID = 20")};
+        QTest::newRow("a row gone, another added")
+            << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID = 20"),
+                           QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME, ID_GRUPO) VALUES (1000, 'NOVO', 3)")};
+        QTest::newRow("a row out of the condition") << QStringList{QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 30")};
+        QTest::newRow("a row into the condition") << QStringList{QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'A' WHERE ID = 40")};
+    }
+
+    void longListReadWholeShowsEveryChange()
+    {
+        QFETCH(QStringList, change);
+        createNumbers(400);
+        m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 40"));
+        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
+        for (int f = 0; f <= 9; ++f)
+            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+        const QString text = QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F ON F.ID_FAIXA = N.ID_GRUPO "
+                                            "WHERE N.TP_SIT = :SIT ORDER BY F.TX_FAIXA, N.ID");
+        const auto shown = [](Dataset &q) {
+            QStringList rows;
+            for (q.first(); !q.eof(); q.next())
+                rows << q[QStringLiteral("ID")].asString() + QLatin1Char(':') + q[QStringLiteral("TX_NOME")].asString()
+                            + QLatin1Char(':') + q[QStringLiteral("TX_FAIXA")].asString();
+            return rows;
+        };
+        const auto held = [&] {
+            db::Statement st(m_db->connection);
+            st.prepare(QString(text).replace(QLatin1String(":SIT"), QLatin1String("'A'")));
+            st.execute();
+            QStringList rows;
+            while (st.fetch())
+                rows << st.value(QStringLiteral("ID")).toString() + QLatin1Char(':') + st.value(QStringLiteral("TX_NOME")).toString()
+                            + QLatin1Char(':') + st.value(QStringLiteral("TX_FAIXA")).toString();
+            return rows;
+        };
+
+        auto q = m_db->query(text);
+        q->setParam(QStringLiteral("SIT"), QStringLiteral("A"));
+        q->open();
+        q->fetchAll();
+        QVERIFY(q->locate(QStringLiteral("ID"), 150));
+        // The other user's transaction starts before a row is written by someone else: the
+        // newest version the refresh below reads is newer than what it will write.
+        auto other = otherConnection();
+        db::Transaction older(*other, db::Transaction::Isolation::ReadCommitted, true);
+        older.start();
+        auto newer = otherConnection();
+        db::Statement::exec(*newer, QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1"));
+        db::Statement::exec(*newer, QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F0' WHERE ID_FAIXA = 0"));
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(shown(*q), held());
+        QVERIFY(q->locate(QStringLiteral("ID"), 150));
+        for (const QString &sql : change)
+            db::Statement::exec(*other, sql, {}, &older);
+        older.commit();
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 150);
+        QCOMPARE(shown(*q), held());
+        commitAndRefresh(&m_db->connection);  // and once more, unchanged since
+        QCOMPARE(shown(*q), held());
     }
 
     void orderingItems()

@@ -14,6 +14,9 @@ namespace {
 
 // Rows asked of the store at a time: few at first, more while a walk goes on.
 constexpr int firstBatch = 64;
+// Lists of at least so many rows, read whole, are marked to be kept at a refresh when their
+// rows did not change (shorter ones are read again at less than the cost of marking them).
+constexpr int keptWholeRows = 4 * firstBatch;
 constexpr int largestBatch = 4096;
 
 // Any change of any dataset's rows makes the cached calculated values of every dataset
@@ -417,7 +420,7 @@ void Dataset::open()
     run(beforeOpen);
     QList<Row> rows;
     endGap();
-    m_freshMark = m_countMark = m_placesMark = QVariant();
+    m_freshMark = m_countMark = m_placesMark = m_rowsMark = QVariant();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_countHint = -1;
@@ -490,6 +493,7 @@ void Dataset::close()
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_countHint = -1;
+    m_rowsMark = QVariant();
     m_current = -1;
     m_buffer = Row();
     m_before = Row();
@@ -552,6 +556,21 @@ void Dataset::reopenKeepingIds(int firstRows)
 
 void Dataset::reload(bool keepPosition)
 {
+    // A long list read whole is kept as it is while the store marks its rows as they were
+    // before it read them: it holds what the store holds, and its current row stays. A list
+    // marked otherwise is read again, and read whole again.
+    const bool heldWhole = keepPosition && m_allFetched && m_gap == 0 && !m_middle && m_rows.size() >= keptWholeRows;
+    const QVariant rowsMarkBefore = std::exchange(m_rowsMark, QVariant());
+    if (heldWhole) {
+        m_rowsMark = rowsMark(int(m_rows.size()));
+        if (m_rowsMark.isValid() && m_rowsMark == rowsMarkBefore) {
+            // Values other datasets give them (lookups, calculated fields) are taken again.
+            for (Row &r : m_rows)
+                r.calculated = 0;
+            notifyDataSetChanged();
+            return;
+        }
+    }
     const QList<Field *> keys = keyFieldList();
     const bool onRow = m_current >= 0 && m_current < m_view.size();
     const quint64 currentId = onRow ? m_rows[m_view[m_current]].id : 0;
@@ -625,6 +644,8 @@ void Dataset::reload(bool keepPosition)
         m_bof = m_current <= 0;
         m_eof = m_view.isEmpty();
     }
+    if (heldWhole && m_rowsMark.isValid())
+        fetchAll();
     notifyDataSetChanged();
     if (!keepPosition && !isEmpty())
         run(afterScroll);

@@ -161,6 +161,11 @@ protected:
     // counting them: the same mark again means no row was added, removed or changed in
     // between (invalid when the store cannot tell).
     virtual QVariant storeMark() { return {}; }
+    // A mark of every value the store's rows show for the current open (their own rows, and
+    // whatever they show of other tables), for a list of rowsHeld rows read whole: the same
+    // mark again means the rows read after the first one are what the store holds. Invalid
+    // when the store cannot tell, or when telling would cost about as much as reading again.
+    virtual QVariant rowsMark(int rowsHeld) { Q_UNUSED(rowsHeld); return {}; }
     // Reading from the end: the store starts handing over its rows last first (false when it
     // cannot), gives up to count more of them, and stops. The rows read from each end meet
     // by key.
@@ -388,6 +393,8 @@ private:
     // the places of the rows in the view were counted. While the store still gives a mark,
     // what was counted under it holds.
     QVariant m_freshMark, m_countMark, m_placesMark;
+    // The rows mark (see rowsMark) taken before the rows held were last read from the store.
+    QVariant m_rowsMark;
     // The store's count of rows, marked with the fresh mark.
     int countMarked();
     QSet<QString> m_heldKeys;

@@ -18,6 +18,19 @@ namespace ds {
 
 namespace {
 
+// What marks the rows of a table: their number, and the newest and the sum of their record
+// versions. A row written gets the version of the transaction that wrote it, which differs
+// from the one it had: the sum then changes, even where that transaction began before the
+// newest version counted (and left the newest as it was).
+const QString tableMarkColumns =
+    QStringLiteral("COUNT(*) AS N, MAX(RDB$RECORD_VERSION) AS V, SUM(RDB$RECORD_VERSION) AS S");
+constexpr int tableMarkColumnCount = 3;
+
+Query::TableMark tableMarkOf(const QVariantList &values, int first)
+{
+    return {values.value(first).toInt(), QVariantList{values.value(first + 1), values.value(first + 2)}};
+}
+
 // Every open query, for "commit and refresh".
 QList<Query *> &openRegistry()
 {
@@ -295,7 +308,11 @@ void Query::dropStatements()
             }
         (void)m_statement.release();
         (void)m_countStatement.release();
-        (void)m_markStatement.release();
+        for (auto &st : m_markStatements)
+            if (st)
+                new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
+        m_markStatements.clear();
+        (void)m_rowsMarkStatement.release();
         (void)m_endStatement.release();
         for (auto &st : m_aroundStatements)
             (void)st.release();
@@ -314,8 +331,9 @@ void Query::dropStatements()
     m_statement.reset();
     m_countStatement.reset();
     m_countFailed = false;
-    m_markStatement.reset();
-    m_markFailed = false;
+    m_markStatements.clear();
+    m_rowsMarkStatement.reset();
+    m_rowsMarkText.reset();
     m_endStatement.reset();
     m_endFailed = false;
     for (auto &st : m_aroundStatements)
@@ -780,9 +798,8 @@ db::Statement *Query::aroundStatement(Around which)
         const QString table = sql::singleTable(text);
         if (table.isEmpty())
             return nullptr;
-        statement = QStringLiteral("SELECT M.N, M.V, (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM "
-                                   "(SELECT COUNT(*) AS N, MAX(RDB$RECORD_VERSION) AS V FROM ")
-                    + table + QStringLiteral(") M");
+        statement = QStringLiteral("SELECT M.*, (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM (SELECT ")
+                    + tableMarkColumns + QStringLiteral(" FROM ") + table + QStringLiteral(") M");
         break;
     }
     case AroundFrom:
@@ -872,11 +889,12 @@ int Query::countBefore(const Row &row)
     if (nearerTheEnd(value) && (whole || counted))
         if (db::Statement *marked = aroundStatement(AroundCountFromMarked)) {
             const QVariantList row = run(*marked);
-            if (row.size() == 3) {
-                const int fromValue = row.at(2).toInt();
+            if (row.size() == tableMarkColumnCount + 1) {
+                const TableMark mark = tableMarkOf(row, 0);
+                const int fromValue = row.at(tableMarkColumnCount).toInt();
                 if (whole)
-                    n = qMax(0, row.at(0).toInt() - fromValue);
-                else if (markOf(row.at(0).toInt(), row.at(1)) == countHeldMark())
+                    n = qMax(0, mark.rows - fromValue);
+                else if (markOf(mark.rows, mark.newest) == countHeldMark())
                     n = qMax(0, countHeld() - fromValue);
             }
         }
@@ -957,32 +975,30 @@ QString Query::markedTableKey(const QString &table) const
 
 Query::TableMark Query::markTable(const QString &table)
 {
-    if (m_markFailed)
-        return {};
     const std::pair<db::Transaction *, QString> roundKey{readingTransaction(), table};
     if (markRound && markRound->connection == m_connection)
         if (const auto it = markRound->marks.constFind(roundKey); it != markRound->marks.constEnd())
             return *it;
+    auto known = m_markStatements.find(table);
+    if (known != m_markStatements.end() && !*known)
+        return {};  // a table the server would not mark
     TableMark mark;
     try {
         db::QuietErrors quiet(*m_connection);
-        if (!m_markStatement) {
+        if (known == m_markStatements.end()) {
             auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(QStringLiteral("SELECT COUNT(*), MAX(RDB$RECORD_VERSION) FROM %1").arg(table));
-            m_markStatement = std::move(st);
+            st->prepare(QStringLiteral("SELECT %1 FROM %2").arg(tableMarkColumns, table));
+            known = m_markStatements.insert(table, std::move(st));
         }
-        db::Statement &st = *m_markStatement;
+        db::Statement &st = **known;
         st.setTransaction(readingTransaction());
         st.execute();
-        if (st.fetch()) {
-            mark.rows = st.value(0).toInt();
-            mark.newest = st.value(1);
-        }
+        if (st.fetch())
+            mark = tableMarkOf({st.value(0), st.value(1), st.value(2)}, 0);
         st.close();
     } catch (const std::exception &) {
         // A table the server will not mark: its lists are counted as any other list.
-        m_markFailed = true;
-        m_markStatement.reset();
+        m_markStatements.insert(table, nullptr);
         return {};
     }
     rowsMarked().insert(markedTableKey(table), mark.rows);
@@ -999,7 +1015,7 @@ QVariant Query::markOf(int tableRows, const QVariant &newest) const
 
 QVariant Query::storeMark()
 {
-    if (m_markFailed || !m_statement)
+    if (!m_statement)
         return {};
     const QString text = effectiveSql();
     QString table = sql::wholeTable(text);
@@ -1013,6 +1029,55 @@ QVariant Query::storeMark()
     }
     const TableMark mark = markTable(table);
     return mark.rows < 0 ? QVariant() : markOf(mark.rows, mark.newest);
+}
+
+QVariant Query::rowsMark(int rowsHeld)
+{
+    if (!m_statement || !m_plainSelect)
+        return {};
+    if (!m_rowsMarkText) {
+        m_rowsMarkText = std::make_unique<RowsMarkText>();
+        m_rowsMarkText->from = sql::rowsMarkFrom(effectiveSql(), [this](const QString &table) { return primaryKey(table); },
+                                                 m_rowsMarkText->lookups);
+    }
+    if (m_rowsMarkText->from.isEmpty())
+        return {};
+    // A lookup's table is marked whole only where that costs little beside reading the list
+    // again: a table not much larger than the list (as its last mark found it, or this one).
+    const int affordable = 4 * qMax(rowsHeld, 1000);
+    QVariantList marks;
+    for (const QString &table : std::as_const(m_rowsMarkText->lookups)) {
+        if (rowsMarked().value(markedTableKey(table), -1) > affordable)
+            return {};
+        const TableMark mark = markTable(table);
+        if (mark.rows < 0 || mark.rows > affordable)
+            return {};
+        marks << mark.rows << mark.newest;
+    }
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (!m_rowsMarkStatement) {
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(QStringLiteral("SELECT %1 %2").arg(tableMarkColumns, m_rowsMarkText->from));
+            m_rowsMarkStatement = std::move(st);
+        }
+        db::Statement &st = *m_rowsMarkStatement;
+        st.setTransaction(readingTransaction());
+        bindWith(st, {});
+        st.execute();
+        const bool read = st.fetch();
+        for (int i = 0; read && i < tableMarkColumnCount; ++i)
+            marks << st.value(i);
+        st.close();
+        if (!read)
+            return {};
+    } catch (const std::exception &) {
+        // A text the server will not mark so: its rows are read again at every refresh.
+        m_rowsMarkText->from.clear();
+        m_rowsMarkStatement.reset();
+        return {};
+    }
+    return QVariantList{marks, paramValues(), effectiveSql()};
 }
 
 int Query::countRows()

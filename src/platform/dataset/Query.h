@@ -83,6 +83,7 @@ protected:
     void fetchRows(QList<Row> &rows, int count) override;
     int countRows() override;
     QVariant storeMark() override;
+    QVariant rowsMark(int rowsHeld) override;
 
     bool openFromEnd() override;
     void fetchRowsFromEnd(QList<Row> &rows, int count) override;
@@ -179,9 +180,16 @@ private:
     bool m_endBefore = false;     // reading backwards from the value, not from the end
     bool m_countFailed = false;
     int m_lastCount = -1;  // the rows the last count counted
-    std::unique_ptr<db::Statement> m_markStatement;  // its table's mark
-    bool m_markFailed = false;
+    // Tables' marks by table; null for a table the server would not mark.
+    QHash<QString, std::shared_ptr<db::Statement>> m_markStatements;
     TableMark markTable(const QString &table);
+    // The mark of the rows the text gives (see rowsMark): what marks them, once per text.
+    struct RowsMarkText {
+        QString from;         // the rows of its own table
+        QStringList lookups;  // tables marked whole
+    };
+    std::unique_ptr<RowsMarkText> m_rowsMarkText;
+    std::unique_ptr<db::Statement> m_rowsMarkStatement;
     // The mark of the list's rows, from its table's.
     QVariant markOf(int tableRows, const QVariant &newest) const;
     QString markedTableKey(const QString &table) const;

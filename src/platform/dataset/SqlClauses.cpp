@@ -133,20 +133,37 @@ QString forCounting(const QString &text)
 
 namespace {
 
+// Words that give a value of the moment (or of the session) rather than of the rows read.
+const QStringList &momentWords()
+{
+    static const QStringList words{
+        QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
+        QStringLiteral("LOCALTIME"), QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("CURRENT_USER"),
+        QStringLiteral("CURRENT_ROLE"), QStringLiteral("CURRENT_CONNECTION"), QStringLiteral("CURRENT_TRANSACTION"),
+        QStringLiteral("USER"), QStringLiteral("GEN_ID"), QStringLiteral("NEXT"), QStringLiteral("RAND"),
+        QStringLiteral("RDB$GET_CONTEXT"), QStringLiteral("NOW"), QStringLiteral("TODAY"), QStringLiteral("TOMORROW"),
+        QStringLiteral("YESTERDAY")};
+    return words;
+}
+
+// Whether the part holds a value of the moment, or (otherRows) reads other rows or tables.
+bool holdsValuesNotOfItsRows(const QString &part, bool otherRows)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$]*"));
+    for (auto it = word.globalMatch(part); it.hasNext();) {
+        const QString w = it.next().captured(0).toUpper();
+        if (momentWords().contains(w) || (otherRows && (w == QLatin1String("SELECT") || w == QLatin1String("JOIN"))))
+            return true;
+    }
+    return false;
+}
+
 QString readTable(const QString &text, bool wholeOnly)
 {
     static const QRegularExpression plain(
         QStringLiteral("^\\s*SELECT\\s+(?:\\*|[A-Z_][A-Z0-9_$]*(?:\\s*,\\s*[A-Z_][A-Z0-9_$]*)*)"
                        "\\s+FROM\\s+([A-Z_][A-Z0-9_$]*)(?:\\s+WHERE\\s+(.*?))?\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    // Words that make a condition read other rows or tables, or a value of the moment.
-    static const QStringList notOwnValues{
-        QStringLiteral("SELECT"), QStringLiteral("JOIN"), QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"),
-        QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIME"), QStringLiteral("LOCALTIMESTAMP"),
-        QStringLiteral("CURRENT_USER"), QStringLiteral("CURRENT_ROLE"), QStringLiteral("CURRENT_CONNECTION"),
-        QStringLiteral("CURRENT_TRANSACTION"), QStringLiteral("USER"), QStringLiteral("GEN_ID"), QStringLiteral("NEXT"),
-        QStringLiteral("RAND"), QStringLiteral("RDB$GET_CONTEXT"), QStringLiteral("NOW"), QStringLiteral("TODAY"),
-        QStringLiteral("TOMORROW"), QStringLiteral("YESTERDAY")};
     const QString body = forCounting(text);
     if (body.contains(QLatin1String("--")) || body.contains(QLatin1String("/*")))
         return {};
@@ -154,14 +171,8 @@ QString readTable(const QString &text, bool wholeOnly)
     if (!m.hasMatch())
         return {};
     const QString condition = m.captured(2);
-    if (!condition.isEmpty()) {
-        if (wholeOnly)
-            return {};
-        static const QRegularExpression word(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$]*"));
-        for (auto it = word.globalMatch(condition); it.hasNext();)
-            if (notOwnValues.contains(it.next().captured(0).toUpper()))
-                return {};
-    }
+    if (!condition.isEmpty() && (wholeOnly || holdsValuesNotOfItsRows(condition, true)))
+        return {};
     return m.captured(1).toUpper();
 }
 
@@ -369,6 +380,7 @@ struct Join {
     int end = 0;
     int joinWord = 0;
     QString lookupName;
+    QString lookupTable;
 };
 
 bool isWord(const QList<Token> &tk, int i, const char *word)
@@ -408,7 +420,8 @@ bool matchesWholeKey(const QList<Token> &tk, int on, int end, const QString &nam
 
 } // namespace
 
-QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey)
+QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                            QStringList *lookupTables)
 {
     QList<Token> tk;
     if (!readTokens(text, tk) || !isWord(tk, 0, "SELECT"))
@@ -478,8 +491,10 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
         QString name = tk[table].upper;
         if (on < j.end && tk[on].word && !isWord(tk, on, "ON"))
             name = tk[on++].upper;
-        if (isWord(tk, on, "ON") && matchesWholeKey(tk, on, j.end, name, primaryKey(tk[table].upper)))
+        if (isWord(tk, on, "ON") && matchesWholeKey(tk, on, j.end, name, primaryKey(tk[table].upper))) {
             j.lookupName = name;
+            j.lookupTable = tk[table].upper;
+        }
     }
 
     // A lookup is left out while nothing but the select list and the joins left out name it;
@@ -512,6 +527,8 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
     for (int k = 0; k < joins.size(); ++k) {
         if (!out[k])
             continue;
+        if (lookupTables && !lookupTables->contains(joins[k].lookupTable))
+            *lookupTables << joins[k].lookupTable;
         counted += text.mid(copied, tk[joins[k].begin].start - copied);
         copied = joins[k].end < tk.size() ? tk[joins[k].end].start : text.size();
     }
@@ -519,6 +536,45 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
     if (stop > copied)
         counted += text.mid(copied, stop - copied);
     return counted.trimmed();
+}
+
+QString rowsMarkFrom(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                     QStringList &lookupTables)
+{
+    lookupTables.clear();
+    // A select list of columns and nothing else (no expression, no subquery), and no value of
+    // the moment anywhere: a join's condition holding one would change what a row shows.
+    static const QRegularExpression columnsOnly(
+        QStringLiteral("^\\s*SELECT\\s+((?:[A-Z_][A-Z0-9_$]*\\.)?(?:\\*|[A-Z_][A-Z0-9_$]*)"
+                       "(?:\\s*,\\s*(?:[A-Z_][A-Z0-9_$]*\\.)?(?:\\*|[A-Z_][A-Z0-9_$]*))*)\\s+FROM\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!columnsOnly.match(text).hasMatch() || holdsValuesNotOfItsRows(text, false))
+        return {};
+    // One table alone is marked through its own condition; a join, through the rows of its
+    // first table once its lookups are left out, and those lookups' tables whole.
+    QString counted;
+    if (!singleTable(text).isEmpty()) {
+        counted = forCounting(text);
+    } else {
+        counted = countWithoutLookups(text, primaryKey, &lookupTables);
+        if (counted.isEmpty())
+            return {};
+    }
+    static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+.*?\\s+(FROM\\s.*)$"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString from = head.match(counted).captured(1).trimmed();
+    // What is left must read one table (named, or by an alias), with a condition on its rows'
+    // own values.
+    static const QRegularExpression oneTable(
+        QStringLiteral("^FROM\\s+[A-Z_][A-Z0-9_$]*(?:\\s+(?:AS\\s+)?(?!WHERE\\b)[A-Z_][A-Z0-9_$]*)?(?:\\s+WHERE\\s+(.*?))?\\s*;?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = oneTable.match(from);
+    if (!m.hasMatch() || from.contains(QLatin1String("--")) || from.contains(QLatin1String("/*"))
+        || holdsValuesNotOfItsRows(m.captured(1), true)) {
+        lookupTables.clear();
+        return {};
+    }
+    return from;
 }
 
 } // namespace ds::sql

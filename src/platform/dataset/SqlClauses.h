@@ -29,7 +29,18 @@ QString reversedOrder(const QString &text);
 // but its select list. primaryKey gives a table's key columns in upper case (none for a view).
 // Empty when no such join can be left out, or when the text is not a plain SELECT of joined
 // tables (DISTINCT, aggregates, GROUP BY, UNION, FIRST, comments, quoted names ...).
-QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey);
+// The tables of the joins left out are added to lookupTables, when given.
+QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                            QStringList *lookupTables = nullptr);
+
+// What marks every value the text's rows show: "FROM TABLE [WHERE ...]" picking the rows of the
+// one table the text reads once its lookups are left out (as countWithoutLookups leaves them),
+// and in lookupTables the tables of those lookups, whose rows are marked whole. Empty where no
+// mark would follow the values: a select list with more than columns, a condition reading
+// other rows or a value of the moment, a join that is not a lookup, and every text
+// countWithoutLookups or singleTable refuse.
+QString rowsMarkFrom(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                     QStringList &lookupTables);
 
 // The table of a text "SELECT * FROM TABLE [WHERE ...] [ORDER BY ...]" (the condition may
 // hold subqueries), in upper case; empty for any other text.
