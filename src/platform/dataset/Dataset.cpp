@@ -558,8 +558,10 @@ void Dataset::reload(bool keepPosition)
 {
     // A long list read whole is kept as it is while the store marks its rows as they were
     // before it read them: it holds what the store holds, and its current row stays. A list
-    // marked otherwise is read again, and read whole again.
-    const bool heldWhole = keepPosition && m_allFetched && m_gap == 0 && !m_middle && m_rows.size() >= keptWholeRows;
+    // marked otherwise is read again, and read whole again. (A filter applied here may pass
+    // other rows once values other datasets give them change: such a list is read again.)
+    const bool heldWhole = keepPosition && m_allFetched && m_gap == 0 && !m_middle && !filteredInMemory()
+                           && m_rows.size() >= keptWholeRows;
     const QVariant rowsMarkBefore = std::exchange(m_rowsMark, QVariant());
     if (heldWhole) {
         m_rowsMark = rowsMark(int(m_rows.size()));
