@@ -556,6 +556,8 @@ private slots:
         QTest::newRow("other rows in the condition") << "SELECT * FROM ITENS WHERE ID IN (SELECT ID_GRUPO FROM GRUPOS)" << "";
         QTest::newRow("inner join") << select + "JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO" << "";
         QTest::newRow("condition on the lookup") << select + onKey + "WHERE G.TX_GRUPO = 'x'" << "";
+        QTest::newRow("grouped") << "SELECT TP_SIT FROM ITENS WHERE ID > 1 GROUP BY TP_SIT" << "";
+        QTest::newRow("picked by place") << "SELECT * FROM ITENS WHERE ID > 1 ORDER BY ID ROWS 10" << "";
     }
 
     void rowsMarkFrom()
@@ -572,31 +574,39 @@ private slots:
         QCOMPARE(from.isEmpty() ? QString() : from + QLatin1Char('|') + lookups.join(QLatin1Char(',')), marked);
     }
 
-    // A long list read whole is kept at a refresh while nothing it shows changed; whatever
-    // another user changes is shown by the next refresh, also when the change comes from a
-    // transaction older than the newest row version read before it.
-    void longListReadWholeShowsEveryChange_data()
+    // A list holding many rows is kept at a refresh while nothing it shows changed, read whole
+    // or not; whatever another user changes is shown by the next refresh, also when the change
+    // comes from a transaction older than the newest row version read before it.
+    void longListShowsEveryChange_data()
     {
+        QTest::addColumn<bool>("readWhole");
         QTest::addColumn<QStringList>("change");
-        QTest::newRow("nothing") << QStringList();
-        QTest::newRow("a value of a row") << QStringList{QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 150")};
-        QTest::newRow("a value of a lookup") << QStringList{QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F9' WHERE ID_FAIXA = 2")};
-        QTest::newRow("a row gone") << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID = 20")};
-        QTest::newRow("a row gone, another added")
-            << QStringList{QStringLiteral("DELETE FROM NUMEROS WHERE ID = 20"),
-                           QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME, ID_GRUPO) VALUES (1000, 'NOVO', 3)")};
-        QTest::newRow("a row out of the condition") << QStringList{QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 30")};
-        QTest::newRow("a row into the condition") << QStringList{QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'A' WHERE ID = 40")};
+        const QList<std::pair<const char *, QStringList>> changes{
+            {"nothing", {}},
+            {"a value of a row", {QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 150")}},
+            {"a value of a lookup", {QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F9' WHERE ID_FAIXA = 2")}},
+            {"a row gone", {QStringLiteral("DELETE FROM NUMEROS WHERE ID = 20")}},
+            {"a row gone, another added",
+             {QStringLiteral("DELETE FROM NUMEROS WHERE ID = 20"),
+              QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME, ID_GRUPO) VALUES (5000, 'NOVO', 3)")}},
+            {"a row out of the condition", {QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 30")}},
+            {"a row into the condition", {QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'A' WHERE ID = 40")}},
+        };
+        for (const bool whole : {true, false})
+            for (const auto &[name, change] : changes)
+                QTest::addRow("%s, %s", whole ? "read whole" : "read in part", name) << whole << change;
     }
 
-    void longListReadWholeShowsEveryChange()
+    void longListShowsEveryChange()
     {
+        QFETCH(bool, readWhole);
         QFETCH(QStringList, change);
-        createNumbers(400);
+        createNumbers(2000);
         m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 40"));
         m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
         for (int f = 0; f <= 9; ++f)
             m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+        // Ordered through the lookup: the list is walked to a row, never read around it.
         const QString text = QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F ON F.ID_FAIXA = N.ID_GRUPO "
                                             "WHERE N.TP_SIT = :SIT ORDER BY F.TX_FAIXA, N.ID");
         const auto shown = [](Dataset &q) {
@@ -620,8 +630,10 @@ private slots:
         auto q = m_db->query(text);
         q->setParam(QStringLiteral("SIT"), QStringLiteral("A"));
         q->open();
-        q->fetchAll();
-        QVERIFY(q->locate(QStringLiteral("ID"), 150));
+        if (readWhole)
+            q->fetchAll();
+        QVERIFY(q->locate(QStringLiteral("ID"), 1234));
+        QCOMPARE(q->allFetched(), readWhole);
         // The other user's transaction starts before a row is written by someone else: the
         // newest version the refresh below reads is newer than what it will write.
         auto other = otherConnection();
@@ -631,15 +643,16 @@ private slots:
         db::Statement::exec(*newer, QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1"));
         db::Statement::exec(*newer, QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F0' WHERE ID_FAIXA = 0"));
         commitAndRefresh(&m_db->connection);
-        QCOMPARE(shown(*q), held());
-        QVERIFY(q->locate(QStringLiteral("ID"), 150));
+        QCOMPARE(id(*q), 1234);
         for (const QString &sql : change)
             db::Statement::exec(*other, sql, {}, &older);
         older.commit();
         commitAndRefresh(&m_db->connection);
-        QCOMPARE(id(*q), 150);
+        QCOMPARE(id(*q), 1234);
         QCOMPARE(shown(*q), held());
+        QVERIFY(q->locate(QStringLiteral("ID"), 1234));
         commitAndRefresh(&m_db->connection);  // and once more, unchanged since
+        QCOMPARE(id(*q), 1234);
         QCOMPARE(shown(*q), held());
     }
 

@@ -14,9 +14,9 @@ namespace {
 
 // Rows asked of the store at a time: few at first, more while a walk goes on.
 constexpr int firstBatch = 64;
-// Lists of at least so many rows, read whole, are marked to be kept at a refresh when their
-// rows did not change (shorter ones are read again at less than the cost of marking them).
-constexpr int keptWholeRows = 4 * firstBatch;
+// Lists holding at least so many rows are marked, to be kept at a refresh when their rows
+// did not change (fewer are read again at less than the cost of marking them).
+constexpr int keptRows = 4 * firstBatch;
 constexpr int largestBatch = 4096;
 
 // Any change of any dataset's rows makes the cached calculated values of every dataset
@@ -556,14 +556,14 @@ void Dataset::reopenKeepingIds(int firstRows)
 
 void Dataset::reload(bool keepPosition)
 {
-    // A long list read whole is kept as it is while the store marks its rows as they were
-    // before it read them: it holds what the store holds, and its current row stays. A list
-    // marked otherwise is read again, and read whole again. (A filter applied here may pass
-    // other rows once values other datasets give them change: such a list is read again.)
-    const bool heldWhole = keepPosition && m_allFetched && m_gap == 0 && !m_middle && !filteredInMemory()
-                           && m_rows.size() >= keptWholeRows;
+    // A list holding many rows is kept as it is while the store marks its rows as they were
+    // before it read them: what it holds is what the store holds, its readings go on where
+    // they were, and its current row stays. Otherwise it is read again, and the mark taken
+    // before that serves the next refresh. (A filter applied here may pass other rows once
+    // values other datasets give them change: such a list is always read again.)
+    const bool marked = keepPosition && !filteredInMemory() && m_rows.size() >= keptRows;
     const QVariant rowsMarkBefore = std::exchange(m_rowsMark, QVariant());
-    if (heldWhole) {
+    if (marked) {
         m_rowsMark = rowsMark(int(m_rows.size()));
         if (m_rowsMark.isValid() && m_rowsMark == rowsMarkBefore) {
             // Values other datasets give them (lookups, calculated fields) are taken again.
@@ -646,8 +646,6 @@ void Dataset::reload(bool keepPosition)
         m_bof = m_current <= 0;
         m_eof = m_view.isEmpty();
     }
-    if (heldWhole && m_rowsMark.isValid())
-        fetchAll();
     notifyDataSetChanged();
     if (!keepPosition && !isEmpty())
         run(afterScroll);

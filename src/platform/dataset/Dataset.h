@@ -162,9 +162,9 @@ protected:
     // between (invalid when the store cannot tell).
     virtual QVariant storeMark() { return {}; }
     // A mark of every value the store's rows show for the current open (their own rows, and
-    // whatever they show of other tables), for a list of rowsHeld rows read whole: the same
-    // mark again means the rows read after the first one are what the store holds. Invalid
-    // when the store cannot tell, or when telling would cost about as much as reading again.
+    // whatever they show of other tables), for a list holding rowsHeld rows: the same mark
+    // again means that rows read after the first one are what the store holds. Invalid when
+    // the store cannot tell, or when telling would cost about as much as reading again.
     virtual QVariant rowsMark(int rowsHeld) { Q_UNUSED(rowsHeld); return {}; }
     // Reading from the end: the store starts handing over its rows last first (false when it
     // cannot), gives up to count more of them, and stops. The rows read from each end meet

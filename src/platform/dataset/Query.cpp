@@ -1042,6 +1042,13 @@ QVariant Query::rowsMark(int rowsHeld)
     }
     if (m_rowsMarkText->from.isEmpty())
         return {};
+    // A list of a whole table has the table's mark, which the other lists of the table share.
+    if (m_rowsMarkText->lookups.isEmpty())
+        if (const QString table = sql::wholeTable(effectiveSql());
+            !table.isEmpty() && m_rowsMarkText->from.compare(QStringLiteral("FROM ") + table, Qt::CaseInsensitive) == 0) {
+            const TableMark mark = markTable(table);
+            return mark.rows < 0 ? QVariant() : QVariantList{mark.rows, mark.newest, paramValues(), effectiveSql()};
+        }
     // A lookup's table is marked whole only where that costs little beside reading the list
     // again: a table not much larger than the list (as its last mark found it, or this one).
     const int affordable = 4 * qMax(rowsHeld, 1000);

@@ -550,6 +550,13 @@ QString rowsMarkFrom(const QString &text, const std::function<QStringList(const 
         QRegularExpression::CaseInsensitiveOption);
     if (!columnsOnly.match(text).hasMatch() || holdsValuesNotOfItsRows(text, false))
         return {};
+    // Rows that are not each a row of the table read (grouped, distinct, picked by their place)
+    // would not be marked by counting the table's rows: such texts are not marked at all.
+    static const QRegularExpression notRowByRow(
+        QStringLiteral("\\b(?:GROUP|HAVING|UNION|DISTINCT|FIRST|SKIP|ROWS|OFFSET|FETCH|PLAN|OVER|WITH|FOR)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (notRowByRow.match(text).hasMatch())
+        return {};
     // One table alone is marked through its own condition; a join, through the rows of its
     // first table once its lookups are left out, and those lookups' tables whole.
     QString counted;
