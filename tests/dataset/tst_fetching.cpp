@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <numeric>
+
 using namespace ds;
 
 class TestFetching : public QObject {
@@ -654,6 +656,32 @@ private slots:
         commitAndRefresh(&m_db->connection);  // and once more, unchanged since
         QCOMPARE(id(*q), 1234);
         QCOMPARE(shown(*q), held());
+    }
+
+    // A list of a whole table is kept under the table's mark: a write by an older transaction
+    // shows at the next refresh too, and the list walked then is the table's.
+    void wholeTableListShowsEveryChange()
+    {
+        createNumbers(600);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 500));
+        auto other = otherConnection();
+        db::Transaction older(*other, db::Transaction::Isolation::ReadCommitted, true);
+        older.start();
+        db::Statement::exec(*otherConnection(), QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1"));
+        commitAndRefresh(&m_db->connection);
+        commitAndRefresh(&m_db->connection);  // unchanged: kept
+        QCOMPARE(id(*q), 500);
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 502"), {}, &older);
+        older.commit();
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 500);
+        QVERIFY(q->locate(QStringLiteral("ID"), 502));
+        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("OUTRO"));
+        QList<int> ids(600);
+        std::iota(ids.begin(), ids.end(), 1);
+        QCOMPARE(walk(*q), ids);
     }
 
     void orderingItems()

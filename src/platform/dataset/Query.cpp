@@ -1049,6 +1049,10 @@ QVariant Query::rowsMark(int rowsHeld)
             const TableMark mark = markTable(table);
             return mark.rows < 0 ? QVariant() : QVariantList{mark.rows, mark.newest, paramValues(), effectiveSql()};
         }
+    // Any other list is marked only where reading it again costs more than marking it: where
+    // it cannot be read around its current row, and is read again from its start up to it.
+    if (aroundStatement(AroundFrom))
+        return {};
     // A lookup's table is marked whole only where that costs little beside reading the list
     // again: a table not much larger than the list (as its last mark found it, or this one).
     const int affordable = 4 * qMax(rowsHeld, 1000);
