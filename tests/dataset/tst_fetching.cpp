@@ -59,6 +59,14 @@ private:
 
     std::unique_ptr<db::Connection> otherConnection() { return m_db->otherConnection(); }
 
+    // The primary keys of the fixture's ITENS and GRUPOS, as the catalogue would give them.
+    static QStringList itemsAndGroupsKey(const QString &table)
+    {
+        return table == QLatin1String("GRUPOS") ? QStringList{QStringLiteral("ID_GRUPO")}
+               : table == QLatin1String("ITENS") ? QStringList{QStringLiteral("ID")}
+                                                 : QStringList();
+    }
+
     // Each row walked from the first to the last as "name:id"; a row whose record number is not
     // its place comes as its number.
     static QStringList walkNamed(Dataset &q)
@@ -530,12 +538,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, counted);
-        const auto primaryKey = [](const QString &table) {
-            return table == QLatin1String("GRUPOS") ? QStringList{QStringLiteral("ID_GRUPO")}
-                   : table == QLatin1String("ITENS") ? QStringList{QStringLiteral("ID")}
-                                                     : QStringList();
-        };
-        QCOMPARE(sql::countWithoutLookups(text, primaryKey), counted);
+        QCOMPARE(sql::countWithoutLookups(text, itemsAndGroupsKey), counted);
     }
 
     void rowsMarkFrom_data()
@@ -566,13 +569,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, marked);
-        const auto primaryKey = [](const QString &table) {
-            return table == QLatin1String("GRUPOS") ? QStringList{QStringLiteral("ID_GRUPO")}
-                   : table == QLatin1String("ITENS") ? QStringList{QStringLiteral("ID")}
-                                                     : QStringList();
-        };
         QStringList lookups;
-        const QString from = sql::rowsMarkFrom(text, primaryKey, lookups);
+        const QString from = sql::rowsMarkFrom(text, itemsAndGroupsKey, lookups);
         QCOMPARE(from.isEmpty() ? QString() : from + QLatin1Char('|') + lookups.join(QLatin1Char(',')), marked);
     }
 
