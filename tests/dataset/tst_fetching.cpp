@@ -682,6 +682,26 @@ private slots:
         QCOMPARE(walk(*q), ids);
     }
 
+    // A list read in part is read again, not kept, once the connection's reading has ended
+    // (as a reconnection ends it): its cursors would give no more rows.
+    void listReadInPartAfterTheReadingEnded()
+    {
+        createNumbers(2000);
+        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
+        for (int f = 0; f <= 9; ++f)
+            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+        auto q = m_db->query(QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F "
+                                            "ON F.ID_FAIXA = N.ID_GRUPO ORDER BY F.TX_FAIXA, N.ID"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 1234));
+        QVERIFY(!q->allFetched());
+        commitAndRefresh(&m_db->connection);
+        m_db->connection.readTransaction().commit();
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 1234);
+        QCOMPARE(walk(*q).size(), 2000);
+    }
+
     void orderingItems()
     {
         auto master = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));

@@ -207,6 +207,25 @@ public:
     // The connection went first: the limited statement's handles went with it.
     void abandon() { (void)m_limited.release(); }
 
+    // Whether the rows still to come would come later as they would now: none are left, or
+    // they come through the connection's own reading, which outlives commits (a cursor
+    // still open in it, or a statement still to run in it).
+    bool goesOn() const
+    {
+        const db::Transaction *reading = &m_query.m_connection->readTransaction();
+        switch (m_phase) {
+        case Ended:
+            return true;
+        case Unread:
+            return m_whole.transaction() == reading;
+        case Limited:
+            return m_limited->transaction() == reading && m_limited->cursorOpen();
+        case Whole:
+            return m_whole.transaction() == reading && m_whole.cursorOpen();
+        }
+        return false;
+    }
+
 private:
     enum Phase { Ended, Unread, Limited, Whole };
     static constexpr int largestWindow = 256;
@@ -1042,6 +1061,10 @@ QVariant Query::rowsMark(int rowsHeld)
     }
     if (m_rowsMarkText->from.isEmpty())
         return {};
+    // A list kept goes on reading where it was: only where its readings can.
+    for (const auto &r : m_readings)
+        if (r && !r->goesOn())
+            return {};
     // A list of a whole table has the table's mark, which the other lists of the table share.
     if (m_rowsMarkText->lookups.isEmpty())
         if (const QString table = sql::wholeTable(effectiveSql());

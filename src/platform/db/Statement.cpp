@@ -807,6 +807,11 @@ QString Statement::sql() const
     return d->sql;
 }
 
+bool Statement::cursorOpen() const
+{
+    return d->cursor && d->cursorTransaction;
+}
+
 bool Statement::prepared() const
 {
     return d->wasPrepared;

@@ -87,6 +87,8 @@ public:
     // A failed fetch closes the cursor.
     bool fetch();
     void close();
+    // A cursor is open, in a transaction still going on.
+    bool cursorOpen() const;
     // Runs the next executions in another transaction (none: the connection's own); an
     // open cursor is closed first. The statement stays prepared.
     void setTransaction(Transaction *transaction);
