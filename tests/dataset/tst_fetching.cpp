@@ -59,6 +59,28 @@ private:
 
     std::unique_ptr<db::Connection> otherConnection() { return m_db->otherConnection(); }
 
+    // FAIXAS: bands first..last named "F1" ..., a lookup of NUMEROS by its group.
+    void createBands(int first, int last)
+    {
+        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
+        for (int f = first; f <= last; ++f)
+            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+    }
+    static inline const QString numbersWithBands =
+        QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F ON F.ID_FAIXA = N.ID_GRUPO ");
+
+    // A transaction of another user on `other`, started before a third user writes: the
+    // newest row version read after this is newer than anything it will write.
+    std::unique_ptr<db::Transaction> olderThan(db::Connection &other, const QStringList &newerWrites)
+    {
+        auto older = std::make_unique<db::Transaction>(other, db::Transaction::Isolation::ReadCommitted, true);
+        older->start();
+        auto newer = otherConnection();
+        for (const QString &sql : newerWrites)
+            db::Statement::exec(*newer, sql);
+        return older;
+    }
+
     // The primary keys of the fixture's ITENS and GRUPOS, as the catalogue would give them.
     static QStringList itemsAndGroupsKey(const QString &table)
     {
@@ -382,12 +404,10 @@ private slots:
     void countsLeaveOutLookupsOnTheirKey()
     {
         createNumbers(300);
-        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
-        for (int f = 1; f <= 5; ++f)
-            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+        createBands(1, 5);
         int errors = 0;
         m_db->connection.onError = [&](const db::Error &, bool &) { ++errors; };
-        const QString lookup = QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F ON F.ID_FAIXA = N.ID_GRUPO ");
+        const QString &lookup = numbersWithBands;
         const struct {
             QString where;
             int rows;
@@ -603,12 +623,9 @@ private slots:
         QFETCH(QStringList, change);
         createNumbers(2000);
         m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE ID = 40"));
-        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
-        for (int f = 0; f <= 9; ++f)
-            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
+        createBands(0, 9);
         // Ordered through the lookup: the list is walked to a row, never read around it.
-        const QString text = QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F ON F.ID_FAIXA = N.ID_GRUPO "
-                                            "WHERE N.TP_SIT = :SIT ORDER BY F.TX_FAIXA, N.ID");
+        const QString text = numbersWithBands + QStringLiteral("WHERE N.TP_SIT = :SIT ORDER BY F.TX_FAIXA, N.ID");
         const auto shown = [](Dataset &q) {
             QStringList rows;
             for (q.first(); !q.eof(); q.next())
@@ -634,19 +651,14 @@ private slots:
             q->fetchAll();
         QVERIFY(q->locate(QStringLiteral("ID"), 1234));
         QCOMPARE(q->allFetched(), readWhole);
-        // The other user's transaction starts before a row is written by someone else: the
-        // newest version the refresh below reads is newer than what it will write.
         auto other = otherConnection();
-        db::Transaction older(*other, db::Transaction::Isolation::ReadCommitted, true);
-        older.start();
-        auto newer = otherConnection();
-        db::Statement::exec(*newer, QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1"));
-        db::Statement::exec(*newer, QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F0' WHERE ID_FAIXA = 0"));
+        const auto older = olderThan(*other, {QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1"),
+                                              QStringLiteral("UPDATE FAIXAS SET TX_FAIXA = 'F0' WHERE ID_FAIXA = 0")});
         commitAndRefresh(&m_db->connection);
         QCOMPARE(id(*q), 1234);
         for (const QString &sql : change)
-            db::Statement::exec(*other, sql, {}, &older);
-        older.commit();
+            db::Statement::exec(*other, sql, {}, older.get());
+        older->commit();
         commitAndRefresh(&m_db->connection);
         QCOMPARE(id(*q), 1234);
         QCOMPARE(shown(*q), held());
@@ -665,14 +677,12 @@ private slots:
         q->open();
         QVERIFY(q->locate(QStringLiteral("ID"), 500));
         auto other = otherConnection();
-        db::Transaction older(*other, db::Transaction::Isolation::ReadCommitted, true);
-        older.start();
-        db::Statement::exec(*otherConnection(), QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1"));
+        const auto older = olderThan(*other, {QStringLiteral("UPDATE NUMEROS SET NR_VALOR = 0 WHERE ID = 1")});
         commitAndRefresh(&m_db->connection);
         commitAndRefresh(&m_db->connection);  // unchanged: kept
         QCOMPARE(id(*q), 500);
-        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 502"), {}, &older);
-        older.commit();
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 502"), {}, older.get());
+        older->commit();
         commitAndRefresh(&m_db->connection);
         QCOMPARE(id(*q), 500);
         QVERIFY(q->locate(QStringLiteral("ID"), 502));
@@ -687,11 +697,8 @@ private slots:
     void listReadInPartAfterTheReadingEnded()
     {
         createNumbers(2000);
-        m_db->exec(QStringLiteral("CREATE TABLE FAIXAS (ID_FAIXA INTEGER NOT NULL PRIMARY KEY, TX_FAIXA VARCHAR(20))"));
-        for (int f = 0; f <= 9; ++f)
-            m_db->exec(QStringLiteral("INSERT INTO FAIXAS VALUES (%1, 'F%1')").arg(f));
-        auto q = m_db->query(QStringLiteral("SELECT N.*, F.TX_FAIXA FROM NUMEROS N LEFT JOIN FAIXAS F "
-                                            "ON F.ID_FAIXA = N.ID_GRUPO ORDER BY F.TX_FAIXA, N.ID"));
+        createBands(0, 9);
+        auto q = m_db->query(numbersWithBands + QStringLiteral("ORDER BY F.TX_FAIXA, N.ID"));
         q->open();
         QVERIFY(q->locate(QStringLiteral("ID"), 1234));
         QVERIFY(!q->allFetched());

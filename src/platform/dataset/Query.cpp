@@ -31,6 +31,19 @@ Query::TableMark tableMarkOf(const QVariantList &values, int first)
     return {values.value(first).toInt(), QVariantList{values.value(first + 1), values.value(first + 2)}};
 }
 
+// Runs a statement of the mark's columns (its transaction and parameters set): their values,
+// none when it gave no row.
+QVariantList markValues(db::Statement &st)
+{
+    st.execute();
+    QVariantList values;
+    if (st.fetch())
+        for (int i = 0; i < tableMarkColumnCount; ++i)
+            values << st.value(i);
+    st.close();
+    return values;
+}
+
 // Every open query, for "commit and refresh".
 QList<Query *> &openRegistry()
 {
@@ -1011,10 +1024,8 @@ Query::TableMark Query::markTable(const QString &table)
         }
         db::Statement &st = **known;
         st.setTransaction(readingTransaction());
-        st.execute();
-        if (st.fetch())
-            mark = tableMarkOf({st.value(0), st.value(1), st.value(2)}, 0);
-        st.close();
+        if (const QVariantList values = markValues(st); !values.isEmpty())
+            mark = tableMarkOf(values, 0);
     } catch (const std::exception &) {
         // A table the server will not mark: its lists are counted as any other list.
         m_markStatements.insert(table, nullptr);
@@ -1070,7 +1081,7 @@ QVariant Query::rowsMark(int rowsHeld)
         if (const QString table = sql::wholeTable(effectiveSql());
             !table.isEmpty() && m_rowsMarkText->from.compare(QStringLiteral("FROM ") + table, Qt::CaseInsensitive) == 0) {
             const TableMark mark = markTable(table);
-            return mark.rows < 0 ? QVariant() : QVariantList{mark.rows, mark.newest, paramValues(), effectiveSql()};
+            return mark.rows < 0 ? QVariant() : QVariantList{markOf(mark.rows, mark.newest), effectiveSql()};
         }
     // Any other list is marked only where reading it again costs more than marking it: where
     // it cannot be read around its current row, and is read again from its start up to it.
@@ -1098,13 +1109,10 @@ QVariant Query::rowsMark(int rowsHeld)
         db::Statement &st = *m_rowsMarkStatement;
         st.setTransaction(readingTransaction());
         bindWith(st, {});
-        st.execute();
-        const bool read = st.fetch();
-        for (int i = 0; read && i < tableMarkColumnCount; ++i)
-            marks << st.value(i);
-        st.close();
-        if (!read)
+        const QVariantList own = markValues(st);
+        if (own.isEmpty())
             return {};
+        marks << own;
     } catch (const std::exception &) {
         // A text the server will not mark so: its rows are read again at every refresh.
         m_rowsMarkText->from.clear();
