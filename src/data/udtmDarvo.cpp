@@ -462,13 +462,16 @@ void TdtmDarvo::declareRegisters()
                                           "by ID_ESTOQUE = ID_ESTOQUE"))},
     });
 
-    // Count lines keep the joined description as a column of their own (TX_DESCRICAO).
+    // Count lines keep the joined description as a column of their own (TX_DESCRICAO). They
+    // come in their products' code order through the copy of the code each line keeps
+    // (CD_PRODUTO_ORDEM, kept by the database): a line far down a count of a whole location
+    // is read with the lines around it, not after sorting every line of the count.
     tblInventarioProdutos = declare({
         .name = QStringLiteral("tblInventarioProdutos"),
         .sql = QStringLiteral("SELECT DWQ_INVENTARIO_PRODUTOS.*, DWQ_PRODUTOS.CD_PRODUTO, DWQ_PRODUTOS.TX_DESCRICAO "
                               "FROM DWQ_INVENTARIO_PRODUTOS LEFT JOIN DWQ_PRODUTOS "
                               "ON DWQ_INVENTARIO_PRODUTOS.ID_PRODUTO = DWQ_PRODUTOS.ID_PRODUTO "
-                              "WHERE ID_INVENTARIO = :ID_INVENTARIO ORDER BY DWQ_PRODUTOS.CD_PRODUTO"),
+                              "WHERE ID_INVENTARIO = :ID_INVENTARIO ORDER BY CD_PRODUTO_ORDEM"),
         .key = QStringLiteral("ID_ITEM"),
         .master = QStringLiteral("dtsInventario"),
         .updateTable = QStringLiteral("DWQ_INVENTARIO_PRODUTOS"),

@@ -69,11 +69,12 @@ class TestSchemaInventory : public QObject {
     }
 
     // The location and date of their document that movement lines carry for the balances,
-    // kept by the database; no dataset declares them.
-    static const QStringList &documentCopies()
+    // and the product's code that count lines carry for their order, kept by the database;
+    // no dataset declares them.
+    static const QStringList &copiesKeptByTheDatabase()
     {
-        static const QStringList copies{"ID_ESTOQUE_MOV", "DT_MOV", "ID_ESTOQUE_MOV_ENTRADA", "DT_MOV_ENTRADA",
-                                        "ID_ESTOQUE_MOV_SAIDA", "DT_MOV_SAIDA"};
+        static const QStringList copies{"ID_ESTOQUE_MOV",       "DT_MOV",       "ID_ESTOQUE_MOV_ENTRADA", "DT_MOV_ENTRADA",
+                                        "ID_ESTOQUE_MOV_SAIDA", "DT_MOV_SAIDA", "CD_PRODUTO_ORDEM"};
         return copies;
     }
 
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(primaryKey(table), key);
         if (columnCount > 0) {
             QStringList own = columns(table);
-            own.removeIf([](const QString &c) { return documentCopies().contains(c); });
+            own.removeIf([](const QString &c) { return copiesKeptByTheDatabase().contains(c); });
             QCOMPARE(own.size(), columnCount);
         }
     }

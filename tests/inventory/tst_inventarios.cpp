@@ -558,6 +558,73 @@ private slots:
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
 
+    // A count's lines come in their products' code order: whatever copy of the code the
+    // program that saved them sent, and after a product's code changes on another
+    // workstation. A read of a line far down a long count shows it in its place without
+    // reading the lines before it.
+    void linhasNaOrdemDosCodigos()
+    {
+        // 3,000 more products, their codes in another order than their IDs.
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 3000) DO BEGIN "
+                            "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (1000 + :I, 'C' || LPAD(CAST(MOD(:I * 37, 3000) AS VARCHAR(4)), 4, '0'), 'Item', 'A', 'UN'); "
+                            "I = I + 1; END END"));
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const QVariantMap contagem{{QStringLiteral("INV"), (*dtmDarvo->tblInventario)[QStringLiteral("ID_INVENTARIO")].asInteger()}};
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, CD_PRODUTO_ORDEM) "
+                                         "SELECT 5000 + ID_PRODUTO, :INV, ID_PRODUTO, 'ZZZ' FROM DWQ_PRODUTOS"),
+                          contagem);
+        // The order the lines are listed in: their products' codes, read from the products.
+        const auto ordemDosCodigos = [&] {
+            return m_inventory->scalar(QStringLiteral("SELECT LIST(ID_ITEM, ' ') FROM (SELECT IP.ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS IP "
+                                                      "JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
+                                                      "WHERE IP.ID_INVENTARIO = :INV ORDER BY P.CD_PRODUTO)"),
+                                       contagem).toString();
+        };
+        const auto lugarDoCodigo = [&](const char *codigo) {
+            QVariantMap p = contagem;
+            p.insert(QStringLiteral("C"), QLatin1String(codigo));
+            return 1 + m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS IP JOIN DWQ_PRODUTOS P "
+                                                          "ON P.ID_PRODUTO = IP.ID_PRODUTO WHERE IP.ID_INVENTARIO = :INV "
+                                                          "AND P.CD_PRODUTO < :C"),
+                                           p).toInt();
+        };
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        const auto ordemNaTela = [&] {
+            QStringList itens;
+            for (linhas.first(); !linhas.eof(); linhas.next())
+                itens << linhas[QStringLiteral("ID_ITEM")].asString();
+            return itens.join(QLatin1Char(' '));
+        };
+        linhas.refresh();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        ler(*form, QStringLiteral("C2900"), QStringLiteral("1"));
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), QStringLiteral("C2900"));
+        QCOMPARE(linhas.recNo(), lugarDoCodigo("C2900"));
+        const int lida = linhas[QStringLiteral("ID_ITEM")].asInteger();
+        QVERIFY(!linhas.rowRead(1500));  // (the lines between the first screen and the one read)
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(ordemNaTela(), ordemDosCodigos());
+
+        // Another workstation gives the product of that line the first code of all, while this
+        // one holds the line with the old code and saves a note on it.
+        exec(QStringLiteral("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = 'A000' WHERE CD_PRODUTO = 'C2900'"));
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        QVERIFY(linhas.locate(QStringLiteral("ID_ITEM"), lida));
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO_ORDEM")].asString(), QStringLiteral("C2900"));
+        linhas.edit();
+        linhas[QStringLiteral("TX_OBSERVACAO")].setAsString(QStringLiteral("recontar"));
+        linhas.post();
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        linhas.refresh();
+        QCOMPARE(ordemNaTela(), ordemDosCodigos());
+        QVERIFY(linhas.locate(QStringLiteral("CD_PRODUTO"), QStringLiteral("A000")));
+        QCOMPARE(linhas.recNo(), 1);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
     // A reading's quantity that is no finite figure of a sensible size counts as none.
     void leituraSemNumero()
     {

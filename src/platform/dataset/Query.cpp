@@ -26,6 +26,11 @@ const QString tableMarkColumns =
     QStringLiteral("COUNT(*) AS N, MAX(RDB$RECORD_VERSION) AS V, SUM(RDB$RECORD_VERSION) AS S");
 constexpr int tableMarkColumnCount = 3;
 
+// The rows before a value of the column (%2) the rows (%1) are ordered by: those below it and
+// those without one, which come first.
+const QString aroundCountText = QStringLiteral(
+    "SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) FROM RDB$DATABASE");
+
 Query::TableMark tableMarkOf(const QVariantList &values, int first)
 {
     return {values.value(first).toInt(), QVariantList{values.value(first + 1), values.value(first + 2)}};
@@ -820,9 +825,13 @@ db::Statement *Query::aroundStatement(Around which)
     QString statement;
     switch (which) {
     case AroundCount:
-        // Two counts, each a range of the column's index.
-        statement = QStringLiteral("SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) "
-                                   "FROM RDB$DATABASE");
+        // Two counts, each a range of the column's index. Where the column is not a lookup's,
+        // the rows are counted without reading their lookups, which neither add nor remove one.
+        if (auto st = prepareAroundCount(aroundCountFrom(*f, text), column)) {
+            m_aroundStatements[which] = std::move(st);
+            return m_aroundStatements[which].get();
+        }
+        statement = aroundCountText;
         break;
     case AroundCountFromMarked: {
         // The mark of the list's table (its rows counted without reading their values) and
@@ -861,6 +870,32 @@ db::Statement *Query::aroundStatement(Around which)
         for (auto &st : m_aroundStatements)
             st.reset();
         return nullptr;
+    }
+}
+
+// The rows counted before a value: those of the text without the lookups it joins, when the
+// column is read from a table kept there; empty otherwise.
+QString Query::aroundCountFrom(const Field &f, const QString &text) const
+{
+    QStringList lookupTables;
+    const QString rows = sql::rowsWithoutLookups(text, [this](const QString &table) { return primaryKey(table); }, &lookupTables);
+    if (rows.isEmpty() || f.originRelation().isEmpty() || f.originColumn() != f.fieldName()
+        || lookupTables.contains(f.originRelation(), Qt::CaseInsensitive))
+        return {};
+    return QStringLiteral("FROM (%1\n) D WHERE ").arg(rows);
+}
+
+std::unique_ptr<db::Statement> Query::prepareAroundCount(const QString &from, const QString &column)
+{
+    if (from.isEmpty())
+        return nullptr;
+    try {
+        db::QuietErrors quiet(*m_connection);
+        auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+        st->prepare(aroundCountText.arg(from, column));
+        return st;
+    } catch (const std::exception &) {
+        return nullptr;  // (a condition naming a lookup's column: counted with the lookups)
     }
 }
 

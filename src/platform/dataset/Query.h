@@ -137,6 +137,8 @@ private:
     // The statements of the reading around a row; null when the text cannot be read so.
     enum Around { AroundCount, AroundCountFromMarked, AroundFrom, AroundBefore, AroundNull, AroundStatements };
     db::Statement *aroundStatement(Around which);
+    QString aroundCountFrom(const Field &f, const QString &text) const;
+    std::unique_ptr<db::Statement> prepareAroundCount(const QString &from, const QString &column);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
     QVariant aroundValue(const Row &row) const;

@@ -538,6 +538,14 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
     return counted.trimmed();
 }
 
+QString rowsWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                           QStringList *lookupTables)
+{
+    static const QString counting = QStringLiteral("SELECT COUNT(*) ");
+    const QString counted = countWithoutLookups(text, primaryKey, lookupTables);
+    return counted.startsWith(counting) ? QStringLiteral("SELECT * ") + counted.mid(counting.size()) : QString();
+}
+
 QString rowsMarkFrom(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
                      QStringList &lookupTables)
 {

@@ -33,6 +33,12 @@ QString reversedOrder(const QString &text);
 QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
                             QStringList *lookupTables = nullptr);
 
+// The text's rows as "SELECT * FROM ..." without its order and the lookups countWithoutLookups
+// leaves out (their tables added to lookupTables, when given): as many rows as the text has,
+// each with the columns of the tables kept. Empty where countWithoutLookups is.
+QString rowsWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                           QStringList *lookupTables = nullptr);
+
 // What marks every value the text's rows show: "FROM TABLE [WHERE ...]" picking the rows of the
 // one table the text reads once its lookups are left out (as countWithoutLookups leaves them),
 // and in lookupTables the tables of those lookups, whose rows are marked whole. Empty where no
