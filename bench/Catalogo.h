@@ -4,6 +4,7 @@
 // and a row in every location.
 #include "ShopGenerator.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -65,14 +66,30 @@ inline void preencherCatalogo(db::Connection &c, const Config &cfg)
         db::Statement::exec(c, QStringLiteral("SET STATISTICS INDEX %1").arg(QLatin1String(ix)));
 }
 
+// The schema a database is made from, in a few letters: a catalogue kept from an earlier one
+// is not used, but made again.
+inline QString marcaDoEsquema()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QDir esquema(QString::fromUtf8(version::SourceDir) + QStringLiteral("/schema"));
+    for (const QString &nome : esquema.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile arquivo(esquema.filePath(nome));
+        if (arquivo.open(QIODevice::ReadOnly))
+            hash.addData(arquivo.readAll());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(8));
+}
+
 // A catalogue database at path, ready for a run. Filling one takes minutes: with the
-// environment variable CATALOGO_DIR naming a folder, the catalogue of this configuration is
-// filled there once (catalogo-<products>-<lines>.fdb) and each run works on a copy of it.
+// environment variable CATALOGO_DIR naming a folder, the catalogue of this configuration and
+// schema is filled there once (catalogo-<products>-<lines>-<schema>.fdb) and each run works on
+// a copy of it.
 inline bool prepararCatalogo(const QString &path, const Config &cfg)
 {
     const QString pasta = qEnvironmentVariable("CATALOGO_DIR");
-    const QString guardado = pasta.isEmpty() ? path
-                                             : QDir(pasta).filePath(QStringLiteral("catalogo-%1-%2.fdb").arg(cfg.produtos).arg(cfg.linhas));
+    const QString guardado =
+        pasta.isEmpty() ? path
+                        : QDir(pasta).filePath(QStringLiteral("catalogo-%1-%2-%3.fdb").arg(cfg.produtos).arg(cfg.linhas).arg(marcaDoEsquema()));
     if (!QFileInfo::exists(guardado)) {
         if (!createDatabase(guardado) || !prepareForFilling(guardado))
             return false;

@@ -993,6 +993,10 @@ private slots:
         QVERIFY(!q->bof());
         QVERIFY(!q->eof());
         QCOMPARE(q->recordCount(), 1000);
+        // Sought again where it is held: the rows before it are not read to pass them.
+        QVERIFY(q->locate(QStringLiteral("TX_NOME"), name));
+        QCOMPARE(q->recNo(), place + 1);
+        QVERIFY(!q->rowRead(place / 2));
 
         // Walked both ways from it, names in the database's order, record numbers their places.
         for (int i = 0; i < 150 && !q->eof(); ++i, q->next()) {

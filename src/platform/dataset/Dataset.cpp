@@ -1643,6 +1643,7 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
         return found >= 0;
     }
     // A value no row holds is told by the store, not by reading every row.
+    bool firstHeld = false;
     if (!calculated && !options && storeOrdersUnread()) {
         QList<Row> found;
         if (findRows(fields, wanted, found)) {
@@ -1655,6 +1656,13 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
             const bool held = std::any_of(m_rows.begin(), m_rows.end(), [&](const Row &r) {
                 return !r.placeholder && rowMatches(r, fields, wanted, options);
             });
+            // The store's first row with the values held: the rows not read yet before it
+            // hold none, and are passed over unread.
+            const QList<Field *> keys = keyFieldList();
+            const QString firstKey = keys.isEmpty() ? QString() : rowKey(*first, keys);
+            firstHeld = held && !keys.isEmpty() && std::any_of(m_rows.begin(), m_rows.end(), [&](const Row &r) {
+                return !r.placeholder && rowKey(r, keys) == firstKey;
+            });
             if (!held) {
                 if ((m_middle && !backToTheFirstRows()) || m_gap > 0 || m_tailRows > 0)
                     reopenKeepingIds(firstBatch);
@@ -1666,7 +1674,11 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
             }
         }
     }
-    for (int i = 0; viewHas(i); ++i) {
+    for (int i = 0;; ++i) {
+        if (firstHeld && inGap(i))
+            i = gapStart() + m_gap;
+        if (!viewHas(i))
+            break;
         Row &row = m_rows[m_view[i]];
         if (calculated)
             ensureCalculated(row);
