@@ -1024,6 +1024,41 @@ private slots:
         QCOMPARE(q->recordCount(), 999);
     }
 
+    // A jump into a list joined with a lookup, ordered by a column of its own or by the
+    // lookup's column of the same name as one of its own: the row's place is its place in
+    // the list, the rows before it unread.
+    void locateIntoTheMiddleOfAJoinedList_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("orderedBy");
+        QTest::newRow("its own column") << "N.*, R.TX_ROTULO" << "N.TX_NOME";
+        QTest::newRow("the lookup's") << "N.ID, R.TX_NOME" << "R.TX_NOME";
+    }
+
+    void locateIntoTheMiddleOfAJoinedList()
+    {
+        QFETCH(QString, columns);
+        QFETCH(QString, orderedBy);
+        createNumbers(1000);
+        m_db->exec(QStringLiteral("CREATE INDEX IX_NUMEROS_NOME ON NUMEROS (TX_NOME)"));
+        m_db->exec(QStringLiteral("CREATE TABLE ROTULOS (ID_ROTULO INTEGER NOT NULL PRIMARY KEY, TX_NOME VARCHAR(20), "
+                                  "TX_ROTULO VARCHAR(20))"));
+        // Names the other way round; one number has none, one no row here at all.
+        m_db->exec(QStringLiteral("INSERT INTO ROTULOS SELECT ID, IIF(ID = 450, NULL, 'R' || LPAD(1000 - ID, 4, '0')), 'X' "
+                                  "FROM NUMEROS WHERE ID <> 400"));
+        const QString from = QStringLiteral(" FROM NUMEROS N LEFT JOIN ROTULOS R ON R.ID_ROTULO = N.ID");
+        auto q = m_db->query(QStringLiteral("SELECT ") + columns + from + QStringLiteral(" ORDER BY TX_NOME"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 300));
+        const int place = m_db->scalar(QStringLiteral("SELECT COUNT(*)%1 WHERE %2 < (SELECT %2%1 WHERE N.ID = 300) OR %2 IS NULL")
+                                           .arg(from, orderedBy))
+                              .toInt();
+        QCOMPARE(q->recNo(), place + 1);
+        QCOMPARE(id(*q), 300);
+        QVERIFY(!q->rowRead(200));
+        QVERIFY(!q->allFetched());
+    }
+
     // Jumps from row to row across the list, each to a row not read yet: its place is the
     // database's, counted from whichever end the earlier jumps show it nearer, also after
     // another user deleted or added rows on either side meanwhile (the places counted before
