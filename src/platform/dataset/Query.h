@@ -137,6 +137,9 @@ private:
     // The statements of the reading around a row; null when the text cannot be read so.
     enum Around { AroundCount, AroundCountFromMarked, AroundFrom, AroundBefore, AroundNull, AroundStatements };
     db::Statement *aroundStatement(Around which);
+    // The count of the rows before a value of the column f, over the text's rows without the
+    // lookups it joins ("FROM (...) D WHERE "); empty, or no statement, where the count
+    // needs them.
     QString aroundCountFrom(const Field &f, const QString &text) const;
     std::unique_ptr<db::Statement> prepareAroundCount(const QString &from, const QString &column);
     void closeAround();
