@@ -418,10 +418,10 @@ bool matchesWholeKey(const QList<Token> &tk, int on, int end, const QString &nam
     return true;
 }
 
-} // namespace
-
-QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
-                            QStringList *lookupTables)
+// "FROM ..." of the text without its order and the lookups countWithoutLookups leaves out
+// (their tables added to lookupTables, when given); empty where it leaves none out.
+QString fromWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                           QStringList *lookupTables)
 {
     QList<Token> tk;
     if (!readTokens(text, tk) || !isWord(tk, 0, "SELECT"))
@@ -522,28 +522,36 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
     if (!leftOut)
         return {};
 
-    QString counted = QStringLiteral("SELECT COUNT(*) FROM");
+    QString kept = QStringLiteral("FROM");
     qsizetype copied = tk[from].end;
     for (int k = 0; k < joins.size(); ++k) {
         if (!out[k])
             continue;
         if (lookupTables && !lookupTables->contains(joins[k].lookupTable))
             *lookupTables << joins[k].lookupTable;
-        counted += text.mid(copied, tk[joins[k].begin].start - copied);
+        kept += text.mid(copied, tk[joins[k].begin].start - copied);
         copied = joins[k].end < tk.size() ? tk[joins[k].end].start : text.size();
     }
     const qsizetype stop = bodyStop < tk.size() ? tk[bodyStop].start : tk.last().end;
     if (stop > copied)
-        counted += text.mid(copied, stop - copied);
-    return counted.trimmed();
+        kept += text.mid(copied, stop - copied);
+    return kept.trimmed();
+}
+
+} // namespace
+
+QString countWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
+                            QStringList *lookupTables)
+{
+    const QString from = fromWithoutLookups(text, primaryKey, lookupTables);
+    return from.isEmpty() ? QString() : QStringLiteral("SELECT COUNT(*) ") + from;
 }
 
 QString rowsWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
                            QStringList *lookupTables)
 {
-    static const QString counting = QStringLiteral("SELECT COUNT(*) ");
-    const QString counted = countWithoutLookups(text, primaryKey, lookupTables);
-    return counted.startsWith(counting) ? QStringLiteral("SELECT * ") + counted.mid(counting.size()) : QString();
+    const QString from = fromWithoutLookups(text, primaryKey, lookupTables);
+    return from.isEmpty() ? QString() : QStringLiteral("SELECT * ") + from;
 }
 
 QString rowsMarkFrom(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
@@ -567,17 +575,16 @@ QString rowsMarkFrom(const QString &text, const std::function<QStringList(const 
         return {};
     // One table alone is marked through its own condition; a join, through the rows of its
     // first table once its lookups are left out, and those lookups' tables whole.
-    QString counted;
+    QString from;
     if (!singleTable(text).isEmpty()) {
-        counted = forCounting(text);
+        static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+.*?\\s+(FROM\\s.*)$"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        from = head.match(forCounting(text)).captured(1).trimmed();
     } else {
-        counted = countWithoutLookups(text, primaryKey, &lookupTables);
-        if (counted.isEmpty())
+        from = fromWithoutLookups(text, primaryKey, &lookupTables);
+        if (from.isEmpty())
             return {};
     }
-    static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+.*?\\s+(FROM\\s.*)$"),
-                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QString from = head.match(counted).captured(1).trimmed();
     // What is left must read one table (named, or by an alias), with a condition on its rows'
     // own values.
     static const QRegularExpression oneTable(
