@@ -485,6 +485,11 @@ void TdtmDarvo::declareRegisters()
                     lookup(QStringLiteral("TX_PRODUTO text(60) = TX_DESCRICAO of tblProdutos "
                                           "by ID_PRODUTO = ID_PRODUTO else TX_DESCRICAO"))},
     });
+    // Lines added to a count, deleted or moved in its order are traced by the database
+    // (DWQ_INVENTARIO_LUGARES): places of lines counted before hold until one is, and a line
+    // far down is placed by counting the lines between it and the nearest one counted.
+    tblInventarioProdutos->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_INVENTARIO_LUGARES "
+                                                        "WHERE ID_INVENTARIO = :ID_INVENTARIO"));
 
     // Every data source by its name, so forms write dtmDarvo->dtsProdutos.
     const std::pair<ds::DataSource **, const char *> sources[] = {

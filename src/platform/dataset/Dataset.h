@@ -158,8 +158,8 @@ protected:
     // reading them; -1 otherwise.
     virtual int countRows() { return -1; }
     // A mark of the rows the store holds for the current open, taken now and cheaper than
-    // counting them: the same mark again means no row was added, removed or changed in
-    // between (invalid when the store cannot tell).
+    // counting them: the same mark again means no row was added or removed in between, and
+    // none moved in the order (invalid when the store cannot tell).
     virtual QVariant storeMark() { return {}; }
     // A mark of every value the store's rows show for the current open (their own rows, and
     // whatever they show of other tables), for a list holding rowsHeld rows: the same mark

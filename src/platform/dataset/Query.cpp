@@ -30,6 +30,13 @@ constexpr int tableMarkColumnCount = 3;
 // those without one, which come first.
 const QString aroundCountText = QStringLiteral(
     "SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) FROM RDB$DATABASE");
+// The rows from a value on (none without a value: those come first).
+const QString countFromText = QStringLiteral("SELECT COUNT(*) %1D.%2 >= :PROCURADO_0");
+// The rows from one value (:PROCURADO_0) up to another, less those from the other up to the
+// one: the rows between them, counted up or down as the server orders the two values.
+const QString countBetweenText = QStringLiteral(
+    "SELECT (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0 AND D.%2 < :PROCURADO_1) "
+    "- (SELECT COUNT(*) %1D.%2 >= :PROCURADO_1 AND D.%2 < :PROCURADO_0) FROM RDB$DATABASE");
 
 Query::TableMark tableMarkOf(const QVariantList &values, int first)
 {
@@ -350,6 +357,7 @@ void Query::dropStatements()
                 new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
         m_markStatements.clear();
         (void)m_rowsMarkStatement.release();
+        (void)m_placesMarkStatement.release();
         (void)m_endStatement.release();
         for (auto &st : m_aroundStatements)
             (void)st.release();
@@ -379,6 +387,9 @@ void Query::dropStatements()
     m_around = m_aroundOpen = m_endBefore = false;
     m_countedPlaces.clear();
     m_lastCount = -1;
+    m_placesMarkStatement.reset();
+    m_placesMarkFailed = false;
+    m_placesCountedUnder = m_lastCountUnder = QVariant();
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -825,14 +836,18 @@ db::Statement *Query::aroundStatement(Around which)
     QString statement;
     switch (which) {
     case AroundCount:
-        // Two counts, each a range of the column's index. Where the column is not a lookup's,
+    case AroundCountFrom:
+    case AroundCountBetween: {
+        // Counts, each a range of the column's index. Where the column is not a lookup's,
         // the rows are counted without reading their lookups, which neither add nor remove one.
-        if (auto st = prepareAroundCount(aroundCountFrom(*f, text), column)) {
+        const QString &pattern = which == AroundCount ? aroundCountText : which == AroundCountFrom ? countFromText : countBetweenText;
+        if (auto st = prepareAroundCount(pattern, aroundCountFrom(*f, text), column)) {
             m_aroundStatements[which] = std::move(st);
             return m_aroundStatements[which].get();
         }
-        statement = aroundCountText;
+        statement = pattern;
         break;
+    }
     case AroundCountFromMarked: {
         // The mark of the list's table (its rows counted without reading their values) and
         // the rows from the value on (a range of the column's index), in one reading.
@@ -885,14 +900,14 @@ QString Query::aroundCountFrom(const Field &f, const QString &text) const
     return QStringLiteral("FROM (%1\n) D WHERE ").arg(rows);
 }
 
-std::unique_ptr<db::Statement> Query::prepareAroundCount(const QString &from, const QString &column)
+std::unique_ptr<db::Statement> Query::prepareAroundCount(const QString &pattern, const QString &from, const QString &column)
 {
     if (from.isEmpty())
         return nullptr;
     try {
         db::QuietErrors quiet(*m_connection);
         auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-        st->prepare(aroundCountText.arg(from, column));
+        st->prepare(pattern.arg(from, column));
         return st;
     } catch (const std::exception &) {
         return nullptr;  // (a condition naming a lookup's column: counted with the lookups)
@@ -906,7 +921,7 @@ QVariant Query::aroundValue(const Row &row) const
     return f ? row.values.value(f->index()) : QVariant();
 }
 
-bool Query::nearerTheEnd(const QVariant &value) const
+bool Query::nearerTheEnd(const QVariant &value, int markedShare) const
 {
     // Where the value falls among the places counted before: the rows before the nearest
     // place below it and after the nearest above it bound its own. A wrong guess (places
@@ -923,10 +938,60 @@ bool Query::nearerTheEnd(const QVariant &value) const
         else if (order == QPartialOrdering::Greater)
             above = qMin(above, before);
     }
-    // The end is counted with every row of the table (a fifth of the cost, their values are
-    // not read) and the rows from the value on; the start, with the rows before it.
+    // The end is counted with the rows from the value on, and with every row of the table
+    // where the table marks the count (a fifth of the cost, their values are not read):
+    // markedShare is that fifth's divisor, 0 for none; the start, with the rows before it.
     const int likely = below / 2 + above / 2;
-    return likely > m_lastCount - likely + m_lastCount / 5;
+    return likely > m_lastCount - likely + (markedShare > 0 ? m_lastCount / markedShare : 0);
+}
+
+int Query::runCount(Around which, const QVariantMap &given)
+{
+    db::Statement *counting = aroundStatement(which);
+    if (!counting)
+        return -1;
+    counting->close();
+    counting->setTransaction(readingTransaction());
+    bindWith(*counting, given);
+    counting->execute();
+    const bool found = counting->fetch();
+    const QVariant n = found ? counting->value(0) : QVariant();
+    counting->close();
+    return n.isValid() && !n.isNull() ? n.toInt() : -1;
+}
+
+int Query::countFromPlaces(const QVariant &value, const QVariant &mark)
+{
+    // The nearest places below and above the value, as this side orders values; the count
+    // between two values follows the server's order whatever it is.
+    const std::pair<QVariant, int> *below = nullptr, *above = nullptr;
+    for (const auto &place : m_countedPlaces) {
+        const QPartialOrdering order = QVariant::compare(place.first, value);
+        if (order == QPartialOrdering::Equivalent)
+            return place.second;
+        if (order == QPartialOrdering::Less && (!below || QVariant::compare(place.first, below->first) == QPartialOrdering::Greater))
+            below = &place;
+        else if (order == QPartialOrdering::Greater && (!above || QVariant::compare(place.first, above->first) == QPartialOrdering::Less))
+            above = &place;
+    }
+    const auto between = [&](const QVariant &from, const QVariant &to) {
+        return runCount(AroundCountBetween, {{QStringLiteral("PROCURADO_0"), bindable(from)}, {QStringLiteral("PROCURADO_1"), bindable(to)}});
+    };
+    if (below) {
+        const int n = between(below->first, value);
+        return n == -1 ? -1 : qMax(0, below->second + n);
+    }
+    if (above) {
+        const int n = between(value, above->first);
+        return n == -1 ? -1 : qMax(0, above->second - n);
+    }
+    // None counted yet: from the end, where the list's count still holds and the value
+    // seems nearer it.
+    if (m_lastCount >= 0 && m_lastCountUnder == mark && nearerTheEnd(value, 0)) {
+        const int n = runCount(AroundCountFrom, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
+        return n < 0 ? -1 : qMax(0, m_lastCount - n);
+    }
+    return -1;
 }
 
 int Query::countBefore(const Row &row)
@@ -947,32 +1012,83 @@ int Query::countBefore(const Row &row)
         counting.close();
         return row;
     };
-    // A row nearer the end is counted from there: the rows of a whole table, or of a list
-    // counted under the mark its table still has (read in the same statement), less those
-    // from the row's value on.
     int n = -1;
-    const bool whole = !sql::wholeTable(effectiveSql()).isEmpty();
-    const bool counted = countHeld() >= 0 && countHeldMark().isValid();
-    if (nearerTheEnd(value) && (whole || counted))
-        if (db::Statement *marked = aroundStatement(AroundCountFromMarked)) {
-            const QVariantList row = run(*marked);
-            if (row.size() == tableMarkColumnCount + 1) {
-                const TableMark mark = tableMarkOf(row, 0);
-                const int fromValue = row.at(tableMarkColumnCount).toInt();
-                if (whole)
-                    n = qMax(0, mark.rows - fromValue);
-                else if (markOf(mark.rows, mark.newest) == countHeldMark())
-                    n = qMax(0, countHeld() - fromValue);
-            }
+    // The list's places marked before anything is counted: a change landing meanwhile changes
+    // the next mark, and what is counted now is not trusted then.
+    const QVariant mark = placesMark();
+    if (mark.isValid()) {
+        if (mark != m_placesCountedUnder) {
+            m_countedPlaces.clear();
+            m_placesCountedUnder = mark;
         }
+        n = countFromPlaces(value, mark);
+    } else {
+        // A row nearer the end is counted from there: the rows of a whole table, or of a list
+        // counted under the mark its table still has (read in the same statement), less those
+        // from the row's value on.
+        const bool whole = !sql::wholeTable(effectiveSql()).isEmpty();
+        const bool counted = countHeld() >= 0 && countHeldMark().isValid();
+        if (nearerTheEnd(value, 5) && (whole || counted))
+            if (db::Statement *marked = aroundStatement(AroundCountFromMarked)) {
+                const QVariantList row = run(*marked);
+                if (row.size() == tableMarkColumnCount + 1) {
+                    const TableMark mark = tableMarkOf(row, 0);
+                    const int fromValue = row.at(tableMarkColumnCount).toInt();
+                    if (whole)
+                        n = qMax(0, mark.rows - fromValue);
+                    else if (markOf(mark.rows, mark.newest) == countHeldMark())
+                        n = qMax(0, countHeld() - fromValue);
+                }
+            }
+    }
     if (n < 0)
         n = run(*st).value(0, -1).toInt();
     if (n >= 0) {
-        if (m_countedPlaces.size() >= 32)
+        if (m_countedPlaces.size() >= maxCountedPlaces)
             m_countedPlaces.removeFirst();
         m_countedPlaces.append({value, n});
     }
     return n;
+}
+
+QVariant Query::placesMark()
+{
+    if (m_placesMarkText.isEmpty() || m_placesMarkFailed || !m_statement)
+        return {};
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (!m_placesMarkStatement) {
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(m_placesMarkText);
+            m_placesMarkStatement = std::move(st);
+        }
+        db::Statement &st = *m_placesMarkStatement;
+        st.close();
+        st.setTransaction(readingTransaction());
+        bindWith(st, {});
+        st.execute();
+        QVariantList values;
+        if (st.fetch())
+            for (int i = 0; i < st.columns().size(); ++i)
+                values << st.value(i);
+        st.close();
+        if (values.isEmpty())
+            return {};
+        return QVariantList{values, paramValues(), effectiveSql()};
+    } catch (const std::exception &) {
+        // A database without what marks the places: the list is marked as any other.
+        m_placesMarkFailed = true;
+        m_placesMarkStatement.reset();
+        return {};
+    }
+}
+
+void Query::setPlacesMark(const QString &select)
+{
+    m_placesMarkText = select;
+    m_placesMarkStatement.reset();
+    m_placesMarkFailed = false;
+    m_placesCountedUnder = m_lastCountUnder = QVariant();
 }
 
 bool Query::openAround(const Row &row)
@@ -1082,6 +1198,8 @@ QVariant Query::storeMark()
 {
     if (!m_statement)
         return {};
+    if (const QVariant places = placesMark(); places.isValid())
+        return places;
     const QString text = effectiveSql();
     QString table = sql::wholeTable(text);
     if (table.isEmpty()) {
@@ -1165,8 +1283,11 @@ int Query::countRows()
     if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty())
         if (const TableMark mark = markTable(table); mark.rows >= 0) {
             m_lastCount = mark.rows;
+            m_lastCountUnder = QVariant();
             return mark.rows;
         }
+    // The places' mark read first: a row added or removed meanwhile changes the next one.
+    const QVariant places = placesMark();
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement)
@@ -1177,6 +1298,7 @@ int Query::countRows()
         const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
         m_countStatement->close();
         m_lastCount = n;
+        m_lastCountUnder = n >= 0 ? places : QVariant();
         return n;
     } catch (const std::exception &) {
         // A text the server cannot count as a derived table (repeated column names ...):

@@ -59,6 +59,13 @@ public:
     QVariant param(const QString &name) const;
     void clearParams() { m_params.clear(); }
 
+    // A statement (taking the text's parameters) whose row changes whenever a row enters or
+    // leaves the list, or moves in its order; the same row means neither happened. Places of
+    // rows counted under one row hold while it stays, and a row's place is then counted from
+    // the nearest of them. Without it (or where the server cannot run it) the list is marked
+    // through its table, where that costs little.
+    void setPlacesMark(const QString &select);
+
     QString updateTable() const;
     void setUpdateTable(const QString &table) { m_updateTable = table.toUpper(); }
     QStringList keyFields() const;
@@ -135,13 +142,29 @@ private:
     // The text's own parameters and those given (by upper-case name), bound to a statement.
     void bindWith(db::Statement &st, const QVariantMap &given);
     // The statements of the reading around a row; null when the text cannot be read so.
-    enum Around { AroundCount, AroundCountFromMarked, AroundFrom, AroundBefore, AroundNull, AroundStatements };
+    enum Around {
+        AroundCount,         // rows before a value
+        AroundCountFrom,     // rows from a value on
+        AroundCountBetween,  // rows from one value up to another, less those from the other up to the one
+        AroundCountFromMarked,
+        AroundFrom,
+        AroundBefore,
+        AroundNull,
+        AroundStatements
+    };
     db::Statement *aroundStatement(Around which);
     // The count of the rows before a value of the column f, over the text's rows without the
     // lookups it joins ("FROM (...) D WHERE "); empty, or no statement, where the count
     // needs them.
     QString aroundCountFrom(const Field &f, const QString &text) const;
-    std::unique_ptr<db::Statement> prepareAroundCount(const QString &from, const QString &column);
+    std::unique_ptr<db::Statement> prepareAroundCount(const QString &pattern, const QString &from, const QString &column);
+    // The declared mark of the list's places, read now (with the list's parameters and
+    // text); invalid without one.
+    QVariant placesMark();
+    // The rows before a value, from the places counted under the mark: none counted when
+    // none is near enough to tell (-1).
+    int countFromPlaces(const QVariant &value, const QVariant &mark);
+    int runCount(Around which, const QVariantMap &given);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
     QVariant aroundValue(const Row &row) const;
@@ -201,7 +224,13 @@ private:
     // Places counted so far (the order value of a row, the rows before it), newest last: where
     // a row falls among them tells which end of the list it is nearer.
     QList<std::pair<QVariant, int>> m_countedPlaces;
-    bool nearerTheEnd(const QVariant &value) const;
+    QString m_placesMarkText;
+    std::unique_ptr<db::Statement> m_placesMarkStatement;
+    bool m_placesMarkFailed = false;
+    QVariant m_placesCountedUnder;  // the places' mark when m_countedPlaces were counted
+    QVariant m_lastCountUnder;      // the same for m_lastCount
+    bool nearerTheEnd(const QVariant &value, int markedShare) const;
+    static constexpr int maxCountedPlaces = 256;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column
     QVector<bool> m_natural;          // the column's value needs no conversion
