@@ -607,6 +607,63 @@ private slots:
         QCOMPARE(del.rowsAffected(), 1);
     }
 
+    // Each transaction that changes which lines a count has, or their order, leaves one row
+    // of its own for that count; one that only changes what the lines hold leaves none. Each
+    // step is a transaction of its own, committed.
+    void countChangesAreTraced()
+    {
+        const auto traced = [&](int count) {
+            return Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_LUGARES WHERE ID_INVENTARIO = :C"),
+                                     {{QStringLiteral("C"), count}})
+                .toInt();
+        };
+        const auto run = [&](const QStringList &statements) {
+            db::Transaction tx(m_conn);
+            for (const QString &sql : statements)
+                Statement::exec(m_conn, sql, {}, &tx);
+            tx.commit();
+        };
+        run({"INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9101, 'T1', 'Um')",
+             "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9102, 'T2', 'Dois')",
+             "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9103, 'T3', 'Tres')",
+             "INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (9001)",
+             "INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (9002)"});
+        struct Step {
+            const char *what;
+            QStringList statements;
+            int first, second;  // rows traced for counts 9001 and 9002
+        };
+        const QList<Step> steps{
+            {"lines added to both counts",
+             {"INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9201, 9001, 9101)",
+              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9202, 9001, 9102)",
+              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9203, 9002, 9102)"},
+             1, 1},
+            {"quantities summed", {"UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + 1 WHERE ID_ITEM >= 9201"}, 0, 0},
+            {"a line added in a savepoint undone, then again",
+             {"SAVEPOINT DESFEITO",
+              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9204, 9001, 9103)",
+              "ROLLBACK TO SAVEPOINT DESFEITO",
+              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9205, 9001, 9103)"},
+             1, 0},
+            {"a product's code changed", {"UPDATE DWQ_PRODUTOS SET CD_PRODUTO = 'T0' WHERE ID_PRODUTO = 9102"}, 1, 1},
+            {"a product's description changed", {"UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'Outro' WHERE ID_PRODUTO = 9102"}, 0, 0},
+            {"a line's product changed", {"UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_PRODUTO = 9103 WHERE ID_ITEM = 9201"}, 1, 0},
+            {"a line moved to the other count", {"UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_INVENTARIO = 9002 WHERE ID_ITEM = 9202"}, 1, 1},
+            {"a line deleted", {"DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 9203"}, 0, 1},
+        };
+        for (const Step &step : steps) {
+            const int first = traced(9001), second = traced(9002);
+            run(step.statements);
+            QVERIFY2(traced(9001) - first == step.first && traced(9002) - second == step.second,
+                     qPrintable(QStringLiteral("%1: %2, %3").arg(QLatin1String(step.what)).arg(traced(9001) - first).arg(traced(9002) - second)));
+        }
+        run({"DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO IN (9001, 9002)",
+             "DELETE FROM DWQ_INVENTARIO_LUGARES WHERE ID_INVENTARIO IN (9001, 9002)",
+             "DELETE FROM DWQ_INVENTARIO WHERE ID_INVENTARIO IN (9001, 9002)",
+             "DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (9101, 9102, 9103)"});
+    }
+
     // The product search of the product form: the typed words, upper-cased, in order
     // anywhere in the description, compared upper-cased under PXW_INTL850, which
     // upper-cases the accented letters of WIN1252 too.

@@ -1066,19 +1066,37 @@ private slots:
     void jumpsAcrossTheListFindTheirPlaces_data()
     {
         QTest::addColumn<QString>("condition");
-        QTest::newRow("a whole table") << QString();
-        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'");
+        QTest::addColumn<QString>("placesMark");
+        QTest::newRow("a whole table") << QString() << QString();
+        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'") << QString();
+        QTest::newRow("part of a table, its places marked")
+            << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_LUGARES");
+        // (a database made before the table that marks them)
+        QTest::newRow("part of a table, its places' mark missing")
+            << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*) FROM LUGARES_AUSENTES");
     }
 
     void jumpsAcrossTheListFindTheirPlaces()
     {
         QFETCH(QString, condition);
+        QFETCH(QString, placesMark);
         createNamesWithTies();
+        if (placesMark.contains(QLatin1String("NUMEROS_LUGARES"))) {
+            // Each transaction that adds, deletes or moves a row leaves a row of its own.
+            m_db->exec(QStringLiteral("CREATE TABLE NUMEROS_LUGARES (ID_TRANSACAO DOUBLE PRECISION NOT NULL PRIMARY KEY)"));
+            m_db->exec(QStringLiteral(
+                "CREATE TRIGGER NUMEROS_LUGARES FOR NUMEROS AFTER INSERT OR UPDATE OR DELETE AS BEGIN "
+                "IF (UPDATING AND NEW.TX_NOME IS NOT DISTINCT FROM OLD.TX_NOME AND NEW.TP_SIT IS NOT DISTINCT FROM OLD.TP_SIT) THEN EXIT; "
+                "IF (NOT EXISTS (SELECT 1 FROM NUMEROS_LUGARES WHERE ID_TRANSACAO = CURRENT_TRANSACTION)) THEN "
+                "INSERT INTO NUMEROS_LUGARES VALUES (CURRENT_TRANSACTION); END"));
+        }
         m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE MOD(ID, 7) = 0 AND ID NOT IN (120, 400, 505, 600, 720, 760, 830, 900)"));
         auto whole = m_db->query(QStringLiteral("SELECT * FROM NUMEROS"));
         whole->open();
         QCOMPARE(whole->recordCount(), 1000);
         auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
+        if (!placesMark.isEmpty())
+            q->setPlacesMark(placesMark);
         q->open();
         QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));
         commitAndRefresh(&m_db->connection);  // as each activation of the window does
@@ -1110,6 +1128,40 @@ private slots:
         // Rows read before the changes stay as they were read until the list is refreshed.
         commitAndRefresh(&m_db->connection);
         QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
+    }
+
+    // Places counted under a mark are trusted while the mark stays: a row's place is counted
+    // from the nearest of them, up or down, not from the start. Once the mark changes, places
+    // are counted again.
+    void placesHoldWhileTheirMarkStays()
+    {
+        createNamesWithTies();
+        m_db->exec(QStringLiteral("CREATE TABLE MARCA (N INTEGER)"));
+        m_db->exec(QStringLiteral("INSERT INTO MARCA VALUES (1)"));
+        const QStringList order = tiesById(namedInOrder());
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->setPlacesMark(QStringLiteral("SELECT N FROM MARCA"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 600));
+        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0600:600")) + 1);
+        QVERIFY(q->locate(QStringLiteral("ID"), 900));
+        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0900:900")) + 1);
+        // Rows before them all deleted by another user, the mark left as it was: the places
+        // counted before still count them.
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID BETWEEN 100 AND 109"));
+        for (const int target : {700, 400, 820}) {
+            QVERIFY(q->locate(QStringLiteral("ID"), target));
+            QCOMPARE(id(*q), target);
+            QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N%1:%2").arg(target, 4, 10, QLatin1Char('0')).arg(target)) + 1);
+        }
+        // The mark changed: the place is counted again.
+        db::Statement::exec(*other, QStringLiteral("UPDATE MARCA SET N = 2"));
+        QVERIFY(q->locate(QStringLiteral("ID"), 800));
+        QCOMPARE(q->recNo(), tiesById(namedInOrder()).indexOf(QStringLiteral("N0800:800")) + 1);
+        // Refreshed, the list is what the database holds.
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
     }
 
     // The same jump, then the first rows, "Último", and a jump to another row in the middle.
