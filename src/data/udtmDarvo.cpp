@@ -490,6 +490,9 @@ void TdtmDarvo::declareRegisters()
     // far down is placed by counting the lines between it and the nearest one counted.
     tblInventarioProdutos->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_INVENTARIO_LUGARES "
                                                         "WHERE ID_INVENTARIO = :ID_INVENTARIO"));
+    // Every write of the products leaves a trace (DWQ_PRODUTOS_RASTRO): a list of every product
+    // is marked by it at each refresh, not by visiting every product.
+    ds::Query::setTableTrace(QStringLiteral("DWQ_PRODUTOS"), QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_PRODUTOS_RASTRO"));
 
     // Every data source by its name, so forms write dtmDarvo->dtsProdutos.
     const std::pair<ds::DataSource **, const char *> sources[] = {

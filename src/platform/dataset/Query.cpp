@@ -356,6 +356,10 @@ void Query::dropStatements()
             if (st)
                 new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
         m_markStatements.clear();
+        for (auto &st : m_traceStatements)
+            if (st)
+                new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
+        m_traceStatements.clear();
         (void)m_rowsMarkStatement.release();
         (void)m_placesMarkStatement.release();
         (void)m_endStatement.release();
@@ -377,6 +381,7 @@ void Query::dropStatements()
     m_countStatement.reset();
     m_countFailed = false;
     m_markStatements.clear();
+    m_traceStatements.clear();
     m_rowsMarkStatement.reset();
     m_rowsMarkText.reset();
     m_endStatement.reset();
@@ -1053,7 +1058,16 @@ int Query::countBefore(const Row &row)
 
 QVariant Query::placesMark()
 {
-    if (m_placesMarkText.isEmpty() || m_placesMarkFailed || !m_statement)
+    if (!m_statement)
+        return {};
+    // A list of every row of a traced table: any row added, deleted or moved writes the table,
+    // and moves its trace.
+    if (m_placesMarkText.isEmpty()) {
+        const QString table = sql::wholeTable(effectiveSql());
+        const QVariantList trace = table.isEmpty() ? QVariantList() : tableTrace(table);
+        return trace.isEmpty() ? QVariant() : QVariantList{trace, table, paramValues(), effectiveSql()};
+    }
+    if (m_placesMarkFailed)
         return {};
     try {
         db::QuietErrors quiet(*m_connection);
@@ -1148,7 +1162,63 @@ QHash<QString, int> &rowsMarked()
     return rows;
 }
 
+// The statement reading each traced table's trace, by table (upper case).
+QHash<QString, QString> &tableTraces()
+{
+    static QHash<QString, QString> traces;
+    return traces;
+}
+
+// The mark of each traced table as last taken, by connection and table, with the trace read
+// before it was taken: while the trace reads the same, the table holds what it held then.
+struct TracedMark {
+    QVariantList trace;
+    Query::TableMark mark;
+};
+QHash<QString, TracedMark> &tracedMarks()
+{
+    static QHash<QString, TracedMark> marks;
+    return marks;
+}
+
 } // namespace
+
+void Query::setTableTrace(const QString &table, const QString &select)
+{
+    tableTraces().insert(table.toUpper(), select);
+    tracedMarks().clear();
+}
+
+QVariantList Query::tableTrace(const QString &table)
+{
+    const QString text = tableTraces().value(table.toUpper());
+    if (text.isEmpty())
+        return {};
+    auto known = m_traceStatements.find(table);
+    if (known != m_traceStatements.end() && !*known)
+        return {};  // a database without the trace
+    try {
+        db::QuietErrors quiet(*m_connection);
+        if (known == m_traceStatements.end()) {
+            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+            st->prepare(text);
+            known = m_traceStatements.insert(table, std::move(st));
+        }
+        db::Statement &st = **known;
+        st.close();
+        st.setTransaction(readingTransaction());
+        st.execute();
+        QVariantList values;
+        if (st.fetch())
+            for (int i = 0; i < st.columns().size(); ++i)
+                values << st.value(i);
+        st.close();
+        return values;
+    } catch (const std::exception &) {
+        m_traceStatements.insert(table, nullptr);
+        return {};
+    }
+}
 
 QString Query::markedTableKey(const QString &table) const
 {
@@ -1165,24 +1235,35 @@ Query::TableMark Query::markTable(const QString &table)
     auto known = m_markStatements.find(table);
     if (known != m_markStatements.end() && !*known)
         return {};  // a table the server would not mark
+    // A traced table is counted again only once its trace moved: read first, so that a write
+    // landing while the table is counted moves the next one.
+    const QVariantList trace = tableTrace(table);
+    const QString key = markedTableKey(table);
     TableMark mark;
-    try {
-        db::QuietErrors quiet(*m_connection);
-        if (known == m_markStatements.end()) {
-            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(QStringLiteral("SELECT %1 FROM %2").arg(tableMarkColumns, table));
-            known = m_markStatements.insert(table, std::move(st));
+    if (!trace.isEmpty())
+        if (const auto it = tracedMarks().constFind(key); it != tracedMarks().constEnd() && it->trace == trace)
+            mark = it->mark;
+    if (mark.rows < 0) {
+        try {
+            db::QuietErrors quiet(*m_connection);
+            if (known == m_markStatements.end()) {
+                auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+                st->prepare(QStringLiteral("SELECT %1 FROM %2").arg(tableMarkColumns, table));
+                known = m_markStatements.insert(table, std::move(st));
+            }
+            db::Statement &st = **known;
+            st.setTransaction(readingTransaction());
+            if (const QVariantList values = markValues(st); !values.isEmpty())
+                mark = tableMarkOf(values, 0);
+        } catch (const std::exception &) {
+            // A table the server will not mark: its lists are counted as any other list.
+            m_markStatements.insert(table, nullptr);
+            return {};
         }
-        db::Statement &st = **known;
-        st.setTransaction(readingTransaction());
-        if (const QVariantList values = markValues(st); !values.isEmpty())
-            mark = tableMarkOf(values, 0);
-    } catch (const std::exception &) {
-        // A table the server will not mark: its lists are counted as any other list.
-        m_markStatements.insert(table, nullptr);
-        return {};
     }
-    rowsMarked().insert(markedTableKey(table), mark.rows);
+    if (!trace.isEmpty() && mark.rows >= 0)
+        tracedMarks().insert(key, {trace, mark});
+    rowsMarked().insert(key, mark.rows);
     if (markRound && markRound->connection == m_connection)
         markRound->marks.insert(roundKey, mark);
     return mark;
@@ -1279,15 +1360,15 @@ int Query::countRows()
 {
     if (m_countFailed || !m_statement)
         return -1;
+    // The places' mark read first: a row added or removed meanwhile changes the next one.
+    const QVariant places = placesMark();
     // A list of a whole table is counted with the table's mark, in the same reading.
     if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty())
         if (const TableMark mark = markTable(table); mark.rows >= 0) {
             m_lastCount = mark.rows;
-            m_lastCountUnder = QVariant();
+            m_lastCountUnder = places;
             return mark.rows;
         }
-    // The places' mark read first: a row added or removed meanwhile changes the next one.
-    const QVariant places = placesMark();
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement)

@@ -66,6 +66,13 @@ public:
     // through its table, where that costs little.
     void setPlacesMark(const QString &select);
 
+    // A table each transaction writing it leaves a trace of, which the statement reads: its
+    // row changes with every such transaction, and only then. The table's mark (the count of
+    // its rows and their versions), taken once, then holds while the trace reads the same,
+    // instead of being taken again over every row. A database without the trace is marked
+    // as before.
+    static void setTableTrace(const QString &table, const QString &select);
+
     QString updateTable() const;
     void setUpdateTable(const QString &table) { m_updateTable = table.toUpper(); }
     QStringList keyFields() const;
@@ -210,6 +217,8 @@ private:
     int m_lastCount = -1;  // the rows the last count counted
     // Tables' marks by table; null for a table the server would not mark.
     QHash<QString, std::shared_ptr<db::Statement>> m_markStatements;
+    QHash<QString, std::shared_ptr<db::Statement>> m_traceStatements;  // null: the database has no trace
+    QVariantList tableTrace(const QString &table);  // empty for a table without one
     TableMark markTable(const QString &table);
     // The mark of the rows the text gives (see rowsMark): what marks them, once per text.
     struct RowsMarkText {
