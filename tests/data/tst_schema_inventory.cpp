@@ -664,6 +664,37 @@ private slots:
              "DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (9101, 9102, 9103)"});
     }
 
+    // Each transaction that writes products leaves one row of its own, whatever it writes and
+    // however many times; one that only reads them leaves none.
+    void productWritesAreTraced()
+    {
+        const auto traced = [&] { return Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS_RASTRO")).toInt(); };
+        const auto run = [&](const QStringList &statements) {
+            db::Transaction tx(m_conn);
+            for (const QString &sql : statements)
+                Statement::exec(m_conn, sql, {}, &tx);
+            tx.commit();
+        };
+        const QList<std::pair<QStringList, int>> steps{
+            {{"INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9301, 'R1', 'Um')",
+              "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9302, 'R2', 'Dois')"},
+             1},
+            {{"SELECT COUNT(*) FROM DWQ_PRODUTOS WHERE ID_PRODUTO >= 9301"}, 0},
+            {{"UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'Outro' WHERE ID_PRODUTO = 9301",
+              "UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 2 WHERE ID_PRODUTO >= 9301"},
+             1},
+            {{"SAVEPOINT DESFEITO", "UPDATE DWQ_PRODUTOS SET VL_CUSTO = 1 WHERE ID_PRODUTO = 9301", "ROLLBACK TO SAVEPOINT DESFEITO",
+              "UPDATE DWQ_PRODUTOS SET VL_CUSTO = 2 WHERE ID_PRODUTO = 9302"},
+             1},
+            {{"DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO >= 9301"}, 1},
+        };
+        for (const auto &[statements, rows] : steps) {
+            const int before = traced();
+            run(statements);
+            QVERIFY2(traced() - before == rows, qPrintable(statements.first()));
+        }
+    }
+
     // The product search of the product form: the typed words, upper-cased, in order
     // anywhere in the description, compared upper-cased under PXW_INTL850, which
     // upper-cases the accented letters of WIN1252 too.

@@ -139,6 +139,17 @@ private:
         m_db->exec(QStringLiteral("CREATE DESCENDING INDEX IX_NUMEROS_NOME_D ON NUMEROS (TX_NOME)"));
     }
 
+    // A trace of NUMEROS in table: a row of its own for each transaction that writes NUMEROS
+    // (where the write meets the condition, when there is one).
+    void traceNumbers(const QString &table, const QString &onlyWhen = {})
+    {
+        m_db->exec(QStringLiteral("CREATE TABLE %1 (ID_TRANSACAO DOUBLE PRECISION NOT NULL PRIMARY KEY)").arg(table));
+        m_db->exec(QStringLiteral("CREATE TRIGGER %1 FOR NUMEROS AFTER INSERT OR UPDATE OR DELETE AS BEGIN %2"
+                                  "IF (NOT EXISTS (SELECT 1 FROM %1 WHERE ID_TRANSACAO = CURRENT_TRANSACTION)) THEN "
+                                  "INSERT INTO %1 VALUES (CURRENT_TRANSACTION); END")
+                       .arg(table, onlyWhen.isEmpty() ? QString() : QStringLiteral("IF (NOT (%1)) THEN EXIT; ").arg(onlyWhen)));
+    }
+
 private slots:
     void init()
     {
@@ -146,7 +157,11 @@ private slots:
         m_db = std::make_unique<dstest::Database>();
         m_db->createItems();
     }
-    void cleanup() { m_db.reset(); }
+    void cleanup()
+    {
+        Query::setTableTrace(QStringLiteral("NUMEROS"), QString());
+        m_db.reset();
+    }
 
     void rowValuesKeepEveryType_data()
     {
@@ -670,9 +685,21 @@ private slots:
 
     // A list of a whole table is kept under the table's mark: a write by an older transaction
     // shows at the next refresh too, and the list walked then is the table's.
+    void wholeTableListShowsEveryChange_data()
+    {
+        QTest::addColumn<bool>("traced");
+        QTest::newRow("marked by its rows") << false;
+        QTest::newRow("marked by its trace") << true;
+    }
+
     void wholeTableListShowsEveryChange()
     {
+        QFETCH(bool, traced);
         createNumbers(600);
+        if (traced) {
+            traceNumbers(QStringLiteral("NUMEROS_RASTRO"));
+            Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
+        }
         auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
         q->open();
         QVERIFY(q->locate(QStringLiteral("ID"), 500));
@@ -690,6 +717,40 @@ private slots:
         QList<int> ids(600);
         std::iota(ids.begin(), ids.end(), 1);
         QCOMPARE(walk(*q), ids);
+    }
+
+    // A traced table's mark is taken again only once its trace moved: a write the trace does
+    // not show is not seen at a refresh (what a trace that misses nothing rules out), and is
+    // once the trace moves.
+    void tableMarkHoldsWhileItsTraceStays()
+    {
+        createNumbers(600);
+        m_db->exec(QStringLiteral("CREATE TABLE MARCA (N INTEGER)"));
+        m_db->exec(QStringLiteral("INSERT INTO MARCA VALUES (1)"));
+        Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT N FROM MARCA"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        q->open();
+        QVERIFY(q->locate(QStringLiteral("ID"), 500));
+        commitAndRefresh(&m_db->connection);
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 502"));
+        commitAndRefresh(&m_db->connection);
+        QVERIFY(q->locate(QStringLiteral("ID"), 502));
+        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("N0502"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE MARCA SET N = 2"));
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(id(*q), 502);
+        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("OUTRO"));
+        // A database without the trace: the table is marked over its rows.
+        Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT N FROM RASTRO_AUSENTE"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'MAIS UM' WHERE ID = 502"));
+        auto fresh = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
+        fresh->open();
+        QVERIFY(fresh->locate(QStringLiteral("ID"), 502));
+        QCOMPARE((*fresh)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("MAIS UM"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'DE NOVO' WHERE ID = 502"));
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE((*fresh)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("DE NOVO"));
     }
 
     // A list read in part is read again, not kept, once the connection's reading has ended
@@ -1074,6 +1135,8 @@ private slots:
         // (a database made before the table that marks them)
         QTest::newRow("part of a table, its places' mark missing")
             << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*) FROM LUGARES_AUSENTES");
+        QTest::newRow("a whole table, traced") << QString() << QStringLiteral("table");
+        QTest::newRow("part of a table, traced") << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("table");
     }
 
     void jumpsAcrossTheListFindTheirPlaces()
@@ -1081,21 +1144,21 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(QString, placesMark);
         createNamesWithTies();
-        if (placesMark.contains(QLatin1String("NUMEROS_LUGARES"))) {
-            // Each transaction that adds, deletes or moves a row leaves a row of its own.
-            m_db->exec(QStringLiteral("CREATE TABLE NUMEROS_LUGARES (ID_TRANSACAO DOUBLE PRECISION NOT NULL PRIMARY KEY)"));
-            m_db->exec(QStringLiteral(
-                "CREATE TRIGGER NUMEROS_LUGARES FOR NUMEROS AFTER INSERT OR UPDATE OR DELETE AS BEGIN "
-                "IF (UPDATING AND NEW.TX_NOME IS NOT DISTINCT FROM OLD.TX_NOME AND NEW.TP_SIT IS NOT DISTINCT FROM OLD.TP_SIT) THEN EXIT; "
-                "IF (NOT EXISTS (SELECT 1 FROM NUMEROS_LUGARES WHERE ID_TRANSACAO = CURRENT_TRANSACTION)) THEN "
-                "INSERT INTO NUMEROS_LUGARES VALUES (CURRENT_TRANSACTION); END"));
-        }
+        // Each transaction that adds, deletes or moves a row leaves a row of its own.
+        if (placesMark.contains(QLatin1String("NUMEROS_LUGARES")))
+            traceNumbers(QStringLiteral("NUMEROS_LUGARES"), QStringLiteral("NOT UPDATING OR NEW.TX_NOME IS DISTINCT FROM OLD.TX_NOME "
+                                                                          "OR NEW.TP_SIT IS DISTINCT FROM OLD.TP_SIT"));
+        // Each transaction that writes the table leaves a row of its own.
+        if (placesMark == QLatin1String("table"))
+            traceNumbers(QStringLiteral("NUMEROS_RASTRO"));
         m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE MOD(ID, 7) = 0 AND ID NOT IN (120, 400, 505, 600, 720, 760, 830, 900)"));
         auto whole = m_db->query(QStringLiteral("SELECT * FROM NUMEROS"));
         whole->open();
         QCOMPARE(whole->recordCount(), 1000);
         auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
-        if (!placesMark.isEmpty())
+        if (placesMark == QLatin1String("table"))
+            Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
+        else if (!placesMark.isEmpty())
             q->setPlacesMark(placesMark);
         q->open();
         QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));

@@ -1060,10 +1060,10 @@ QVariant Query::placesMark()
 {
     if (!m_statement)
         return {};
-    // A list of every row of a traced table: any row added, deleted or moved writes the table,
-    // and moves its trace.
+    // A list of the rows of a traced table that only its own values choose: any row added,
+    // deleted or moved writes the table, and moves its trace.
     if (m_placesMarkText.isEmpty()) {
-        const QString table = sql::wholeTable(effectiveSql());
+        const QString table = sql::singleTable(effectiveSql());
         const QVariantList trace = table.isEmpty() ? QVariantList() : tableTrace(table);
         return trace.isEmpty() ? QVariant() : QVariantList{trace, table, paramValues(), effectiveSql()};
     }
@@ -1185,7 +1185,10 @@ QHash<QString, TracedMark> &tracedMarks()
 
 void Query::setTableTrace(const QString &table, const QString &select)
 {
-    tableTraces().insert(table.toUpper(), select);
+    if (select.isEmpty())
+        tableTraces().remove(table.toUpper());
+    else
+        tableTraces().insert(table.toUpper(), select);
     tracedMarks().clear();
 }
 

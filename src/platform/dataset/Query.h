@@ -70,7 +70,7 @@ public:
     // row changes with every such transaction, and only then. The table's mark (the count of
     // its rows and their versions), taken once, then holds while the trace reads the same,
     // instead of being taken again over every row. A database without the trace is marked
-    // as before.
+    // as before. An empty statement takes the table's trace away.
     static void setTableTrace(const QString &table, const QString &select);
 
     QString updateTable() const;
