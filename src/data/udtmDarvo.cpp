@@ -1,5 +1,6 @@
 #include "data/udtmDarvo.h"
 
+#include "data/Rastros.h"
 #include "data/udtmSistema.h"
 
 #include <QRegularExpression>
@@ -488,11 +489,10 @@ void TdtmDarvo::declareRegisters()
     // Lines added to a count, deleted or moved in its order are traced by the database
     // (DWQ_INVENTARIO_LUGARES): places of lines counted before hold until one is, and a line
     // far down is placed by counting the lines between it and the nearest one counted.
-    tblInventarioProdutos->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_INVENTARIO_LUGARES "
-                                                        "WHERE ID_INVENTARIO = :ID_INVENTARIO"));
+    tblInventarioProdutos->setPlacesMark(rastros::lugaresDaContagem());
     // Every write of the products leaves a trace (DWQ_PRODUTOS_RASTRO): a list of every product
     // is marked by it at each refresh, not by visiting every product.
-    ds::Query::setTableTrace(QStringLiteral("DWQ_PRODUTOS"), QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_PRODUTOS_RASTRO"));
+    ds::Query::setTableTrace(QStringLiteral("DWQ_PRODUTOS"), rastros::produtos());
 
     // Every data source by its name, so forms write dtmDarvo->dtsProdutos.
     const std::pair<ds::DataSource **, const char *> sources[] = {

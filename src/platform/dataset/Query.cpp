@@ -30,8 +30,6 @@ constexpr int tableMarkColumnCount = 3;
 // those without one, which come first.
 const QString aroundCountText = QStringLiteral(
     "SELECT (SELECT COUNT(*) %1D.%2 < :PROCURADO_0) + (SELECT COUNT(*) %1D.%2 IS NULL) FROM RDB$DATABASE");
-// The rows from a value on (none without a value: those come first).
-const QString countFromText = QStringLiteral("SELECT COUNT(*) %1D.%2 >= :PROCURADO_0");
 // The rows from one value (:PROCURADO_0) up to another, less those from the other up to the
 // one: the rows between them, counted up or down as the server orders the two values.
 const QString countBetweenText = QStringLiteral(
@@ -43,14 +41,15 @@ Query::TableMark tableMarkOf(const QVariantList &values, int first)
     return {values.value(first).toInt(), QVariantList{values.value(first + 1), values.value(first + 2)}};
 }
 
-// Runs a statement of the mark's columns (its transaction and parameters set): their values,
-// none when it gave no row.
-QVariantList markValues(db::Statement &st)
+// Runs a statement (its transaction and parameters set): the values of its first row, none
+// when it gave no row.
+QVariantList firstRowValues(db::Statement &st)
 {
+    st.close();
     st.execute();
     QVariantList values;
     if (st.fetch())
-        for (int i = 0; i < tableMarkColumnCount; ++i)
+        for (int i = 0; i < st.columns().size(); ++i)
             values << st.value(i);
     st.close();
     return values;
@@ -394,7 +393,7 @@ void Query::dropStatements()
     m_lastCount = -1;
     m_placesMarkStatement.reset();
     m_placesMarkFailed = false;
-    m_placesCountedUnder = m_lastCountUnder = QVariant();
+    m_placesCountedUnder = QVariant();
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -841,11 +840,10 @@ db::Statement *Query::aroundStatement(Around which)
     QString statement;
     switch (which) {
     case AroundCount:
-    case AroundCountFrom:
     case AroundCountBetween: {
         // Counts, each a range of the column's index. Where the column is not a lookup's,
         // the rows are counted without reading their lookups, which neither add nor remove one.
-        const QString &pattern = which == AroundCount ? aroundCountText : which == AroundCountFrom ? countFromText : countBetweenText;
+        const QString &pattern = which == AroundCount ? aroundCountText : countBetweenText;
         if (auto st = prepareAroundCount(pattern, aroundCountFrom(*f, text), column)) {
             m_aroundStatements[which] = std::move(st);
             return m_aroundStatements[which].get();
@@ -926,7 +924,7 @@ QVariant Query::aroundValue(const Row &row) const
     return f ? row.values.value(f->index()) : QVariant();
 }
 
-bool Query::nearerTheEnd(const QVariant &value, int markedShare) const
+bool Query::nearerTheEnd(const QVariant &value) const
 {
     // Where the value falls among the places counted before: the rows before the nearest
     // place below it and after the nearest above it bound its own. A wrong guess (places
@@ -943,11 +941,10 @@ bool Query::nearerTheEnd(const QVariant &value, int markedShare) const
         else if (order == QPartialOrdering::Greater)
             above = qMin(above, before);
     }
-    // The end is counted with the rows from the value on, and with every row of the table
-    // where the table marks the count (a fifth of the cost, their values are not read):
-    // markedShare is that fifth's divisor, 0 for none; the start, with the rows before it.
+    // The end is counted with every row of the table (a fifth of the cost, their values are
+    // not read) and the rows from the value on; the start, with the rows before it.
     const int likely = below / 2 + above / 2;
-    return likely > m_lastCount - likely + (markedShare > 0 ? m_lastCount / markedShare : 0);
+    return likely > m_lastCount - likely + m_lastCount / 5;
 }
 
 int Query::runCount(Around which, const QVariantMap &given)
@@ -955,17 +952,13 @@ int Query::runCount(Around which, const QVariantMap &given)
     db::Statement *counting = aroundStatement(which);
     if (!counting)
         return -1;
-    counting->close();
     counting->setTransaction(readingTransaction());
     bindWith(*counting, given);
-    counting->execute();
-    const bool found = counting->fetch();
-    const QVariant n = found ? counting->value(0) : QVariant();
-    counting->close();
+    const QVariant n = firstRowValues(*counting).value(0);
     return n.isValid() && !n.isNull() ? n.toInt() : -1;
 }
 
-int Query::countFromPlaces(const QVariant &value, const QVariant &mark)
+int Query::countFromPlaces(const QVariant &value)
 {
     // The nearest places below and above the value, as this side orders values; the count
     // between two values follows the server's order whatever it is.
@@ -990,13 +983,7 @@ int Query::countFromPlaces(const QVariant &value, const QVariant &mark)
         const int n = between(value, above->first);
         return n == -1 ? -1 : qMax(0, above->second - n);
     }
-    // None counted yet: from the end, where the list's count still holds and the value
-    // seems nearer it.
-    if (m_lastCount >= 0 && m_lastCountUnder == mark && nearerTheEnd(value, 0)) {
-        const int n = runCount(AroundCountFrom, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
-        return n < 0 ? -1 : qMax(0, m_lastCount - n);
-    }
-    return -1;
+    return -1;  // none counted yet
 }
 
 int Query::countBefore(const Row &row)
@@ -1006,16 +993,9 @@ int Query::countBefore(const Row &row)
     if (!st || !aroundStatement(AroundFrom) || !aroundStatement(AroundBefore) || !aroundStatement(AroundNull))
         return -1;
     const auto run = [&](db::Statement &counting) {
-        counting.close();
         counting.setTransaction(readingTransaction());
         bindWith(counting, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
-        counting.execute();
-        QVariantList row;
-        if (counting.fetch())
-            for (int i = 0; i < counting.columns().size(); ++i)
-                row << counting.value(i);
-        counting.close();
-        return row;
+        return firstRowValues(counting);
     };
     int n = -1;
     // The list's places marked before anything is counted: a change landing meanwhile changes
@@ -1026,14 +1006,14 @@ int Query::countBefore(const Row &row)
             m_countedPlaces.clear();
             m_placesCountedUnder = mark;
         }
-        n = countFromPlaces(value, mark);
+        n = countFromPlaces(value);
     } else {
         // A row nearer the end is counted from there: the rows of a whole table, or of a list
         // counted under the mark its table still has (read in the same statement), less those
         // from the row's value on.
         const bool whole = !sql::wholeTable(effectiveSql()).isEmpty();
         const bool counted = countHeld() >= 0 && countHeldMark().isValid();
-        if (nearerTheEnd(value, 5) && (whole || counted))
+        if (nearerTheEnd(value) && (whole || counted))
             if (db::Statement *marked = aroundStatement(AroundCountFromMarked)) {
                 const QVariantList row = run(*marked);
                 if (row.size() == tableMarkColumnCount + 1) {
@@ -1077,15 +1057,9 @@ QVariant Query::placesMark()
             m_placesMarkStatement = std::move(st);
         }
         db::Statement &st = *m_placesMarkStatement;
-        st.close();
         st.setTransaction(readingTransaction());
         bindWith(st, {});
-        st.execute();
-        QVariantList values;
-        if (st.fetch())
-            for (int i = 0; i < st.columns().size(); ++i)
-                values << st.value(i);
-        st.close();
+        const QVariantList values = firstRowValues(st);
         if (values.isEmpty())
             return {};
         return QVariantList{values, paramValues(), effectiveSql()};
@@ -1102,7 +1076,7 @@ void Query::setPlacesMark(const QString &select)
     m_placesMarkText = select;
     m_placesMarkStatement.reset();
     m_placesMarkFailed = false;
-    m_placesCountedUnder = m_lastCountUnder = QVariant();
+    m_placesCountedUnder = QVariant();
 }
 
 bool Query::openAround(const Row &row)
@@ -1208,15 +1182,8 @@ QVariantList Query::tableTrace(const QString &table)
             known = m_traceStatements.insert(table, std::move(st));
         }
         db::Statement &st = **known;
-        st.close();
         st.setTransaction(readingTransaction());
-        st.execute();
-        QVariantList values;
-        if (st.fetch())
-            for (int i = 0; i < st.columns().size(); ++i)
-                values << st.value(i);
-        st.close();
-        return values;
+        return firstRowValues(st);
     } catch (const std::exception &) {
         m_traceStatements.insert(table, nullptr);
         return {};
@@ -1256,7 +1223,7 @@ Query::TableMark Query::markTable(const QString &table)
             }
             db::Statement &st = **known;
             st.setTransaction(readingTransaction());
-            if (const QVariantList values = markValues(st); !values.isEmpty())
+            if (const QVariantList values = firstRowValues(st); !values.isEmpty())
                 mark = tableMarkOf(values, 0);
         } catch (const std::exception &) {
             // A table the server will not mark: its lists are counted as any other list.
@@ -1346,7 +1313,7 @@ QVariant Query::rowsMark(int rowsHeld)
         db::Statement &st = *m_rowsMarkStatement;
         st.setTransaction(readingTransaction());
         bindWith(st, {});
-        const QVariantList own = markValues(st);
+        const QVariantList own = firstRowValues(st);
         if (own.isEmpty())
             return {};
         marks << own;
@@ -1363,13 +1330,10 @@ int Query::countRows()
 {
     if (m_countFailed || !m_statement)
         return -1;
-    // The places' mark read first: a row added or removed meanwhile changes the next one.
-    const QVariant places = placesMark();
     // A list of a whole table is counted with the table's mark, in the same reading.
     if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty())
         if (const TableMark mark = markTable(table); mark.rows >= 0) {
             m_lastCount = mark.rows;
-            m_lastCountUnder = places;
             return mark.rows;
         }
     try {
@@ -1382,7 +1346,6 @@ int Query::countRows()
         const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
         m_countStatement->close();
         m_lastCount = n;
-        m_lastCountUnder = n >= 0 ? places : QVariant();
         return n;
     } catch (const std::exception &) {
         // A text the server cannot count as a derived table (repeated column names ...):

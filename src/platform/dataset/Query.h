@@ -151,7 +151,6 @@ private:
     // The statements of the reading around a row; null when the text cannot be read so.
     enum Around {
         AroundCount,         // rows before a value
-        AroundCountFrom,     // rows from a value on
         AroundCountBetween,  // rows from one value up to another, less those from the other up to the one
         AroundCountFromMarked,
         AroundFrom,
@@ -165,12 +164,14 @@ private:
     // needs them.
     QString aroundCountFrom(const Field &f, const QString &text) const;
     std::unique_ptr<db::Statement> prepareAroundCount(const QString &pattern, const QString &from, const QString &column);
-    // The declared mark of the list's places, read now (with the list's parameters and
-    // text); invalid without one.
+    // The mark of the list's places, read now (with the list's parameters and text): the
+    // declared one, else the trace of its table for a list its own values choose; invalid
+    // without either.
     QVariant placesMark();
-    // The rows before a value, from the places counted under the mark: none counted when
-    // none is near enough to tell (-1).
-    int countFromPlaces(const QVariant &value, const QVariant &mark);
+    // The rows before a value, counted from the nearest place counted before (under the
+    // current mark); -1 with none.
+    int countFromPlaces(const QVariant &value);
+    // A count's first value, the given values bound; -1 when it cannot run.
     int runCount(Around which, const QVariantMap &given);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
@@ -231,14 +232,14 @@ private:
     QVariant markOf(int tableRows, const QVariant &newest) const;
     QString markedTableKey(const QString &table) const;
     // Places counted so far (the order value of a row, the rows before it), newest last: where
-    // a row falls among them tells which end of the list it is nearer.
+    // a row falls among them tells which end of the list it is nearer; under a mark of the
+    // places, the rows before another value are counted from the nearest of them.
     QList<std::pair<QVariant, int>> m_countedPlaces;
     QString m_placesMarkText;
     std::unique_ptr<db::Statement> m_placesMarkStatement;
     bool m_placesMarkFailed = false;
     QVariant m_placesCountedUnder;  // the places' mark when m_countedPlaces were counted
-    QVariant m_lastCountUnder;      // the same for m_lastCount
-    bool nearerTheEnd(const QVariant &value, int markedShare) const;
+    bool nearerTheEnd(const QVariant &value) const;
     static constexpr int maxCountedPlaces = 256;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column
