@@ -6,21 +6,26 @@
 // or inactive: a trace nothing writes would tell that nothing changed.
 namespace rastros {
 
+// The trace's count and newest transaction, given only while the trigger that writes it works.
+inline QString enquantoGravado(const QString &tabela, const QString &condicao, const QString &gatilho)
+{
+    return QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM %1 %2 HAVING EXISTS (SELECT 1 FROM RDB$TRIGGERS "
+                          "WHERE RDB$TRIGGER_NAME = '%3' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0)")
+        .arg(tabela, condicao, gatilho);
+}
+
 // The products' trace: one row per transaction that wrote products.
 inline QString produtos()
 {
-    return QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_PRODUTOS_RASTRO "
-                          "HAVING EXISTS (SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'DWQ_PRODUTOS_RASTRO' "
-                          "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0)");
+    return enquantoGravado(QStringLiteral("DWQ_PRODUTOS_RASTRO"), QString(), QStringLiteral("DWQ_PRODUTOS_RASTRO"));
 }
 
 // A count's lines' trace (its ID as :ID_INVENTARIO): one row per transaction that added lines
 // to it, deleted or moved them.
 inline QString lugaresDaContagem()
 {
-    return QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM DWQ_INVENTARIO_LUGARES WHERE ID_INVENTARIO = :ID_INVENTARIO "
-                          "HAVING EXISTS (SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'DWQ_INVENTARIO_PRODUTOS_LUGARES' "
-                          "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0)");
+    return enquantoGravado(QStringLiteral("DWQ_INVENTARIO_LUGARES"), QStringLiteral("WHERE ID_INVENTARIO = :ID_INVENTARIO"),
+                           QStringLiteral("DWQ_INVENTARIO_PRODUTOS_LUGARES"));
 }
 
 } // namespace rastros

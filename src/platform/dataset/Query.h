@@ -63,7 +63,8 @@ public:
     // leaves the list, or moves in its order; the same row means neither happened. Places of
     // rows counted under one row hold while it stays, and a row's place is then counted from
     // the nearest of them. Without it (or where the server cannot run it) the list is marked
-    // through its table, where that costs little.
+    // as any other: by its table's trace (see setTableTrace), else through its table where
+    // that costs little.
     void setPlacesMark(const QString &select);
 
     // A table each transaction writing it leaves a trace of, which the statement reads: its
