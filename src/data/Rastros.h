@@ -6,10 +6,12 @@
 // or inactive: a trace nothing writes would tell that nothing changed.
 namespace rastros {
 
-// The trace's count and newest transaction, given only while the trigger that writes it works.
+// The trace's count, newest transaction and the sum of their numbers, given only while the
+// trigger that writes it works. A list that adds a row alone in a transaction of its own tells
+// by them that its trace row is the only new one.
 inline QString enquantoGravado(const QString &tabela, const QString &condicao, const QString &gatilho)
 {
-    return QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM %1 %2 HAVING EXISTS (SELECT 1 FROM RDB$TRIGGERS "
+    return QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM %1 %2 HAVING EXISTS (SELECT 1 FROM RDB$TRIGGERS "
                           "WHERE RDB$TRIGGER_NAME = '%3' AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0)")
         .arg(tabela, condicao, gatilho);
 }

@@ -390,6 +390,7 @@ void Query::dropStatements()
     m_aroundFailed = false;
     m_around = m_aroundOpen = m_endBefore = false;
     m_countedPlaces.clear();
+    m_ownAdds.clear();
     m_lastCount = -1;
     m_placesMarkStatement.reset();
     m_placesMarkFailed = false;
@@ -947,43 +948,111 @@ bool Query::nearerTheEnd(const QVariant &value) const
     return likely > m_lastCount - likely + m_lastCount / 5;
 }
 
-int Query::runCount(Around which, const QVariantMap &given)
+std::optional<int> Query::countBetween(const QVariant &from, const QVariant &to)
 {
-    db::Statement *counting = aroundStatement(which);
+    db::Statement *counting = aroundStatement(AroundCountBetween);
     if (!counting)
-        return -1;
+        return std::nullopt;
     counting->setTransaction(readingTransaction());
-    bindWith(*counting, given);
+    bindWith(*counting, {{QStringLiteral("PROCURADO_0"), bindable(from)}, {QStringLiteral("PROCURADO_1"), bindable(to)}});
     const QVariant n = firstRowValues(*counting).value(0);
-    return n.isValid() && !n.isNull() ? n.toInt() : -1;
+    if (!n.isValid() || n.isNull())
+        return std::nullopt;
+    return n.toInt();
+}
+
+Query::NearestPlaces Query::nearestPlaces(const QVariant &value) const
+{
+    NearestPlaces nearest;
+    for (const auto &place : m_countedPlaces) {
+        const QPartialOrdering order = QVariant::compare(place.first, value);
+        if (order == QPartialOrdering::Equivalent)
+            nearest.same = &place;
+        else if (order == QPartialOrdering::Less && (!nearest.below || QVariant::compare(place.first, nearest.below->first) == QPartialOrdering::Greater))
+            nearest.below = &place;
+        else if (order == QPartialOrdering::Greater && (!nearest.above || QVariant::compare(place.first, nearest.above->first) == QPartialOrdering::Less))
+            nearest.above = &place;
+    }
+    return nearest;
 }
 
 int Query::countFromPlaces(const QVariant &value)
 {
     // The nearest places below and above the value, as this side orders values; the count
     // between two values follows the server's order whatever it is.
-    const std::pair<QVariant, int> *below = nullptr, *above = nullptr;
-    for (const auto &place : m_countedPlaces) {
-        const QPartialOrdering order = QVariant::compare(place.first, value);
-        if (order == QPartialOrdering::Equivalent)
-            return place.second;
-        if (order == QPartialOrdering::Less && (!below || QVariant::compare(place.first, below->first) == QPartialOrdering::Greater))
-            below = &place;
-        else if (order == QPartialOrdering::Greater && (!above || QVariant::compare(place.first, above->first) == QPartialOrdering::Less))
-            above = &place;
-    }
-    const auto between = [&](const QVariant &from, const QVariant &to) {
-        return runCount(AroundCountBetween, {{QStringLiteral("PROCURADO_0"), bindable(from)}, {QStringLiteral("PROCURADO_1"), bindable(to)}});
-    };
+    const auto [same, below, above] = nearestPlaces(value);
+    if (same)
+        return same->second;
     if (below) {
-        const int n = between(below->first, value);
-        return n == -1 ? -1 : qMax(0, below->second + n);
+        const std::optional<int> n = countBetween(below->first, value);
+        return n ? qMax(0, below->second + *n) : -1;
     }
     if (above) {
-        const int n = between(value, above->first);
-        return n == -1 ? -1 : qMax(0, above->second - n);
+        const std::optional<int> n = countBetween(value, above->first);
+        return n ? qMax(0, above->second - *n) : -1;
     }
     return -1;  // none counted yet
+}
+
+bool Query::placesFollowOwnAdd(const QVariant &mark)
+{
+    if (m_ownAdds.size() != 1 || m_countedPlaces.isEmpty())
+        return false;
+    // The same list (its parameters and text), its trace one row longer by the own
+    // transaction's: the newest, and the rows' sum grown by its number (a trace pruned
+    // meanwhile while others wrote would not add up).
+    const QVariantList was = m_placesCountedUnder.toList(), now = mark.toList();
+    if (was.isEmpty() || was.size() != now.size() || was.mid(1) != now.mid(1))
+        return false;
+    const QVariantList traceWas = was.first().toList(), traceNow = now.first().toList();
+    const OwnAdd own = m_ownAdds.first();
+    if (traceWas.size() != 3 || traceNow.size() != 3 || !own.transaction.isValid() || own.transaction.isNull())
+        return false;
+    const double transaction = own.transaction.toDouble();
+    const bool newestWas = traceWas.at(1).isNull() || traceWas.at(1).toDouble() < transaction;
+    if (traceNow.at(0).toLongLong() != traceWas.at(0).toLongLong() + 1 || traceNow.at(1).toDouble() != transaction
+        || !newestWas || traceNow.at(2).toDouble() != traceWas.at(2).toDouble() + transaction)
+        return false;
+    if (!own.value.isValid() || own.value.isNull()) {
+        // Rows without a value come before every value.
+        for (auto &place : m_countedPlaces)
+            ++place.second;
+        return true;
+    }
+    // Where the new row falls among the places is told by the server, whose order may not be
+    // this side's: the rows counted from the nearest place up to the row, less those from the
+    // row up to the place, as the database holds them now. The place is a row's value, and
+    // the new row is the only row added: more than none up means the row comes after the
+    // place; down, the new row is among those counted; none, the row has the place's value.
+    const NearestPlaces near = nearestPlaces(own.value);
+    const std::pair<QVariant, int> *nearest = near.same ? near.same : near.below ? near.below : near.above;
+    if (!nearest)
+        return false;
+    const std::optional<int> between = countBetween(nearest->first, own.value);
+    if (!between)
+        return false;
+    const int rowsBefore = nearest->second + *between + (*between < 0 ? 1 : 0);
+    // A place with more rows before it than the new row lies after it, one with fewer before
+    // it. Those with as many are all of the first value from the new row's on: after the row
+    // unless it has their value, which the count from one of them to the row tells.
+    std::optional<bool> tiesAfter;
+    if (*between == 0 || *between == -1)
+        tiesAfter = *between == -1;
+    for (const auto &place : m_countedPlaces) {
+        if (place.second != rowsBefore || tiesAfter.has_value())
+            continue;
+        const std::optional<int> fromTie = countBetween(place.first, own.value);
+        if (!fromTie || (*fromTie != 0 && *fromTie != -1))
+            return false;
+        tiesAfter = *fromTie == -1;
+    }
+    for (auto &place : m_countedPlaces)
+        if (place.second > rowsBefore || (place.second == rowsBefore && tiesAfter.value_or(false)))
+            ++place.second;
+    if (m_countedPlaces.size() >= maxCountedPlaces)
+        m_countedPlaces.removeFirst();
+    m_countedPlaces.append({own.value, rowsBefore});
+    return true;
 }
 
 int Query::countBefore(const Row &row)
@@ -1003,11 +1072,15 @@ int Query::countBefore(const Row &row)
     const QVariant mark = placesMark();
     if (mark.isValid()) {
         if (mark != m_placesCountedUnder) {
-            m_countedPlaces.clear();
+            if (!placesFollowOwnAdd(mark))
+                m_countedPlaces.clear();
             m_placesCountedUnder = mark;
         }
+        // The mark read after the own rows were committed shows them, or never will.
+        m_ownAdds.clear();
         n = countFromPlaces(value);
     } else {
+        m_ownAdds.clear();
         // A row nearer the end is counted from there: the rows of a whole table, or of a list
         // counted under the mark its table still has (read in the same statement), less those
         // from the row's value on.
@@ -1077,6 +1150,8 @@ void Query::setPlacesMark(const QString &select)
     m_placesMarkStatement.reset();
     m_placesMarkFailed = false;
     m_placesCountedUnder = QVariant();
+    m_countedPlaces.clear();
+    m_ownAdds.clear();
 }
 
 bool Query::openAround(const Row &row)
@@ -1573,11 +1648,13 @@ namespace {
 
 // " RETURNING A, B": what the database stored (defaults, triggers, rounding to the column's
 // scale) comes back with the write itself.
-QString returning(const QList<Field *> &fields)
+QString returning(const QList<Field *> &fields, const QString &also = {})
 {
     QStringList columns;
     for (const Field *f : fields)
         columns << f->originColumn();
+    if (!also.isEmpty())
+        columns << also;
     return columns.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + columns.join(QStringLiteral(", "));
 }
 
@@ -1596,11 +1673,15 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
         params.insert(p, bindable(row.values.value(f->index())));
     }
     const QList<Field *> back = readBackFields();
+    // A row added while places are counted, alone in a transaction committed with it: the
+    // transaction's number comes back, to tell its trace from others' (placesFollowOwnAdd).
+    const bool alone = !m_transaction && !m_connection->workTransaction() && m_connection->defaultTransaction().autoCommit();
+    const bool ownAdd = alone && !m_countedPlaces.isEmpty() && m_placesCountedUnder.isValid();
     const QString sql = (columns.isEmpty()
                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable())
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                    .arg(updateTable(), columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))))
-                        + returning(back);
+                        + returning(back, ownAdd ? QStringLiteral("CAST(CURRENT_TRANSACTION AS DOUBLE PRECISION)") : QString());
     db::Statement &st = dmlStatement(sql);
     st.clearParams();
     st.setParams(params);
@@ -1609,6 +1690,8 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
         const QVariant v = st.value(i);
         row.values.set(back[i]->index(), v.isValid() ? back[i]->convert(v) : QVariant());
     }
+    if (ownAdd)
+        m_ownAdds.append({st.value(int(back.size())), aroundValue(row)});
     if (UnitOfWork *unit = unitOfWork())
         unit->onRollback([self = QPointer<Query>(this), id = row.id] {
             if (self)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 namespace db { class Connection; class Statement; class Transaction; struct Column; }
 
@@ -64,7 +65,9 @@ public:
     // rows counted under one row hold while it stays, and a row's place is then counted from
     // the nearest of them. Without it (or where the server cannot run it) the list is marked
     // as any other: by its table's trace (see setTableTrace), else through its table where
-    // that costs little.
+    // that costs little. A mark of a trace's rows, one per transaction, as their count, newest
+    // transaction number and sum of their numbers, also keeps the places past a row the list
+    // adds by itself alone in a transaction (the trace's only new row is then that one's).
     void setPlacesMark(const QString &select);
 
     // A table each transaction writing it leaves a trace of, which the statement reads: its
@@ -169,11 +172,21 @@ private:
     // declared one, else the trace of its table for a list its own values choose; invalid
     // without either.
     QVariant placesMark();
+    // The places counted with the value itself, and the nearest below and above it, as this
+    // side orders values; null where there is none.
+    struct NearestPlaces {
+        const std::pair<QVariant, int> *same = nullptr, *below = nullptr, *above = nullptr;
+    };
+    NearestPlaces nearestPlaces(const QVariant &value) const;
     // The rows before a value, counted from the nearest place counted before (under the
     // current mark); -1 with none.
     int countFromPlaces(const QVariant &value);
-    // A count's first value, the given values bound; -1 when it cannot run.
-    int runCount(Around which, const QVariantMap &given);
+    // The rows from one value up to another, less those from the other up to the one, as the
+    // server orders them; none when the count cannot run.
+    std::optional<int> countBetween(const QVariant &from, const QVariant &to);
+    // The mark moved from the one the places were counted under by the trace of the row this
+    // list added alone, and nothing else: the places are shifted past the row (true).
+    bool placesFollowOwnAdd(const QVariant &mark);
     void closeAround();
     // The row's value of the column the text is ordered by; invalid when it has none.
     QVariant aroundValue(const Row &row) const;
@@ -240,6 +253,13 @@ private:
     std::unique_ptr<db::Statement> m_placesMarkStatement;
     bool m_placesMarkFailed = false;
     QVariant m_placesCountedUnder;  // the places' mark when m_countedPlaces were counted
+    // Rows this list added since, each alone in a transaction committed with it: the
+    // transaction's number and the row's order value.
+    struct OwnAdd {
+        QVariant transaction;
+        QVariant value;
+    };
+    QList<OwnAdd> m_ownAdds;
     bool nearerTheEnd(const QVariant &value) const;
     static constexpr int maxCountedPlaces = 256;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
