@@ -8,6 +8,7 @@
 // between runs (the one bench_produtos keeps). Under valgrind --tool=callgrind --instr-atstart=no
 // only the count's reads are measured.
 #include "Catalogo.h"
+#include "PausasDaMaquina.h"
 #include "Programa.h"
 
 #include "dataset/Query.h"
@@ -234,15 +235,19 @@ int main(int argc, char *argv[])
                                                        : 1 + int(sorteio.bounded(cfg.produtos));
         lidos << p;
     }
-    QList<double> primeira, novas, repetidas, gravadas, todas;
+    QList<double> primeira, novas, repetidas, gravadas, todas, semPausas;
     QSet<int> comLinha;  // products left out of the count that have a line by now
+    const benchshop::PausasDaMaquina pausas;
     CALLGRIND_ZERO_STATS;
     CALLGRIND_START_INSTRUMENTATION;
     total.restart();
+    const auto inicioDasLeituras = benchshop::PausasDaMaquina::Relogio::now();
     for (int i = 0; i < lidos.size(); ++i) {
         const int p = lidos.at(i);
+        const auto antes = benchshop::PausasDaMaquina::Relogio::now();
         const double ms = ler(codigoLido(p, i));
         todas << ms;
+        semPausas << ms - pausas.paradoEntre(antes, benchshop::PausasDaMaquina::Relogio::now());
         if (i == 0)
             primeira << ms;
         else if (lidos.at(i - 1) == p)
@@ -256,6 +261,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::processEvents();
     const double decorridoContagem = double(total.nsecsElapsed()) / 1e6;
+    const auto [quantasPausas, maiorPausa] = pausas.pausasEntre(inicioDasLeituras, benchshop::PausasDaMaquina::Relogio::now());
     CALLGRIND_STOP_INSTRUMENTATION;
     CALLGRIND_DUMP_STATS_AT("count reads");
     const bool listaInteira = produtos.allFetched();
@@ -285,12 +291,18 @@ int main(int argc, char *argv[])
     tempos("count: a read making a new line", novas);
     tempos("count: the product just read, again", repetidas);
     tempos("count: a read onto a saved line", gravadas);
-    const auto lentas = std::count_if(todas.begin(), todas.end(), [](double v) { return v > 50; });
-    std::printf("count: reads over 50 ms: %lld of %lld", qlonglong(lentas), qlonglong(todas.size()));
-    for (int i = 0, ditas = 0; i < todas.size() && ditas < 12; ++i)
-        if (todas.at(i) > 50)
-            std::printf(++ditas < 12 ? " #%d %.0f ms;" : " ...", i + 1, todas.at(i));
-    std::printf("\n");
+    const auto acima = [](const char *o_que, const QList<double> &v) {
+        const auto lentas = std::count_if(v.begin(), v.end(), [](double ms) { return ms > 50; });
+        std::printf("count: reads over 50 ms%s: %lld of %lld", o_que, qlonglong(lentas), qlonglong(v.size()));
+        for (int i = 0, ditas = 0; i < v.size() && ditas < 12; ++i)
+            if (v.at(i) > 50)
+                std::printf(++ditas < 12 ? " #%d %.0f ms;" : " ...", i + 1, v.at(i));
+        std::printf("\n");
+    };
+    acima("", todas);
+    std::printf("count: the machine stood still %d times over %d ms meanwhile, at most %.0f ms (a thread asking to sleep 1 ms)\n",
+                quantasPausas, 6, maiorPausa);
+    acima(" once those stops are taken out", semPausas);
     linha("count: every read", decorridoContagem);
     std::printf("count form activated, line %d of %d current: ", posicao, linhasDepois);
     linha("median of 5", mediana(ativacoes));
