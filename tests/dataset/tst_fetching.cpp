@@ -1231,29 +1231,40 @@ private slots:
     // transaction's row: the places counted before are kept, shifted past the new row wherever
     // it falls (among them, just before or on a counted name, without a name). Rows deleted by
     // another workstation, which leave no trace here, show that the places were kept: they
-    // are still counted. Two rows added, and the places are counted again.
+    // are still counted. Two rows added, or a row added to a table whose trace is the table's
+    // and not the list's, and the places are counted again.
     void rowsAddedHereKeepThePlaces_data()
     {
         QTest::addColumn<QVariant>("name");
         QTest::addColumn<bool>("twoRows");
-        const bool alone = false;
-        QTest::newRow("among the places") << QVariant(QStringLiteral("N0650A")) << alone;
-        QTest::newRow("on a counted name") << QVariant(QStringLiteral("N0300")) << alone;
-        QTest::newRow("just before a counted name") << QVariant(QStringLiteral("N0599A")) << alone;
-        QTest::newRow("before every place") << QVariant(QStringLiteral("A")) << alone;
-        QTest::newRow("after every place") << QVariant(QStringLiteral("Z")) << alone;
-        QTest::newRow("without a name") << QVariant() << alone;
-        QTest::newRow("two rows") << QVariant(QStringLiteral("N0650A")) << true;
+        QTest::addColumn<QString>("trace");
+        const QString list = QStringLiteral("list");
+        QTest::newRow("among the places") << QVariant(QStringLiteral("N0650A")) << false << list;
+        QTest::newRow("on a counted name") << QVariant(QStringLiteral("N0300")) << false << list;
+        QTest::newRow("just before a counted name") << QVariant(QStringLiteral("N0599A")) << false << list;
+        QTest::newRow("before every place") << QVariant(QStringLiteral("A")) << false << list;
+        QTest::newRow("after every place") << QVariant(QStringLiteral("Z")) << false << list;
+        QTest::newRow("without a name") << QVariant() << false << list;
+        QTest::newRow("two rows") << QVariant(QStringLiteral("N0650A")) << true << list;
+        // (the row is not one of the list's, which the table's trace cannot tell)
+        QTest::newRow("the table's trace") << QVariant(QStringLiteral("N0650A")) << false << QStringLiteral("table");
     }
 
     void rowsAddedHereKeepThePlaces()
     {
         QFETCH(QVariant, name);
         QFETCH(bool, twoRows);
+        QFETCH(QString, trace);
         createNamesWithTies();
-        traceNumbers(QStringLiteral("NUMEROS_LUGARES"), QStringLiteral("NOT DELETING"));
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
-        q->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM NUMEROS_LUGARES"));
+        const QString traceOf = QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM NUMEROS_RASTRO");
+        traceNumbers(QStringLiteral("NUMEROS_RASTRO"), QStringLiteral("NOT DELETING"));
+        const bool ofTheTable = trace == QLatin1String("table");
+        const QString condition = ofTheTable ? QStringLiteral("WHERE TP_SIT = 'A'") : QString();
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
+        if (ofTheTable)
+            Query::setTableTrace(QStringLiteral("NUMEROS"), traceOf);
+        else
+            q->setPlacesMark(traceOf);
         q->open();
         for (const int target : {600, 900, 300, 820})
             QVERIFY(q->locate(QStringLiteral("ID"), target));
@@ -1264,25 +1275,27 @@ private slots:
             (*q)[QStringLiteral("ID")].setAsInteger(id);
             if (!value.isNull())
                 (*q)[QStringLiteral("TX_NOME")].setAsString(value.toString());
+            if (ofTheTable)
+                (*q)[QStringLiteral("TP_SIT")].setAsString(QStringLiteral("X"));
             q->post();
         };
         add(5000, name);
         if (twoRows)
             add(5001, QStringLiteral("N0001"));
         // Kept places still count the ten rows deleted before these.
-        const int deletedBefore = twoRows ? 0 : 10;
+        const int deletedBefore = twoRows || ofTheTable ? 0 : 10;
         for (const int target : {700, 400, 200}) {
             QVERIFY(q->locate(QStringLiteral("ID"), target));
             QCOMPARE(id(*q), target);
             const QString row = QStringLiteral("N%1:%2").arg(target, 4, 10, QLatin1Char('0')).arg(target);
-            QCOMPARE(q->recNo(), tiesById(namedInOrder()).indexOf(row) + 1 + deletedBefore);
+            QCOMPARE(q->recNo(), tiesById(namedInOrder(condition)).indexOf(row) + 1 + deletedBefore);
         }
         // Another workstation's row moves the trace: places are counted again.
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (6000, 'N0700A')"));
         QVERIFY(q->locate(QStringLiteral("ID"), 520));
-        QCOMPARE(q->recNo(), tiesById(namedInOrder()).indexOf(QStringLiteral("N0520:520")) + 1);
+        QCOMPARE(q->recNo(), tiesById(namedInOrder(condition)).indexOf(QStringLiteral("N0520:520")) + 1);
         commitAndRefresh(&m_db->connection);
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
     }
 
     // The same jump, then the first rows, "Último", and a jump to another row in the middle.

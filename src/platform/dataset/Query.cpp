@@ -996,7 +996,9 @@ int Query::countFromPlaces(const QVariant &value)
 
 bool Query::placesFollowOwnAdd(const QVariant &mark)
 {
-    if (m_ownAdds.size() != 1 || m_countedPlaces.isEmpty())
+    // Only a mark of the list's own says that a row entered the list: a table's trace moves
+    // for a row the list does not show as well.
+    if (m_placesMarkText.isEmpty() || m_ownAdds.size() != 1 || m_countedPlaces.isEmpty())
         return false;
     // The same list (its parameters and text), its trace one row longer by the own
     // transaction's: the newest, and the rows' sum grown by its number (a trace pruned
@@ -1676,7 +1678,7 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
     // A row added while places are counted, alone in a transaction committed with it: the
     // transaction's number comes back, to tell its trace from others' (placesFollowOwnAdd).
     const bool alone = !m_transaction && !m_connection->workTransaction() && m_connection->defaultTransaction().autoCommit();
-    const bool ownAdd = alone && !m_countedPlaces.isEmpty() && m_placesCountedUnder.isValid();
+    const bool ownAdd = alone && !m_placesMarkText.isEmpty() && !m_countedPlaces.isEmpty() && m_placesCountedUnder.isValid();
     const QString sql = (columns.isEmpty()
                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable())
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

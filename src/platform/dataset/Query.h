@@ -65,9 +65,10 @@ public:
     // rows counted under one row hold while it stays, and a row's place is then counted from
     // the nearest of them. Without it (or where the server cannot run it) the list is marked
     // as any other: by its table's trace (see setTableTrace), else through its table where
-    // that costs little. A mark of a trace's rows, one per transaction, as their count, newest
-    // transaction number and sum of their numbers, also keeps the places past a row the list
-    // adds by itself alone in a transaction (the trace's only new row is then that one's).
+    // that costs little. A mark of a trace of the list's rows, one per transaction that adds
+    // rows to the list (or deletes or moves them), given as their count, newest transaction
+    // number and sum of their numbers, also keeps the places past a row the list adds by
+    // itself alone in a transaction: the trace's only new row is then that one's.
     void setPlacesMark(const QString &select);
 
     // A table each transaction writing it leaves a trace of, which the statement reads: its
