@@ -512,8 +512,9 @@ void TmovInventarios::edtLeituraQuantidadeExit()
 // A line already saved takes the reading in the database itself, on top of what another
 // workstation may have counted meanwhile, and the grid shows the line with that sum. A count
 // of a whole location has tens of thousands of lines: reading them all again for one line
-// would cost far more than the reading, so only the line is brought up to date, by a write
-// of its own that reads it back, made in one unit with the sum while that holds the line.
+// would cost far more than the reading, so only the line is read again, as the database holds
+// it once the sum is committed. The sum is the only write: the grid's copy is not posted over
+// it.
 bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const QString &unidade)
 {
     ds::Query &itens = linhas();
@@ -522,29 +523,16 @@ bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const 
     const int linha = contagens::linhaDoProduto(conexao, inventario, produto);
     if (linha == 0)
         return false;
-    // Reached on screen before the unit starts: the lines read to reach it are read outside it.
     const bool naTela = itens.locate(QStringLiteral("ID_ITEM"), linha);
-    int somada = 0;
-    {
-        ds::UnitOfWork unidadeDeTrabalho(conexao);
-        somada = contagens::somarNaLinha(conexao, inventario, produto, quantidade, unidade);
-        if (naTela && somada == linha) {
-            const QVariant contado = db::Statement::scalar(
-                conexao, QStringLiteral("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = :ID"),
-                {{QStringLiteral("ID"), linha}});
-            itens.edit();
-            itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(contado.toDouble());
-            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
-            itens.post();
-        }
-        unidadeDeTrabalho.commit();
-    }
+    const int somada = contagens::somarNaLinha(conexao, inventario, produto, quantidade, unidade);
+    if (somada == 0)
+        return false;
     // The product's lines changed meanwhile on another workstation: the lines are read again.
-    if (somada != 0 && (!naTela || somada != linha)) {
+    if (!naTela || somada != linha || !itens.refreshCurrentRow()) {
         itens.refresh();
         itens.locate(QStringLiteral("ID_ITEM"), somada);
     }
-    return somada != 0;
+    return true;
 }
 
 void TmovInventarios::garantirCabecalho()

@@ -180,6 +180,35 @@ private slots:
         QCOMPARE(id(*q), 4);
     }
 
+    // Only the current row is read again: what another program wrote to it shows, the rows
+    // around it stay as read, nothing is written, and a row gone leaves it as it was.
+    void refreshCurrentRowReadsOnlyThatRow()
+    {
+        auto q = m_db->query(QStringLiteral("SELECT ITENS.*, GRUPOS.TX_GRUPO FROM ITENS "
+                                            "LEFT JOIN GRUPOS ON GRUPOS.ID_GRUPO = ITENS.ID_GRUPO ORDER BY ID"));
+        q->open();
+        q->setRecNo(3);
+        m_db->exec(QStringLiteral("UPDATE ITENS SET NR_QTD = 30, ID_GRUPO = 20 WHERE ID = 3"));
+        m_db->exec(QStringLiteral("UPDATE ITENS SET NR_QTD = 40 WHERE ID = 4"));
+        QVERIFY(q->refreshCurrentRow());
+        QCOMPARE(q->state(), DataSetState::Browse);
+        QCOMPARE(q->recNo(), 3);
+        QCOMPARE(id(*q), 3);
+        QCOMPARE((*q)[QStringLiteral("NR_QTD")].asFloat(), 30.0);
+        QCOMPARE((*q)[QStringLiteral("TX_GRUPO")].asString(), QStringLiteral("Tintas"));
+        q->next();
+        QCOMPARE((*q)[QStringLiteral("NR_QTD")].asFloat(), 4.0);
+        q->prior();
+        // Another write after the reading is the database's, not overwritten from here.
+        m_db->exec(QStringLiteral("UPDATE ITENS SET NR_QTD = 31 WHERE ID = 3"));
+        q->next();
+        QCOMPARE(m_db->itemValue(3, QStringLiteral("NR_QTD")).toDouble(), 31.0);
+        m_db->exec(QStringLiteral("DELETE FROM ITENS WHERE ID = 4"));
+        QVERIFY(!q->refreshCurrentRow());
+        QCOMPARE(id(*q), 4);
+        QCOMPARE((*q)[QStringLiteral("NR_QTD")].asFloat(), 4.0);
+    }
+
     void refreshPostsPendingEdit()
     {
         auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));

@@ -516,6 +516,30 @@ void Dataset::refresh()
     run(afterRefresh);
 }
 
+bool Dataset::refreshCurrentRow()
+{
+    requireActive();
+    checkBrowseMode();
+    const QList<Field *> keys = keyFieldList();
+    if (keys.isEmpty() || m_current < 0 || m_current >= m_view.size() || inGap(m_current))
+        return false;
+    Row &held = m_rows[m_view[m_current]];
+    QVariantList keyValues;
+    for (const Field *k : keys)
+        keyValues << held.values.value(k->m_index);
+    QList<Row> found;
+    if (!findRows(keys, keyValues, found) || found.isEmpty())
+        return false;
+    const quint64 id = held.id;
+    held = std::move(found.first());
+    held.id = id;
+    held.calculated = 0;
+    invalidateIndexes();
+    bumpGeneration();
+    notifyDataSetChanged();
+    return true;
+}
+
 void Dataset::reopenKeepingIds(int firstRows)
 {
     // Rows read again keep their identity by key, so that the current row and the

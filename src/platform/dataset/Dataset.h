@@ -54,6 +54,10 @@ public:
     void setActive(bool on) { on ? open() : close(); }
     // Reads the rows again, keeping the current row (by key, else by position).
     void refresh();
+    // Reads the current row again from the store, by its key, as a statement of this program
+    // or another program left it: nothing is written. False (the row left as it was) when
+    // the store no longer has it or cannot find rows by key.
+    bool refreshCurrentRow();
     DataSetState state() const { return m_state; }
     bool editing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
     // Whether rows may be inserted, edited and deleted at all (a read-only query cannot).
