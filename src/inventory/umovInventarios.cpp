@@ -12,6 +12,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "dataset/UnitOfWork.h"
+#include "db/BlockWriter.h"
 #include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
@@ -591,13 +592,27 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
     const QScopedValueRollback ocupado(m_ocupado, true);
     {
         ds::UnitOfWork unidade(conexao);
-        db::Statement atualizar(conexao);
-        atualizar.prepare(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :Q, ID_USUARIO = :U, "
-                                         "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"));
-        db::Statement incluir(conexao);
-        incluir.prepare(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
-                                       "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"));
-        const QDateTime agora = os::Clock::now();
+        // The lines are sent many at a time: over a network, one round trip per line would
+        // cost more than all the rest.
+        const auto coluna = [](const char *nome) {
+            return QStringLiteral("TYPE OF COLUMN DWQ_INVENTARIO_PRODUTOS.") + QLatin1String(nome);
+        };
+        const QList<db::BlockWriter::Param> comuns{
+            {QStringLiteral("U"), coluna("ID_USUARIO")}, {QStringLiteral("T"), coluna("DT_ATUALIZACAO")}};
+        db::BlockWriter atualizar(conexao, nullptr,
+                                  QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :Q, ID_USUARIO = :U, "
+                                                 "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
+                                  {{QStringLiteral("ID"), coluna("ID_ITEM")}, {QStringLiteral("Q"), coluna("NR_ESTOQUE")}}, comuns);
+        db::BlockWriter incluir(conexao, nullptr,
+                                QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
+                                               "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
+                                {{QStringLiteral("ID"), coluna("ID_ITEM")}, {QStringLiteral("P"), coluna("ID_PRODUTO")},
+                                 {QStringLiteral("UN"), coluna("TX_UNIDADE")}, {QStringLiteral("Q"), coluna("NR_ESTOQUE")}},
+                                comuns + QList<db::BlockWriter::Param>{{QStringLiteral("INV"), coluna("ID_INVENTARIO")}});
+        const QVariantMap deTodas{{QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
+                                  {QStringLiteral("INV"), inventario}};
+        atualizar.setShared(deTodas);
+        incluir.setShared(deTodas);
         // The new lines' IDs drawn in one step.
         int novas = 0;
         for (const auto &par : produtos)
@@ -605,18 +620,14 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
         int proximo = novas ? dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), novas) : 0;
         for (const auto &[produto, un] : produtos) {
             const double q = saldo.value({produto, local}, 0.0);
-            if (const auto it = linhaDoProduto.constFind(produto); it != linhaDoProduto.constEnd()) {
-                atualizar.setParams({{QStringLiteral("Q"), q}, {QStringLiteral("U"), dtmSistema->IdUsuario},
-                                     {QStringLiteral("T"), agora}, {QStringLiteral("ID"), *it}});
-                atualizar.execute();
-            } else {
-                incluir.setParams({{QStringLiteral("ID"), proximo++},
-                                   {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto},
-                                   {QStringLiteral("UN"), un.left(6)}, {QStringLiteral("Q"), q},
-                                   {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), agora}});
-                incluir.execute();
-            }
+            if (const auto it = linhaDoProduto.constFind(produto); it != linhaDoProduto.constEnd())
+                atualizar.add({{QStringLiteral("Q"), q}, {QStringLiteral("ID"), *it}});
+            else
+                incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), produto},
+                             {QStringLiteral("UN"), un.left(6)}, {QStringLiteral("Q"), q}});
         }
+        atualizar.flush();
+        incluir.flush();
         unidade.commit();
     }
     linhas().refresh();

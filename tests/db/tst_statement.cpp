@@ -54,6 +54,13 @@ private slots:
         QTest::newRow("execute block after a comment") << "/* x */ execute block as declare v int; begin v = :v; end"
                                                        << "/* x */ execute block as declare v int; begin v = :v; end"
                                                        << QStringList{};
+        QTest::newRow("execute block's parameters")
+            << "EXECUTE BLOCK (A INTEGER = :a, /* :c */ B VARCHAR(5) = :B) AS DECLARE V INT; BEGIN V = :A + :B; END"
+            << "EXECUTE BLOCK (A INTEGER = ?, /* :c */ B VARCHAR(5) = ?) AS DECLARE V INT; BEGIN V = :A + :B; END"
+            << QStringList{"A", "B"};
+        QTest::newRow("execute block returning, no parameters")
+            << "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = :N; SUSPEND; END"
+            << "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = :N; SUSPEND; END" << QStringList{};
     }
 
     void namedParams()

@@ -21,7 +21,9 @@ bool isPsqlBody(const QString &sql);
 
 // The text with each :NAME (letters, digits, _ and $; any case) replaced by '?',
 // and in names the upper-cased name of each '?' in order. Left alone: names in
-// quotes or comments, a run of colons ("::") and the variables of a PSQL body.
+// quotes or comments, a run of colons ("::") and the variables of a PSQL body;
+// an EXECUTE BLOCK's own parameter list ("EXECUTE BLOCK (X INTEGER = :X) AS ...")
+// takes parameters of ours.
 QString replaceNamedParams(const QString &sql, QStringList *names);
 
 } // namespace db::sqltext
