@@ -547,6 +547,16 @@ void TmovInventarios::garantirCabecalho()
 
 // ================================================================ commands
 
+namespace {
+
+// A count line's column, as the type of a value written in blocks.
+QString colunaDasLinhas(const char *nome)
+{
+    return QStringLiteral("TYPE OF COLUMN DWQ_INVENTARIO_PRODUTOS.") + QLatin1String(nome);
+}
+
+} // namespace
+
 // Every balance of the location at the count date (that day's movements included) in one
 // pass; the lines are written in one transaction.
 void TmovInventarios::RegistrarEstoqueAtual1Click()
@@ -594,21 +604,18 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
         ds::UnitOfWork unidade(conexao);
         // The lines are sent many at a time: over a network, one round trip per line would
         // cost more than all the rest.
-        const auto coluna = [](const char *nome) {
-            return QStringLiteral("TYPE OF COLUMN DWQ_INVENTARIO_PRODUTOS.") + QLatin1String(nome);
-        };
         const QList<db::BlockWriter::Param> comuns{
-            {QStringLiteral("U"), coluna("ID_USUARIO")}, {QStringLiteral("T"), coluna("DT_ATUALIZACAO")}};
+            {QStringLiteral("U"), colunaDasLinhas("ID_USUARIO")}, {QStringLiteral("T"), colunaDasLinhas("DT_ATUALIZACAO")}};
         db::BlockWriter atualizar(conexao, nullptr,
                                   QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :Q, ID_USUARIO = :U, "
                                                  "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
-                                  {{QStringLiteral("ID"), coluna("ID_ITEM")}, {QStringLiteral("Q"), coluna("NR_ESTOQUE")}}, comuns);
+                                  {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}}, comuns);
         db::BlockWriter incluir(conexao, nullptr,
                                 QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
                                                "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
-                                {{QStringLiteral("ID"), coluna("ID_ITEM")}, {QStringLiteral("P"), coluna("ID_PRODUTO")},
-                                 {QStringLiteral("UN"), coluna("TX_UNIDADE")}, {QStringLiteral("Q"), coluna("NR_ESTOQUE")}},
-                                comuns + QList<db::BlockWriter::Param>{{QStringLiteral("INV"), coluna("ID_INVENTARIO")}});
+                                {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
+                                 {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}},
+                                comuns + QList<db::BlockWriter::Param>{{QStringLiteral("INV"), colunaDasLinhas("ID_INVENTARIO")}});
         const QVariantMap deTodas{{QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
                                   {QStringLiteral("INV"), inventario}};
         atualizar.setShared(deTodas);
@@ -682,11 +689,16 @@ void TmovInventarios::ConciliarInventario1Click()
     const QScopedValueRollback ocupado(m_ocupado, true);
     {
         ds::UnitOfWork unidade(conexao);
-        db::Statement gravar(conexao);
-        gravar.prepare(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :E, NR_DIFERENCA = :D, VL_UNITARIO = :VU, "
-                                      "VL_CONTAGEM = :VC, VL_ESTOQUE = :VE, VL_DIFERENCA = :VD, ID_USUARIO = :U, "
-                                      "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"));
-        const QDateTime agora = os::Clock::now();
+        db::BlockWriter gravar(conexao, nullptr,
+                               QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :E, NR_DIFERENCA = :D, VL_UNITARIO = :VU, "
+                                              "VL_CONTAGEM = :VC, VL_ESTOQUE = :VE, VL_DIFERENCA = :VD, ID_USUARIO = :U, "
+                                              "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
+                               {{QStringLiteral("E"), colunaDasLinhas("NR_ESTOQUE")}, {QStringLiteral("D"), colunaDasLinhas("NR_DIFERENCA")},
+                                {QStringLiteral("VU"), colunaDasLinhas("VL_UNITARIO")}, {QStringLiteral("VC"), colunaDasLinhas("VL_CONTAGEM")},
+                                {QStringLiteral("VE"), colunaDasLinhas("VL_ESTOQUE")}, {QStringLiteral("VD"), colunaDasLinhas("VL_DIFERENCA")},
+                                {QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}},
+                               {{QStringLiteral("U"), colunaDasLinhas("ID_USUARIO")}, {QStringLiteral("T"), colunaDasLinhas("DT_ATUALIZACAO")}});
+        gravar.setShared({{QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()}});
         const QLocale br(QLocale::Portuguese, QLocale::Brazil);
         // The progress is painted a few times a second: painting the form after every one
         // of thousands of lines took far longer than the lines themselves.
@@ -703,13 +715,12 @@ void TmovInventarios::ConciliarInventario1Click()
                 porLote.value(saldos::todosOsLotes(l.lote) ? QString() : l.lote).value({l.produto, local}, 0.0);
             const double diferenca = l.contagem - saldoLinha;
             const double preco = moeda(l.preco);
-            gravar.setParams({{QStringLiteral("E"), saldoLinha}, {QStringLiteral("D"), diferenca},
-                              {QStringLiteral("VU"), preco}, {QStringLiteral("VC"), moeda(l.contagem * preco)},
-                              {QStringLiteral("VE"), moeda(saldoLinha * preco)}, {QStringLiteral("VD"), moeda(diferenca * preco)},
-                              {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), agora},
-                              {QStringLiteral("ID"), l.item}});
-            gravar.execute();
+            gravar.add({{QStringLiteral("E"), saldoLinha}, {QStringLiteral("D"), diferenca},
+                        {QStringLiteral("VU"), preco}, {QStringLiteral("VC"), moeda(l.contagem * preco)},
+                        {QStringLiteral("VE"), moeda(saldoLinha * preco)}, {QStringLiteral("VD"), moeda(diferenca * preco)},
+                        {QStringLiteral("ID"), l.item}});
         }
+        gravar.flush();
         unidade.commit();
     }
     linhas().refresh();
