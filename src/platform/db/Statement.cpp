@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <cmath>
 #include <cstring>
@@ -240,6 +241,7 @@ struct Statement::Impl {
     QString sql;
     QStringList positions;
     QStringList names;
+    QSet<QString> nameSet;  // the same names, looked up by setParam (a block may take hundreds)
     QHash<QString, QVariant> params;
 
     Firebird::IAttachment *preparedOn = nullptr;
@@ -794,12 +796,15 @@ void Statement::prepare(const QString &sql)
     d->params.clear();
     d->positions.clear();
     d->names.clear();
+    d->nameSet.clear();
     d->affected = -1;
     d->prepareText();
     d->wasPrepared = true;
     for (const QString &name : std::as_const(d->positions))
-        if (!d->names.contains(name))
+        if (!d->nameSet.contains(name)) {
+            d->nameSet.insert(name);
             d->names << name;
+        }
 }
 
 QString Statement::sql() const
@@ -866,13 +871,13 @@ QStringList Statement::paramNames() const
 
 bool Statement::hasParam(const QString &name) const
 {
-    return d->names.contains(name.toUpper());
+    return d->nameSet.contains(name.toUpper());
 }
 
 void Statement::setParam(const QString &name, const QVariant &value)
 {
     const QString key = name.toUpper();
-    if (!d->names.contains(key))
+    if (!d->nameSet.contains(key))
         throw std::invalid_argument(QStringLiteral("A instrução não tem o parâmetro %1.").arg(name).toStdString());
     d->params.insert(key, value);
 }
