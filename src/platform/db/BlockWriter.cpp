@@ -1,5 +1,7 @@
 #include "db/BlockWriter.h"
 
+#include "db/Connection.h"
+#include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
 
 #include <QRegularExpression>
@@ -24,7 +26,8 @@ BlockWriter::BlockWriter(Connection &connection, Transaction *transaction, const
       m_rowStatement(rowStatement),
       m_rowParams(std::move(rowParams)),
       m_shared(std::move(shared)),
-      m_rowsPerBlock(qMax(1, rowsPerBlock))
+      m_rowsPerBlock(rowsPerBlock != byConnection ? qMax(1, rowsPerBlock)
+                                                  : isServerPath(connection.databaseName()) ? overNetwork : inProcess)
 {
     for (Param &p : m_rowParams)
         p.name = p.name.toUpper();

@@ -17,8 +17,8 @@ class Transaction;
 // declared with its type ("TYPE OF COLUMN T.ID" takes the column's). Values every row shares
 // are declared once and bound once per block. Rows wait here until a block is full, or until
 // flush(), which the owner calls before its transaction ends; nothing is sent on destruction.
-// Blocks of a few dozen rows: on a local database, where a round trip costs nothing, longer
-// blocks cost more per row than one statement per row.
+// A database opened in-process, where a round trip costs nothing, takes shorter blocks: there
+// longer ones cost more per row than one statement per row.
 //
 //     db::BlockWriter inserir(conexao, nullptr,
 //         "INSERT INTO T (ID, N, U) VALUES (:ID, :N, :U)",
@@ -35,7 +35,12 @@ public:
     };
 
     BlockWriter(Connection &connection, Transaction *transaction, const QString &rowStatement, QList<Param> rowParams,
-                QList<Param> shared = {}, int rowsPerBlock = 32);
+                QList<Param> shared = {}, int rowsPerBlock = byConnection);
+
+    // The block's size by the connection (see above).
+    static constexpr int byConnection = 0;
+    static constexpr int overNetwork = 32;
+    static constexpr int inProcess = 16;
     ~BlockWriter();
     BlockWriter(const BlockWriter &) = delete;
     BlockWriter &operator=(const BlockWriter &) = delete;

@@ -299,13 +299,13 @@ void usePrivateLockFolder()
     useLockFolder(folder);
 }
 
+} // namespace
+
 bool isServerPath(const QString &databasePath)
 {
     // "host:path" and "host/port:path"; an absolute local path may hold a colon too.
     return !databasePath.startsWith(QLatin1Char('/')) && databasePath.indexOf(QLatin1Char(':')) > 0;
 }
-
-} // namespace
 
 QString lockFolderFor(const QString &databasePath)
 {

@@ -28,6 +28,10 @@ QString prepareEmbeddedEngine(const QString &databasePath);
 // of this program (one per configuration, in this user's cache). Throws EngineSetupError.
 QString engineRootFolder();
 
+// A database reached through a server ("host:path", "host/port:path"), not a file opened
+// in-process.
+bool isServerPath(const QString &databasePath);
+
 // The lock folder every program opening this database uses; empty for a server
 // database ("host:path").
 QString lockFolderFor(const QString &databasePath);
