@@ -187,7 +187,8 @@ private slots:
         auto q = m_db->query(QStringLiteral("SELECT ITENS.*, GRUPOS.TX_GRUPO FROM ITENS "
                                             "LEFT JOIN GRUPOS ON GRUPOS.ID_GRUPO = ITENS.ID_GRUPO ORDER BY ID"));
         q->open();
-        q->setRecNo(3);
+        QVERIFY(q->locate(QStringLiteral("NR_QTD"), 3));  // (rows found by a field's value from here on)
+        QCOMPARE(q->recNo(), 3);
         m_db->exec(QStringLiteral("UPDATE ITENS SET NR_QTD = 30, ID_GRUPO = 20 WHERE ID = 3"));
         m_db->exec(QStringLiteral("UPDATE ITENS SET NR_QTD = 40 WHERE ID = 4"));
         QVERIFY(q->refreshCurrentRow());
@@ -198,7 +199,9 @@ private slots:
         QCOMPARE((*q)[QStringLiteral("TX_GRUPO")].asString(), QStringLiteral("Tintas"));
         q->next();
         QCOMPARE((*q)[QStringLiteral("NR_QTD")].asFloat(), 4.0);
-        q->prior();
+        QVERIFY(q->locate(QStringLiteral("NR_QTD"), 30));
+        QCOMPARE(id(*q), 3);
+        QVERIFY(!q->locate(QStringLiteral("NR_QTD"), 3));
         // Another write after the reading is the database's, not overwritten from here.
         m_db->exec(QStringLiteral("UPDATE ITENS SET NR_QTD = 31 WHERE ID = 3"));
         q->next();

@@ -530,11 +530,15 @@ bool Dataset::refreshCurrentRow()
     QList<Row> found;
     if (!findRows(keys, keyValues, found) || found.isEmpty())
         return false;
-    const quint64 id = held.id;
+    const Row before = held;
     held = std::move(found.first());
-    held.id = id;
+    held.id = before.id;
     held.calculated = 0;
-    invalidateIndexes();
+    // As a post does: the row keeps its place; indexes of the rows follow its new values.
+    if (m_sortFields.isEmpty())
+        indexRowWritten(before, held, m_current, false);
+    else
+        invalidateIndexes();
     bumpGeneration();
     notifyDataSetChanged();
     return true;
