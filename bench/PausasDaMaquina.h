@@ -40,34 +40,31 @@ public:
     PausasDaMaquina(const PausasDaMaquina &) = delete;
     PausasDaMaquina &operator=(const PausasDaMaquina &) = delete;
 
-    // The time the machine stood still within [de, ate], in ms.
-    double paradoEntre(Relogio::time_point de, Relogio::time_point ate) const
-    {
-        const std::lock_guard<std::mutex> trava(m_trava);
-        double ms = 0;
-        for (const auto &[inicio, fim] : m_pausas)
-            if (fim > de && inicio < ate)
-                ms += std::chrono::duration<double, std::milli>(std::min(fim, ate) - std::max(inicio, de)).count();
-        return ms;
-    }
-
-    // The stops seen within [de, ate]: how many, and the longest in ms.
-    std::pair<int, double> pausasEntre(Relogio::time_point de, Relogio::time_point ate) const
-    {
-        const std::lock_guard<std::mutex> trava(m_trava);
-        int n = 0;
+    // The stops seen within [de, ate]: how many, the longest, and the time the machine stood
+    // still within the span (ms).
+    struct Resumo {
+        int pausas = 0;
         double maior = 0;
+        double parado = 0;
+    };
+    Resumo entre(Relogio::time_point de, Relogio::time_point ate) const
+    {
+        const std::lock_guard<std::mutex> trava(m_trava);
+        Resumo r;
         for (const auto &[inicio, fim] : m_pausas)
             if (fim > de && inicio < ate) {
-                ++n;
-                maior = std::max(maior, std::chrono::duration<double, std::milli>(fim - inicio).count());
+                ++r.pausas;
+                r.maior = std::max(r.maior, std::chrono::duration<double, std::milli>(fim - inicio).count());
+                r.parado += std::chrono::duration<double, std::milli>(std::min(fim, ate) - std::max(inicio, de)).count();
             }
-        return {n, maior};
+        return r;
     }
 
-private:
     // A wake this much later than asked is a stop; shorter delays are the scheduler's own.
-    static constexpr std::chrono::milliseconds limiar{6};
+    static constexpr int limiarMs = 6;
+
+private:
+    static constexpr std::chrono::milliseconds limiar{limiarMs};
     mutable std::mutex m_trava;
     std::vector<std::pair<Relogio::time_point, Relogio::time_point>> m_pausas;
     std::atomic<bool> m_fim{false};

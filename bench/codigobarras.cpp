@@ -247,7 +247,7 @@ int main(int argc, char *argv[])
         const auto antes = benchshop::PausasDaMaquina::Relogio::now();
         const double ms = ler(codigoLido(p, i));
         todas << ms;
-        semPausas << ms - pausas.paradoEntre(antes, benchshop::PausasDaMaquina::Relogio::now());
+        semPausas << ms - pausas.entre(antes, benchshop::PausasDaMaquina::Relogio::now()).parado;
         if (i == 0)
             primeira << ms;
         else if (lidos.at(i - 1) == p)
@@ -261,7 +261,7 @@ int main(int argc, char *argv[])
     }
     QCoreApplication::processEvents();
     const double decorridoContagem = double(total.nsecsElapsed()) / 1e6;
-    const auto [quantasPausas, maiorPausa] = pausas.pausasEntre(inicioDasLeituras, benchshop::PausasDaMaquina::Relogio::now());
+    const auto pausasNasLeituras = pausas.entre(inicioDasLeituras, benchshop::PausasDaMaquina::Relogio::now());
     CALLGRIND_STOP_INSTRUMENTATION;
     CALLGRIND_DUMP_STATS_AT("count reads");
     const bool listaInteira = produtos.allFetched();
@@ -301,7 +301,7 @@ int main(int argc, char *argv[])
     };
     acima("", todas);
     std::printf("count: the machine stood still %d times over %d ms meanwhile, at most %.0f ms (a thread asking to sleep 1 ms)\n",
-                quantasPausas, 6, maiorPausa);
+                pausasNasLeituras.pausas, benchshop::PausasDaMaquina::limiarMs, pausasNasLeituras.maior);
     acima(" once those stops are taken out", semPausas);
     linha("count: every read", decorridoContagem);
     std::printf("count form activated, line %d of %d current: ", posicao, linhasDepois);

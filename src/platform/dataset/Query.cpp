@@ -1111,6 +1111,18 @@ int Query::countBefore(const Row &row)
     return n;
 }
 
+QVariantList Query::markRow(std::unique_ptr<db::Statement> &kept, const QString &text)
+{
+    if (!kept) {
+        auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
+        st->prepare(text);
+        kept = std::move(st);
+    }
+    kept->setTransaction(readingTransaction());
+    bindWith(*kept, {});
+    return firstRowValues(*kept);
+}
+
 QVariant Query::placesMark()
 {
     if (!m_statement)
@@ -1126,15 +1138,7 @@ QVariant Query::placesMark()
         return {};
     try {
         db::QuietErrors quiet(*m_connection);
-        if (!m_placesMarkStatement) {
-            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(m_placesMarkText);
-            m_placesMarkStatement = std::move(st);
-        }
-        db::Statement &st = *m_placesMarkStatement;
-        st.setTransaction(readingTransaction());
-        bindWith(st, {});
-        const QVariantList values = firstRowValues(st);
+        const QVariantList values = markRow(m_placesMarkStatement, m_placesMarkText);
         if (values.isEmpty())
             return {};
         return QVariantList{values, paramValues(), effectiveSql()};
@@ -1382,15 +1386,7 @@ QVariant Query::rowsMark(int rowsHeld)
     }
     try {
         db::QuietErrors quiet(*m_connection);
-        if (!m_rowsMarkStatement) {
-            auto st = std::make_unique<db::Statement>(*m_connection, readingTransaction());
-            st->prepare(QStringLiteral("SELECT %1 %2").arg(tableMarkColumns, m_rowsMarkText->from));
-            m_rowsMarkStatement = std::move(st);
-        }
-        db::Statement &st = *m_rowsMarkStatement;
-        st.setTransaction(readingTransaction());
-        bindWith(st, {});
-        const QVariantList own = firstRowValues(st);
+        const QVariantList own = markRow(m_rowsMarkStatement, QStringLiteral("SELECT %1 %2").arg(tableMarkColumns, m_rowsMarkText->from));
         if (own.isEmpty())
             return {};
         marks << own;

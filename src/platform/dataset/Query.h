@@ -173,6 +173,9 @@ private:
     // declared one, else the trace of its table for a list its own values choose; invalid
     // without either.
     QVariant placesMark();
+    // A mark's first row, read now with the text's parameters; the statement is prepared into
+    // kept at its first use. Throws where the server cannot run it.
+    QVariantList markRow(std::unique_ptr<db::Statement> &kept, const QString &text);
     // The places counted with the value itself, and the nearest below and above it, as this
     // side orders values; null where there is none.
     struct NearestPlaces {
