@@ -15,12 +15,21 @@ namespace {
 const QString primeiraLinha = QStringLiteral("SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
                                              "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM + 0");
 
+// Each read of a scanner runs these: prepared once.
+const QString somarNaPrimeiraLinha = QStringLiteral(
+    "UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, TX_UNIDADE = :UN, ID_USUARIO = :U, "
+    "DT_ATUALIZACAO = :T WHERE ID_ITEM = (%1) RETURNING ID_ITEM").arg(primeiraLinha);
+
 } // namespace
 
 int linhaDoProduto(db::Connection &conexao, int inventario, int produto)
 {
-    return db::Statement::scalar(conexao, primeiraLinha, {{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}})
-        .toInt();
+    db::Statement &linha = conexao.kept(primeiraLinha);
+    linha.setParams({{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});
+    linha.execute();
+    const int item = linha.fetch() ? linha.value(0).toInt() : 0;
+    linha.close();
+    return item;
 }
 
 int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
@@ -28,11 +37,7 @@ int somarNaLinha(db::Connection &conexao, int inventario, int produto, double qu
     // Another workstation adding to the same line at the same moment is waited for, and
     // a clash with it is tried again: neither quantity is lost.
     return data::semConflito(conexao, QStringLiteral("CONTAGEM"), [&](db::Transaction &tr) {
-        db::Statement somar(conexao, &tr);
-        somar.prepare(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, "
-                                     "TX_UNIDADE = :UN, ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = (%1) "
-                                     "RETURNING ID_ITEM")
-                          .arg(primeiraLinha));
+        db::Statement &somar = conexao.kept(somarNaPrimeiraLinha, &tr);
         somar.setParams({{QStringLiteral("Q"), quantidade}, {QStringLiteral("UN"), unidade.left(6)},
                          {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
                          {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});

@@ -550,11 +550,12 @@ void TdtmSistema::IB_ScriptError(const db::Error &, const QString &)
 
 int TdtmSistema::ProximoCodigo(const QString &tabela)
 {
+    // Each new line of a document takes one: its statements are prepared once.
     return onCounters(*IBODatabase, [&](db::Transaction &tr) {
         const QDateTime agora = os::Clock::now();
-        db::Statement up(*IBODatabase, &tr);
-        up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, DT_ATUALIZACAO = :AGORA "
-                                  "WHERE TX_TABELA = :TABELA"));
+        db::Statement &up = IBODatabase->kept(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
+                                                             "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA"),
+                                              &tr);
         up.setParam(QStringLiteral("AGORA"), agora);
         up.setParam(QStringLiteral("TABELA"), tabela);
         up.execute();
@@ -564,9 +565,12 @@ int TdtmSistema::ProximoCodigo(const QString &tabela)
                                 {{QStringLiteral("TABELA"), tabela}, {QStringLiteral("AGORA"), agora}}, &tr);
             return 1;
         }
-        return db::Statement::scalar(*IBODatabase, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"),
-                                     {{QStringLiteral("TABELA"), tabela}}, &tr)
-            .toInt();
+        db::Statement &lido = IBODatabase->kept(QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"), &tr);
+        lido.setParam(QStringLiteral("TABELA"), tabela);
+        lido.execute();
+        const int codigo = lido.fetch() ? lido.value(0).toInt() : 0;
+        lido.close();
+        return codigo;
     });
 }
 

@@ -242,6 +242,43 @@ private slots:
         }
     }
 
+    void keptStatementIsPreparedOnceForEveryTransaction()
+    {
+        testsupport::TestDatabase db;
+        db::Connection c;
+        open(c, db.path());
+        const QString insert = QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES (:T, 1)");
+        Statement &first = c.kept(insert);
+        QCOMPARE(&c.kept(insert), &first);
+
+        {
+            db::Transaction undone(c);
+            Statement &st = c.kept(insert, &undone);
+            st.setParams({{QStringLiteral("T"), QStringLiteral("DESFEITA")}});
+            st.execute();
+            undone.rollback();
+        }
+        // The transaction it ran in is gone: the next run is in the default one.
+        Statement &st = c.kept(insert);
+        QCOMPARE(&st, &first);
+        st.setParams({{QStringLiteral("T"), QStringLiteral("FEITA")}});
+        st.execute();
+        QCOMPARE(Statement::scalar(c, QStringLiteral("SELECT LIST(TX_TABELA) FROM SIS_CODIGOS")).toString(), QStringLiteral("FEITA"));
+
+        // A new attachment: prepared on it again.
+        c.disconnect();
+        c.connect();
+        Statement &again = c.kept(insert);
+        again.setParams({{QStringLiteral("T"), QStringLiteral("DEPOIS")}});
+        again.execute();
+        QCOMPARE(count(c, QStringLiteral("SIS_CODIGOS")), 2);
+
+        // A text the server refuses is refused each time, never kept half made.
+        c.onError = [](const db::Error &, bool &) {};
+        for (int i = 0; i < 2; ++i)
+            QVERIFY_THROWS_EXCEPTION(db::Error, c.kept(QStringLiteral("SELECT NADA FROM SIS_CODIGOS")));
+    }
+
     void lostConnectionDoesNotCrash()
     {
         testsupport::TestDatabase db;

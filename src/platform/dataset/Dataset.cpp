@@ -906,6 +906,9 @@ bool Dataset::reachEnd(int count)
 
 void Dataset::appendPlaceholders(int count)
 {
+    // Tens of thousands at a jump far down a long list: grown once, not row by row.
+    m_rows.reserve(m_rows.size() + count);
+    m_view.reserve(m_view.size() + count);
     for (int i = 0; i < count; ++i) {
         Row placeholder;
         placeholder.id = m_nextRowId++;

@@ -25,6 +25,7 @@ Connection::Connection(QObject *parent)
 
 Connection::~Connection()
 {
+    m_kept.clear();
     closeAttachment();  // nobody is left to hear about a failure now
     m_read.reset();
     m_default.reset();
@@ -38,6 +39,20 @@ Transaction &Connection::defaultTransaction()
 Transaction &Connection::readTransaction()
 {
     return *m_read;
+}
+
+Statement &Connection::kept(const QString &sql, Transaction *transaction)
+{
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        auto statement = std::make_unique<Statement>(*this, transaction);
+        statement->prepare(sql);  // (a text the server refuses is not kept)
+        it = m_kept.emplace(sql, std::move(statement)).first;
+    }
+    Statement &statement = *it->second;
+    statement.close();
+    statement.setTransaction(transaction);
+    return statement;
 }
 
 QVariant Connection::readBlob(const BlobRef &blob, Transaction *transaction)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -73,6 +74,13 @@ public:
     // Routes a database error through onError, then throws (never returns).
     [[noreturn]] void fail(const Error &error);
 
+    // The statement of this text, prepared on its first run and kept by the connection for
+    // the next ones, set to run in transaction (the default one when none): for work run
+    // again and again, which then pays no preparing (a round trip and the server's
+    // compiling, over a network). Each run ends (its rows read or closed) before the next
+    // takes it. Prepared again by itself after a reconnection.
+    Statement &kept(const QString &sql, Transaction *transaction = nullptr);
+
 private:
     friend class Transaction;  // keeps m_transactions
     friend class Statement;    // keeps m_statements
@@ -90,6 +98,7 @@ private:
     // Everything open on the attachment, let go of before the attachment itself.
     QList<Statement *> m_statements;
     QList<Transaction *> m_transactions;
+    std::map<QString, std::unique_ptr<Statement>> m_kept;
     std::unique_ptr<Transaction> m_default;
     std::unique_ptr<Transaction> m_read;
     Transaction *m_work = nullptr;
