@@ -906,9 +906,14 @@ bool Dataset::reachEnd(int count)
 
 void Dataset::appendPlaceholders(int count)
 {
-    // Tens of thousands at a jump far down a long list: grown once, not row by row.
-    m_rows.reserve(m_rows.size() + count);
-    m_view.reserve(m_view.size() + count);
+    // Tens of thousands at a jump far down a long list: grown once, not row by row (and
+    // never to the exact size, which would make the next jumps grow it again each time).
+    const auto grow = [count](auto &list) {
+        if (list.size() + count > list.capacity())
+            list.reserve(qMax(list.size() + count, 2 * list.capacity()));
+    };
+    grow(m_rows);
+    grow(m_view);
     for (int i = 0; i < count; ++i) {
         Row placeholder;
         placeholder.id = m_nextRowId++;
