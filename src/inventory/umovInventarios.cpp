@@ -408,6 +408,8 @@ void TmovInventarios::listarProdutos()
 void TmovInventarios::TabSheet1Enter()
 {
     listarProdutos();
+    // The scanner's first read jumps to its line: ready before it comes.
+    dtmDarvo->tblInventarioProdutos->prepareJumps();
 }
 
 void TmovInventarios::TabSheet1Exit()

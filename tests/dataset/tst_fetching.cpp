@@ -1128,21 +1128,25 @@ private slots:
     {
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QString>("placesMark");
-        QTest::newRow("a whole table") << QString() << QString();
-        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'") << QString();
-        QTest::newRow("part of a table, its places marked")
-            << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_LUGARES");
+        QTest::addColumn<bool>("readied");  // its jumps' statements prepared before the others write
+        const QString lugares = QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_LUGARES");
+        QTest::newRow("a whole table") << QString() << QString() << false;
+        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'") << QString() << false;
+        QTest::newRow("part of a table, its places marked") << QStringLiteral("WHERE TP_SIT = 'A'") << lugares << false;
+        QTest::newRow("part of a table, its places marked, jumps readied") << QStringLiteral("WHERE TP_SIT = 'A'") << lugares << true;
         // (a database made before the table that marks them)
         QTest::newRow("part of a table, its places' mark missing")
-            << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*) FROM LUGARES_AUSENTES");
-        QTest::newRow("a whole table, traced") << QString() << QStringLiteral("table");
-        QTest::newRow("part of a table, traced") << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("table");
+            << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*) FROM LUGARES_AUSENTES") << false;
+        QTest::newRow("a whole table, traced") << QString() << QStringLiteral("table") << false;
+        QTest::newRow("part of a table, traced") << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("table") << false;
+        QTest::newRow("part of a table, traced, jumps readied") << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("table") << true;
     }
 
     void jumpsAcrossTheListFindTheirPlaces()
     {
         QFETCH(QString, condition);
         QFETCH(QString, placesMark);
+        QFETCH(bool, readied);
         createNamesWithTies();
         // Each transaction that adds, deletes or moves a row leaves a row of its own.
         if (placesMark.contains(QLatin1String("NUMEROS_LUGARES")))
@@ -1161,6 +1165,8 @@ private slots:
         else if (!placesMark.isEmpty())
             q->setPlacesMark(placesMark);
         q->open();
+        if (readied)
+            q->prepareJumps();
         QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));
         commitAndRefresh(&m_db->connection);  // as each activation of the window does
         QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));

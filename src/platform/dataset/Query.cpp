@@ -231,6 +231,9 @@ public:
     // The connection went first: the limited statement's handles went with it.
     void abandon() { (void)m_limited.release(); }
 
+    // Readies the statement limited to the first rows, where there is one.
+    void prepare() { limitedStatement(); }
+
     // Whether the rows still to come would come later as they would now: none are left, or
     // they come through the connection's own reading, which outlives commits (a cursor
     // still open in it, or a statement still to run in it).
@@ -1179,6 +1182,21 @@ bool Query::openAround(const Row &row)
     m_beforePhase = 0;
     m_endBefore = true;
     return true;
+}
+
+void Query::prepareJumps()
+{
+    if (!active() || !aroundStatement(AroundCount) || !aroundStatement(AroundCountBetween))
+        return;
+    const std::pair<Around, Readings> readings[] = {
+        {AroundFrom, FromReading}, {AroundBefore, BeforeReading}, {AroundNull, NullReading}};
+    for (const auto &[which, readingOf] : readings) {
+        db::Statement *st = aroundStatement(which);
+        if (!st)
+            return;
+        st->setTransaction(readingTransaction());
+        reading(readingOf, *st).prepare();
+    }
 }
 
 bool Query::leaveAround()
