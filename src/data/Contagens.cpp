@@ -24,12 +24,7 @@ const QString somarNaPrimeiraLinha = QStringLiteral(
 
 int linhaDoProduto(db::Connection &conexao, int inventario, int produto)
 {
-    db::Statement &linha = conexao.kept(primeiraLinha);
-    linha.setParams({{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}});
-    linha.execute();
-    const int item = linha.fetch() ? linha.value(0).toInt() : 0;
-    linha.close();
-    return item;
+    return conexao.kept(primeiraLinha).firstValue({{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}}).toInt();
 }
 
 int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)

@@ -565,12 +565,9 @@ int TdtmSistema::ProximoCodigo(const QString &tabela)
                                 {{QStringLiteral("TABELA"), tabela}, {QStringLiteral("AGORA"), agora}}, &tr);
             return 1;
         }
-        db::Statement &lido = IBODatabase->kept(QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"), &tr);
-        lido.setParam(QStringLiteral("TABELA"), tabela);
-        lido.execute();
-        const int codigo = lido.fetch() ? lido.value(0).toInt() : 0;
-        lido.close();
-        return codigo;
+        return IBODatabase->kept(QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA"), &tr)
+            .firstValue({{QStringLiteral("TABELA"), tabela}})
+            .toInt();
     });
 }
 

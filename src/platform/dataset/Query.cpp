@@ -1169,13 +1169,9 @@ bool Query::openAround(const Row &row)
     if (!value.isValid() || value.isNull() || !aroundStatement(AroundFrom))
         return false;
     closeAround();
-    const std::pair<Around, Readings> readings[] = {
-        {AroundFrom, FromReading}, {AroundBefore, BeforeReading}, {AroundNull, NullReading}};
-    for (const auto &[which, readingOf] : readings) {
-        db::Statement &st = *m_aroundStatements[which];
-        st.setTransaction(readingTransaction());
+    for (const Around which : {AroundFrom, AroundBefore, AroundNull}) {
         const QVariantMap given = which == AroundNull ? QVariantMap() : QVariantMap{{QStringLiteral("PROCURADO_0"), bindable(value)}};
-        reading(readingOf, st).start([&](db::Statement &s) { bindWith(s, given); });
+        aroundReading(which).start([&](db::Statement &s) { bindWith(s, given); });
     }
     m_around = true;
     m_aroundOpen = true;
@@ -1188,15 +1184,18 @@ void Query::prepareJumps()
 {
     if (!active() || !aroundStatement(AroundCount) || !aroundStatement(AroundCountBetween))
         return;
-    const std::pair<Around, Readings> readings[] = {
-        {AroundFrom, FromReading}, {AroundBefore, BeforeReading}, {AroundNull, NullReading}};
-    for (const auto &[which, readingOf] : readings) {
-        db::Statement *st = aroundStatement(which);
-        if (!st)
+    for (const Around which : {AroundFrom, AroundBefore, AroundNull}) {
+        if (!aroundStatement(which))
             return;
-        st->setTransaction(readingTransaction());
-        reading(readingOf, *st).prepare();
+        aroundReading(which).prepare();
     }
+}
+
+Query::Reading &Query::aroundReading(Around which)
+{
+    db::Statement &st = *m_aroundStatements[which];
+    st.setTransaction(readingTransaction());
+    return reading(which == AroundFrom ? FromReading : which == AroundBefore ? BeforeReading : NullReading, st);
 }
 
 bool Query::leaveAround()

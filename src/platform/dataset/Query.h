@@ -169,6 +169,9 @@ private:
         AroundStatements
     };
     db::Statement *aroundStatement(Around which);
+    // The reading of one of the three statements that read around a row (prepared), in the
+    // reading transaction.
+    Reading &aroundReading(Around which);
     // The count of the rows before a value of the column f, over the text's rows without the
     // lookups it joins ("FROM (...) D WHERE "); empty, or no statement, where the count
     // needs them.

@@ -1035,12 +1035,17 @@ QVariant Statement::scalar(Connection &connection, const QString &sql, const QVa
 {
     Statement s(connection, transaction);
     s.prepare(sql);
-    s.setParams(params);
-    s.execute();
-    if (!s.isSelect())
-        return s.value(0);
-    const QVariant v = s.fetch() ? s.value(0) : QVariant();
-    s.close();
+    return s.firstValue(params);
+}
+
+QVariant Statement::firstValue(const QVariantMap &params)
+{
+    setParams(params);
+    execute();
+    if (!isSelect())
+        return value(0);
+    const QVariant v = fetch() ? value(0) : QVariant();
+    close();
     return v;
 }
 

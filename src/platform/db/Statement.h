@@ -101,6 +101,10 @@ public:
     QVariant value(const QString &name) const;
     int rowsAffected() const;  // of the last execute; -1 for a select
 
+    // Binds params, runs the prepared statement and gives the first column of its first row
+    // (of what it returns, for one that does not select), closing it after: null for no row.
+    QVariant firstValue(const QVariantMap &params);
+
     // Shorthands: prepare + bind + execute; the first column of the first row.
     static void exec(Connection &connection, const QString &sql, const QVariantMap &params = {},
                      Transaction *transaction = nullptr);
