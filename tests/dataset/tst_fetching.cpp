@@ -1304,6 +1304,42 @@ private slots:
         QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
     }
 
+    // A list counted under its places' mark places a row near its end from there: the rows
+    // counted, less those from the row on. The count holds while the mark does, followed past
+    // a row the list adds by itself; rows deleted by another workstation, which leave no trace
+    // here, show which end was counted from. A row near the start is counted from the start.
+    void aCountedListPlacesRowsFromTheNearerEnd()
+    {
+        createNamesWithTies();
+        traceNumbers(QStringLiteral("NUMEROS_RASTRO"), QStringLiteral("NOT DELETING"));
+        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
+        q->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
+        q->open();
+        QCOMPARE(q->recordCount(), 1000);
+        q->append();
+        (*q)[QStringLiteral("ID")].setAsInteger(5000);
+        (*q)[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("N0950A"));
+        q->post();
+        auto other = otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID BETWEEN 100 AND 109"));
+        const auto placeOf = [&](int target) {
+            return tiesById(namedInOrder()).indexOf(QStringLiteral("N%1:%2").arg(target, 4, 10, QLatin1Char('0')).arg(target)) + 1;
+        };
+        QVERIFY(q->locate(QStringLiteral("ID"), 900));
+        QCOMPARE(id(*q), 900);
+        QCOMPARE(q->recNo(), placeOf(900) + 10);
+        QVERIFY(q->locate(QStringLiteral("ID"), 150));
+        QCOMPARE(id(*q), 150);
+        QCOMPARE(q->recNo(), placeOf(150));
+        // Another workstation's row moves the trace: the rows counted no longer hold.
+        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (6000, 'N0700A')"));
+        QVERIFY(q->locate(QStringLiteral("ID"), 850));
+        QCOMPARE(id(*q), 850);
+        QCOMPARE(q->recNo(), placeOf(850));
+        commitAndRefresh(&m_db->connection);
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+    }
+
     // The same jump, then the first rows, "Último", and a jump to another row in the middle.
     void jumpsBetweenTheMiddleAndTheEnds()
     {

@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "dataset/FilterExpression.h"
+#include "dataset/Interpolation.h"
 #include "dataset/SqlClauses.h"
 #include "dataset/UnitOfWork.h"
 
@@ -35,6 +36,11 @@ const QString aroundCountText = QStringLiteral(
 const QString countBetweenText = QStringLiteral(
     "SELECT (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0 AND D.%2 < :PROCURADO_1) "
     "- (SELECT COUNT(*) %1D.%2 >= :PROCURADO_1 AND D.%2 < :PROCURADO_0) FROM RDB$DATABASE");
+// The rows from a value on (those without one come first).
+const QString countFromText = QStringLiteral("SELECT (SELECT COUNT(*) %1D.%2 >= :PROCURADO_0) FROM RDB$DATABASE");
+// The lowest value and the highest, each at an end of the column's index.
+const QString valueEndsText = QStringLiteral(
+    "SELECT (SELECT MIN(D.%2) %1D.%2 IS NOT NULL), (SELECT MAX(D.%2) %1D.%2 IS NOT NULL) FROM RDB$DATABASE");
 
 Query::TableMark tableMarkOf(const QVariantList &values, int first)
 {
@@ -398,6 +404,8 @@ void Query::dropStatements()
     m_placesMarkStatement.reset();
     m_placesMarkFailed = false;
     m_placesCountedUnder = QVariant();
+    m_placesTotal = -1;
+    m_valueEnds = {};
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -844,10 +852,16 @@ db::Statement *Query::aroundStatement(Around which)
     QString statement;
     switch (which) {
     case AroundCount:
-    case AroundCountBetween: {
-        // Counts, each a range of the column's index. Where the column is not a lookup's,
-        // the rows are counted without reading their lookups, which neither add nor remove one.
-        const QString &pattern = which == AroundCount ? aroundCountText : countBetweenText;
+    case AroundCountBetween:
+    case AroundCountFrom:
+    case AroundEnds: {
+        // Counts, each a range of the column's index (the ends, its two ends). Where the
+        // column is not a lookup's, the rows are counted without reading their lookups, which
+        // neither add nor remove one.
+        const QString &pattern = which == AroundCount          ? aroundCountText
+                                 : which == AroundCountBetween ? countBetweenText
+                                 : which == AroundCountFrom    ? countFromText
+                                                               : valueEndsText;
         if (auto st = prepareAroundCount(pattern, aroundCountFrom(*f, text), column)) {
             m_aroundStatements[which] = std::move(st);
             return m_aroundStatements[which].get();
@@ -928,26 +942,50 @@ QVariant Query::aroundValue(const Row &row) const
     return f ? row.values.value(f->index()) : QVariant();
 }
 
-bool Query::nearerTheEnd(const QVariant &value) const
+const Query::ValueEnds &Query::valueEnds()
 {
-    // Where the value falls among the places counted before: the rows before the nearest
-    // place below it and after the nearest above it bound its own. A wrong guess (places
-    // counted before others changed the list) only costs the longer count.
+    const QVariant under = QVariantList{paramValues(), effectiveSql()};
+    if (m_valueEnds.under == under)
+        return m_valueEnds;
+    m_valueEnds = {under, {}, {}};
+    if (db::Statement *ends = aroundStatement(AroundEnds)) {
+        try {
+            db::QuietErrors quiet(*m_connection);
+            ends->setTransaction(readingTransaction());
+            bindWith(*ends, {});
+            const QVariantList values = firstRowValues(*ends);
+            m_valueEnds.low = values.value(0);
+            m_valueEnds.high = values.value(1);
+        } catch (const std::exception &) {
+            // (only a guess is lost: rows are counted from the start or a place)
+        }
+    }
+    return m_valueEnds;
+}
+
+int Query::likelyBefore(const QVariant &value, int total)
+{
+    const auto [same, below, above] = nearestPlaces(value);
+    if (same)
+        return same->second;
+    const int low = below ? below->second : 0;
+    const int high = qMax(low, above ? above->second : total);
+    if (high <= low)
+        return low;
+    const QVariant lowValue = below ? below->first : valueEnds().low;
+    const QVariant highValue = above ? above->first : valueEnds().high;
+    return low + int(shareBetween(lowValue, highValue, value).value_or(0.5) * (high - low));
+}
+
+bool Query::nearerTheEnd(const QVariant &value)
+{
+    // Where the value falls among the places counted before, or between the list's ends. A
+    // wrong guess (places counted before others changed the list) only costs the longer count.
     if (m_lastCount <= 0)
         return false;
-    int below = 0, above = m_lastCount;
-    for (const auto &[placeValue, before] : m_countedPlaces) {
-        const QPartialOrdering order = QVariant::compare(placeValue, value);
-        if (order == QPartialOrdering::Equivalent)
-            below = above = before;  // counted before: its place is known
-        else if (order == QPartialOrdering::Less)
-            below = qMax(below, before);
-        else if (order == QPartialOrdering::Greater)
-            above = qMin(above, before);
-    }
     // The end is counted with every row of the table (a fifth of the cost, their values are
     // not read) and the rows from the value on; the start, with the rows before it.
-    const int likely = below / 2 + above / 2;
+    const int likely = likelyBefore(value, m_lastCount);
     return likely > m_lastCount - likely + m_lastCount / 5;
 }
 
@@ -958,6 +996,19 @@ std::optional<int> Query::countBetween(const QVariant &from, const QVariant &to)
         return std::nullopt;
     counting->setTransaction(readingTransaction());
     bindWith(*counting, {{QStringLiteral("PROCURADO_0"), bindable(from)}, {QStringLiteral("PROCURADO_1"), bindable(to)}});
+    const QVariant n = firstRowValues(*counting).value(0);
+    if (!n.isValid() || n.isNull())
+        return std::nullopt;
+    return n.toInt();
+}
+
+std::optional<int> Query::countFrom(const QVariant &value)
+{
+    db::Statement *counting = aroundStatement(AroundCountFrom);
+    if (!counting)
+        return std::nullopt;
+    counting->setTransaction(readingTransaction());
+    bindWith(*counting, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
     const QVariant n = firstRowValues(*counting).value(0);
     if (!n.isValid() || n.isNull())
         return std::nullopt;
@@ -986,22 +1037,70 @@ int Query::countFromPlaces(const QVariant &value)
     const auto [same, below, above] = nearestPlaces(value);
     if (same)
         return same->second;
-    if (below) {
+    const int total = m_placesTotal;
+    if (!below && !above && total < 0)
+        return -1;  // only the start known
+    // Counted from where the fewest rows are likely counted: a guess, the count is exact
+    // from anywhere (ties go to the start, then to a place below).
+    const int likely = likelyBefore(value, total);
+    enum { Start, Below, Above, End } from = Start;
+    int fewest = likely;
+    const auto consider = [&](bool known, int rows, decltype(from) way) {
+        if (known && rows < fewest) {
+            fewest = rows;
+            from = way;
+        }
+    };
+    consider(below, likely - (below ? below->second : 0), Below);
+    consider(above, (above ? above->second : 0) - likely, Above);
+    consider(total >= 0, total - likely, End);
+    switch (from) {
+    case Below: {
         const std::optional<int> n = countBetween(below->first, value);
         return n ? qMax(0, below->second + *n) : -1;
     }
-    if (above) {
+    case Above: {
         const std::optional<int> n = countBetween(value, above->first);
         return n ? qMax(0, above->second - *n) : -1;
     }
-    return -1;  // none counted yet
+    case End: {
+        // The rows counted under the mark, less those from the value on.
+        const std::optional<int> n = countFrom(value);
+        return n ? qMax(0, total - *n) : -1;
+    }
+    case Start:
+        break;
+    }
+    return -1;
+}
+
+QVariant Query::markPlaces()
+{
+    const QVariant mark = placesMark();
+    if (!mark.isValid()) {
+        m_ownAdds.clear();
+        return mark;
+    }
+    if (mark != m_placesCountedUnder) {
+        if (placesFollowOwnAdd(mark)) {
+            if (m_placesTotal >= 0)
+                ++m_placesTotal;
+        } else {
+            m_countedPlaces.clear();
+            m_placesTotal = -1;
+        }
+        m_placesCountedUnder = mark;
+    }
+    // The mark read after the own rows were committed shows them, or never will.
+    m_ownAdds.clear();
+    return mark;
 }
 
 bool Query::placesFollowOwnAdd(const QVariant &mark)
 {
     // Only a mark of the list's own says that a row entered the list: a table's trace moves
     // for a row the list does not show as well.
-    if (m_placesMarkText.isEmpty() || m_ownAdds.size() != 1 || m_countedPlaces.isEmpty())
+    if (m_placesMarkText.isEmpty() || m_ownAdds.size() != 1 || (m_countedPlaces.isEmpty() && m_placesTotal < 0))
         return false;
     // The same list (its parameters and text), its trace one row longer by the own
     // transaction's: the newest, and the rows' sum grown by its number (a trace pruned
@@ -1029,6 +1128,8 @@ bool Query::placesFollowOwnAdd(const QVariant &mark)
     // row up to the place, as the database holds them now. The place is a row's value, and
     // the new row is the only row added: more than none up means the row comes after the
     // place; down, the new row is among those counted; none, the row has the place's value.
+    if (m_countedPlaces.isEmpty())
+        return true;  // only the rows counted
     const NearestPlaces near = nearestPlaces(own.value);
     const std::pair<QVariant, int> *nearest = near.same ? near.same : near.below ? near.below : near.above;
     if (!nearest)
@@ -1074,18 +1175,9 @@ int Query::countBefore(const Row &row)
     int n = -1;
     // The list's places marked before anything is counted: a change landing meanwhile changes
     // the next mark, and what is counted now is not trusted then.
-    const QVariant mark = placesMark();
-    if (mark.isValid()) {
-        if (mark != m_placesCountedUnder) {
-            if (!placesFollowOwnAdd(mark))
-                m_countedPlaces.clear();
-            m_placesCountedUnder = mark;
-        }
-        // The mark read after the own rows were committed shows them, or never will.
-        m_ownAdds.clear();
+    if (markPlaces().isValid()) {
         n = countFromPlaces(value);
     } else {
-        m_ownAdds.clear();
         // A row nearer the end is counted from there: the rows of a whole table, or of a list
         // counted under the mark its table still has (read in the same statement), less those
         // from the row's value on.
@@ -1160,6 +1252,7 @@ void Query::setPlacesMark(const QString &select)
     m_placesMarkFailed = false;
     m_placesCountedUnder = QVariant();
     m_countedPlaces.clear();
+    m_placesTotal = -1;
     m_ownAdds.clear();
 }
 
@@ -1420,10 +1513,18 @@ int Query::countRows()
 {
     if (m_countFailed || !m_statement)
         return -1;
+    // Counted again: the list's ends are read again at the next guess.
+    m_valueEnds = {};
+    // A list whose places are marked: its rows counted under the mark read before (a change
+    // landing meanwhile moves the next one) hold while the mark does, and count the rows
+    // before a row from the end (countFromPlaces).
+    const QVariant places = m_placesMarkText.isEmpty() ? QVariant() : markPlaces();
     // A list of a whole table is counted with the table's mark, in the same reading.
     if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty())
         if (const TableMark mark = markTable(table); mark.rows >= 0) {
             m_lastCount = mark.rows;
+            if (places.isValid())
+                m_placesTotal = mark.rows;
             return mark.rows;
         }
     try {
@@ -1436,6 +1537,8 @@ int Query::countRows()
         const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
         m_countStatement->close();
         m_lastCount = n;
+        if (places.isValid() && n >= 0)
+            m_placesTotal = n;
         return n;
     } catch (const std::exception &) {
         // A text the server cannot count as a derived table (repeated column names ...):
@@ -1691,7 +1794,8 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
     // A row added while places are counted, alone in a transaction committed with it: the
     // transaction's number comes back, to tell its trace from others' (placesFollowOwnAdd).
     const bool alone = !m_transaction && !m_connection->workTransaction() && m_connection->defaultTransaction().autoCommit();
-    const bool ownAdd = alone && !m_placesMarkText.isEmpty() && !m_countedPlaces.isEmpty() && m_placesCountedUnder.isValid();
+    const bool ownAdd = alone && !m_placesMarkText.isEmpty() && (!m_countedPlaces.isEmpty() || m_placesTotal >= 0)
+                        && m_placesCountedUnder.isValid();
     const QString sql = (columns.isEmpty()
                              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(updateTable())
                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

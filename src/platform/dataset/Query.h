@@ -162,6 +162,8 @@ private:
     enum Around {
         AroundCount,         // rows before a value
         AroundCountBetween,  // rows from one value up to another, less those from the other up to the one
+        AroundCountFrom,     // rows from a value on
+        AroundEnds,          // the lowest value and the highest
         AroundCountFromMarked,
         AroundFrom,
         AroundBefore,
@@ -190,9 +192,27 @@ private:
         const std::pair<QVariant, int> *same = nullptr, *below = nullptr, *above = nullptr;
     };
     NearestPlaces nearestPlaces(const QVariant &value) const;
-    // The rows before a value, counted from the nearest place counted before (under the
-    // current mark); -1 with none.
+    // The rows before a value, counted from where the fewest rows are likely counted: the
+    // nearest place counted before (under the current mark), or the end of a list counted
+    // under it; -1 where that is the start.
     int countFromPlaces(const QVariant &value);
+    // The places' mark, read now; the places counted under another are dropped, or shifted
+    // past the row this list added (the list's rows counted too). Invalid without a mark.
+    QVariant markPlaces();
+    // The rows from a value on; none when the count cannot run.
+    std::optional<int> countFrom(const QVariant &value);
+    // The lowest and the highest value of the column the text is ordered by, read once for
+    // its parameters and text, again after it is counted: where a value falls between them
+    // guesses where its row falls.
+    struct ValueEnds {
+        QVariant under, low, high;
+    };
+    const ValueEnds &valueEnds();
+    ValueEnds m_valueEnds;
+    // The rows likely before a value: as far between the nearest places counted around it as
+    // its value falls between theirs; the list's ends stand for a side without one (its
+    // lowest value at its start, its highest at total rows).
+    int likelyBefore(const QVariant &value, int total);
     // The rows from one value up to another, less those from the other up to the one, as the
     // server orders them; none when the count cannot run.
     std::optional<int> countBetween(const QVariant &from, const QVariant &to);
@@ -265,6 +285,7 @@ private:
     std::unique_ptr<db::Statement> m_placesMarkStatement;
     bool m_placesMarkFailed = false;
     QVariant m_placesCountedUnder;  // the places' mark when m_countedPlaces were counted
+    int m_placesTotal = -1;         // the list's rows, counted under that mark
     // Rows this list added since, each alone in a transaction committed with it: the
     // transaction's number and the row's order value.
     struct OwnAdd {
@@ -272,7 +293,7 @@ private:
         QVariant value;
     };
     QList<OwnAdd> m_ownAdds;
-    bool nearerTheEnd(const QVariant &value) const;
+    bool nearerTheEnd(const QVariant &value);
     static constexpr int maxCountedPlaces = 256;
     QHash<QString, std::shared_ptr<db::Statement>> m_dml;
     QVector<Field *> m_columnFields;  // the field of each result column
