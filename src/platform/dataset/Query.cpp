@@ -1275,8 +1275,11 @@ bool Query::openAround(const Row &row)
 
 void Query::prepareJumps()
 {
-    if (!active() || !aroundStatement(AroundCount) || !aroundStatement(AroundCountBetween))
+    if (!active())
         return;
+    for (const Around which : {AroundCount, AroundCountBetween, AroundCountFrom, AroundEnds})
+        if (!aroundStatement(which))
+            return;
     for (const Around which : {AroundFrom, AroundBefore, AroundNull}) {
         if (!aroundStatement(which))
             return;

@@ -71,9 +71,9 @@ public:
     // itself alone in a transaction: the trace's only new row is then that one's.
     void setPlacesMark(const QString &select);
     // Readies the statements a jump far from the rows read runs (the rows before a row
-    // counted, the rows around it read), otherwise prepared at the first jump: for an open
-    // list the user is about to jump about in, such as a count's lines before a scanner's
-    // reads. They stay prepared while the text stays.
+    // counted, the list's ends, the rows around it read), otherwise prepared at the first
+    // jump: for an open list the user is about to jump about in, such as a count's lines
+    // before a scanner's reads. They stay prepared while the text stays.
     void prepareJumps();
 
     // A table each transaction writing it leaves a trace of, which the statement reads: its
