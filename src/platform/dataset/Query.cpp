@@ -1521,7 +1521,7 @@ int Query::countRows()
     // A list whose places are marked: its rows counted under the mark read before (a change
     // landing meanwhile moves the next one) hold while the mark does, and count the rows
     // before a row from the end (countFromPlaces).
-    const QVariant places = m_placesMarkText.isEmpty() ? QVariant() : markPlaces();
+    const QVariant places = markPlaces();
     // A list of a whole table is counted with the table's mark, in the same reading.
     if (const QString table = sql::wholeTable(effectiveSql()); !table.isEmpty())
         if (const TableMark mark = markTable(table); mark.rows >= 0) {
