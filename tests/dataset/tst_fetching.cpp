@@ -1308,9 +1308,21 @@ private slots:
     // counted, less those from the row on. The count holds while the mark does, followed past
     // a row the list adds by itself; rows deleted by another workstation, which leave no trace
     // here, show which end was counted from. A row near the start is counted from the start.
+    // Where the row falls is guessed from the list's highest name, read only where an index
+    // gives it: without one every row would be read for it, and rows are counted from the start.
+    void aCountedListPlacesRowsFromTheNearerEnd_data()
+    {
+        QTest::addColumn<bool>("descendingIndex");
+        QTest::newRow("names indexed both ways") << true;
+        QTest::newRow("no index for the highest name") << false;
+    }
+
     void aCountedListPlacesRowsFromTheNearerEnd()
     {
+        QFETCH(bool, descendingIndex);
         createNamesWithTies();
+        if (!descendingIndex)
+            m_db->exec(QStringLiteral("DROP INDEX IX_NUMEROS_NOME_D"));
         traceNumbers(QStringLiteral("NUMEROS_RASTRO"), QStringLiteral("NOT DELETING"));
         auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
         q->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
@@ -1327,7 +1339,7 @@ private slots:
         };
         QVERIFY(q->locate(QStringLiteral("ID"), 900));
         QCOMPARE(id(*q), 900);
-        QCOMPARE(q->recNo(), placeOf(900) + 10);
+        QCOMPARE(q->recNo(), placeOf(900) + (descendingIndex ? 10 : 0));
         QVERIFY(q->locate(QStringLiteral("ID"), 150));
         QCOMPARE(id(*q), 150);
         QCOMPARE(q->recNo(), placeOf(150));

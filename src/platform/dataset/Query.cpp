@@ -406,6 +406,7 @@ void Query::dropStatements()
     m_placesCountedUnder = QVariant();
     m_placesTotal = -1;
     m_valueEnds = {};
+    m_endsAtIndexEnds.reset();
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -899,6 +900,9 @@ db::Statement *Query::aroundStatement(Around which)
         m_aroundStatements[which] = std::move(st);
         return m_aroundStatements[which].get();
     } catch (const std::exception &) {
+        // The ends only guess which way to count: without them the rows are still counted.
+        if (which == AroundEnds)
+            return nullptr;
         // A text the server cannot take as a derived table: it is read from its start.
         m_aroundFailed = true;
         for (Readings r : {FromReading, BeforeReading, NullReading})
@@ -948,7 +952,7 @@ const Query::ValueEnds &Query::valueEnds()
     if (m_valueEnds.under == under)
         return m_valueEnds;
     m_valueEnds = {under, {}, {}};
-    if (db::Statement *ends = aroundStatement(AroundEnds)) {
+    if (db::Statement *ends = endsStatement()) {
         try {
             db::QuietErrors quiet(*m_connection);
             ends->setTransaction(readingTransaction());
@@ -961,6 +965,16 @@ const Query::ValueEnds &Query::valueEnds()
         }
     }
     return m_valueEnds;
+}
+
+db::Statement *Query::endsStatement()
+{
+    if (m_endsAtIndexEnds == false)
+        return nullptr;
+    db::Statement *ends = aroundStatement(AroundEnds);
+    if (!m_endsAtIndexEnds.has_value() || !ends)
+        m_endsAtIndexEnds = ends && ends->plan().count(QLatin1String(" ORDER ")) >= 2;
+    return *m_endsAtIndexEnds ? ends : nullptr;
 }
 
 int Query::likelyBefore(const QVariant &value, int total)
@@ -1277,9 +1291,10 @@ void Query::prepareJumps()
 {
     if (!active())
         return;
-    for (const Around which : {AroundCount, AroundCountBetween, AroundCountFrom, AroundEnds})
+    for (const Around which : {AroundCount, AroundCountBetween, AroundCountFrom})
         if (!aroundStatement(which))
             return;
+    endsStatement();
     for (const Around which : {AroundFrom, AroundBefore, AroundNull}) {
         if (!aroundStatement(which))
             return;

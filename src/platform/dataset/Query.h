@@ -209,6 +209,10 @@ private:
     };
     const ValueEnds &valueEnds();
     ValueEnds m_valueEnds;
+    // The statement of the list's ends, where the server finds each at an end of an index
+    // (its plan tells): without both it would read every row for them. Null otherwise.
+    db::Statement *endsStatement();
+    std::optional<bool> m_endsAtIndexEnds;  // unknown until the statement is prepared
     // The rows likely before a value: as far between the nearest places counted around it as
     // its value falls between theirs; the list's ends stand for a side without one (its
     // lowest value at its start, its highest at total rows).
