@@ -977,9 +977,9 @@ db::Statement *Query::endsStatement()
     return *m_endsAtIndexEnds ? ends : nullptr;
 }
 
-int Query::likelyBefore(const QVariant &value, int total)
+int Query::likelyBefore(const QVariant &value, const NearestPlaces &near, int total)
 {
-    const auto [same, below, above] = nearestPlaces(value);
+    const auto [same, below, above] = near;
     if (same)
         return same->second;
     const int low = below ? below->second : 0;
@@ -999,34 +999,34 @@ bool Query::nearerTheEnd(const QVariant &value)
         return false;
     // The end is counted with every row of the table (a fifth of the cost, their values are
     // not read) and the rows from the value on; the start, with the rows before it.
-    const int likely = likelyBefore(value, m_lastCount);
+    const int likely = likelyBefore(value, nearestPlaces(value), m_lastCount);
     return likely > m_lastCount - likely + m_lastCount / 5;
+}
+
+std::optional<int> Query::countAround(Around which, const QVariantList &values)
+{
+    db::Statement *counting = aroundStatement(which);
+    if (!counting)
+        return std::nullopt;
+    counting->setTransaction(readingTransaction());
+    QVariantMap given;
+    for (int i = 0; i < values.size(); ++i)
+        given.insert(QStringLiteral("PROCURADO_%1").arg(i), bindable(values.at(i)));
+    bindWith(*counting, given);
+    const QVariant n = firstRowValues(*counting).value(0);
+    if (!n.isValid() || n.isNull())
+        return std::nullopt;
+    return n.toInt();
 }
 
 std::optional<int> Query::countBetween(const QVariant &from, const QVariant &to)
 {
-    db::Statement *counting = aroundStatement(AroundCountBetween);
-    if (!counting)
-        return std::nullopt;
-    counting->setTransaction(readingTransaction());
-    bindWith(*counting, {{QStringLiteral("PROCURADO_0"), bindable(from)}, {QStringLiteral("PROCURADO_1"), bindable(to)}});
-    const QVariant n = firstRowValues(*counting).value(0);
-    if (!n.isValid() || n.isNull())
-        return std::nullopt;
-    return n.toInt();
+    return countAround(AroundCountBetween, {from, to});
 }
 
 std::optional<int> Query::countFrom(const QVariant &value)
 {
-    db::Statement *counting = aroundStatement(AroundCountFrom);
-    if (!counting)
-        return std::nullopt;
-    counting->setTransaction(readingTransaction());
-    bindWith(*counting, {{QStringLiteral("PROCURADO_0"), bindable(value)}});
-    const QVariant n = firstRowValues(*counting).value(0);
-    if (!n.isValid() || n.isNull())
-        return std::nullopt;
-    return n.toInt();
+    return countAround(AroundCountFrom, {value});
 }
 
 Query::NearestPlaces Query::nearestPlaces(const QVariant &value) const
@@ -1048,7 +1048,8 @@ int Query::countFromPlaces(const QVariant &value)
 {
     // The nearest places below and above the value, as this side orders values; the count
     // between two values follows the server's order whatever it is.
-    const auto [same, below, above] = nearestPlaces(value);
+    const NearestPlaces near = nearestPlaces(value);
+    const auto [same, below, above] = near;
     if (same)
         return same->second;
     const int total = m_placesTotal;
@@ -1056,7 +1057,7 @@ int Query::countFromPlaces(const QVariant &value)
         return -1;  // only the start known
     // Counted from where the fewest rows are likely counted: a guess, the count is exact
     // from anywhere (ties go to the start, then to a place below).
-    const int likely = likelyBefore(value, total);
+    const int likely = likelyBefore(value, near, total);
     enum { Start, Below, Above, End } from = Start;
     int fewest = likely;
     const auto consider = [&](bool known, int rows, decltype(from) way) {

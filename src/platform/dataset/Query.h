@@ -201,6 +201,9 @@ private:
     QVariant markPlaces();
     // The rows from a value on; none when the count cannot run.
     std::optional<int> countFrom(const QVariant &value);
+    // A count of the rows around values (bound as :PROCURADO_0, :PROCURADO_1 ...), run now;
+    // none when the count cannot run.
+    std::optional<int> countAround(Around which, const QVariantList &values);
     // The lowest and the highest value of the column the text is ordered by, read once for
     // its parameters and text, again after it is counted: where a value falls between them
     // guesses where its row falls.
@@ -213,10 +216,10 @@ private:
     // (its plan tells): without both it would read every row for them. Null otherwise.
     db::Statement *endsStatement();
     std::optional<bool> m_endsAtIndexEnds;  // unknown until the statement is prepared
-    // The rows likely before a value: as far between the nearest places counted around it as
-    // its value falls between theirs; the list's ends stand for a side without one (its
-    // lowest value at its start, its highest at total rows).
-    int likelyBefore(const QVariant &value, int total);
+    // The rows likely before a value: as far between the nearest places counted around it
+    // (near) as its value falls between theirs; the list's ends stand for a side without one
+    // (its lowest value at its start, its highest at total rows).
+    int likelyBefore(const QVariant &value, const NearestPlaces &near, int total);
     // The rows from one value up to another, less those from the other up to the one, as the
     // server orders them; none when the count cannot run.
     std::optional<int> countBetween(const QVariant &from, const QVariant &to);
