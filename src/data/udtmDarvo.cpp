@@ -1,6 +1,5 @@
 #include "data/udtmDarvo.h"
 
-#include "data/Rastros.h"
 #include "data/udtmSistema.h"
 
 #include <QRegularExpression>
@@ -486,14 +485,6 @@ void TdtmDarvo::declareRegisters()
                     lookup(QStringLiteral("TX_PRODUTO text(60) = TX_DESCRICAO of tblProdutos "
                                           "by ID_PRODUTO = ID_PRODUTO else TX_DESCRICAO"))},
     });
-    // Lines added to a count, deleted or moved in its order are traced by the database
-    // (DWQ_INVENTARIO_LUGARES): places of lines counted before hold until one is, and a line
-    // far down is placed by counting the lines between it and the nearest one counted.
-    tblInventarioProdutos->setPlacesMark(rastros::lugaresDaContagem());
-    // Every write of the products leaves a trace (DWQ_PRODUTOS_RASTRO): a list of every product
-    // is marked by it at each refresh, not by visiting every product.
-    ds::Query::setTableTrace(QStringLiteral("DWQ_PRODUTOS"), rastros::produtos());
-
     // Every data source by its name, so forms write dtmDarvo->dtsProdutos.
     const std::pair<ds::DataSource **, const char *> sources[] = {
         {&dtsConfiguracao, "dtsConfiguracao"},

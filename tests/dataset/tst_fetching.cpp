@@ -159,7 +159,6 @@ private slots:
     }
     void cleanup()
     {
-        Query::setTableTrace(QStringLiteral("NUMEROS"), QString());
         m_db.reset();
     }
 
@@ -289,10 +288,8 @@ private slots:
         QCOMPARE(q->recordCount(), count * times);
     }
 
-    // The rest of a list read after another user wrote: no row comes twice, the rows after the
-    // first ones are what the database holds. Over a server the rest comes from the whole text
-    // run again, which gives a row added among the first ones after them; a cursor read on
-    // (a database in this process) has gone past it.
+    // The rest of a list read after another user wrote: the list is the rows as they were
+    // when it was opened, each once, whichever reading gives them; the refresh shows the rest.
     void restReadAfterOthersWrote()
     {
         createNumbers(300);
@@ -305,26 +302,25 @@ private slots:
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (0, 'ANTES')"));
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (1000, 'DEPOIS')"));
 
-        QList<int> ids;
-        QStringList names;
-        for (q->first(); !q->eof(); q->next()) {
-            ids << id(*q);
-            names << (*q)[QStringLiteral("TX_NOME")].asString();
-        }
-        QList<int> expected;  // the first rows as they were read, the rest as they are now
+        const auto shown = [&] {
+            QStringList rows;
+            for (q->first(); !q->eof(); q->next())
+                rows << QString::number(id(*q)) + QLatin1Char(':') + (*q)[QStringLiteral("TX_NOME")].asString();
+            return rows;
+        };
+        QStringList expected;
         for (int i = 1; i <= 300; ++i)
-            if (i != 200)
-                expected << i;
-        expected << 1000;
-        const int added = int(ids.indexOf(0));
-        if (dstest::overServer()) {
-            QVERIFY2(added > ids.indexOf(1), "a row added before the first rows comes after them");
-            ids.removeAt(added);
-            names.removeAt(added);
-        }
-        QCOMPARE(ids, expected);
-        QCOMPARE(names.at(ids.indexOf(20)), QStringLiteral("N0020"));
-        QCOMPARE(names.at(ids.indexOf(201)), QStringLiteral("OUTRO"));
+            expected << QStringLiteral("%1:N%2").arg(i).arg(i, 4, 10, QLatin1Char('0'));
+        QCOMPARE(shown(), expected);
+        QCOMPARE(q->recordCount(), 300);
+        q->refresh();
+        expected.removeAll(QStringLiteral("10:N0010"));
+        expected.removeAll(QStringLiteral("200:N0200"));
+        expected.replaceInStrings(QStringLiteral("20:N0020"), QStringLiteral("20:OUTRO"));
+        expected.replaceInStrings(QStringLiteral("201:N0201"), QStringLiteral("201:OUTRO"));
+        expected.prepend(QStringLiteral("0:ANTES"));
+        expected << QStringLiteral("1000:DEPOIS");
+        QCOMPARE(shown(), expected);
     }
 
     void refreshKeepsTheRowAndSeesOthersWork()
@@ -576,42 +572,6 @@ private slots:
         QCOMPARE(sql::countWithoutLookups(text, itemsAndGroupsKey), counted);
     }
 
-    void rowsMarkFrom_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("marked");  // "FROM ...|lookup tables"; empty: no mark
-        const QString select = QStringLiteral("SELECT I.*, G.TX_GRUPO FROM ITENS I ");
-        const QString onKey = QStringLiteral("LEFT JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO ");
-        QTest::newRow("one table") << "SELECT * FROM ITENS WHERE TP_SIT = :SIT ORDER BY TX_NOME"
-                                   << "FROM ITENS WHERE TP_SIT = :SIT|";
-        QTest::newRow("lookup") << select + onKey + "WHERE I.TP_SIT = 'A' ORDER BY G.TX_GRUPO"
-                                << "FROM ITENS I WHERE I.TP_SIT = 'A'|GRUPOS";
-        QTest::newRow("lookups, one freed by another") << select + onKey + "LEFT JOIN ITENS J ON J.ID = G.ID_GRUPO"
-                                                       << "FROM ITENS I|GRUPOS,ITENS";
-        QTest::newRow("expression") << "SELECT I.ID, I.NR_QTD * 2 FROM ITENS I" << "";
-        QTest::newRow("subquery as a column") << "SELECT I.*, (SELECT COUNT(*) FROM GRUPOS) FROM ITENS I" << "";
-        QTest::newRow("moment as a column") << "SELECT ID, CURRENT_TIMESTAMP FROM ITENS" << "";
-        QTest::newRow("moment in the condition") << "SELECT * FROM ITENS WHERE DT_DATA < CURRENT_DATE" << "";
-        QTest::newRow("moment in a lookup's join") << select + onKey + "AND I.DT_DATA < 'TODAY'" << "";
-        QTest::newRow("other rows in the condition") << "SELECT * FROM ITENS WHERE ID IN (SELECT ID_GRUPO FROM GRUPOS)" << "";
-        QTest::newRow("inner join") << select + "JOIN GRUPOS G ON G.ID_GRUPO = I.ID_GRUPO" << "";
-        QTest::newRow("condition on the lookup") << select + onKey + "WHERE G.TX_GRUPO = 'x'" << "";
-        QTest::newRow("grouped") << "SELECT TP_SIT FROM ITENS WHERE ID > 1 GROUP BY TP_SIT" << "";
-        QTest::newRow("picked by place") << "SELECT * FROM ITENS WHERE ID > 1 ORDER BY ID ROWS 10" << "";
-    }
-
-    void rowsMarkFrom()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, marked);
-        QStringList lookups;
-        const QString from = sql::rowsMarkFrom(text, itemsAndGroupsKey, lookups);
-        QCOMPARE(from.isEmpty() ? QString() : from + QLatin1Char('|') + lookups.join(QLatin1Char(',')), marked);
-    }
-
-    // A list holding many rows is kept at a refresh while nothing it shows changed, read whole
-    // or not; whatever another user changes is shown by the next refresh, also when the change
-    // comes from a transaction older than the newest row version read before it.
     void longListShowsEveryChange_data()
     {
         QTest::addColumn<bool>("readWhole");
@@ -683,23 +643,11 @@ private slots:
         QCOMPARE(shown(*q), held());
     }
 
-    // A list of a whole table is kept under the table's mark: a write by an older transaction
-    // shows at the next refresh too, and the list walked then is the table's.
-    void wholeTableListShowsEveryChange_data()
-    {
-        QTest::addColumn<bool>("traced");
-        QTest::newRow("marked by its rows") << false;
-        QTest::newRow("marked by its trace") << true;
-    }
-
+    // A write by an older transaction shows at the next refresh, and the list walked then is
+    // the table's.
     void wholeTableListShowsEveryChange()
     {
-        QFETCH(bool, traced);
         createNumbers(600);
-        if (traced) {
-            traceNumbers(QStringLiteral("NUMEROS_RASTRO"));
-            Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
-        }
         auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
         q->open();
         QVERIFY(q->locate(QStringLiteral("ID"), 500));
@@ -717,40 +665,6 @@ private slots:
         QList<int> ids(600);
         std::iota(ids.begin(), ids.end(), 1);
         QCOMPARE(walk(*q), ids);
-    }
-
-    // A traced table's mark is taken again only once its trace moved: a write the trace does
-    // not show is not seen at a refresh (what a trace that misses nothing rules out), and is
-    // once the trace moves.
-    void tableMarkHoldsWhileItsTraceStays()
-    {
-        createNumbers(600);
-        m_db->exec(QStringLiteral("CREATE TABLE MARCA (N INTEGER)"));
-        m_db->exec(QStringLiteral("INSERT INTO MARCA VALUES (1)"));
-        Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT N FROM MARCA"));
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
-        q->open();
-        QVERIFY(q->locate(QStringLiteral("ID"), 500));
-        commitAndRefresh(&m_db->connection);
-        auto other = otherConnection();
-        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'OUTRO' WHERE ID = 502"));
-        commitAndRefresh(&m_db->connection);
-        QVERIFY(q->locate(QStringLiteral("ID"), 502));
-        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("N0502"));
-        db::Statement::exec(*other, QStringLiteral("UPDATE MARCA SET N = 2"));
-        commitAndRefresh(&m_db->connection);
-        QCOMPARE(id(*q), 502);
-        QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("OUTRO"));
-        // A database without the trace: the table is marked over its rows.
-        Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT N FROM RASTRO_AUSENTE"));
-        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'MAIS UM' WHERE ID = 502"));
-        auto fresh = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY ID"));
-        fresh->open();
-        QVERIFY(fresh->locate(QStringLiteral("ID"), 502));
-        QCOMPARE((*fresh)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("MAIS UM"));
-        db::Statement::exec(*other, QStringLiteral("UPDATE NUMEROS SET TX_NOME = 'DE NOVO' WHERE ID = 502"));
-        commitAndRefresh(&m_db->connection);
-        QCOMPARE((*fresh)[QStringLiteral("TX_NOME")].asString(), QStringLiteral("DE NOVO"));
     }
 
     // A list read in part is read again, not kept, once the connection's reading has ended
@@ -927,7 +841,7 @@ private slots:
     }
 
     // Rows read from both ends while another user deletes and inserts rows between them: each
-    // row of the database once, in its order; the count follows what came.
+    // row the list held at its open once, in its order, until the refresh shows the others' work.
     void rowsChangedByOthersWhileTheMiddleIsUnread()
     {
         createNumbers(1000);
@@ -943,6 +857,11 @@ private slots:
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0500A')"));
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5001, 'N0600A')"));
 
+        QList<int> all(1000);
+        std::iota(all.begin(), all.end(), 1);
+        QCOMPARE(walk(*q), all);
+        QCOMPARE(q->recordCount(), 1000);
+        q->refresh();
         QCOMPARE(walk(*q), idsInOrder(QStringLiteral("TX_NOME")));
         QCOMPARE(q->recordCount(), 982);
     }
@@ -1015,13 +934,14 @@ private slots:
         q->next();
         QCOMPARE(id(*q), 5000);
 
-        // The row gone meanwhile: the same distance from the end.
+        // The row gone meanwhile: the row now at its place, the next one.
         q->moveBy(-1);
         QCOMPARE(id(*q), 996);
         db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID = 996"));
         commitAndRefresh(&m_db->connection);
         QCOMPARE(q->recordCount(), 998);
-        QCOMPARE(q->recNo(), 998 - 4);
+        QCOMPARE(id(*q), 5000);
+        QCOMPARE(q->recNo(), 998 - 3);
         QCOMPARE(walk(*q), idsInOrder(QStringLiteral("TX_NOME")));
     }
 
@@ -1072,16 +992,17 @@ private slots:
         }
         QVERIFY(!q->allFetched());
 
-        // Rows not read yet, changed by another user: the walk is what the database holds.
-        // Over a server the rows after the walk have come already, a batch ahead of it.
-        if (dstest::overServer())
-            QSKIP("a server sends the rows after the walk ahead of it");
+        // Rows not read yet, changed by another user: the walk is the list as it was opened,
+        // and the refresh shows the change.
         auto other = otherConnection();
         db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (100, 200, 900)"));
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5000, 'N0150A')"));
         db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (5002, 'N0950A')"));
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(before));
         QVERIFY(q->allFetched());
+        QCOMPARE(q->recordCount(), 1000);
+        q->refresh();
+        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
         QCOMPARE(q->recordCount(), 999);
     }
 
@@ -1124,52 +1045,31 @@ private slots:
     // database's, counted from whichever end the earlier jumps show it nearer, also after
     // another user deleted or added rows on either side meanwhile (the places counted before
     // no longer exact).
+    // Jumps far into a list find their rows at their places in the list as it was read, while
+    // another workstation adds, deletes and moves rows: those show at the next refresh.
     void jumpsAcrossTheListFindTheirPlaces_data()
     {
         QTest::addColumn<QString>("condition");
-        QTest::addColumn<QString>("placesMark");
         QTest::addColumn<bool>("readied");  // its jumps' statements prepared before the others write
-        const QString lugares = QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_LUGARES");
-        QTest::newRow("a whole table") << QString() << QString() << false;
-        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'") << QString() << false;
-        QTest::newRow("part of a table, its places marked") << QStringLiteral("WHERE TP_SIT = 'A'") << lugares << false;
-        QTest::newRow("part of a table, its places marked, jumps readied") << QStringLiteral("WHERE TP_SIT = 'A'") << lugares << true;
-        // (a database made before the table that marks them)
-        QTest::newRow("part of a table, its places' mark missing")
-            << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("SELECT COUNT(*) FROM LUGARES_AUSENTES") << false;
-        QTest::newRow("a whole table, traced") << QString() << QStringLiteral("table") << false;
-        QTest::newRow("part of a table, traced") << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("table") << false;
-        QTest::newRow("part of a table, traced, jumps readied") << QStringLiteral("WHERE TP_SIT = 'A'") << QStringLiteral("table") << true;
+        QTest::newRow("a whole table") << QString() << false;
+        QTest::newRow("part of a table") << QStringLiteral("WHERE TP_SIT = 'A'") << false;
+        QTest::newRow("part of a table, jumps readied") << QStringLiteral("WHERE TP_SIT = 'A'") << true;
     }
 
     void jumpsAcrossTheListFindTheirPlaces()
     {
         QFETCH(QString, condition);
-        QFETCH(QString, placesMark);
         QFETCH(bool, readied);
         createNamesWithTies();
-        // Each transaction that adds, deletes or moves a row leaves a row of its own.
-        if (placesMark.contains(QLatin1String("NUMEROS_LUGARES")))
-            traceNumbers(QStringLiteral("NUMEROS_LUGARES"), QStringLiteral("NOT UPDATING OR NEW.TX_NOME IS DISTINCT FROM OLD.TX_NOME "
-                                                                          "OR NEW.TP_SIT IS DISTINCT FROM OLD.TP_SIT"));
-        // Each transaction that writes the table leaves a row of its own.
-        if (placesMark == QLatin1String("table"))
-            traceNumbers(QStringLiteral("NUMEROS_RASTRO"));
         m_db->exec(QStringLiteral("UPDATE NUMEROS SET TP_SIT = 'X' WHERE MOD(ID, 7) = 0 AND ID NOT IN (120, 400, 505, 600, 720, 760, 830, 900)"));
-        auto whole = m_db->query(QStringLiteral("SELECT * FROM NUMEROS"));
-        whole->open();
-        QCOMPARE(whole->recordCount(), 1000);
         auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
-        if (placesMark == QLatin1String("table"))
-            Query::setTableTrace(QStringLiteral("NUMEROS"), QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
-        else if (!placesMark.isEmpty())
-            q->setPlacesMark(placesMark);
         q->open();
         if (readied)
             q->prepareJumps();
         QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));
         commitAndRefresh(&m_db->connection);  // as each activation of the window does
-        QCOMPARE(q->recordCount(), int(namedInOrder(condition).size()));
+        const QStringList order = tiesById(namedInOrder(condition));
+        QCOMPARE(q->recordCount(), int(order.size()));
         auto other = otherConnection();
         const QList<std::pair<int, QString>> jumps{
             {600, {}},
@@ -1187,169 +1087,17 @@ private slots:
             QVERIFY(q->locate(QStringLiteral("ID"), target));
             QCOMPARE(id(*q), target);
             // Rows of one name come in any order among themselves.
-            const QStringList order = tiesById(namedInOrder(condition));
             const QRegularExpression ofItsName(QRegularExpression::escape((*q)[QStringLiteral("TX_NOME")].asString())
                                                + QStringLiteral(":\\d+"));
             const int first = int(order.indexOf(ofItsName)), last = int(order.lastIndexOf(ofItsName));
             QVERIFY2(q->recNo() >= first + 1 && q->recNo() <= last + 1,
                      qPrintable(QStringLiteral("%1 at %2").arg(target).arg(q->recNo())));
+            QCOMPARE(q->recordCount(), int(order.size()));
         }
-        // Rows read before the changes stay as they were read until the list is refreshed.
+        QCOMPARE(tiesById(walkNamed(*q)), order);
+        // Refreshed, the list is what the database holds now.
         commitAndRefresh(&m_db->connection);
         QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
-    }
-
-    // Places counted under a mark are trusted while the mark stays: a row's place is counted
-    // from the nearest of them, up or down, not from the start. Once the mark changes, places
-    // are counted again.
-    void placesHoldWhileTheirMarkStays()
-    {
-        createNamesWithTies();
-        m_db->exec(QStringLiteral("CREATE TABLE MARCA (N INTEGER)"));
-        m_db->exec(QStringLiteral("INSERT INTO MARCA VALUES (1)"));
-        const QStringList order = tiesById(namedInOrder());
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
-        q->setPlacesMark(QStringLiteral("SELECT N FROM MARCA"));
-        q->open();
-        QVERIFY(q->locate(QStringLiteral("ID"), 600));
-        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0600:600")) + 1);
-        QVERIFY(q->locate(QStringLiteral("ID"), 900));
-        QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N0900:900")) + 1);
-        // Rows before them all deleted by another user, the mark left as it was: the places
-        // counted before still count them.
-        auto other = otherConnection();
-        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID BETWEEN 100 AND 109"));
-        for (const int target : {700, 400, 820}) {
-            QVERIFY(q->locate(QStringLiteral("ID"), target));
-            QCOMPARE(id(*q), target);
-            QCOMPARE(q->recNo(), order.indexOf(QStringLiteral("N%1:%2").arg(target, 4, 10, QLatin1Char('0')).arg(target)) + 1);
-        }
-        // The mark changed: the place is counted again.
-        db::Statement::exec(*other, QStringLiteral("UPDATE MARCA SET N = 2"));
-        QVERIFY(q->locate(QStringLiteral("ID"), 800));
-        QCOMPARE(q->recNo(), tiesById(namedInOrder()).indexOf(QStringLiteral("N0800:800")) + 1);
-        // Refreshed, the list is what the database holds.
-        commitAndRefresh(&m_db->connection);
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
-    }
-
-    // A row the list adds by itself, alone in its transaction, moves the trace only by that
-    // transaction's row: the places counted before are kept, shifted past the new row wherever
-    // it falls (among them, just before or on a counted name, without a name). Rows deleted by
-    // another workstation, which leave no trace here, show that the places were kept: they
-    // are still counted. Two rows added, or a row added to a table whose trace is the table's
-    // and not the list's, and the places are counted again.
-    void rowsAddedHereKeepThePlaces_data()
-    {
-        QTest::addColumn<QVariant>("name");
-        QTest::addColumn<bool>("twoRows");
-        QTest::addColumn<QString>("trace");
-        const QString list = QStringLiteral("list");
-        QTest::newRow("among the places") << QVariant(QStringLiteral("N0650A")) << false << list;
-        QTest::newRow("on a counted name") << QVariant(QStringLiteral("N0300")) << false << list;
-        QTest::newRow("just before a counted name") << QVariant(QStringLiteral("N0599A")) << false << list;
-        QTest::newRow("before every place") << QVariant(QStringLiteral("A")) << false << list;
-        QTest::newRow("after every place") << QVariant(QStringLiteral("Z")) << false << list;
-        QTest::newRow("without a name") << QVariant() << false << list;
-        QTest::newRow("two rows") << QVariant(QStringLiteral("N0650A")) << true << list;
-        // (the row is not one of the list's, which the table's trace cannot tell)
-        QTest::newRow("the table's trace") << QVariant(QStringLiteral("N0650A")) << false << QStringLiteral("table");
-    }
-
-    void rowsAddedHereKeepThePlaces()
-    {
-        QFETCH(QVariant, name);
-        QFETCH(bool, twoRows);
-        QFETCH(QString, trace);
-        createNamesWithTies();
-        const QString traceOf = QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM NUMEROS_RASTRO");
-        traceNumbers(QStringLiteral("NUMEROS_RASTRO"), QStringLiteral("NOT DELETING"));
-        const bool ofTheTable = trace == QLatin1String("table");
-        const QString condition = ofTheTable ? QStringLiteral("WHERE TP_SIT = 'A'") : QString();
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS %1 ORDER BY TX_NOME").arg(condition));
-        if (ofTheTable)
-            Query::setTableTrace(QStringLiteral("NUMEROS"), traceOf);
-        else
-            q->setPlacesMark(traceOf);
-        q->open();
-        for (const int target : {600, 900, 300, 820})
-            QVERIFY(q->locate(QStringLiteral("ID"), target));
-        auto other = otherConnection();
-        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID BETWEEN 100 AND 109"));
-        const auto add = [&](int id, const QVariant &value) {
-            q->append();
-            (*q)[QStringLiteral("ID")].setAsInteger(id);
-            if (!value.isNull())
-                (*q)[QStringLiteral("TX_NOME")].setAsString(value.toString());
-            if (ofTheTable)
-                (*q)[QStringLiteral("TP_SIT")].setAsString(QStringLiteral("X"));
-            q->post();
-        };
-        add(5000, name);
-        if (twoRows)
-            add(5001, QStringLiteral("N0001"));
-        // Kept places still count the ten rows deleted before these.
-        const int deletedBefore = twoRows || ofTheTable ? 0 : 10;
-        for (const int target : {700, 400, 200}) {
-            QVERIFY(q->locate(QStringLiteral("ID"), target));
-            QCOMPARE(id(*q), target);
-            const QString row = QStringLiteral("N%1:%2").arg(target, 4, 10, QLatin1Char('0')).arg(target);
-            QCOMPARE(q->recNo(), tiesById(namedInOrder(condition)).indexOf(row) + 1 + deletedBefore);
-        }
-        // Another workstation's row moves the trace: places are counted again.
-        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (6000, 'N0700A')"));
-        QVERIFY(q->locate(QStringLiteral("ID"), 520));
-        QCOMPARE(q->recNo(), tiesById(namedInOrder(condition)).indexOf(QStringLiteral("N0520:520")) + 1);
-        commitAndRefresh(&m_db->connection);
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder(condition)));
-    }
-
-    // A list counted under its places' mark places a row near its end from there: the rows
-    // counted, less those from the row on. The count holds while the mark does, followed past
-    // a row the list adds by itself; rows deleted by another workstation, which leave no trace
-    // here, show which end was counted from. A row near the start is counted from the start.
-    // Where the row falls is guessed from the list's highest name, read only where an index
-    // gives it: without one every row would be read for it, and rows are counted from the start.
-    void aCountedListPlacesRowsFromTheNearerEnd_data()
-    {
-        QTest::addColumn<bool>("descendingIndex");
-        QTest::newRow("names indexed both ways") << true;
-        QTest::newRow("no index for the highest name") << false;
-    }
-
-    void aCountedListPlacesRowsFromTheNearerEnd()
-    {
-        QFETCH(bool, descendingIndex);
-        createNamesWithTies();
-        if (!descendingIndex)
-            m_db->exec(QStringLiteral("DROP INDEX IX_NUMEROS_NOME_D"));
-        traceNumbers(QStringLiteral("NUMEROS_RASTRO"), QStringLiteral("NOT DELETING"));
-        auto q = m_db->query(QStringLiteral("SELECT * FROM NUMEROS ORDER BY TX_NOME"));
-        q->setPlacesMark(QStringLiteral("SELECT COUNT(*), MAX(ID_TRANSACAO), SUM(ID_TRANSACAO) FROM NUMEROS_RASTRO"));
-        q->open();
-        QCOMPARE(q->recordCount(), 1000);
-        q->append();
-        (*q)[QStringLiteral("ID")].setAsInteger(5000);
-        (*q)[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("N0950A"));
-        q->post();
-        auto other = otherConnection();
-        db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID BETWEEN 100 AND 109"));
-        const auto placeOf = [&](int target) {
-            return tiesById(namedInOrder()).indexOf(QStringLiteral("N%1:%2").arg(target, 4, 10, QLatin1Char('0')).arg(target)) + 1;
-        };
-        QVERIFY(q->locate(QStringLiteral("ID"), 900));
-        QCOMPARE(id(*q), 900);
-        QCOMPARE(q->recNo(), placeOf(900) + (descendingIndex ? 10 : 0));
-        QVERIFY(q->locate(QStringLiteral("ID"), 150));
-        QCOMPARE(id(*q), 150);
-        QCOMPARE(q->recNo(), placeOf(150));
-        // Another workstation's row moves the trace: the rows counted no longer hold.
-        db::Statement::exec(*other, QStringLiteral("INSERT INTO NUMEROS (ID, TX_NOME) VALUES (6000, 'N0700A')"));
-        QVERIFY(q->locate(QStringLiteral("ID"), 850));
-        QCOMPARE(id(*q), 850);
-        QCOMPARE(q->recNo(), placeOf(850));
-        commitAndRefresh(&m_db->connection);
-        QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
     }
 
     // The same jump, then the first rows, "Último", and a jump to another row in the middle.
@@ -1450,8 +1198,12 @@ private slots:
         QCOMPARE(q->recNo(), last + 2);
         QCOMPARE((*q)[QStringLiteral("TX_NOME")].asString(), order.at(last + 1).section(QLatin1Char(':'), 0, 0));
 
-        // Others' work after the refresh among the rows not read yet, then the whole walk.
+        // Others' work after the refresh among the rows not read yet: the walk is the list as
+        // the refresh read it, until the next one.
         db::Statement::exec(*other, QStringLiteral("DELETE FROM NUMEROS WHERE ID IN (100, 950)"));
+        QCOMPARE(tiesById(walkNamed(*q)), order);
+        QCOMPARE(q->recordCount(), 999);
+        q->refresh();
         QCOMPARE(tiesById(walkNamed(*q)), tiesById(namedInOrder()));
         QCOMPARE(q->recordCount(), 997);
     }

@@ -4,84 +4,14 @@
 #include "dataset/DataSource.h"
 #include "dataset/FilterExpression.h"
 
+#include "dataset/DatasetDetail.h"
+
 #include <QDateTime>
 #include <algorithm>
-#include <atomic>
 
 namespace ds {
 
-namespace {
-
-// Rows asked of the store at a time: few at first, more while a walk goes on.
-constexpr int firstBatch = 64;
-// Lists holding at least so many rows are marked, to be kept at a refresh when their rows
-// did not change (fewer are read again at less than the cost of marking them).
-constexpr int keptRows = 4 * firstBatch;
-constexpr int largestBatch = 4096;
-
-// Any change of any dataset's rows makes the cached calculated values of every dataset
-// stale (a lookup field may read the changed rows); rows remember the generation they
-// were calculated in.
-std::atomic<quint64> g_generation{1};
-
-void bumpGeneration() { ++g_generation; }
-
-QString canonicalKey(const QVariant &v)
-{
-    if (!v.isValid())
-        return QStringLiteral("\x01");
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QDateTime: {
-        // A calendar value: its day and time, whatever time zone it carries.
-        const QDateTime dt = v.toDateTime();
-        return QString::number(dt.date().toJulianDay()) + QLatin1Char('T') + QString::number(dt.time().msecsSinceStartOfDay());
-    }
-    default:
-        if (v.metaType().id() == qMetaTypeId<core::Money>())
-            return QString::number(v.value<core::Money>().toDouble(), 'g', 17);
-        return v.toString();
-    }
-}
-
-// One text standing for the values of several fields, to find rows by key in a hash.
-QString keyText(const QVariantList &values)
-{
-    QStringList parts;
-    for (const QVariant &v : values)
-        parts << canonicalKey(v);
-    return parts.join(QChar(0x1F));
-}
-
-// Values of one field's type; null equals null only.
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    if (!a.isValid() || !b.isValid())
-        return a.isValid() == b.isValid();
-    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime) {
-        const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x.date() == y.date() && x.time() == y.time();
-    }
-    return a == b;
-}
-
-bool isText(const Field *f) { return f->dataType() == FieldType::String || f->dataType() == FieldType::Memo; }
-
-// Restores a pointer member when leaving a scope (also by exception).
-template <typename T>
-struct Restore {
-    T &ref;
-    T saved;
-    explicit Restore(T &r) : ref(r), saved(r) {}
-    ~Restore() { ref = saved; }
-};
-
-} // namespace
+using namespace detail;
 
 Dataset::Dataset(QObject *parent) : QObject(parent) {}
 
@@ -419,16 +349,15 @@ void Dataset::open()
         return;
     run(beforeOpen);
     QList<Row> rows;
-    endGap();
-    m_freshMark = m_countMark = m_placesMark = m_rowsMark = QVariant();
+    resetReading();
     m_touchedKeys.clear();
     m_pendingIds.clear();
-    m_countHint = -1;
     m_countTold = false;
     m_fetchBatch = 0;
     offerFilterToStore();
     openData(rows, firstBatch);
     m_allFetched = !rowsPending();
+    m_snapshotPlaced = int(rows.size());
     takeRows(std::move(rows));
     try {
         rebuildView();
@@ -489,11 +418,9 @@ void Dataset::close()
     m_rows.clear();
     m_view.clear();
     m_allFetched = true;
-    endGap();
+    resetReading();
     m_touchedKeys.clear();
     m_pendingIds.clear();
-    m_countHint = -1;
-    m_rowsMark = QVariant();
     m_current = -1;
     m_buffer = Row();
     m_before = Row();
@@ -528,12 +455,14 @@ bool Dataset::refreshCurrentRow()
     for (const Field *k : keys)
         keyValues << held.values.value(k->m_index);
     QList<Row> found;
-    if (!findRows(keys, keyValues, found) || found.isEmpty())
+    if (!findRows(keys, keyValues, found, true) || found.isEmpty())
         return false;
     const Row before = held;
     held = std::move(found.first());
     held.id = before.id;
+    held.own = before.own;
     held.calculated = 0;
+    rowChanged(before, held);
     // As a post does: the row keeps its place; indexes of the rows follow its new values.
     if (m_sortFields.isEmpty())
         indexRowWritten(before, held, m_current, false);
@@ -542,623 +471,6 @@ bool Dataset::refreshCurrentRow()
     bumpGeneration();
     notifyDataSetChanged();
     return true;
-}
-
-void Dataset::reopenKeepingIds(int firstRows)
-{
-    // Rows read again keep their identity by key, so that the current row and the
-    // bookmarks taken before still find them.
-    const QList<Field *> keys = keyFieldList();
-    QHash<QString, quint64> idsByKey;
-    if (!keys.isEmpty()) {
-        idsByKey.reserve(m_rows.size());
-        for (const Row &r : std::as_const(m_rows))
-            if (!r.placeholder)
-                idsByKey.insert(rowKey(r, keys), r.id);
-    }
-    endGap();
-    QList<Row> rows = m_rows;
-    m_touchedKeys.clear();
-    m_countHint = -1;
-    m_countTold = false;
-    m_fetchBatch = 0;
-    openData(rows, firstRows);
-    m_allFetched = !rowsPending();
-    if (!keys.isEmpty()) {
-        for (Row &r : rows)
-            if (r.id == 0)
-                r.id = idsByKey.take(rowKey(r, keys));
-    }
-    m_pendingIds = m_allFetched ? QHash<QString, quint64>() : std::move(idsByKey);
-    takeRows(std::move(rows));
-    try {
-        rebuildView(firstRows > 0);
-    } catch (...) {
-        m_view.clear();
-        m_current = -1;
-        m_eof = true;
-        notifyDataSetChanged();
-        throw;
-    }
-}
-
-void Dataset::reload(bool keepPosition)
-{
-    // A list holding many rows is kept as it is while the store marks its rows as they were
-    // before it read them: what it holds is what the store holds, its readings go on where
-    // they were, and its current row stays. Otherwise it is read again, and the mark taken
-    // before that serves the next refresh. (A filter applied here may pass other rows once
-    // values other datasets give them change: such a list is always read again.)
-    const bool marked = keepPosition && !filteredInMemory() && m_rows.size() >= keptRows;
-    const QVariant rowsMarkBefore = std::exchange(m_rowsMark, QVariant());
-    if (marked) {
-        m_rowsMark = rowsMark(int(m_rows.size()));
-        if (m_rowsMark.isValid() && m_rowsMark == rowsMarkBefore) {
-            // Values other datasets give them (lookups, calculated fields) are taken again.
-            for (Row &r : m_rows)
-                r.calculated = 0;
-            notifyDataSetChanged();
-            return;
-        }
-    }
-    const QList<Field *> keys = keyFieldList();
-    const bool onRow = m_current >= 0 && m_current < m_view.size();
-    const quint64 currentId = onRow ? m_rows[m_view[m_current]].id : 0;
-    const Row currentRow = onRow ? m_rows[m_view[m_current]] : Row();
-    const int oldPos = m_current;
-    // A row nearer the end of the rows than their start is sought from the end: the rows
-    // before it are not read to find it again.
-    const bool wholeView = !m_middle && (m_allFetched || m_gap > 0 || m_tailRows > 0);
-    const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
-    const bool seekFromEnd = keepPosition && !keys.isEmpty() && fromEnd >= 0 && fromEnd < oldPos;
-    const QVariant placesMark = std::exchange(m_placesMark, QVariant());
-    const QVariant countMark = std::exchange(m_countMark, QVariant());
-    const int countHint = m_countHint;
-    // A row far from the first ones is found again from the end or by its key: the first
-    // rows are not read for it, only when the list is walked back to them.
-    const bool farRow = keepPosition && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch;
-    const bool farFromStart = farRow && !m_allFetched && storeOrdersRows();
-    reopenKeepingIds(farFromStart ? 0 : firstBatch);
-    // The store's rows marked before anything is counted again: what was counted under the
-    // same mark holds. Only where counting would follow otherwise: the rows were counted, or
-    // the row is far from the first ones (a list whose rows all came at once counts nothing).
-    const bool wouldCount = countHint >= 0 || oldPos >= 2 * firstBatch;
-    m_freshMark = keepPosition && !m_allFetched && wouldCount ? storeMark() : QVariant();
-    const auto unchangedSince = [&](const QVariant &mark) { return mark.isValid() && mark == m_freshMark; };
-    if (unchangedSince(countMark) && countHint >= 0 && !m_allFetched) {
-        m_countHint = countHint;
-        m_countMark = countMark;
-    }
-    if (keepPosition && (!m_view.isEmpty() || farFromStart)) {
-        // The row that was current, read as far as needed to find it; else the same position.
-        int found = -1;
-        const auto fromTheEnd = [&] {
-            if (!reachEnd(fromEnd + firstBatch))
-                return;
-            for (int i = int(m_view.size()) - 1; found < 0 && currentId != 0 && i >= 0 && !inGap(i); --i)
-                if (m_rows[m_view[i]].id == currentId)
-                    found = i;
-            if (found < 0) {
-                found = qMax(0, int(m_view.size()) - 1 - fromEnd);
-                viewHas(found);
-                found = qBound(0, found, int(m_view.size()) - 1);
-            }
-        };
-        const bool nearTheEnd = seekFromEnd && fromEnd < 2 * firstBatch;
-        if (nearTheEnd)
-            fromTheEnd();
-        // A row far from both ends is read again by its key, with the rows around it only.
-        if (found < 0 && farRow) {
-            for (int i = 0; found < 0 && i < m_view.size(); ++i)
-                if (m_rows[m_view[i]].id == currentId)
-                    found = i;
-            if (found < 0) {
-                // The store unchanged since the places were counted: the row is where it was,
-                // and the rows before it are not counted again.
-                const int before = unchangedSince(placesMark) ? oldPos : -1;
-                found = readAround(currentRow, before);
-                if (before >= 0 && found >= 0)
-                    m_placesMark = placesMark;
-            }
-        }
-        if (found < 0 && seekFromEnd && !nearTheEnd)
-            fromTheEnd();
-        for (int i = 0; found < 0 && currentId != 0 && viewHas(i); ++i)
-            if (m_rows[m_view[i]].id == currentId)
-                found = i;
-        if (found < 0 && viewHas(0)) {
-            viewHas(qMax(oldPos, 0));
-            found = qBound(0, oldPos, int(m_view.size()) - 1);
-        }
-        m_current = m_view.isEmpty() ? -1 : found;
-        m_bof = m_current <= 0;
-        m_eof = m_view.isEmpty();
-    }
-    notifyDataSetChanged();
-    if (!keepPosition && !isEmpty())
-        run(afterScroll);
-}
-
-// ---------------------------------------------------------------- fetching
-
-void Dataset::storeRow(Row &&row, quint64 id)
-{
-    row.id = m_nextRowId++;
-    if (id != 0)
-        row.id = id;
-    row.values.resize(int(m_fields.size()));
-    row.values.pack();
-    row.calculated = 0;
-    m_rows.append(std::move(row));
-}
-
-void Dataset::fetchMore(int count)
-{
-    if (m_allFetched)
-        return;
-    QList<Row> rows;
-    fetchRows(rows, count);
-    if (rows.isEmpty() || !rowsPending())
-        m_allFetched = true;
-    if (m_middle) {
-        // The rows from the row read around on: after every row of the view.
-        const QList<Field *> keys = keyFieldList();
-        for (Row &r : rows) {
-            const QString key = rowKey(r, keys);
-            if (m_touchedKeys.remove(key) || m_heldKeys.contains(key))
-                continue;
-            m_heldKeys.insert(key);
-            m_aroundKeys.insert(key);
-            const quint64 id = m_pendingIds.take(key);
-            storeRow(std::move(r), id);
-            m_view.append(int(m_rows.size()) - 1);
-            ++m_tailRows;
-        }
-        if (m_allFetched) {
-            finishBefore();
-            fetchFinished();
-        }
-        return;
-    }
-    const bool twoEnds = m_gap > 0 || m_tailRows > 0;
-    const QList<Field *> keys = m_touchedKeys.isEmpty() && m_pendingIds.isEmpty() && !twoEnds ? QList<Field *>() : keyFieldList();
-    for (Row &r : rows) {
-        quint64 id = 0;
-        QString key;
-        if (!keys.isEmpty()) {
-            key = rowKey(r, keys);
-            if (m_touchedKeys.remove(key))
-                continue;  // written here after the open: the row we hold is the newer one
-            if (twoEnds && m_heldKeys.contains(key))
-                continue;  // read from the end already
-            id = m_pendingIds.take(key);
-        }
-        if (twoEnds) {
-            // The first placeholder takes the row; with none left (rows added meanwhile) it
-            // goes before the rows read from the end.
-            m_heldKeys.insert(key);
-            placeAtGapStart(std::move(r), id);
-            continue;
-        }
-        storeRow(std::move(r), id);
-        const int index = int(m_rows.size()) - 1;
-        if (passesFilter(index))
-            m_view.append(index);
-    }
-    if (m_allFetched)
-        fetchFinished();
-}
-
-void Dataset::fetchFinished()
-{
-    endGap();
-    m_touchedKeys.clear();
-    m_pendingIds.clear();
-    const bool told = m_countTold && m_countHint != int(m_view.size());
-    m_countHint = -1;
-    m_countTold = false;
-    if (told) {
-        // The count given to the controls was not the count of the rows that came: they
-        // take the rows afresh, once the work that fetched them is over.
-        QMetaObject::invokeMethod(this, [this] { if (active()) notifyDataSetChanged(); }, Qt::QueuedConnection);
-    }
-}
-
-bool Dataset::viewHas(int viewIndex)
-{
-    // A placeholder is read from the nearer end.
-    while (inGap(viewIndex)) {
-        const int start = gapStart();
-        const int end = start + m_gap;
-        if (m_fromEndOpen && end - viewIndex <= viewIndex - start) {
-            fetchMoreFromEnd(qMax(firstBatch, end - viewIndex));
-        } else if (m_middle) {
-            fetchMoreFromStart(qMax(firstBatch, viewIndex + 1 - start));
-        } else {
-            m_fetchBatch = m_fetchBatch == 0 ? firstBatch : qMin(m_fetchBatch * 2, largestBatch);
-            fetchMore(qMax(m_fetchBatch, viewIndex + 1 - start));
-        }
-    }
-    while (viewIndex >= m_view.size() && !m_allFetched) {
-        m_fetchBatch = m_fetchBatch == 0 ? firstBatch : qMin(m_fetchBatch * 2, largestBatch);
-        fetchMore(qMax(m_fetchBatch, viewIndex + 1 - int(m_view.size())));
-    }
-    return viewIndex < m_view.size();
-}
-
-void Dataset::fetchAll()
-{
-    while (!m_allFetched)
-        fetchMore(largestBatch);
-}
-
-bool Dataset::isEmpty() const
-{
-    return !const_cast<Dataset *>(this)->viewHas(0);
-}
-
-int Dataset::recordCount() const
-{
-    auto *self = const_cast<Dataset *>(this);
-    if (!m_allFetched && !filteredInMemory()) {
-        if (m_countHint < 0)
-            self->countMarked();
-        if (m_countHint >= 0) {
-            self->m_countTold = true;
-            return qMax(m_countHint, int(m_view.size()));
-        }
-    }
-    self->fetchAll();
-    return int(m_view.size());
-}
-
-int Dataset::countMarked()
-{
-    m_countHint = countRows();
-    m_countMark = m_countHint >= 0 ? m_freshMark : QVariant();
-    return m_countHint;
-}
-
-void Dataset::rememberTouched(const Row &row)
-{
-    if (m_allFetched)
-        return;
-    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty()) {
-        m_touchedKeys.insert(rowKey(row, keys));
-        if (m_gap > 0 || m_tailRows > 0 || m_middle)
-            m_heldKeys.insert(rowKey(row, keys));
-    }
-}
-
-bool Dataset::storeOrdersUnread() const
-{
-    return !m_allFetched && storeOrdersRows();
-}
-
-bool Dataset::storeOrdersRows() const
-{
-    return !filteredInMemory() && m_sortFields.isEmpty();
-}
-
-bool Dataset::canReachEnd() const
-{
-    return storeOrdersUnread() && !keyFieldList().isEmpty();
-}
-
-bool Dataset::reachEnd(int count)
-{
-    if (m_middle)
-        return false;
-    if (m_gap > 0 || m_tailRows > 0)
-        return true;
-    if (!canReachEnd())
-        return false;
-    const int total = countRows();
-    const int held = int(m_view.size());
-    if (total < 0 || total - held <= count)
-        return false;  // what is left is soon read
-    if (!openFromEnd())
-        return false;
-    QList<Row> rows;
-    try {
-        fetchRowsFromEnd(rows, count);
-    } catch (...) {
-        closeFromEnd();
-        throw;
-    }
-    const QList<Field *> keys = keyFieldList();
-    QSet<QString> heldKeys;
-    heldKeys.reserve(m_rows.size() + rows.size());
-    for (const Row &r : std::as_const(m_rows))
-        heldKeys.insert(rowKey(r, keys));
-    QList<Row> tail;
-    for (Row &r : rows) {
-        const QString key = rowKey(r, keys);
-        if (heldKeys.contains(key) || m_touchedKeys.contains(key))
-            continue;
-        heldKeys.insert(key);
-        r.id = m_pendingIds.take(key);
-        tail.prepend(std::move(r));
-    }
-    if (tail.isEmpty()) {
-        closeFromEnd();
-        return false;
-    }
-    m_heldKeys = std::move(heldKeys);
-    m_fromEndOpen = rows.size() >= count;
-    if (!m_fromEndOpen)
-        closeFromEnd();
-    m_gap = qMax(0, total - held - int(tail.size()));
-    m_rows.reserve(m_rows.size() + m_gap + tail.size());
-    m_view.reserve(m_view.size() + m_gap + tail.size());
-    appendPlaceholders(m_gap);
-    for (Row &r : tail) {
-        const quint64 id = r.id;
-        storeRow(std::move(r), id);
-        m_view.append(int(m_rows.size()) - 1);
-    }
-    m_tailRows = int(tail.size());
-    m_countHint = qMax(total, int(m_view.size()));
-    m_countMark = m_freshMark;
-    invalidateIndexes();
-    return true;
-}
-
-void Dataset::appendPlaceholders(int count)
-{
-    // Tens of thousands at a jump far down a long list: grown once, not row by row (and
-    // never to the exact size, which would make the next jumps grow it again each time).
-    const auto grow = [count](auto &list) {
-        if (list.size() + count > list.capacity())
-            list.reserve(qMax(list.size() + count, 2 * list.capacity()));
-    };
-    grow(m_rows);
-    grow(m_view);
-    for (int i = 0; i < count; ++i) {
-        Row placeholder;
-        placeholder.id = m_nextRowId++;
-        placeholder.placeholder = true;
-        m_rows.append(std::move(placeholder));
-        m_view.append(int(m_rows.size()) - 1);
-    }
-}
-
-int Dataset::readAround(const Row &target, int knownBefore)
-{
-    if (m_middle || m_gap > 0 || m_tailRows > 0 || !canReachEnd())
-        return -1;
-    const QList<Field *> keys = keyFieldList();
-    // The row as the store holds it now: its place follows its values there. A row gone
-    // meanwhile leaves its neighbours where it was.
-    Row row = target;
-    QVariantList keyValues;
-    for (const Field *k : keys)
-        keyValues << target.values.value(k->m_index);
-    if (QList<Row> found; findRows(keys, keyValues, found) && !found.isEmpty())
-        row = found.first();
-    const int held = int(m_view.size());
-    const int before = knownBefore >= 0 ? knownBefore : countBefore(row);
-    if (before < held + firstBatch)
-        return -1;  // as near as the rows read: they are read on to it
-    const bool startOpen = rowsPending();
-    QSet<QString> heldKeys;
-    heldKeys.reserve(m_rows.size() + firstBatch);
-    for (const Row &r : std::as_const(m_rows))
-        heldKeys.insert(rowKey(r, keys));
-    if (!openAround(row))
-        return -1;
-    m_heldKeys = std::move(heldKeys);
-    m_middle = true;
-    m_fromStartOpen = startOpen;
-    m_fromEndOpen = true;
-    m_allFetched = false;
-    m_fetchBatch = 0;
-    m_gap = before - held;
-    m_tailRows = 0;
-    appendPlaceholders(m_gap);
-    invalidateIndexes();
-    if (knownBefore < 0)
-        m_placesMark = m_freshMark;
-    const int from = int(m_view.size());
-    const QString key = rowKey(row, keys);
-    for (int i = from; i < from + largestBatch && viewHas(i); ++i)
-        if (rowKey(m_rows[m_view[i]], keys) == key)
-            return i;
-    // (the view may have lost the places of rows gone meanwhile)
-    return viewHas(from) ? from : int(m_view.size()) - 1;
-}
-
-void Dataset::fetchMoreFromStart(int count)
-{
-    if (!m_fromStartOpen) {
-        endGap();
-        return;
-    }
-    // The first reading goes on up to the rows read around the row: rows the reading
-    // backwards gave are skipped, rows added meanwhile put where the two readings meet.
-    QList<Row> rows;
-    fetchRowsFromStart(rows, count);
-    const QList<Field *> keys = keyFieldList();
-    bool met = rows.size() < count;
-    for (Row &r : rows) {
-        const QString key = rowKey(r, keys);
-        if (m_aroundKeys.contains(key)) {
-            met = true;
-            break;
-        }
-        if (m_heldKeys.contains(key))
-            continue;
-        m_heldKeys.insert(key);
-        placeAtGapStart(std::move(r), m_pendingIds.take(key));
-    }
-    if (met)
-        endGap();  // every row before them read: places left are rows gone meanwhile
-}
-
-void Dataset::finishBefore()
-{
-    while (m_middle)
-        fetchMoreFromStart(largestBatch);
-}
-
-void Dataset::placeAtGapStart(Row &&row, quint64 id)
-{
-    const int at = gapStart();
-    if (m_gap > 0) {
-        fillPlaceholder(at, std::move(row), id);
-        --m_gap;
-        return;
-    }
-    storeRow(std::move(row), id);
-    m_view.insert(at, int(m_rows.size()) - 1);
-    if (m_current >= at)
-        ++m_current;
-    invalidateIndexes();
-}
-
-void Dataset::fillPlaceholder(int viewPos, Row &&row, quint64 id)
-{
-    Row &slot = m_rows[m_view[viewPos]];
-    const quint64 slotId = slot.id;
-    slot = std::move(row);
-    slot.id = id != 0 ? id : slotId;  // a row read again keeps the identity it had
-    slot.values.resize(int(m_fields.size()));
-    slot.values.pack();
-    slot.calculated = 0;
-}
-
-void Dataset::fetchMoreFromEnd(int count)
-{
-    if (m_middle) {
-        // Backwards from the row read around, up to the rows the first reading gave.
-        if (!m_fromEndOpen || m_gap == 0)
-            return;
-        QList<Row> rows;
-        fetchRowsFromEnd(rows, count);
-        const QList<Field *> keys = keyFieldList();
-        bool met = rows.size() < count;
-        for (Row &r : rows) {
-            const QString key = rowKey(r, keys);
-            if (m_gap == 0 || m_heldKeys.contains(key)) {
-                met = true;
-                break;
-            }
-            m_heldKeys.insert(key);
-            fillPlaceholder(gapStart() + m_gap - 1, std::move(r), m_pendingIds.take(key));
-            --m_gap;
-            ++m_tailRows;
-        }
-        if (met || m_gap == 0) {
-            closeFromEnd();
-            m_fromEndOpen = false;
-        }
-        return;
-    }
-    if (!m_fromEndOpen || m_gap == 0)
-        return;
-    QList<Row> rows;
-    fetchRowsFromEnd(rows, count);
-    const QList<Field *> keys = keyFieldList();
-    bool placed = false;
-    for (Row &r : rows) {
-        if (m_gap == 0)
-            break;
-        const QString key = rowKey(r, keys);
-        if (m_heldKeys.contains(key))
-            continue;
-        m_heldKeys.insert(key);
-        fillPlaceholder(gapStart() + m_gap - 1, std::move(r), m_pendingIds.take(key));
-        --m_gap;
-        ++m_tailRows;
-        placed = true;
-    }
-    // The end met the rows read from the start, or ran out: the start reads the rest.
-    if (rows.size() < count || !placed || m_gap == 0) {
-        closeFromEnd();
-        m_fromEndOpen = false;
-    }
-}
-
-void Dataset::endGap()
-{
-    if (m_fromEndOpen)
-        closeFromEnd();
-    m_fromEndOpen = false;
-    if (m_fromStartOpen)
-        closeFromStart();
-    m_fromStartOpen = false;
-    m_middle = false;
-    m_aroundKeys.clear();
-    if (m_gap > 0 && gapStart() >= 0)  // (rows already dropped by a close: nothing to take out)
-        dropViewRows(gapStart(), m_gap);  // rows counted that never came (deleted meanwhile)
-    m_gap = 0;
-    m_tailRows = 0;
-    m_heldKeys.clear();
-}
-
-void Dataset::dropViewRows(int at, int count)
-{
-    QVector<bool> drop(m_rows.size(), false);
-    for (int i = at; i < at + count; ++i)
-        drop[m_view[i]] = true;
-    m_view.remove(at, count);
-    if (m_current >= at + count)
-        m_current -= count;
-    else if (m_current >= at)
-        m_current = qMin(at, int(m_view.size()) - 1);
-    QVector<int> newIndex(m_rows.size(), -1);
-    QList<Row> kept;
-    kept.reserve(m_rows.size() - count);
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (!drop[i]) {
-            newIndex[i] = int(kept.size());
-            kept.append(std::move(m_rows[i]));
-        }
-    m_rows = std::move(kept);
-    for (int &v : m_view)
-        v = newIndex[v];
-    invalidateIndexes();
-}
-
-bool Dataset::backToTheFirstRows()
-{
-    if (!m_middle || !m_fromStartOpen || !leaveAround())
-        return false;
-    // The rows after those read from the start go; read again, they keep their identity.
-    const QList<Field *> keys = keyFieldList();
-    const int head = gapStart();
-    for (int i = head; i < m_view.size(); ++i)
-        if (const Row &r = m_rows[m_view[i]]; !r.placeholder) {
-            const QString key = rowKey(r, keys);
-            m_pendingIds.insert(key, r.id);
-            m_touchedKeys.remove(key);  // what was written here is read back from the store
-        }
-    dropViewRows(head, int(m_view.size()) - head);
-    m_gap = 0;
-    m_tailRows = 0;
-    m_fromStartOpen = false;  // the first reading is the reading again, not closed
-    m_fromEndOpen = false;    // (closed with the reading around)
-    endGap();
-    m_allFetched = false;
-    m_fetchBatch = 0;
-    return true;
-}
-
-void Dataset::viewRowInserted(int viewPos, const Row &row)
-{
-    if (m_gap == 0 && m_tailRows == 0)
-        return;
-    const int start = int(m_view.size()) - 1 - m_tailRows - m_gap;  // before the row came
-    if (viewPos > start && viewPos >= start + m_gap)
-        ++m_tailRows;
-    if (const QList<Field *> keys = keyFieldList(); !keys.isEmpty())
-        m_heldKeys.insert(rowKey(row, keys));
-}
-
-void Dataset::viewRowRemoved(int viewPos)
-{
-    if ((m_gap > 0 || m_tailRows > 0) && viewPos >= gapStart() + m_gap && m_tailRows > 0)
-        --m_tailRows;
 }
 
 // ---------------------------------------------------------------- filter and view
@@ -1266,7 +578,7 @@ bool Dataset::passesFilter(int rowIndex)
 
 void Dataset::rebuildView(bool readFirstRows)
 {
-    if ((m_gap > 0 || m_middle) && filteredInMemory())
+    if (!m_gaps.isEmpty() && filteredInMemory())
         fetchAll();  // a placeholder cannot be filtered
     QVector<int> view;
     view.reserve(m_rows.size());
@@ -1363,16 +675,15 @@ void Dataset::forgetRow(quint64 rowId)
         const int index = m_view[v];
         if (m_rows[index].id != rowId)
             continue;
-        viewRowRemoved(v);
+        const Row row = m_rows[index];
         m_rows.removeAt(index);
         m_view.removeAt(v);
         for (int &i : m_view)
             if (i > index)
                 --i;
+        rowDeleted(row, v);
         if (!editing() && (m_current > v || m_current >= m_view.size()))
             --m_current;
-        if (m_countHint >= 0)
-            --m_countHint;
         m_bof = m_current <= 0;
         m_eof = m_view.isEmpty();
         invalidateIndexes();
@@ -1403,13 +714,11 @@ void Dataset::reinstateRow(const Row &row, int viewPos)
     m_rows.last().calculated = 0;
     const int at = qBound(0, viewPos, int(m_view.size()));
     m_view.insert(at, int(m_rows.size()) - 1);
-    viewRowInserted(at, m_rows.last());
+    rowAdded(at);
     if (!editing() && m_current >= at)
         ++m_current;
     if (m_current < 0)
         m_current = at;
-    if (m_countHint >= 0)
-        ++m_countHint;
     m_bof = m_current <= 0;
     m_eof = false;
     invalidateIndexes();
@@ -1549,9 +858,6 @@ void Dataset::last()
     checkBrowseMode();
     run(beforeScroll);
     // The last rows are read from the end, when the store can: not every row before them.
-    // Rows read around one in the middle are read again from the start for it.
-    if (m_middle && !backToTheFirstRows())
-        reopenKeepingIds(firstBatch);
     if (!reachEnd(firstBatch))
         fetchAll();
     moveTo(int(m_view.size()) - 1, m_view.isEmpty(), true);
@@ -1570,8 +876,9 @@ int Dataset::moveBy(int distance)
     if ((distance > 0 && !m_eof) || (distance < 0 && !m_bof)) {
         m_bof = m_eof = false;
         const int target = m_current + distance;
-        if (target >= 0)
-            viewHas(target);
+        viewHas(qMax(target, 0));
+        if (target >= m_view.size() && !m_view.isEmpty())
+            viewHas(int(m_view.size()) - 1);  // (the last row may not be read yet)
         if (m_view.isEmpty()) {
             m_bof = m_eof = true;
         } else if (target >= m_view.size()) {
@@ -1678,41 +985,18 @@ bool Dataset::locate(const QString &fieldNames, const QVariantList &values, Loca
             scrollTo(found);
         return found >= 0;
     }
-    // A value no row holds is told by the store, not by reading every row.
-    bool firstHeld = false;
+    // A row far from those read is reached through the store, not by reading every row
+    // before it.
     if (!calculated && !options && storeOrdersUnread()) {
-        QList<Row> found;
-        if (findRows(fields, wanted, found)) {
-            const auto first = std::find_if(found.begin(), found.end(),
-                                            [&](const Row &r) { return rowMatches(r, fields, wanted, options); });
-            if (first == found.end())
-                return false;
-            // A row no row read holds is reached by reading the rows around it, not every
-            // row before it.
-            const bool held = std::any_of(m_rows.begin(), m_rows.end(), [&](const Row &r) {
-                return !r.placeholder && rowMatches(r, fields, wanted, options);
-            });
-            // The store's first row with the values held: the rows not read yet before it
-            // hold none, and are passed over unread.
-            const QList<Field *> keys = keyFieldList();
-            const QString firstKey = keys.isEmpty() ? QString() : rowKey(*first, keys);
-            firstHeld = held && !keys.isEmpty() && std::any_of(m_rows.begin(), m_rows.end(), [&](const Row &r) {
-                return !r.placeholder && rowKey(r, keys) == firstKey;
-            });
-            if (!held) {
-                if ((m_middle && !backToTheFirstRows()) || m_gap > 0 || m_tailRows > 0)
-                    reopenKeepingIds(firstBatch);
-                const int at = readAround(*first);
-                if (at >= 0 && rowMatches(m_rows[m_view[at]], fields, wanted, options)) {
-                    scrollTo(at);
-                    return true;
-                }
-            }
+        bool answered = false;
+        const int at = locateThroughStore(fields, wanted, answered);
+        if (answered) {
+            if (at >= 0)
+                scrollTo(at);
+            return at >= 0;
         }
     }
     for (int i = 0;; ++i) {
-        if (firstHeld && inGap(i))
-            i = gapStart() + m_gap;
         if (!viewHas(i))
             break;
         Row &row = m_rows[m_view[i]];
@@ -1743,7 +1027,8 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
     const auto dataOnly = [](const QList<Field *> &list) {
         return std::all_of(list.begin(), list.end(), [](Field *f) { return f->isData(); });
     };
-    // Rows not read yet are sought by the store, not read all to find one.
+    // Rows not read yet are sought by the store, not read all to find one: as the database
+    // holds them now, what this list wrote included.
     if (storeOrdersUnread() && dataOnly(keys) && dataOnly(results)) {
         if (m_storeLookupsGeneration != g_generation) {
             m_storeLookups.clear();
@@ -1753,7 +1038,7 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &keyValues
         auto cached = m_storeLookups.constFind(cacheKey);
         if (cached == m_storeLookups.constEnd()) {
             QList<Row> rows;
-            if (findRows(keys, wanted, rows)) {
+            if (findRows(keys, wanted, rows, true)) {
                 QVariantList out;
                 for (const Row &row : std::as_const(rows))
                     if (rowMatches(row, keys, wanted, {})) {
@@ -1832,6 +1117,9 @@ void Dataset::beginInsertAppend(bool append)
     m_before = Row();
     m_assigned = QVector<bool>(m_fields.size(), false);
     m_appending = append;
+    // A row appended goes after the last one: the end of the rows is read first.
+    if (append && !m_allFetched && !reachEnd(firstBatch))
+        fetchAll();
     m_insertAt = append ? int(m_view.size()) : qMax(m_current, 0);
     m_state = DataSetState::Insert;
     stateChanged();
@@ -1897,22 +1185,20 @@ void Dataset::post()
         insertData(m_buffer, m_assigned);
         m_buffer.calculated = 0;
         m_buffer.values.pack();
-        rememberTouched(m_buffer);
+        m_buffer.own = true;
         m_rows.append(m_buffer);
         int at = m_appending ? int(m_view.size()) : qBound(0, m_insertAt, int(m_view.size()));
         if (!m_sortFields.isEmpty())
             at = sortedPosition(m_rows.last());
         m_view.insert(at, int(m_rows.size()) - 1);
-        viewRowInserted(at, m_rows.last());
+        rowAdded(at);
         m_current = at;
-        if (m_countHint >= 0)
-            ++m_countHint;
         indexRowWritten(Row(), m_rows.last(), at, true);
     } else {
         updateData(m_before, m_buffer, m_assigned);
         m_buffer.calculated = 0;
         m_buffer.values.pack();
-        rememberTouched(m_buffer);
+        rowChanged(m_before, m_buffer);
         const int rowIndex = m_view[m_current];
         m_rows[rowIndex] = m_buffer;
         if (!m_sortFields.isEmpty()) {
@@ -1968,14 +1254,12 @@ void Dataset::remove()
     run(beforeScroll);
     const int rowIndex = m_view[m_current];
     deleteData(m_rows[rowIndex]);
-    viewRowRemoved(m_current);
-    m_rows.removeAt(rowIndex);
-    if (m_countHint >= 0)
-        --m_countHint;
+    const Row deleted = m_rows.takeAt(rowIndex);
     m_view.removeAt(m_current);
     for (int &v : m_view)
         if (v > rowIndex)
             --v;
+    rowDeleted(deleted, m_current);
     m_buffer = Row();
     m_before = Row();
     m_modified = false;

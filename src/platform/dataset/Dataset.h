@@ -137,50 +137,59 @@ public:
     Event onCalcFields;
 
 protected:
-    // The store's count of rows the controls were given, and the mark it was counted under
-    // (invalid: none).
-    int countHeld() const { return m_countHint; }
-    const QVariant &countHeldMark() const { return m_countMark; }
     struct Row {
         quint64 id = 0;
         RowValues values;        // one per field, by index
         quint64 calculated = 0;  // generation of the calculated values; 0 = never
-        bool placeholder = false; // a row of the store not read yet (between the first and the last rows read)
+        bool placeholder = false; // a row of the store not read yet (in a gap, see READING.md)
+        bool own = false;        // added by this list since it was opened: not among the store's rows
     };
 
-    // Storage. openData replaces the data fields' binding and gives the first rows, up to
-    // firstRows of them for a store that reads as it goes (it gives the rest through
-    // fetchRows; none while a refresh finds its row far from the first ones); the others
-    // write a row's change to the store and may update the row (e.g. values the store assigned).
+    // Storage; how a store is read is told in READING.md. openData replaces the data fields'
+    // binding, starts a new reading of the store (what a store that reads as it goes gives
+    // from then until the next openData is what it held at that moment, where readsSnapshot
+    // says so) and gives its first rows, up to firstRows of them (the rest through fetchRows);
+    // the others write a row's change to the store and may update the row (e.g. values the
+    // store assigned).
     virtual void openData(QList<Row> &rows, int firstRows) = 0;
     virtual void closeData() {}
-    // Whether rows not yet handed over may follow.
+    // Whether rows of the first reading not yet handed over may follow.
     virtual bool rowsPending() const { return false; }
-    // Appends up to count further rows; none when the store has no more.
+    // Appends up to count further rows of the first reading; none when the store has no more.
     virtual void fetchRows(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
-    // The number of rows the store holds for the current open, when it can tell without
+    // The first reading again from the first row, in the same reading of the store; false
+    // when it cannot.
+    virtual bool restartRows() { return false; }
+    // The number of rows of the current reading of the store, when it can tell without
     // reading them; -1 otherwise.
     virtual int countRows() { return -1; }
-    // A mark of the rows the store holds for the current open, taken now and cheaper than
-    // counting them: the same mark again means no row was added or removed in between, and
-    // none moved in the order (invalid when the store cannot tell).
-    virtual QVariant storeMark() { return {}; }
-    // A mark of every value the store's rows show for the current open (their own rows, and
-    // whatever they show of other tables), for a list holding rowsHeld rows: the same mark
-    // again means that rows read after the first one are what the store holds. Invalid when
-    // the store cannot tell, or when telling would cost about as much as reading again.
-    virtual QVariant rowsMark(int rowsHeld) { Q_UNUSED(rowsHeld); return {}; }
-    // Reading from the end: the store starts handing over its rows last first (false when it
-    // cannot), gives up to count more of them, and stops. The rows read from each end meet
-    // by key.
-    virtual bool openFromEnd() { return false; }
-    virtual void fetchRowsFromEnd(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
-    virtual void closeFromEnd() {}
-    // Reading around a row not read yet, where the store can follow its order from a value:
-    // the number of rows before the row's place (-1: it cannot tell); then, once opened around
-    // it, fetchRows gives the rows from that place on, fetchRowsFromEnd the rows before it,
-    // last first, and fetchRowsFromStart the rows of the first reading not handed over yet.
-    virtual int countBefore(const Row &row) { Q_UNUSED(row); return -1; }
+    // Whether every reading since openData sees the store as it was then (a snapshot):
+    // counts and readings from elsewhere in the order then meet exactly.
+    virtual bool readsSnapshot() const { return false; }
+    // Readings from elsewhere in the store's order, one forward and one backward at a time:
+    // backwards from the last row; forwards from the first row with a value, or from the
+    // first row after those with a value (after those without one: every row with one);
+    // backwards from the last row before a value, the rows without one last (before those
+    // without one: none). False when the store cannot read so.
+    enum class ReadingStart { FromEnd, AtValue, AfterValue, BeforeValue };
+    virtual bool openReading(ReadingStart start, const QVariant &value)
+    {
+        Q_UNUSED(start); Q_UNUSED(value);
+        return false;
+    }
+    // Up to count rows more of the forward or the backward reading; false once it ended.
+    virtual bool readRows(bool forward, QList<Row> &rows, int count)
+    {
+        Q_UNUSED(forward); Q_UNUSED(rows); Q_UNUSED(count);
+        return false;
+    }
+    virtual void closeReading(bool forward) { Q_UNUSED(forward); }
+    // The value of the column the store orders its rows by, ascending (invalid: none the
+    // store can read around), and whether two such values sort as one there.
+    virtual QVariant orderValue(const Row &row) const { Q_UNUSED(row); return {}; }
+    virtual bool sameOrderValue(const QVariant &a, const QVariant &b) const { return a == b; }
+    // The rows of the current reading before the first with a value (-1: it cannot tell).
+    virtual int countBefore(const QVariant &value) { Q_UNUSED(value); return -1; }
     // The dataset's filter (none: null) offered to the store for its own reading: true when
     // the store now gives only the rows that pass it, so that it still counts, orders and
     // reads around them; false leaves the filter to the dataset.
@@ -190,17 +199,12 @@ protected:
         Q_UNUSED(caseInsensitive);
         return false;
     }
-    virtual bool openAround(const Row &row) { Q_UNUSED(row); return false; }
-    virtual void fetchRowsFromStart(QList<Row> &rows, int count) { Q_UNUSED(rows); Q_UNUSED(count); }
-    virtual void closeFromStart() {}
-    // The reading around a row given up: fetchRows goes on with the first reading, where it
-    // stopped (false when it cannot).
-    virtual bool leaveAround() { return false; }
-    // The rows of the current open whose fields hold the values (null: no value), in the
-    // store's order, found by the store itself; false when it cannot search them so.
-    virtual bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows)
+    // The rows of the current reading whose fields hold the values (null: no value), in the
+    // store's order, found by the store itself; with now, as the store holds them now
+    // instead. False when it cannot search them so.
+    virtual bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows, bool now = false)
     {
-        Q_UNUSED(fields); Q_UNUSED(values); Q_UNUSED(rows);
+        Q_UNUSED(fields); Q_UNUSED(values); Q_UNUSED(rows); Q_UNUSED(now);
         return false;
     }
     // A value kept in a row in place of the real one (a blob left on the server): the real
@@ -294,49 +298,80 @@ private:
     QList<std::pair<int, bool>> parseSortOrder(const QString &text) const;
     int sortedPosition(const Row &row) const;
     void ensureCalculated(Row &row);
-    // Fetching: one more batch from the store (rows already here by key are skipped);
-    // the view reaching the position, or the store's end.
+    // ---- reading the store (DatasetReading.cpp; READING.md tells the rules)
+    // The first reading's rows appended (no gap), or the view reaching the position.
     void fetchMore(int count);
     bool viewHas(int viewIndex);
     void fetchFinished();
     // A row read enters the rows (with the identity given, else a new one).
     void storeRow(Row &&row, quint64 id = 0);
-    void rememberTouched(const Row &row);
-    // Rows read from the end while those between are not read yet: the view holds
-    // placeholders for them, so that record numbers and the count stay right.
-    bool reachEnd(int count);
-    void fetchMoreFromEnd(int count);
-    // A placeholder takes a row read (with the identity given, else its own).
-    void fillPlaceholder(int viewPos, Row &&row, quint64 id);
-    void appendPlaceholders(int count);
-    // A row read from the start: the first placeholder takes it; with none left (rows added
-    // meanwhile) it goes where the placeholders were.
-    void placeAtGapStart(Row &&row, quint64 id);
-    void endGap();
-    // The rows around a row of the store (read from it by key), the rows before them left
-    // unread: the view position of the row, -1 when the store cannot read so. The rows
-    // before it are counted unless their number is known.
-    int readAround(const Row &row, int knownBefore = -1);
-    void fetchMoreFromStart(int count);
-    // Every row of the unread places before the rows around a row, by the first reading.
-    void finishBefore();
+    // Written by this list: what the readings must know of it from now on.
+    void rowAdded(int viewPos);
+    void rowChanged(const Row &before, const Row &now);
+    void rowDeleted(const Row &row, int viewPos);
     // The rows read again from the store, those read before keeping their identity by key;
     // the rows the store holds now.
     void reopenKeepingIds(int firstRows);
-    // From the rows read around a row back to the rows read from the start alone, the first
-    // reading going on after them; false when it cannot.
-    bool backToTheFirstRows();
-    void dropViewRows(int at, int count);
-    int gapStart() const { return int(m_view.size()) - m_tailRows - m_gap; }
-    bool inGap(int viewIndex) const { return m_gap > 0 && viewIndex >= gapStart() && viewIndex < gapStart() + m_gap; }
     // Rows not read yet are in the view in the store's own order: no filter or sort of
     // the view's own decides where they go, so the store can be asked for them.
     bool storeOrdersUnread() const;
     bool storeOrdersRows() const;
-    bool canReachEnd() const;
-    // A row entered the view at a position, or left it: rows read from the end follow.
-    void viewRowInserted(int viewPos, const Row &row);
-    void viewRowRemoved(int viewPos);
+    // Whether unread rows may be held as gaps: the store counts and reads in one snapshot,
+    // and rows have keys.
+    bool canLeaveGaps() const;
+    // The rows not read by the first reading become a gap of the rows the store counts (its
+    // first filler the first reading): false when it cannot, or fewer than beyond are left.
+    bool leaveGap(int beyond = 0);
+    // The last rows read, from the end: false when the store cannot (the caller reads on).
+    bool reachEnd(int count);
+    // The rows from the first with the order value on, read into the gap where they fall,
+    // the rows before them left unread. With a key, the view position of the row with it; else
+    // that of the first row read (the first with the value, or after it). -1 when the store
+    // cannot read so; runStart gets the position of the first row read.
+    int jumpTo(const QVariant &value, const QString &key = QString(), int *runStart = nullptr);
+    // Gaps: placeholders for rows the store counted and no reading gave yet.
+    struct Gap {
+        quint64 id = 0;
+        int at = 0;             // view position of its first placeholder
+        int size = 0;
+        int snapshotStart = 0;  // the store's rows before it
+    };
+    // The first reading, the forward reading and the backward one (from the end or before a
+    // value) of the store.
+    enum Filler { MainFiller, ForwardFiller, BackwardFiller, FillerCount };
+    struct FillerState {
+        quint64 gap = 0;       // the gap it fills (0: none)
+        bool delivered = false;
+        QVariant lastValue;    // order value of the last row it gave
+    };
+    int gapAt(int viewIndex) const;  // index into m_gaps; -1 when the position is no placeholder
+    bool inGap(int viewIndex) const { return gapAt(viewIndex) >= 0; }
+    int gapIndexOf(quint64 id) const;
+    // Rows into a gap from its front or its back, count at most; the filler opened when none
+    // fills that side.
+    void fillGap(int gapIndex, bool front, int count);
+    bool openFiller(int gapIndex, bool front);
+    // Places a row a filler gave (false: one held already, skipped).
+    bool placeRow(int gapIndex, bool front, Row &&row, const QList<Field *> &keys);
+    // A filler given up: with completeRun, it first gives the rest of the rows of the value it
+    // was on, so that the gap it leaves begins or ends between two values.
+    void releaseFiller(Filler filler, bool completeRun);
+    void gapFilled(int gapIndex);
+    // The filler that fills a side of a gap; FillerCount when none.
+    Filler fillerOf(quint64 gapId, bool front) const;
+    // Gaps, fillers and keys of the readings, as at an open.
+    void resetReading();
+    // The row as the store gave it (before this list changed it).
+    const Row &readVersion(const Row &row) const;
+    QString heldKey(const Row &row, const QList<Field *> &keys) const;
+    // The rows' positions move past a row entering (delta 1) or leaving (-1) the view at viewPos.
+    void shiftGaps(int viewPos, int delta);
+    void fillPlaceholder(int viewPos, Row &&row, quint64 id);
+    void appendPlaceholders(int count);
+    void dropViewRows(int at, int count);
+    // The first row matching, read from the store where it is far: its view position, -1 none.
+    int locateThroughStore(const QList<Field *> &fields, const QVariantList &wanted, bool &answered);
+    int snapshotCount();
 
     QList<Field *> m_fields;
     QList<Row> m_rows;
@@ -375,33 +410,22 @@ private:
     bool m_autoCalcFields = true;
     bool m_allFetched = true;    // the store has handed over every row of this open
     int m_fetchBatch = 0;        // rows asked of the store at a time (grows while walking)
-    int m_countHint = -1;        // the store's count of rows, while not all are fetched
     bool m_countTold = false;    // a count was given to the controls before all rows were here
-    // Rows written here since the open, by key: the store may hand them over again.
+    // Rows written here since the open, by key: a store reading outside a snapshot may hand
+    // them over again.
     QSet<QString> m_touchedKeys;
     // Identities of rows by key from before a refresh, for rows fetched after it.
     QHash<QString, quint64> m_pendingIds;
-    // Reading from both ends: placeholders in the view, rows read from the end after them,
-    // and the keys of every row read, so that each end skips what the other gave.
-    int m_gap = 0;
-    int m_tailRows = 0;
-    bool m_fromEndOpen = false;
-    // Read around a row: the placeholders come before the rows read from it, and are filled
-    // by the first reading, which goes on up to them, and backwards from the row while no row
-    // read otherwise is met; the rows after come through fetchRows.
-    bool m_middle = false;
-    bool m_fromStartOpen = false;
-    QSet<QString> m_aroundKeys;  // keys of the rows read from the row on
-    // Marks of the store's rows (see storeMark): the one taken at the last refresh, before
-    // anything counted since; the one before the count of rows was taken; the one before
-    // the places of the rows in the view were counted. While the store still gives a mark,
-    // what was counted under it holds.
-    QVariant m_freshMark, m_countMark, m_placesMark;
-    // The rows mark (see rowsMark) taken before the rows held were last read from the store.
-    QVariant m_rowsMark;
-    // The store's count of rows, marked with the fresh mark.
-    int countMarked();
-    QSet<QString> m_heldKeys;
+    // The reading's state since the open (READING.md).
+    QList<Gap> m_gaps;
+    quint64 m_nextGapId = 1;
+    FillerState m_fillers[FillerCount];
+    int m_snapshotCount = -1;     // the store's rows at the open, once counted
+    int m_snapshotPlaced = 0;     // of them, those the first reading placed while no gap was held
+    int m_ownDelta = 0;           // rows this list added less those it deleted
+    QSet<QString> m_heldKeys;     // keys (as read) of the store's rows placed, while gaps are held
+    QSet<QString> m_deletedKeys;  // keys (as read) of the rows this list deleted
+    QHash<quint64, Row> m_readVersions;  // rows this list changed, as they were read
     // Answers of the store to lookups, while no row of any dataset changed.
     QHash<QString, QVariantList> m_storeLookups;
     quint64 m_storeLookupsGeneration = 0;

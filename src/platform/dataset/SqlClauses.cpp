@@ -554,49 +554,4 @@ QString rowsWithoutLookups(const QString &text, const std::function<QStringList(
     return from.isEmpty() ? QString() : QStringLiteral("SELECT * ") + from;
 }
 
-QString rowsMarkFrom(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
-                     QStringList &lookupTables)
-{
-    lookupTables.clear();
-    // A select list of columns and nothing else (no expression, no subquery), and no value of
-    // the moment anywhere: a join's condition holding one would change what a row shows.
-    static const QRegularExpression columnsOnly(
-        QStringLiteral("^\\s*SELECT\\s+((?:[A-Z_][A-Z0-9_$]*\\.)?(?:\\*|[A-Z_][A-Z0-9_$]*)"
-                       "(?:\\s*,\\s*(?:[A-Z_][A-Z0-9_$]*\\.)?(?:\\*|[A-Z_][A-Z0-9_$]*))*)\\s+FROM\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!columnsOnly.match(text).hasMatch() || holdsValuesNotOfItsRows(text, false))
-        return {};
-    // Rows that are not each a row of the table read (grouped, distinct, picked by their place)
-    // would not be marked by counting the table's rows: such texts are not marked at all.
-    static const QRegularExpression notRowByRow(
-        QStringLiteral("\\b(?:GROUP|HAVING|UNION|DISTINCT|FIRST|SKIP|ROWS|OFFSET|FETCH|PLAN|OVER|WITH|FOR)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (notRowByRow.match(text).hasMatch())
-        return {};
-    // One table alone is marked through its own condition; a join, through the rows of its
-    // first table once its lookups are left out, and those lookups' tables whole.
-    QString from;
-    if (!singleTable(text).isEmpty()) {
-        static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+.*?\\s+(FROM\\s.*)$"),
-                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        from = head.match(forCounting(text)).captured(1).trimmed();
-    } else {
-        from = fromWithoutLookups(text, primaryKey, &lookupTables);
-        if (from.isEmpty())
-            return {};
-    }
-    // What is left must read one table (named, or by an alias), with a condition on its rows'
-    // own values.
-    static const QRegularExpression oneTable(
-        QStringLiteral("^FROM\\s+[A-Z_][A-Z0-9_$]*(?:\\s+(?:AS\\s+)?(?!WHERE\\b)[A-Z_][A-Z0-9_$]*)?(?:\\s+WHERE\\s+(.*?))?\\s*;?$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = oneTable.match(from);
-    if (!m.hasMatch() || from.contains(QLatin1String("--")) || from.contains(QLatin1String("/*"))
-        || holdsValuesNotOfItsRows(m.captured(1), true)) {
-        lookupTables.clear();
-        return {};
-    }
-    return from;
-}
-
 } // namespace ds::sql

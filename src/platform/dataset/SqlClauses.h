@@ -39,15 +39,6 @@ QString countWithoutLookups(const QString &text, const std::function<QStringList
 QString rowsWithoutLookups(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
                            QStringList *lookupTables = nullptr);
 
-// What marks every value the text's rows show: "FROM TABLE [WHERE ...]" picking the rows of the
-// one table the text reads once its lookups are left out (as countWithoutLookups leaves them),
-// and in lookupTables the tables of those lookups, whose rows are marked whole. Empty where no
-// mark would follow the values: a select list with more than columns, a condition reading
-// other rows or a value of the moment, a join that is not a lookup, and every text
-// countWithoutLookups or singleTable refuse.
-QString rowsMarkFrom(const QString &text, const std::function<QStringList(const QString &)> &primaryKey,
-                     QStringList &lookupTables);
-
 // The table of a text "SELECT * FROM TABLE [WHERE ...] [ORDER BY ...]" (the condition may
 // hold subqueries), in upper case; empty for any other text.
 QString starTable(const QString &text);
