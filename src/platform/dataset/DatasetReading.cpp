@@ -39,8 +39,13 @@ QString Dataset::heldKey(const Row &row, const QList<Field *> &keys) const
 
 int Dataset::snapshotCount()
 {
-    if (m_snapshotCount < 0)
+    if (m_snapshotCount < 0) {
+        // Kept as the rows of the open: a store reading outside a snapshot counts this
+        // list's writes so far too.
         m_snapshotCount = countRows();
+        if (m_snapshotCount >= 0 && !readsSnapshot())
+            m_snapshotCount -= m_ownDelta;
+    }
     return m_snapshotCount;
 }
 
