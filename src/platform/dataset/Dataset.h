@@ -172,6 +172,8 @@ protected:
     // backwards from the last row before a value, the rows without one last (before those
     // without one: none). False when the store cannot read so.
     enum class ReadingStart { FromEnd, AtValue, AfterValue, BeforeValue };
+    // Whether the store can read so at all (from the end, or around values).
+    virtual bool readsElsewhere() { return false; }
     virtual bool openReading(ReadingStart start, const QVariant &value)
     {
         Q_UNUSED(start); Q_UNUSED(value);
@@ -318,7 +320,7 @@ private:
     bool storeOrdersRows() const;
     // Whether unread rows may be held as gaps: the store counts and reads in one snapshot,
     // and rows have keys.
-    bool canLeaveGaps() const;
+    bool canLeaveGaps();
     // The rows not read by the first reading become a gap of the rows the store counts (its
     // first filler the first reading): false when it cannot, or fewer than beyond are left.
     bool leaveGap(int beyond = 0);

@@ -59,9 +59,9 @@ bool Dataset::storeOrdersRows() const
     return !filteredInMemory() && m_sortFields.isEmpty();
 }
 
-bool Dataset::canLeaveGaps() const
+bool Dataset::canLeaveGaps()
 {
-    return storeOrdersUnread() && readsSnapshot() && !keyFieldList().isEmpty();
+    return storeOrdersUnread() && readsSnapshot() && !keyFieldList().isEmpty() && readsElsewhere();
 }
 
 // ---------------------------------------------------------------- the first reading

@@ -84,6 +84,7 @@ protected:
     bool restartRows() override;
     int countRows() override;
     bool readsSnapshot() const override;
+    bool readsElsewhere() override { return canReadAround() || prepareEnd(); }
     bool openReading(ReadingStart start, const QVariant &value) override;
     bool readRows(bool forward, QList<Row> &rows, int count) override;
     void closeReading(bool forward) override;
