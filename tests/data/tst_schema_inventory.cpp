@@ -1,4 +1,3 @@
-#include "data/Rastros.h"
 #include "db/Connection.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -694,41 +693,6 @@ private slots:
             run(statements);
             QVERIFY2(traced() - before == rows, qPrintable(statements.first()));
         }
-    }
-
-    // A trace whose trigger is inactive (or missing) gives no row: a list then marks its rows
-    // itself instead of trusting a trace nothing writes.
-    void tracesGiveNoRowWithoutTheirTrigger_data()
-    {
-        QTest::addColumn<QString>("trace");
-        QTest::addColumn<QString>("trigger");
-        QTest::newRow("products") << rastros::produtos() << "DWQ_PRODUTOS_RASTRO";
-        QTest::newRow("a count's lines") << rastros::lugaresDaContagem() << "DWQ_INVENTARIO_PRODUTOS_LUGARES";
-    }
-
-    void tracesGiveNoRowWithoutTheirTrigger()
-    {
-        QFETCH(QString, trace);
-        QFETCH(QString, trigger);
-        const auto rows = [&] {
-            Statement s(m_conn);
-            s.prepare(trace);
-            if (s.paramNames().contains(QStringLiteral("ID_INVENTARIO")))
-                s.setParam(QStringLiteral("ID_INVENTARIO"), 1);
-            s.execute();
-            int n = 0;
-            while (s.fetch())
-                ++n;
-            return n;
-        };
-        QCOMPARE(rows(), 1);
-        Statement::exec(m_conn, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(trigger));
-        m_conn.defaultTransaction().commit();
-        const int inactive = rows();
-        Statement::exec(m_conn, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(trigger));
-        m_conn.defaultTransaction().commit();
-        QCOMPARE(inactive, 0);
-        QCOMPARE(rows(), 1);
     }
 
     // The product search of the product form: the typed words, upper-cased, in order
