@@ -1,0 +1,1600 @@
+// What a list read as it is needed must show whatever is done to it: the rows of its last
+// reading once each, in order, plus its own writes, with the record numbers and the count
+// of those rows. Each step is compared with the same statement read whole on another
+// connection and with the list's own writes kept aside; rows of equal order values may come
+// in any order, so they are compared as sets. Fixed steps that once went wrong, then random
+// ones from fixed seeds (PLIMO_CONTRATO_SEED=<n> replays one, PLIMO_CONTRATO_SOAK=<minutes>
+// runs new seeds until the time is over).
+#include "DatasetFixture.h"
+
+#include "dataset/Query.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <functional>
+#include <random>
+
+namespace {
+
+constexpr int kProducts = 3000;
+constexpr int kLines = 2500;        // of count 1; count 2 has 300 more
+constexpr int kLinedProducts = 60;  // products 1..60 have lines (never deleted here)
+constexpr int kWindow = 3;          // rows compared on each side of the current one
+
+// ---------------------------------------------------------------- the data
+
+QString padded(int n, int width) { return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')); }
+
+// Product i's values: long runs of equal values and of nulls in every order column. Plain
+// ASCII, so that the database's order of them is this side's.
+QVariant productCode(int i) { return i % 97 == 0 ? QVariant() : QVariant(QStringLiteral("P") + padded((i * 7919) % kProducts / 10, 4)); }
+QVariant productDescription(int i)
+{
+    if (i % 19 == 0)
+        return {};
+    return QString(QChar(u'A' + (i * 31) % 20)) + QStringLiteral(" PRODUTO ") + QString::number((i * 7) % 2);
+}
+QVariant productEan(int i) { return i % 2 == 0 ? QVariant() : QVariant(QStringLiteral("789") + padded((i * 13) % 100, 10)); }
+QVariant makerCode(int i) { return i % 5 == 0 ? QVariant() : QVariant(QStringLiteral("F") + padded((i * 11) % 60, 3)); }
+
+QString literal(const QVariant &v)
+{
+    if (!v.isValid())
+        return QStringLiteral("NULL");
+    return v.typeId() == QMetaType::QString ? db::quoted(v.toString()) : v.toString();
+}
+
+// Inserts as few statements: over a network each statement is a round trip.
+class Inserts {
+public:
+    Inserts(db::Connection &c, db::Transaction &t) : m_c(c), m_t(t) {}
+    ~Inserts() { flush(); }
+    void add(const QString &table, const QVariantMap &row)
+    {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << literal(v);
+        const QString line = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);\n").arg(table, row.keys().join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+        if (m_block.size() + line.size() > 30000)
+            flush();
+        m_block += line;
+    }
+    void flush()
+    {
+        if (!m_block.isEmpty())
+            db::Statement::exec(m_c, QStringLiteral("EXECUTE BLOCK AS BEGIN\n") + m_block + QStringLiteral("END"), {}, &m_t);
+        m_block.clear();
+    }
+
+private:
+    db::Connection &m_c;
+    db::Transaction &m_t;
+    QString m_block;
+};
+
+void seed(db::Connection &c)
+{
+    db::Transaction t(c);
+    t.start();
+    {
+        Inserts inserts(c, t);
+        for (int i = 1; i <= 20; ++i)
+            inserts.add(QStringLiteral("DWQ_FABRICANTES"), {{QStringLiteral("ID_FABRICANTE"), i}, {QStringLiteral("TX_NOME"), QStringLiteral("FABRICANTE %1").arg(i % 7)}});
+        for (int i = 1; i <= kProducts; ++i)
+            inserts.add(QStringLiteral("DWQ_PRODUTOS"), {{QStringLiteral("ID_PRODUTO"), i},
+                                                         {QStringLiteral("CD_PRODUTO"), productCode(i)},
+                                                         {QStringLiteral("TX_DESCRICAO"), productDescription(i)},
+                                                         {QStringLiteral("CD_EAN"), productEan(i)},
+                                                         {QStringLiteral("CD_PRODUTO_FABRICANTE"), makerCode(i)},
+                                                         {QStringLiteral("TP_SITUACAO"), i % 6 == 0 ? QStringLiteral("I") : QStringLiteral("A")},
+                                                         {QStringLiteral("ID_FABRICANTE"), i % 9 == 0 ? QVariant() : QVariant(i % 20 + 1)},
+                                                         {QStringLiteral("TX_LOCALIZACAO"), QStringLiteral("L%1").arg(i % 50)}});
+        for (int count : {1, 2})
+            inserts.add(QStringLiteral("DWQ_INVENTARIO"), {{QStringLiteral("ID_INVENTARIO"), count},
+                                                           {QStringLiteral("CD_INVENTARIO"), QStringLiteral("C%1").arg(count)},
+                                                           {QStringLiteral("TP_SITUACAO"), QStringLiteral("A")}});
+        for (int j = 1; j <= kLines + 300; ++j)
+            inserts.add(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"),
+                        {{QStringLiteral("ID_ITEM"), j},
+                         {QStringLiteral("ID_INVENTARIO"), j <= kLines ? 1 : 2},
+                         {QStringLiteral("ID_PRODUTO"), j % 50 == 0 ? QVariant() : QVariant((j * 7) % kLinedProducts + 1)},
+                         {QStringLiteral("NR_CONTAGEM"), j % 13},
+                         {QStringLiteral("TX_OBSERVACAO"), QStringLiteral("O%1").arg(j % 10)}});
+    }
+    t.commit();
+}
+
+// ---------------------------------------------------------------- the lists
+
+struct ListSpec {
+    QString name;
+    QString sql;
+    QStringList orderingItems;
+    int orderingItem = 0;
+    QString key;
+    QString table;
+    QVariantMap params;
+    QStringList columns;  // compared; the key first, every order column among them
+    QStringList joined;   // of those, the ones another table gives (a write does not read them back)
+    QString trigger;      // the trace trigger of its rows
+    QString plainColumn;  // a column of its own in no order
+    bool lines = false;   // a count's lines, else products
+};
+
+const QStringList productOrders{QStringLiteral("CD_PRODUTO"), QStringLiteral("TX_DESCRICAO"), QStringLiteral("CD_EAN"),
+                                QStringLiteral("CD_PRODUTO_FABRICANTE")};
+const QStringList productColumns{QStringLiteral("ID_PRODUTO"),   QStringLiteral("CD_PRODUTO"),
+                                 QStringLiteral("TX_DESCRICAO"), QStringLiteral("CD_EAN"),
+                                 QStringLiteral("CD_PRODUTO_FABRICANTE"), QStringLiteral("TP_SITUACAO"),
+                                 QStringLiteral("TX_LOCALIZACAO")};
+
+ListSpec products(const QString &name, const QString &sql, const QStringList &orders = productOrders, int item = 2)
+{
+    ListSpec s;
+    s.name = name;
+    s.sql = sql;
+    s.orderingItems = orders;
+    s.orderingItem = item;
+    s.key = QStringLiteral("ID_PRODUTO");
+    s.table = QStringLiteral("DWQ_PRODUTOS");
+    s.columns = productColumns;
+    s.trigger = QStringLiteral("DWQ_PRODUTOS_RASTRO");
+    s.plainColumn = QStringLiteral("TX_LOCALIZACAO");
+    return s;
+}
+
+// The product form's list, in its four orders (description first, as the form opens it).
+ListSpec productList() { return products(QStringLiteral("produtos"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO")); }
+// The form's "Ativos" selection.
+ListSpec activeList() { return products(QStringLiteral("ativos"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE TP_SITUACAO = 'A'")); }
+// Products with their maker's name joined from its register.
+ListSpec makerList()
+{
+    ListSpec s = products(QStringLiteral("fabricantes"),
+                          QStringLiteral("SELECT DWQ_PRODUTOS.*, DWQ_FABRICANTES.TX_NOME AS TX_FABRICANTE FROM DWQ_PRODUTOS "
+                                         "LEFT JOIN DWQ_FABRICANTES ON DWQ_FABRICANTES.ID_FABRICANTE = DWQ_PRODUTOS.ID_FABRICANTE"));
+    s.columns << QStringLiteral("TX_FABRICANTE");
+    s.joined << QStringLiteral("TX_FABRICANTE");
+    return s;
+}
+// Products from the highest value down, rows without one last.
+ListSpec descendingList()
+{
+    return products(QStringLiteral("descendente"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS"),
+                    {QStringLiteral("CD_EAN DESC"), QStringLiteral("TX_DESCRICAO DESC")}, 1);
+}
+// A count's lines as the data module declares them, with the places' mark of the count.
+ListSpec countLines()
+{
+    ListSpec s;
+    s.name = QStringLiteral("contagem");
+    s.sql = QStringLiteral("SELECT DWQ_INVENTARIO_PRODUTOS.*, DWQ_PRODUTOS.CD_PRODUTO, DWQ_PRODUTOS.TX_DESCRICAO "
+                           "FROM DWQ_INVENTARIO_PRODUTOS LEFT JOIN DWQ_PRODUTOS "
+                           "ON DWQ_INVENTARIO_PRODUTOS.ID_PRODUTO = DWQ_PRODUTOS.ID_PRODUTO "
+                           "WHERE ID_INVENTARIO = :ID_INVENTARIO ORDER BY CD_PRODUTO_ORDEM");
+    s.key = QStringLiteral("ID_ITEM");
+    s.table = QStringLiteral("DWQ_INVENTARIO_PRODUTOS");
+    s.params = {{QStringLiteral("ID_INVENTARIO"), 1}};
+    s.columns = QStringList{QStringLiteral("ID_ITEM"),      QStringLiteral("CD_PRODUTO_ORDEM"), QStringLiteral("ID_PRODUTO"),
+                            QStringLiteral("NR_CONTAGEM"),  QStringLiteral("TX_OBSERVACAO"),    QStringLiteral("CD_PRODUTO"),
+                            QStringLiteral("TX_DESCRICAO")};
+    s.joined = QStringList{QStringLiteral("CD_PRODUTO"), QStringLiteral("TX_DESCRICAO")};
+    s.trigger = QStringLiteral("DWQ_INVENTARIO_PRODUTOS_LUGARES");
+    s.plainColumn = QStringLiteral("TX_OBSERVACAO");
+    s.lines = true;
+    return s;
+}
+
+ListSpec listNamed(const QString &name)
+{
+    for (const ListSpec &s : {productList(), activeList(), makerList(), countLines(), descendingList()})
+        if (s.name == name)
+            return s;
+    return {};
+}
+
+// ---------------------------------------------------------------- comparing
+
+const QString kNull = QStringLiteral("∅");
+
+// A value as text, whatever type each side reads it in.
+QString shown(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return kNull;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(v.toDouble(), 'g', 15);
+    default:
+        return v.toString();
+    }
+}
+
+QVariant stored(const QString &shownValue) { return shownValue == kNull ? QVariant() : QVariant(shownValue); }
+
+// The database's order of two order values (ASCII text): nulls first going up, last going down.
+int compareOrder(const QString &a, const QString &b, bool descending)
+{
+    int c;
+    if (a == kNull || b == kNull)
+        c = (a == kNull ? 0 : 1) - (b == kNull ? 0 : 1);
+    else
+        c = a.compare(b);
+    return descending ? -c : c;
+}
+
+struct Mismatch {
+    QString what;
+};
+
+// The rows the list must show: the statement's rows of its last reading, in its order, with
+// the list's own writes since. Rows of one run (equal order values) may be in any order.
+struct Model {
+    QList<int> keys;
+    QList<int> runs;  // the run of each place
+    QHash<int, QStringList> values;
+    QHash<int, int> at;  // the place of each key
+    int cur = -1;
+    int curKey = 0;  // 0 until the row at cur is seen (rows of a run are the list's to order)
+    bool bof = true, eof = true;
+    int nextRun = 0;
+
+    int size() const { return int(keys.size()); }
+    void reindex()
+    {
+        at.clear();
+        for (int i = 0; i < keys.size(); ++i)
+            at.insert(keys[i], i);
+    }
+    std::pair<int, int> runRange(int pos) const
+    {
+        int lo = pos, hi = pos + 1;
+        while (lo > 0 && runs[lo - 1] == runs[pos])
+            --lo;
+        while (hi < runs.size() && runs[hi] == runs[pos])
+            ++hi;
+        return {lo, hi};
+    }
+    bool inRunAt(int key, int pos) const
+    {
+        const auto it = at.constFind(key);
+        return it != at.constEnd() && pos >= 0 && pos < runs.size() && runs[*it] == runs[pos];
+    }
+};
+
+// ---------------------------------------------------------------- the list and its model
+
+class Contract {
+public:
+    Contract(dstest::Database &database, const ListSpec &spec) : m_db(database), m_spec(spec), m_other(database.otherConnection()) {}
+    ~Contract()
+    {
+        // The trace triggers are the database's: left active for whoever comes next.
+        try {
+            if (!m_triggerActive)
+                setTrigger(true);
+        } catch (...) {
+        }
+    }
+
+    ds::Query &list() { return *m_q; }
+    const Model &model() const { return m_m; }
+    const ListSpec &spec() const { return m_spec; }
+    int step() const { return m_step; }
+    QString lastSteps() const { return m_history.join(QLatin1Char('\n')); }
+
+    // ---- the list's own operations
+
+    void open()
+    {
+        note(QStringLiteral("open"));
+        m_q = std::make_unique<ds::Query>(&m_db.connection);
+        m_q->setObjectName(QStringLiteral("lista_") + m_spec.name);
+        m_q->setSql(m_spec.sql);
+        m_q->setKeyFields(m_spec.key);
+        m_q->setUpdateTable(m_spec.table);
+        m_q->setOrderingItems(m_spec.orderingItems);
+        m_q->setOrderingItemNo(m_spec.orderingItem);
+        for (auto it = m_spec.params.cbegin(); it != m_spec.params.cend(); ++it)
+            m_q->setParam(it.key(), it.value());
+        m_q->open();
+        opened();
+    }
+
+    void reopen()
+    {
+        note(QStringLiteral("close/open"));
+        m_q->close();
+        m_q->open();
+        opened();
+    }
+
+    void first()
+    {
+        note(QStringLiteral("first()"));
+        m_q->first();
+        m_m.cur = m_m.size() > 0 ? 0 : -1;
+        m_m.curKey = 0;
+        m_m.bof = true;
+        m_m.eof = m_m.size() == 0;
+        checkFlags();
+        check();
+    }
+
+    void last()
+    {
+        note(QStringLiteral("last()"));
+        m_q->last();
+        m_m.cur = m_m.size() - 1;
+        m_m.curKey = 0;
+        m_m.bof = m_m.size() == 0;
+        m_m.eof = true;
+        checkFlags();
+        check();
+    }
+
+    // next() (or prior()) so many times.
+    void step(int times)
+    {
+        note(times > 0 ? QStringLiteral("next() x%1").arg(times) : QStringLiteral("prior() x%1").arg(-times));
+        takeFlags();
+        const int n = m_m.size();
+        for (int i = 0; i < qAbs(times); ++i) {
+            if (times > 0) {
+                m_q->next();
+                if (!m_m.eof) {
+                    m_m.bof = false;
+                    if (m_m.cur + 1 >= n)
+                        m_m.eof = true;
+                    else
+                        ++m_m.cur;
+                }
+            } else {
+                m_q->prior();
+                if (!m_m.bof) {
+                    m_m.eof = false;
+                    if (m_m.cur - 1 < 0)
+                        m_m.bof = true;
+                    else
+                        --m_m.cur;
+                }
+            }
+            if (n == 0)
+                m_m.bof = m_m.eof = true;
+        }
+        m_m.curKey = 0;
+        checkFlags();
+        check();
+    }
+
+    void moveBy(int distance)
+    {
+        note(QStringLiteral("moveBy(%1)").arg(distance));
+        takeFlags();
+        const int n = m_m.size();
+        const int from = m_m.cur;
+        const int moved = m_q->moveBy(distance);
+        int expected = 0;
+        if (distance != 0 && ((distance > 0 && !m_m.eof) || (distance < 0 && !m_m.bof))) {
+            m_m.bof = m_m.eof = false;
+            const int target = from + distance;
+            if (n == 0) {
+                m_m.bof = m_m.eof = true;
+            } else if (target >= n) {
+                m_m.cur = n - 1;
+                m_m.eof = true;
+            } else if (target < 0) {
+                m_m.cur = 0;
+                m_m.bof = true;
+            } else {
+                m_m.cur = target;
+            }
+            expected = m_m.cur - from;
+        }
+        m_m.curKey = 0;
+        if (moved != expected)
+            fail(QStringLiteral("moveBy(%1) from row %2 moved %3 rows, expected %4").arg(distance).arg(from + 1).arg(moved).arg(expected));
+        checkFlags();
+        check();
+    }
+
+    void setRecNo(int recNo)
+    {
+        note(QStringLiteral("setRecNo(%1)").arg(recNo));
+        m_q->setRecNo(recNo);
+        if (recNo - 1 != m_m.cur) {
+            m_m.cur = recNo - 1;
+            m_m.curKey = 0;
+            m_m.bof = m_m.eof = false;
+        }
+        check();
+    }
+
+    // A locate by the key: the row of the list's reading, whatever the database holds now.
+    void locateKey(int key)
+    {
+        note(QStringLiteral("locate(%1, %2)").arg(m_spec.key).arg(key));
+        const bool expected = m_m.at.contains(key);
+        const int before = m_m.cur, beforeKey = m_m.curKey;
+        const bool found = m_q->locate(m_spec.key, key);
+        if (found != expected)
+            fail(QStringLiteral("locate of key %1 gave %2: the list's rows %3 it").arg(key).arg(found).arg(expected ? "have" : "do not have"));
+        if (!found) {
+            expectUnmoved(before, beforeKey, QStringLiteral("a locate that found nothing"));
+            return;
+        }
+        const auto [lo, hi] = m_m.runRange(m_m.at[key]);
+        adoptPosition(lo, hi - 1, QStringLiteral("the row of key %1").arg(key));
+        m_m.curKey = key;
+        m_m.bof = m_m.eof = false;
+        check();
+    }
+
+    // A locate by a value many rows share (null too), or by the start of one (an incremental
+    // search): it lands on the first row of the list having it.
+    void locateValue(const QString &column, const QVariant &value, ds::LocateOptions options = {})
+    {
+        note(QStringLiteral("locate(%1, %2%3)").arg(column, shown(value), options ? QStringLiteral(", partial, any case") : QString()));
+        const int c = columnIndex(column);
+        const auto matches = [&](const QString &v) {
+            if (!value.isValid())
+                return v == kNull;
+            if (v == kNull)
+                return false;
+            return options ? v.startsWith(value.toString(), Qt::CaseInsensitive) : v == value.toString();
+        };
+        // The first run holding it: the row is there, after those of the run without it.
+        int lo = -1, hi = -1;
+        for (int i = 0; i < m_m.size() && lo < 0;) {
+            const auto [a, b] = m_m.runRange(i);
+            int holding = 0;
+            for (int j = a; j < b; ++j)
+                holding += matches(m_m.values[m_m.keys[j]][c]) ? 1 : 0;
+            if (holding > 0) {
+                lo = a;
+                hi = b - holding;
+            }
+            i = b;
+        }
+        const int before = m_m.cur, beforeKey = m_m.curKey;
+        const bool found = m_q->locate(column, value, options);
+        if (found != (lo >= 0))
+            fail(QStringLiteral("locate of %1 = %2 gave %3: the list's rows %4 it").arg(column, shown(value)).arg(found).arg(lo >= 0 ? "have" : "do not have"));
+        if (!found) {
+            expectUnmoved(before, beforeKey, QStringLiteral("a locate that found nothing"));
+            return;
+        }
+        const int rec = m_q->recNo();
+        const QString here = shown(m_q->fieldByName(column)->value());
+        if (!matches(here))
+            fail(QStringLiteral("locate of %1 = %2 landed on row %3, whose %1 is %4").arg(column, shown(value)).arg(rec).arg(here));
+        // No row before it has it (the list against itself).
+        const int index = m_q->fieldByName(column)->index();
+        for (int i = 0; i < rec - 1; ++i)
+            if (matches(shown(m_q->rowValue(i, index))))
+                fail(QStringLiteral("locate of %1 = %2 landed on row %3, but row %4 has it before").arg(column, shown(value)).arg(rec).arg(i + 1));
+        if (m_q->recNo() != rec)
+            fail(QStringLiteral("reading the rows before row %1 made row %2 current").arg(rec).arg(m_q->recNo()));
+        adoptPosition(lo, hi, QStringLiteral("the first row with %1 = %2").arg(column, shown(value)));
+        m_m.curKey = 0;
+        m_m.bof = m_m.eof = false;
+        check();
+    }
+
+    void refresh()
+    {
+        note(QStringLiteral("refresh()"));
+        keepingCurrent([&] { m_q->refresh(); });
+    }
+
+    void order(int item)
+    {
+        note(QStringLiteral("setOrderingItemNo(%1) (%2)").arg(item).arg(m_spec.orderingItems.value(item - 1)));
+        if (item == m_q->orderingItemNo()) {
+            m_q->setOrderingItemNo(item);  // the order in force: nothing is read again
+            check();
+            return;
+        }
+        keepingCurrent([&] { m_q->setOrderingItemNo(item); });
+    }
+
+    // An edit of the current row, posted: it stays at its place whatever it changed.
+    void edit(const QString &column, const QVariant &value)
+    {
+        const int key = currentKey();
+        note(QStringLiteral("edit %1 of key %2 to %3, post").arg(column).arg(key).arg(shown(value)));
+        // The value it has already: nothing is written, nothing read back.
+        const bool same = shown(m_q->fieldByName(column)->value()) == shown(value);
+        const bool there = same || inDatabase(key);
+        m_q->edit();
+        m_q->fieldByName(column)->setValue(value);
+        try {
+            m_q->post();
+        } catch (const std::exception &e) {
+            m_q->cancel();
+            if (there)
+                fail(QStringLiteral("post of key %1 failed: %2").arg(key).arg(QString::fromLocal8Bit(e.what())));
+            check();
+            return;
+        }
+        if (!there)
+            fail(QStringLiteral("post of key %1, deleted meanwhile, went through").arg(key));
+        if (same) {
+            check();
+            return;
+        }
+        QStringList values = m_m.values[key];
+        const QStringList own = ownValues(key);
+        for (int c = 0; c < m_spec.columns.size(); ++c)
+            if (!m_spec.joined.contains(m_spec.columns[c]))
+                values[c] = own[c];
+        m_m.values[key] = values;
+        m_m.bof = m_m.eof = false;
+        check();
+    }
+
+    // A new row, posted: inserted before the current row, or appended after the last.
+    void add(bool append, const QVariantMap &values)
+    {
+        const int key = m_nextOwnKey++;
+        note(QStringLiteral("%1 key %2 (%3), post").arg(append ? "append" : "insert").arg(key).arg(describe(values)));
+        const int n = m_m.size();
+        const int at = append ? n : qMax(m_m.cur, 0);
+        append ? m_q->append() : m_q->insert();
+        m_q->fieldByName(m_spec.key)->setValue(key);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            m_q->fieldByName(it.key())->setValue(it.value());
+        m_q->post();
+        // A row put inside a run is one of its rows; elsewhere, a run of its own.
+        int run;
+        if (at > 0 && at < n && m_m.runs[at - 1] == m_m.runs[at])
+            run = m_m.runs[at];
+        else
+            run = m_m.nextRun++;
+        m_m.keys.insert(at, key);
+        m_m.runs.insert(at, run);
+        QStringList row = ownValues(key);
+        for (int c = 0; c < m_spec.columns.size(); ++c)
+            if (m_spec.joined.contains(m_spec.columns[c]))
+                row[c] = kNull;
+        m_m.values.insert(key, row);
+        m_m.reindex();
+        m_m.cur = at;
+        m_m.curKey = key;
+        m_m.bof = m_m.eof = false;
+        check();
+    }
+
+    void remove()
+    {
+        const int key = currentKey();
+        note(QStringLiteral("delete key %1").arg(key));
+        const bool there = inDatabase(key);
+        try {
+            m_q->remove();
+        } catch (const std::exception &e) {
+            if (there)
+                fail(QStringLiteral("delete of key %1 failed: %2").arg(key).arg(QString::fromLocal8Bit(e.what())));
+            check();
+            return;
+        }
+        if (!there)
+            fail(QStringLiteral("delete of key %1, deleted meanwhile, went through").arg(key));
+        // (the model's place of the key is one of its run's: the list's place is m_m.cur)
+        const int at = m_m.at[key];
+        m_m.keys.removeAt(at);
+        m_m.runs.removeAt(at);
+        m_m.values.remove(key);
+        m_m.reindex();
+        m_m.cur = qMin(m_m.cur, m_m.size() - 1);
+        m_m.curKey = 0;
+        check();
+    }
+
+    // The current row read again: what the database holds for it now, in place.
+    void refreshCurrentRow()
+    {
+        const int key = currentKey();
+        note(QStringLiteral("refreshCurrentRow() of key %1").arg(key));
+        db::Statement st(*m_other);
+        st.prepare(QStringLiteral("SELECT * FROM (%1) D WHERE D.%2 = :CHAVE_DO_TESTE").arg(m_q->effectiveSql(), m_spec.key));
+        bindParams(st);
+        st.setParam(QStringLiteral("CHAVE_DO_TESTE"), key);
+        st.execute();
+        QStringList now;
+        const bool there = st.fetch();
+        if (there)
+            for (const QString &c : m_spec.columns)
+                now << shown(st.value(c));
+        st.close();
+        const bool read = m_q->refreshCurrentRow();
+        if (read != there)
+            fail(QStringLiteral("refreshCurrentRow() of key %1 gave %2, the database %3 it").arg(key).arg(read).arg(there ? "has" : "does not have"));
+        if (there)
+            m_m.values[key] = now;
+        check();
+    }
+
+    // Every row from the first to the last. Goes on past a wrong row, to tell how many are.
+    void walk()
+    {
+        note(QStringLiteral("walk"));
+        const int n = m_m.size();
+        QSet<int> seen;
+        QString first;
+        int wrong = 0, twice = 0, numbers = 0;
+        const auto problem = [&](const QString &what) {
+            if (first.isEmpty())
+                first = what;
+        };
+        int i = 0;
+        for (m_q->first(); !m_q->eof(); m_q->next(), ++i) {
+            if (i >= 2 * n + 10)
+                fail(QStringLiteral("the walk goes on past row %1 (the list's rows are %2)").arg(i).arg(n));
+            if (m_q->recNo() != i + 1) {
+                ++numbers;
+                problem(QStringLiteral("row %1 says recNo() %2").arg(i + 1).arg(m_q->recNo()));
+            }
+            const int key = currentKey();
+            if (seen.contains(key)) {
+                ++twice;
+                problem(QStringLiteral("key %1 comes again at row %2").arg(key).arg(i + 1));
+            }
+            seen.insert(key);
+            try {
+                if (i >= n)
+                    fail(QStringLiteral("row %1 is key %2, past the last row").arg(i + 1).arg(key));
+                expectRow(i, key, currentValues(), QStringLiteral("row"));
+            } catch (const Mismatch &m) {
+                ++wrong;
+                problem(m.what);
+            }
+        }
+        if (i != n || !first.isEmpty()) {
+            int missing = 0;
+            for (int k : std::as_const(m_m.keys))
+                missing += seen.contains(k) ? 0 : 1;
+            fail(QStringLiteral("the walk gave %1 rows, the list's rows are %2 (%3 not there, %4 twice, %5 out of place, "
+                                "%6 with a wrong recNo()); first: %7%8")
+                     .arg(i).arg(n).arg(missing).arg(twice).arg(wrong).arg(numbers).arg(first, missingKeys(seen)));
+        }
+        m_m.cur = n - 1;
+        m_m.curKey = 0;
+        m_m.bof = n == 0;
+        m_m.eof = true;
+        check();
+    }
+
+    // ---- another workstation: nothing of it shows before the list's next refresh or open
+
+    void otherExec(const QString &what, const QString &sql, const QVariantMap &params = {})
+    {
+        note(QStringLiteral("other workstation: ") + what);
+        db::Statement::exec(*m_other, sql, params);
+        check();
+    }
+
+    // Writes of another workstation rolled back: nothing of them anywhere.
+    void otherRolledBack(const QStringList &statements)
+    {
+        note(QStringLiteral("other workstation, rolled back: ") + statements.join(QStringLiteral("; ")));
+        db::Transaction t(*m_other);
+        t.start();
+        for (const QString &sql : statements)
+            db::Statement::exec(*m_other, sql, {}, &t);
+        t.rollback();
+        check();
+    }
+
+    void setTrigger(bool active)
+    {
+        db::Statement::exec(*m_other, QStringLiteral("ALTER TRIGGER %1 %2").arg(m_spec.trigger, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+        m_triggerActive = active;
+    }
+    void otherTrigger(bool active)
+    {
+        note(QStringLiteral("other workstation: ALTER TRIGGER %1 %2").arg(m_spec.trigger, active ? "ACTIVE" : "INACTIVE"));
+        setTrigger(active);
+        check();
+    }
+    bool triggerActive() const { return m_triggerActive; }
+
+    int nextOtherKey() { return m_nextOtherKey++; }
+    int lastOtherKey() const { return m_nextOtherKey - 1; }
+    db::Connection &other() { return *m_other; }
+
+    // ---- checks
+
+    // The list against the model: the count, the current row, the rows around it.
+    void check()
+    {
+        const int n = m_m.size();
+        const int count = m_q->recordCount();
+        if (count != n)
+            fail(QStringLiteral("recordCount() is %1, the list's rows are %2").arg(count).arg(n));
+        if (n == 0) {
+            if (m_q->recNo() != 0)
+                fail(QStringLiteral("recNo() is %1 in an empty list").arg(m_q->recNo()));
+            return;
+        }
+        const int rec = m_q->recNo();
+        if (rec != m_m.cur + 1)
+            fail(QStringLiteral("recNo() is %1, the current row is row %2%3").arg(rec).arg(m_m.cur + 1).arg(whereIs(currentKey())));
+        const int key = currentKey();
+        const QStringList values = currentValues();
+        if (std::all_of(m_q->fields().begin(), m_q->fields().end(), [](ds::Field *f) { return !f->isData() || f->isNull(); }))
+            fail(QStringLiteral("row %1 is current with every field null: a row never read").arg(rec));
+        if (m_m.curKey != 0 && key != m_m.curKey)
+            fail(QStringLiteral("the current row (recNo %1) is key %2, expected key %3%4").arg(rec).arg(key).arg(m_m.curKey).arg(whereIs(key)));
+        expectRow(m_m.cur, key, values, QStringLiteral("the current row,"));
+        m_m.curKey = key;
+        QHash<int, int> window;
+        for (int i = qMax(0, m_m.cur - kWindow); i <= qMin(n - 1, m_m.cur + kWindow); ++i) {
+            QStringList row;
+            for (const QString &c : m_spec.columns)
+                row << shown(m_q->rowValue(i, m_q->fieldByName(c)->index()));
+            const int k = row.first() == kNull ? 0 : row.first().toInt();
+            if (k == 0)
+                fail(QStringLiteral("row %1 (current: %2) shows no row: a row never read").arg(i + 1).arg(rec));
+            if (window.contains(k))
+                fail(QStringLiteral("key %1 is both row %2 and row %3").arg(k).arg(window[k] + 1).arg(i + 1));
+            window.insert(k, i);
+            expectRow(i, k, row, QStringLiteral("row"));
+        }
+        if (m_q->recNo() != rec || currentKey() != key)
+            fail(QStringLiteral("reading rows %1-%2 moved the current row from %3 (key %4) to %5 (key %6)")
+                     .arg(qMax(1, rec - kWindow)).arg(qMin(n, rec + kWindow)).arg(rec).arg(key).arg(m_q->recNo()).arg(currentKey()));
+    }
+
+    [[noreturn]] void fail(const QString &what) { throw Mismatch{what}; }
+
+    void note(const QString &what)
+    {
+        ++m_step;
+        m_history << QStringLiteral("  %1: %2").arg(m_step).arg(what);
+        if (qEnvironmentVariableIsSet("PLIMO_CONTRATO_FILHO"))
+            qInfo("step %s", qPrintable(m_history.last().trimmed()));  // the parent shows them should this process crash
+        if (m_history.size() > 12)
+            m_history.removeFirst();
+    }
+
+    int currentKey() const
+    {
+        const QVariant v = m_q->fieldByName(m_spec.key)->value();
+        return v.isValid() ? v.toInt() : 0;
+    }
+    int columnIndex(const QString &column) const { return int(m_spec.columns.indexOf(column)); }
+    // The column the list is ordered by now, and whether from the highest value down.
+    QString orderColumn(bool *descending = nullptr) const
+    {
+        const QString sql = m_q->effectiveSql();
+        const qsizetype at = sql.lastIndexOf(QLatin1String("ORDER BY"), -1, Qt::CaseInsensitive);
+        const QStringList words = sql.mid(at + 8).simplified().split(QLatin1Char(' '));
+        if (descending)
+            *descending = words.size() > 1 && words[1].startsWith(QLatin1String("DESC"), Qt::CaseInsensitive);
+        return words.first().toUpper();
+    }
+
+    // Keys near the current row of the model (another workstation writes where the user is).
+    int keyNear(std::mt19937 &rng, int spread)
+    {
+        if (m_m.size() == 0)
+            return 0;
+        const int at = qBound(0, qMax(m_m.cur, 0) + int(rng() % (2 * spread + 1)) - spread, m_m.size() - 1);
+        return m_m.keys[at];
+    }
+
+private:
+    void opened()
+    {
+        snapshot();
+        m_m.cur = m_m.size() > 0 ? 0 : -1;
+        m_m.curKey = 0;
+        m_m.bof = true;
+        m_m.eof = m_m.size() == 0;
+        checkFlags();
+        check();
+    }
+
+    // The statement read whole on the other connection: what the list reads now.
+    void snapshot()
+    {
+        bool descending = false;
+        const int orderAt = columnIndex(orderColumn(&descending));
+        // Only the compared columns come over (a few of a wide table), in the list's order.
+        QStringList columns;
+        for (const QString &c : m_spec.columns)
+            columns << QStringLiteral("D.") + c;
+        db::Statement st(*m_other);
+        st.prepare(QStringLiteral("SELECT %1 FROM (%2\n) D ORDER BY D.%3%4")
+                       .arg(columns.join(QStringLiteral(", ")), m_q->effectiveSql(), orderColumn(), descending ? QStringLiteral(" DESC") : QString()));
+        bindParams(st);
+        st.execute();
+        Model fresh;
+        fresh.nextRun = m_m.nextRun;
+        QString previous;
+        while (st.fetch()) {
+            QStringList row;
+            for (const QString &c : m_spec.columns)
+                row << shown(st.value(c));
+            const int key = row.first().toInt();
+            if (fresh.keys.isEmpty() || row[orderAt] != previous)
+                ++fresh.nextRun;
+            previous = row[orderAt];
+            fresh.keys << key;
+            fresh.runs << fresh.nextRun;
+            fresh.values.insert(key, row);
+        }
+        fresh.reindex();
+        m_m = std::move(fresh);
+    }
+
+    void bindParams(db::Statement &st)
+    {
+        for (const QString &p : st.paramNames())
+            if (m_spec.params.contains(p))
+                st.setParam(p, m_spec.params.value(p));
+    }
+
+    // A refresh or a change of order: read again, with the same row current where it still
+    // is; where it is gone, a row next to where it was.
+    void keepingCurrent(const std::function<void()> &operation)
+    {
+        const int key = m_m.curKey != 0 ? m_m.curKey : (m_m.size() > 0 ? currentKey() : 0);
+        const QStringList was = m_m.values.value(key);
+        operation();
+        snapshot();
+        const int n = m_m.size();
+        m_m.curKey = 0;
+        if (n == 0) {
+            m_m.cur = -1;
+            check();
+            return;
+        }
+        if (key == 0) {
+            m_m.cur = 0;
+        } else if (m_m.at.contains(key)) {
+            const auto [lo, hi] = m_m.runRange(m_m.at[key]);
+            adoptPosition(lo, hi - 1, QStringLiteral("key %1, current before").arg(key));
+            m_m.curKey = key;
+        } else {
+            bool descending = false;
+            const int c = columnIndex(orderColumn(&descending));
+            const QString value = was.value(c, kNull);
+            int below = 0, upTo = 0;
+            for (int i = 0; i < n; ++i) {
+                const int cmp = compareOrder(m_m.values[m_m.keys[i]][c], value, descending);
+                below += cmp < 0 ? 1 : 0;
+                upTo += cmp <= 0 ? 1 : 0;
+            }
+            adoptPosition(qMax(0, below - 1), qMin(n - 1, upTo),
+                          QStringLiteral("a row next to where key %1 (gone, %2 = %3) was").arg(key).arg(m_spec.columns.value(c), value));
+        }
+        check();
+    }
+
+    // The list's current place, which may be any of lo..hi (0-based).
+    void adoptPosition(int lo, int hi, const QString &what)
+    {
+        const int rec = m_q->recNo();
+        if (rec - 1 < lo || rec - 1 > hi)
+            fail(QStringLiteral("recNo() is %1, expected %2 (%3)%4")
+                     .arg(rec)
+                     .arg(lo == hi ? QString::number(lo + 1) : QStringLiteral("%1..%2").arg(lo + 1).arg(hi + 1), what, whereIs(currentKey())));
+        m_m.cur = rec - 1;
+    }
+
+    void expectUnmoved(int before, int beforeKey, const QString &what)
+    {
+        if (m_q->recNo() != before + 1 || (beforeKey != 0 && currentKey() != beforeKey))
+            fail(QStringLiteral("%1 moved the current row from %2 (key %3) to %4 (key %5)").arg(what).arg(before + 1).arg(beforeKey).arg(m_q->recNo()).arg(currentKey()));
+        check();
+    }
+
+    // Row i of the list is key, with those values: one of the rows of its run.
+    void expectRow(int i, int key, const QStringList &values, const QString &what)
+    {
+        if (!m_m.inRunAt(key, i)) {
+            const auto [lo, hi] = m_m.runRange(i);
+            QStringList expected;
+            for (int j = lo; j < hi && expected.size() < 8; ++j)
+                expected << QString::number(m_m.keys[j]);
+            fail(QStringLiteral("%1 %2 is key %3, expected %4 (%5 = %6)%7")
+                     .arg(what)
+                     .arg(i + 1)
+                     .arg(key)
+                     .arg(hi - lo == 1 ? QStringLiteral("key ") + expected.first()
+                                       : QStringLiteral("one of the %1 rows %2..%3 (keys %4%5)").arg(hi - lo).arg(lo + 1).arg(hi).arg(expected.join(QLatin1Char(','))).arg(hi - lo > 8 ? QStringLiteral(",...") : QString()),
+                          orderColumn(), m_m.values[m_m.keys[i]].value(columnIndex(orderColumn())))
+                     .arg(whereIs(key)));
+        }
+        const QStringList &want = m_m.values[key];
+        for (int c = 0; c < m_spec.columns.size(); ++c)
+            if (values.value(c) != want.value(c))
+                fail(QStringLiteral("%1 %2 (key %3): %4 is '%5', expected '%6'").arg(what).arg(i + 1).arg(key).arg(m_spec.columns[c], values.value(c), want.value(c)));
+    }
+
+    // Where the model has a key, for messages.
+    QString whereIs(int key) const
+    {
+        if (key == 0)
+            return {};
+        const auto it = m_m.at.constFind(key);
+        if (it == m_m.at.constEnd())
+            return QStringLiteral(" [key %1 is not among the list's rows]").arg(key);
+        const auto [lo, hi] = m_m.runRange(*it);
+        return hi - lo == 1 ? QStringLiteral(" [key %1 is row %2]").arg(key).arg(lo + 1)
+                            : QStringLiteral(" [key %1 is one of rows %2..%3]").arg(key).arg(lo + 1).arg(hi);
+    }
+
+    QString missingKeys(const QSet<int> &seen) const
+    {
+        QStringList missing;
+        for (int i = 0; i < m_m.size() && missing.size() < 10; ++i)
+            if (!seen.contains(m_m.keys[i]))
+                missing << QStringLiteral("%1 (row %2)").arg(m_m.keys[i]).arg(i + 1);
+        return missing.isEmpty() ? QString() : QStringLiteral("; missing: ") + missing.join(QStringLiteral(", "));
+    }
+
+    QStringList currentValues() const
+    {
+        QStringList values;
+        for (const QString &c : m_spec.columns)
+            values << shown(m_q->fieldByName(c)->value());
+        return values;
+    }
+
+    void takeFlags()
+    {
+        m_m.bof = m_q->bof();
+        m_m.eof = m_q->eof();
+    }
+    void checkFlags()
+    {
+        if (m_q->bof() != m_m.bof || m_q->eof() != m_m.eof)
+            fail(QStringLiteral("bof() %1, eof() %2; expected %3, %4").arg(m_q->bof()).arg(m_q->eof()).arg(m_m.bof).arg(m_m.eof));
+    }
+
+    bool inDatabase(int key)
+    {
+        return db::Statement::scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :K").arg(m_spec.table, m_spec.key),
+                                     {{QStringLiteral("K"), key}})
+                   .toInt()
+               > 0;
+    }
+
+    // The row's own columns as the database holds them (the joined ones null).
+    QStringList ownValues(int key)
+    {
+        QStringList own;
+        for (const QString &c : m_spec.columns)
+            own << (m_spec.joined.contains(c) ? QStringLiteral("NULL AS %1").arg(c) : c);
+        db::Statement st(*m_other);
+        st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(own.join(QStringLiteral(", ")), m_spec.table, m_spec.key));
+        st.setParam(QStringLiteral("K"), key);
+        st.execute();
+        QStringList values;
+        if (st.fetch())
+            for (int c = 0; c < m_spec.columns.size(); ++c)
+                values << shown(st.value(c));
+        st.close();
+        if (values.isEmpty())
+            fail(QStringLiteral("key %1 is not in the database after its post").arg(key));
+        return values;
+    }
+
+    static QString describe(const QVariantMap &values)
+    {
+        QStringList pairs;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            pairs << it.key() + QLatin1Char('=') + shown(it.value());
+        return pairs.join(QStringLiteral(", "));
+    }
+
+    dstest::Database &m_db;
+    ListSpec m_spec;
+    std::unique_ptr<db::Connection> m_other;
+    std::unique_ptr<ds::Query> m_q;
+    Model m_m;
+    QStringList m_history;
+    int m_step = 0;
+    int m_nextOwnKey = 100000;
+    int m_nextOtherKey = 200000;
+    bool m_triggerActive = true;
+};
+
+// ---------------------------------------------------------------- random steps
+
+// Order values to write: the ones the rows have (long runs get longer), new ones, null.
+QVariant orderValue(std::mt19937 &rng, const QString &column)
+{
+    const int i = int(rng() % kProducts) + 1;
+    const int pick = int(rng() % 10);
+    if (pick == 0)
+        return {};
+    if (pick == 1)
+        return QStringLiteral("%1 NOVO %2").arg(QChar(u'A' + int(rng() % 26))).arg(rng() % 100);
+    if (column == QLatin1String("CD_PRODUTO"))
+        return productCode(i).isValid() ? productCode(i) : QVariant(QStringLiteral("P0001"));
+    if (column == QLatin1String("CD_EAN"))
+        return productEan(i | 1);
+    if (column == QLatin1String("CD_PRODUTO_FABRICANTE"))
+        return makerCode(i).isValid() ? makerCode(i) : QVariant(QStringLiteral("F001"));
+    return productDescription(i).isValid() ? productDescription(i) : QVariant(QStringLiteral("B PRODUTO 1"));
+}
+
+QVariantMap newRow(std::mt19937 &rng, const ListSpec &spec)
+{
+    if (spec.lines)
+        return {{QStringLiteral("ID_INVENTARIO"), 1},
+                {QStringLiteral("ID_PRODUTO"), rng() % 8 == 0 ? QVariant() : QVariant(int(rng() % kLinedProducts) + 1)},
+                {QStringLiteral("NR_CONTAGEM"), int(rng() % 20)},
+                {QStringLiteral("TX_OBSERVACAO"), QStringLiteral("NOVA")}};
+    QVariantMap row;
+    for (const QString &c : productOrders)
+        row.insert(c, orderValue(rng, c));
+    row.insert(QStringLiteral("TP_SITUACAO"), QStringLiteral("A"));
+    row.insert(QStringLiteral("TX_LOCALIZACAO"), QStringLiteral("NOVO"));
+    return row;
+}
+
+// A product another workstation may delete: one without lines.
+bool deletableProduct(int key) { return key > kLinedProducts; }
+
+void randomStep(Contract &c, std::mt19937 &rng, bool others)
+{
+    const ListSpec &spec = c.spec();
+    const Model &m = c.model();
+    const int n = m.size();
+    const auto any = [&] { return n > 0 ? m.keys[rng() % n] : 0; };
+    const QString orderColumn = c.orderColumn();
+    struct Choice {
+        int weight;
+        std::function<void()> run;
+    };
+    std::vector<Choice> choices{
+        {4, [&] { c.first(); }},
+        {5, [&] { c.last(); }},
+        {8, [&] { c.step(int(rng() % 50) + 1); }},
+        {6, [&] { c.step(-int(rng() % 50) - 1); }},
+        {6, [&] {
+             const int far = int(rng() % 3) == 0 ? n + int(rng() % 100) : int(rng() % qMax(n, 1)) + 1;
+             c.moveBy(rng() % 2 ? far : -far);
+         }},
+        {5, [&] { if (n > 0) c.setRecNo(int(rng() % n) + 1); }},
+        {8, [&] { if (n > 0) c.locateKey(any()); }},
+        // A key the list does not have: one another workstation added since, or none at all.
+        {1, [&] { c.locateKey(others && rng() % 2 ? c.lastOtherKey() : 999999); }},
+        {5, [&] {
+             // A value many rows share: the order column's or another's, null now and then.
+             const QString column = rng() % 2 ? orderColumn : spec.columns[1 + rng() % (spec.columns.size() - 1)];
+             const QVariant value = rng() % 4 == 0 || n == 0 ? QVariant() : stored(m.values[any()][c.columnIndex(column)]);
+             c.locateValue(column, value);
+         }},
+        {3, [&] {
+             if (n == 0)
+                 return;
+             const QString v = m.values[any()][c.columnIndex(orderColumn)];
+             if (v != kNull)
+                 c.locateValue(orderColumn, v.left(1 + int(rng() % 3)).toLower(),
+                               ds::LocateOption::CaseInsensitive | ds::LocateOption::PartialKey);
+         }},
+        {8, [&] { c.refresh(); }},
+        {spec.orderingItems.size() > 1 ? 4 : 0, [&] { c.order(int(rng() % spec.orderingItems.size()) + 1); }},
+        {2, [&] { c.reopen(); }},
+        {4, [&] { if (n > 0) c.edit(spec.plainColumn, QStringLiteral("E%1").arg(rng() % 1000)); }},
+        {5, [&] {
+             if (n == 0)
+                 return;
+             if (spec.lines)
+                 c.edit(QStringLiteral("ID_PRODUTO"), rng() % 8 == 0 ? QVariant() : QVariant(int(rng() % kLinedProducts) + 1));
+             else
+                 c.edit(orderColumn, orderValue(rng, orderColumn));
+         }},
+        {3, [&] { c.add(false, newRow(rng, spec)); }},
+        {2, [&] { c.add(true, newRow(rng, spec)); }},
+        {3, [&] {
+             if (n > 0 && (spec.lines || deletableProduct(c.currentKey())))
+                 c.remove();
+         }},
+        {4, [&] { if (n > 0) c.refreshCurrentRow(); }},
+        {1, [&] { c.walk(); }},
+    };
+    if (others) {
+        const QString table = spec.table, key = spec.key;
+        choices.push_back({3, [&] {
+                               const int k = c.nextOtherKey();
+                               if (spec.lines)
+                                   c.otherExec(QStringLiteral("insert line %1").arg(k),
+                                               QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM) "
+                                                              "VALUES (:K, 1, :P, 1)"),
+                                               {{QStringLiteral("K"), k}, {QStringLiteral("P"), int(rng() % kLinedProducts) + 1}});
+                               else
+                                   c.otherExec(QStringLiteral("insert product %1").arg(k),
+                                               QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, %1, TP_SITUACAO) VALUES (:K, :V, 'A')").arg(orderColumn),
+                                               {{QStringLiteral("K"), k}, {QStringLiteral("V"), orderValue(rng, orderColumn)}});
+                           }});
+        choices.push_back({3, [&] {
+                               const int k = c.keyNear(rng, 80);
+                               if (spec.lines || deletableProduct(k))
+                                   c.otherExec(QStringLiteral("delete key %1").arg(k), QStringLiteral("DELETE FROM %1 WHERE %2 = :K").arg(table, key),
+                                               {{QStringLiteral("K"), k}});
+                           }});
+        choices.push_back({4, [&] {
+                               const int k = c.keyNear(rng, 80);
+                               if (spec.lines)
+                                   c.otherExec(QStringLiteral("line %1 to another product").arg(k),
+                                               QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_PRODUTO = :P WHERE ID_ITEM = :K"),
+                                               {{QStringLiteral("K"), k}, {QStringLiteral("P"), int(rng() % kLinedProducts) + 1}});
+                               else
+                                   c.otherExec(QStringLiteral("key %1 moved in %2").arg(k).arg(orderColumn),
+                                               QStringLiteral("UPDATE DWQ_PRODUTOS SET %1 = :V WHERE ID_PRODUTO = :K").arg(orderColumn),
+                                               {{QStringLiteral("K"), k}, {QStringLiteral("V"), orderValue(rng, orderColumn)}});
+                           }});
+        choices.push_back({2, [&] {
+                               // Names another table gives: a product's code and description
+                               // for the lines, a maker's name, a product's state.
+                               if (spec.lines) {
+                                   const int p = int(rng() % kLinedProducts) + 1;
+                                   c.otherExec(QStringLiteral("product %1 recoded").arg(p),
+                                               QStringLiteral("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = :C, TX_DESCRICAO = :D WHERE ID_PRODUTO = :P"),
+                                               {{QStringLiteral("P"), p}, {QStringLiteral("C"), orderValue(rng, QStringLiteral("CD_PRODUTO"))},
+                                                {QStringLiteral("D"), orderValue(rng, QStringLiteral("TX_DESCRICAO"))}});
+                               } else if (!spec.joined.isEmpty()) {
+                                   c.otherExec(QStringLiteral("maker renamed"), QStringLiteral("UPDATE DWQ_FABRICANTES SET TX_NOME = :N WHERE ID_FABRICANTE = :F"),
+                                               {{QStringLiteral("F"), int(rng() % 20) + 1}, {QStringLiteral("N"), QStringLiteral("RENOMEADO %1").arg(rng() % 100)}});
+                               } else {
+                                   const int k = c.keyNear(rng, 80);
+                                   c.otherExec(QStringLiteral("key %1 active/inactive").arg(k),
+                                               QStringLiteral("UPDATE DWQ_PRODUTOS SET TP_SITUACAO = IIF(TP_SITUACAO = 'A', 'I', 'A') WHERE ID_PRODUTO = :K"),
+                                               {{QStringLiteral("K"), k}});
+                               }
+                           }});
+        choices.push_back({1, [&] {
+                               const int k = c.keyNear(rng, 50);
+                               c.otherRolledBack({QStringLiteral("UPDATE %1 SET %2 = %2 + 0 WHERE %2 <= 500").arg(table, key),
+                                                  QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, key).arg(spec.lines || deletableProduct(k) ? k : 0)});
+                           }});
+        choices.push_back({2, [&] { c.otherTrigger(!c.triggerActive()); }});
+    }
+    int total = 0;
+    for (const Choice &ch : choices)
+        total += ch.weight;
+    int pick = int(rng() % total);
+    for (const Choice &ch : choices) {
+        if (pick < ch.weight) {
+            ch.run();
+            return;
+        }
+        pick -= ch.weight;
+    }
+}
+
+// Runs steps on a list; a mismatch, an exception or a crash of the list comes back as why
+// (empty when every step held).
+QString checked(Contract &c, const QString &context, const std::function<void()> &steps)
+{
+    QString why;
+    try {
+        steps();
+        return {};
+    } catch (const Mismatch &m) {
+        why = m.what;
+    } catch (const std::exception &e) {
+        why = QStringLiteral("the list threw: ") + QString::fromLocal8Bit(e.what());
+    }
+    return QStringLiteral("%1, step %2: %3\nlast steps:\n%4").arg(context).arg(c.step()).arg(why, c.lastSteps());
+}
+
+int environmentNumber(const char *name, int otherwise)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(name, &ok);
+    return ok ? n : otherwise;
+}
+
+} // namespace
+
+class TestListContract : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<dstest::Database> m_db;
+
+    void freshDatabase()
+    {
+        m_db = std::make_unique<dstest::Database>();
+        seed(m_db->connection);
+    }
+
+    // One random sequence on a fresh database; why it failed, empty when it held.
+    QString randomSequence(const ListSpec &spec, bool others, quint32 seedNo, int steps)
+    {
+        freshDatabase();
+        std::mt19937 rng(seedNo);
+        Contract c(*m_db, spec);
+        const QString context = QStringLiteral("list %1%2, seed %3 (PLIMO_CONTRATO_SEED=%3 replays it)")
+                                    .arg(spec.name, others ? QStringLiteral(" with another workstation") : QString())
+                                    .arg(seedNo);
+        const QString why = checked(c, context, [&] {
+            c.open();
+            for (int i = 0; i < steps; ++i)
+                randomStep(c, rng, others);
+            c.walk();
+            c.refresh();
+            c.walk();
+        });
+        m_db.reset();
+        return why;
+    }
+
+    // Runs this test function again in a process of its own, where a crash of the list only
+    // ends that process.
+    void inChildProcess(const char *function)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PLIMO_CONTRATO_FILHO"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
+        QVERIFY(child.waitForStarted());
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished();
+            QFAIL("the sequence did not end in 2 minutes");
+        }
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (child.exitStatus() != QProcess::NormalExit || out.contains(QLatin1String("Received signal"))) {
+            // Its last steps, and where it crashed (the top of the stack QtTest prints).
+            QStringList steps;
+            for (const QString &line : out.split(QLatin1Char('\n')))
+                if (line.contains(QLatin1String("QINFO")) && line.contains(QLatin1String("step ")))
+                    steps << QStringLiteral("  ") + line.section(QStringLiteral("step "), 1);
+            const qsizetype signal = out.indexOf(QLatin1String("Received signal"));
+            QStringList frames;
+            for (const QString &line : out.mid(signal).split(QLatin1Char('\n')))
+                if (line.startsWith(QLatin1Char('#')) && line.contains(QLatin1String("ds::")) && frames.size() < 8)
+                    frames << QStringLiteral("  ") + line.left(220);
+            QFAIL(qPrintable(QStringLiteral("the list crashed: %1\nlast steps:\n%2\nstack:\n%3")
+                                 .arg(signal >= 0 ? out.mid(signal).section(QLatin1Char('\n'), 0, 0) : QStringLiteral("ended by a signal"),
+                                      steps.mid(qMax(0, int(steps.size()) - 12)).join(QLatin1Char('\n')), frames.join(QLatin1Char('\n')))));
+        }
+        if (child.exitCode() != 0) {
+            const qsizetype failed = out.indexOf(QLatin1String("FAIL!"));
+            QFAIL(qPrintable(QStringLiteral("in its own process: ") + (failed >= 0 ? out.mid(failed, 3000) : out.right(3000))));
+        }
+    }
+
+    static bool inChild() { return qEnvironmentVariableIsSet("PLIMO_CONTRATO_FILHO"); }
+
+private slots:
+
+    void init() { DSTEST_REQUIRE_DATABASE(); }
+    void cleanup() { m_db.reset(); }
+
+    // ---- fixed sequences
+
+    // "Last", then the last product changes so that it sorts elsewhere (written by the list or
+    // by another workstation), then a refresh: the same product stays current, at its new row.
+    void refreshKeepsTheRowThatMoved_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("byOther");
+        QTest::newRow("produtos, own edit") << QStringLiteral("produtos") << false;
+        QTest::newRow("produtos, other workstation") << QStringLiteral("produtos") << true;
+        QTest::newRow("contagem, own edit") << QStringLiteral("contagem") << false;
+        QTest::newRow("contagem, other workstation") << QStringLiteral("contagem") << true;
+    }
+    void refreshKeepsTheRowThatMoved()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, byOther);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        const QString why = checked(c, list, [&] {
+            c.open();
+            c.last();
+            const int key = c.currentKey();
+            if (list == QLatin1String("contagem")) {
+                // The line's product changes to one near the start of the count.
+                if (byOther)
+                    c.otherExec(QStringLiteral("line %1 to product 7").arg(key),
+                                QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_PRODUTO = 7 WHERE ID_ITEM = :K"), {{QStringLiteral("K"), key}});
+                else
+                    c.edit(QStringLiteral("ID_PRODUTO"), 7);
+            } else if (byOther) {
+                c.otherExec(QStringLiteral("product %1 renamed").arg(key),
+                            QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'B PRODUTO 0' WHERE ID_PRODUTO = :K"), {{QStringLiteral("K"), key}});
+            } else {
+                c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("B PRODUTO 0"));
+            }
+            c.refresh();
+            c.refresh();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // A jump far down, then a row after it moves to an earlier place: until the next refresh
+    // the list is the rows it read, every one of them once.
+    void rowsStayAfterAJump_data()
+    {
+        QTest::addColumn<bool>("byOther");
+        QTest::newRow("other workstation moves a row") << true;
+        QTest::newRow("own edit of the order") << false;
+    }
+    void rowsStayAfterAJump()
+    {
+        QFETCH(bool, byOther);
+        freshDatabase();
+        Contract c(*m_db, byOther ? activeList() : productList());
+        const QString why = checked(c, c.spec().name, [&] {
+            c.open();
+            const int far = c.model().keys[c.model().size() * 3 / 4];
+            c.locateKey(far);
+            // The row after it, as the list shows it (rows of a run are in the list's order).
+            ds::Query &q = c.list();
+            const int after = q.rowValue(q.recNo(), q.fieldByName(QStringLiteral("ID_PRODUTO"))->index()).toInt();
+            if (byOther) {
+                c.otherExec(QStringLiteral("product %1 moved up").arg(after),
+                            QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'A PRODUTO 0' WHERE ID_PRODUTO = :K"),
+                            {{QStringLiteral("K"), after}});
+            } else {
+                c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("A PRODUTO 0"));
+                c.step(40);
+            }
+            c.first();
+            c.walk();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // Order 4 with the products' trace trigger off, a refresh, a jump far down, order 2 and
+    // more jumps: nothing crashes, every step exact.
+    void orderChangeAfterTraceOffDoesNotCrash()
+    {
+        if (!inChild()) {
+            inChildProcess("orderChangeAfterTraceOffDoesNotCrash");
+            return;
+        }
+        freshDatabase();
+        Contract c(*m_db, productList());
+        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            c.order(4);
+            c.otherTrigger(false);
+            c.refresh();
+            c.locateKey(c.model().keys[c.model().size() * 2 / 3]);
+            c.order(2);
+            c.locateKey(c.model().keys[c.model().size() / 2]);
+            c.setRecNo(c.model().size() * 9 / 10);
+            c.moveBy(-700);
+            c.otherTrigger(true);
+            c.walk();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // Two refreshes with the current row inside a run of equal values (not its first row):
+    // its record number stays exact, and so do those of the rows after it.
+    void recordNumbersAfterRefreshesInARun_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("produtos") << QStringLiteral("produtos");
+        QTest::newRow("ativos") << QStringLiteral("ativos");
+        QTest::newRow("contagem") << QStringLiteral("contagem");
+    }
+    void recordNumbersAfterRefreshesInARun()
+    {
+        QFETCH(QString, list);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        const QString why = checked(c, list, [&] {
+            c.open();
+            const Model &m = c.model();
+            // A row far down, then a few rows into its run (as the list orders the run).
+            const auto [start, end] = m.runRange(m.size() * 2 / 3);
+            c.locateKey(m.keys[(start + end) / 2]);
+            if (m.cur - start < 3)
+                c.step(3);
+            c.refresh();
+            c.refresh();
+            c.step(25);
+            c.step(-60);
+            c.walk();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // A jump far down and a refresh there (which reads no first rows), then moveBy back past
+    // the first row: the first row becomes current, read.
+    void moveByPastTheStartAfterAJump()
+    {
+        freshDatabase();
+        Contract c(*m_db, productList());
+        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            c.locateKey(c.model().keys[c.model().size() * 4 / 5]);
+            c.refresh();
+            c.moveBy(-100000);
+            c.step(3);
+            c.locateKey(c.model().keys[c.model().size() / 2]);
+            c.moveBy(-(c.model().cur + 1));
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // The list's own edit of its order column, then a jump: the jump's record number counts
+    // the rows the list shows, the edited row where the list keeps it. Moving to the row before
+    // the jump's run shows it: inside a run any place would do.
+    void jumpAfterOwnOrderEdit()
+    {
+        freshDatabase();
+        Contract c(*m_db, productList());
+        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            c.step(5);
+            c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("T PRODUTO 1"));
+            c.locateKey(c.model().keys[c.model().size() * 3 / 4]);
+            c.moveBy(c.model().runRange(c.model().cur).first - c.model().cur - 1);
+            c.locateKey(c.model().keys[c.model().size() / 2]);
+            c.moveBy(c.model().runRange(c.model().cur).first - c.model().cur - 1);
+            c.walk();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // The trace trigger off while another workstation adds a product, then on again: the
+    // count after a refresh is the database's, and so is a jump's record number.
+    void countAfterTheTraceWasOff()
+    {
+        freshDatabase();
+        Contract c(*m_db, productList());
+        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            c.last();
+            c.refresh();
+            c.otherTrigger(false);
+            c.otherExec(QStringLiteral("insert product 200000"),
+                        QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (200000, 'C PRODUTO 1', 'A')"));
+            c.otherTrigger(true);
+            c.refresh();
+            c.locateKey(c.model().keys[c.model().size() / 2]);
+            c.locateKey(200000);
+            c.walk();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // A locate by a value many rows share lands on the first row having it.
+    void locateSharedValueLandsOnTheFirst_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("null EAN, descending") << QStringLiteral("descendente") << QStringLiteral("CD_EAN");
+        QTest::newRow("null description, by description") << QStringLiteral("produtos") << QStringLiteral("TX_DESCRICAO");
+        QTest::newRow("null description, descending") << QStringLiteral("descendente") << QStringLiteral("TX_DESCRICAO");
+    }
+    void locateSharedValueLandsOnTheFirst()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, column);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        const QString why = checked(c, list, [&] {
+            c.open();
+            c.last();
+            c.locateValue(column, QVariant());
+            c.first();
+            c.locateValue(column, QVariant());
+            c.locateKey(c.model().keys[c.model().size() / 2]);
+            c.locateValue(column, QVariant());
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // next() after "last" and an edit of the last row stays on the last row, at the end.
+    void nextAfterEditingTheLastRow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("refreshFirst");
+        QTest::newRow("produtos, description") << QStringLiteral("produtos") << QStringLiteral("TX_DESCRICAO") << QStringLiteral("A PRODUTO 0") << false;
+        QTest::newRow("produtos, description, refreshed") << QStringLiteral("produtos") << QStringLiteral("TX_DESCRICAO") << QStringLiteral("A PRODUTO 0") << true;
+        QTest::newRow("produtos, location") << QStringLiteral("produtos") << QStringLiteral("TX_LOCALIZACAO") << QStringLiteral("X") << false;
+        QTest::newRow("ativos, made inactive") << QStringLiteral("ativos") << QStringLiteral("TP_SITUACAO") << QStringLiteral("I") << false;
+        QTest::newRow("contagem, observation") << QStringLiteral("contagem") << QStringLiteral("TX_OBSERVACAO") << QStringLiteral("X") << false;
+        QTest::newRow("contagem, product") << QStringLiteral("contagem") << QStringLiteral("ID_PRODUTO") << QStringLiteral("7") << false;
+        QTest::newRow("contagem, product, refreshed") << QStringLiteral("contagem") << QStringLiteral("ID_PRODUTO") << QStringLiteral("7") << true;
+    }
+    void nextAfterEditingTheLastRow()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(bool, refreshFirst);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        const QString why = checked(c, list, [&] {
+            c.open();
+            c.last();
+            if (refreshFirst)
+                c.refresh();
+            c.edit(column, value.isEmpty() ? QVariant() : QVariant(value));
+            c.step(1);
+            c.step(1);
+            c.walk();
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
+    // ---- random steps
+
+    void randomSteps_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("others");
+        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("ativos"), QStringLiteral("contagem"), QStringLiteral("fabricantes")}) {
+            QTest::addRow("%s", qPrintable(list)) << list << false;
+            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true;
+        }
+    }
+    void randomSteps()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, others);
+        const ListSpec spec = listNamed(list);
+        const int steps = environmentNumber("PLIMO_CONTRATO_PASSOS", 120);
+        if (qEnvironmentVariableIsSet("PLIMO_CONTRATO_SEED")) {
+            const quint32 seedNo = quint32(environmentNumber("PLIMO_CONTRATO_SEED", 1));
+            const QString why = randomSequence(spec, others, seedNo, steps);
+            if (!why.isEmpty())
+                QFAIL(qPrintable(why));
+            return;
+        }
+        if (const int minutes = environmentNumber("PLIMO_CONTRATO_SOAK", 0); minutes > 0) {
+            QElapsedTimer clock;
+            clock.start();
+            std::random_device device;
+            while (clock.elapsed() < qint64(minutes) * 60000) {
+                const quint32 seedNo = device() % 1000000000;
+                qInfo("list %s%s, seed %u", qPrintable(list), others ? " with another workstation" : "", seedNo);
+                const QString why = randomSequence(spec, others, seedNo, steps);
+                if (!why.isEmpty())
+                    QFAIL(qPrintable(why));
+            }
+            return;
+        }
+        // The other zone's run only checks dates: these steps hold none.
+        if (qEnvironmentVariableIsSet("TZ"))
+            QSKIP("random steps run in the first run only");
+        for (const quint32 seedNo : {1u, 2u, 3u}) {
+            const QString why = randomSequence(spec, others, seedNo, steps);
+            if (!why.isEmpty())
+                QFAIL(qPrintable(why));
+        }
+    }
+};
+
+QTEST_MAIN(TestListContract)
+#include "tst_listcontract.moc"
