@@ -133,53 +133,6 @@ QString forCounting(const QString &text)
 
 namespace {
 
-// Words that give a value of the moment (or of the session) rather than of the rows read.
-const QStringList &momentWords()
-{
-    static const QStringList words{
-        QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"), QStringLiteral("CURRENT_TIMESTAMP"),
-        QStringLiteral("LOCALTIME"), QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("CURRENT_USER"),
-        QStringLiteral("CURRENT_ROLE"), QStringLiteral("CURRENT_CONNECTION"), QStringLiteral("CURRENT_TRANSACTION"),
-        QStringLiteral("USER"), QStringLiteral("GEN_ID"), QStringLiteral("NEXT"), QStringLiteral("RAND"),
-        QStringLiteral("RDB$GET_CONTEXT"), QStringLiteral("NOW"), QStringLiteral("TODAY"), QStringLiteral("TOMORROW"),
-        QStringLiteral("YESTERDAY")};
-    return words;
-}
-
-// Whether the part holds a value of the moment, or (otherRows) reads other rows or tables.
-bool holdsValuesNotOfItsRows(const QString &part, bool otherRows)
-{
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_$][A-Za-z0-9_$]*"));
-    for (auto it = word.globalMatch(part); it.hasNext();) {
-        const QString w = it.next().captured(0).toUpper();
-        if (momentWords().contains(w) || (otherRows && (w == QLatin1String("SELECT") || w == QLatin1String("JOIN"))))
-            return true;
-    }
-    return false;
-}
-
-QString readTable(const QString &text, bool wholeOnly)
-{
-    static const QRegularExpression plain(
-        QStringLiteral("^\\s*SELECT\\s+(?:\\*|[A-Z_][A-Z0-9_$]*(?:\\s*,\\s*[A-Z_][A-Z0-9_$]*)*)"
-                       "\\s+FROM\\s+([A-Z_][A-Z0-9_$]*)(?:\\s+WHERE\\s+(.*?))?\\s*;?\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QString body = forCounting(text);
-    if (body.contains(QLatin1String("--")) || body.contains(QLatin1String("/*")))
-        return {};
-    const QRegularExpressionMatch m = plain.match(body);
-    if (!m.hasMatch())
-        return {};
-    const QString condition = m.captured(2);
-    if (!condition.isEmpty() && (wholeOnly || holdsValuesNotOfItsRows(condition, true)))
-        return {};
-    return m.captured(1).toUpper();
-}
-
-} // namespace
-
-namespace {
-
 // Where the outer WHERE of a "SELECT * FROM TABLE" text starts and where its condition ends
 // (the outer ORDER BY or the end); -1 for a text of another shape.
 struct StarText {
@@ -244,10 +197,6 @@ QString withCondition(const QString &text, const QString &condition)
     return text.left(star.where).trimmed() + QStringLiteral("\nWHERE ") + condition + QStringLiteral(" AND (") + own
            + QLatin1Char(')') + rest;
 }
-
-QString singleTable(const QString &text) { return readTable(text, false); }
-
-QString wholeTable(const QString &text) { return readTable(text, true); }
 
 namespace {
 

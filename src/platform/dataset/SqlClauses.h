@@ -49,12 +49,4 @@ QString withCondition(const QString &text, const QString &condition);
 // one column by name, ascending; empty otherwise.
 QString ascendingColumn(const QString &text);
 
-// The table a text reads its rows from, when it reads one table alone: "SELECT *" or plain
-// column names "FROM" one table, with at most a condition on the row's own values after it
-// (no subquery, no value of the moment such as CURRENT_DATE) and an ORDER BY; empty for any
-// other text (a join, DISTINCT, FIRST ...). In upper case.
-QString singleTable(const QString &text);
-// The same, where the text reads every row of the table, once each (no condition).
-QString wholeTable(const QString &text);
-
 } // namespace ds::sql
