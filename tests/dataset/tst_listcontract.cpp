@@ -1439,6 +1439,25 @@ private slots:
             QFAIL(qPrintable(why));
     }
 
+    // The row the list added, current, deleted by another workstation, then the order changed:
+    // the row now next to where it was in the new order is current, not the first.
+    void orderChangeAfterTheCurrentRowWentElsewhere()
+    {
+        freshDatabase();
+        Contract c(*m_db, productList());
+        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            c.first();
+            c.add(false, {{QStringLiteral("CD_PRODUTO"), QStringLiteral("P0066")}, {QStringLiteral("TX_DESCRICAO"), QStringLiteral("S NOVO")},
+                          {QStringLiteral("TP_SITUACAO"), QStringLiteral("A")}});
+            const int added = c.model().curKey;
+            c.otherExec(QStringLiteral("delete the row added"), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(added));
+            c.order(1);
+        });
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
+    }
+
     // The list's own edit of its order column, then a jump: the jump's record number counts
     // the rows the list shows, the edited row where the list keeps it. Moving to the row before
     // the jump's run shows it: inside a run any place would do.

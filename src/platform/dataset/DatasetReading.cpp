@@ -693,7 +693,7 @@ void Dataset::reload(bool keepPosition)
     const bool onRow = m_current >= 0 && m_current < m_view.size() && !inGap(m_current);
     const Row currentRow = onRow ? m_rows[m_view[m_current]] : Row();
     const quint64 currentId = currentRow.id;
-    const QVariant wasValue = onRow ? orderValue(readVersion(currentRow)) : QVariant();
+    const Row wasRead = onRow ? readVersion(currentRow) : Row();
     const int oldPos = m_current;
     // How far from the end it was, where the whole list was known.
     const bool wholeView = m_allFetched || !m_gaps.isEmpty();
@@ -716,8 +716,8 @@ void Dataset::reload(bool keepPosition)
             QList<Row> now;
             if (findRows(keys, keyValues, now) && !now.isEmpty())
                 found = jumpTo(orderValue(now.first()), rowKey(now.first(), keys));
-            else
-                found = jumpTo(wasValue);
+            else  // (its order value read now: the order may have changed)
+                found = jumpTo(orderValue(wasRead));
         }
         if (found < 0 && currentId != 0 && fromEnd >= 0 && fromEnd < oldPos && reachEnd(fromEnd + firstBatch))
             for (int i = int(m_view.size()) - 1; found < 0 && i >= 0 && !inGap(i); --i)
