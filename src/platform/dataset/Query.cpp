@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace ds {
@@ -20,6 +21,13 @@ namespace ds {
 using detail::bindable;
 
 namespace {
+
+// The refresh of every open list of a connection under way (commitAndRefresh): its snapshot.
+struct RefreshRound {
+    db::Connection *connection;
+    std::shared_ptr<void> snapshot;
+};
+RefreshRound *g_round = nullptr;
 
 // Every open query, for "commit and refresh".
 QList<Query *> &openRegistry()
@@ -97,6 +105,17 @@ private:
 };
 
 
+std::shared_ptr<Query::Snapshot> Query::takeSnapshot()
+{
+    if (!g_round || g_round->connection != m_connection)
+        return std::make_shared<Snapshot>(*m_connection);
+    if (!g_round->snapshot)
+        g_round->snapshot = std::make_shared<Snapshot>(*m_connection);
+    return std::static_pointer_cast<Snapshot>(g_round->snapshot);
+}
+
+db::Transaction *Query::snapshotTransaction() const { return m_snapshot ? &m_snapshot->transaction : nullptr; }
+
 Query::Query(db::Connection *connection, QObject *parent)
     : Dataset(parent), m_connection(connection), m_connectionAlive(connection)
 {
@@ -129,7 +148,8 @@ void Query::dropStatements()
         for (auto &st : m_dml)
             new std::shared_ptr<db::Statement>(st);  // kept alive, never destroyed
         m_dml.clear();
-        (void)m_snapshot.release();
+        if (m_snapshot)
+            new std::shared_ptr<Snapshot>(std::move(m_snapshot));  // kept alive, never destroyed
         m_cursorOpen = false;
         m_forward = m_backward = -1;
         return;
@@ -473,12 +493,8 @@ void Query::openData(QList<Row> &rows, int firstRows)
     // Every reading of this open sees the database as it is now: counts, readings from the
     // end and around a row meet the first reading exactly (READING.md). A query reading in a
     // transaction of its own, or in a unit of work, sees what that transaction sees.
-    if (m_plainSelect && !m_transaction && !UnitOfWork::current(m_connection)) {
-        if (!m_snapshot)
-            m_snapshot = std::make_unique<db::Transaction>(*m_connection, db::Transaction::Isolation::Concurrency, false,
-                                                           db::Transaction::Access::ReadOnly);
-        m_snapshot->start();
-    }
+    if (m_plainSelect && !m_transaction && !UnitOfWork::current(m_connection))
+        m_snapshot = takeSnapshot();
     m_countedPlaces.clear();
     m_lastCount = -1;
     m_valueEnds = {};
@@ -552,8 +568,8 @@ db::Transaction *Query::readingTransaction() const
     // Inside a unit of work the query reads what the unit has written so far.
     if (UnitOfWork *unit = UnitOfWork::current(m_connection))
         return &unit->transaction();
-    if (m_snapshot && m_snapshot->active())
-        return m_snapshot.get();
+    if (db::Transaction *snapshot = snapshotTransaction(); snapshot && snapshot->active())
+        return snapshot;
     return &m_connection->readTransaction();
 }
 
@@ -582,13 +598,16 @@ void Query::closeData()
         closeReadingOf(Readings(r));
     m_cursorOpen = false;
     m_forward = m_backward = -1;
-    // The snapshot ends with the open: it would keep old versions of rows from being cleared.
-    if (m_snapshot && m_snapshot->active() && m_connectionAlive && m_connection->connected()) {
-        try {
-            db::QuietErrors quiet(*m_connection);
-            m_snapshot->commit();
-        } catch (const std::exception &) {
-            // (a lost connection ends it all the same)
+    // The snapshot ends with the last open reading in it: it would keep old versions of rows
+    // from being cleared.
+    if (const std::shared_ptr<Snapshot> was = std::exchange(m_snapshot, nullptr); was && was.use_count() == 1) {
+        if (was->transaction.active() && m_connectionAlive && m_connection->connected()) {
+            try {
+                db::QuietErrors quiet(*m_connection);
+                was->transaction.commit();
+            } catch (const std::exception &) {
+                // (a lost connection ends it all the same)
+            }
         }
     }
 }
@@ -747,6 +766,11 @@ void commitAndRefresh(db::Connection *connection)
 {
     if (connection->defaultTransaction().active())
         connection->defaultTransaction().commit();
+    // Every list read again in one snapshot: they show one moment, and a count taken for one
+    // serves another counting the same rows.
+    RefreshRound round{connection, nullptr};
+    RefreshRound *const outer = std::exchange(g_round, &round);
+    const auto restore = qScopeGuard([&] { g_round = outer; });
     // A refresh may reopen details or close other queries through their handlers:
     // hold each one by a guarded pointer taken before any of them runs.
     QList<QPointer<Query>> queries;

@@ -226,9 +226,13 @@ private:
     QVariantMap m_lastMasterValues;
 
     QPointer<db::Connection> m_connectionAlive;
-    // The snapshot every reading of the current open reads in (read only, concurrency):
-    // declared before the statements, so that it goes after them.
-    std::unique_ptr<db::Transaction> m_snapshot;
+    // The snapshot every reading of the current open reads in (read only, concurrency), with
+    // the counts taken in it; one refresh of every open list (commitAndRefresh) gives them all
+    // one. Declared before the statements, so that it goes after them.
+    struct Snapshot;
+    std::shared_ptr<Snapshot> m_snapshot;
+    std::shared_ptr<Snapshot> takeSnapshot();
+    db::Transaction *snapshotTransaction() const;
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
     bool m_countFailed = false;

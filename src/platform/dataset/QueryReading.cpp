@@ -73,7 +73,8 @@ bool Query::restartRows()
 
 bool Query::readsSnapshot() const
 {
-    return m_snapshot && m_snapshot->active() && readingTransaction() == m_snapshot.get();
+    db::Transaction *snapshot = snapshotTransaction();
+    return snapshot && snapshot->active() && readingTransaction() == snapshot;
 }
 
 int Query::countRows()
@@ -86,10 +87,23 @@ int Query::countRows()
             m_countStatement = prepareCount();
         m_countStatement->setTransaction(readingTransaction());
         bindParams(*m_countStatement);
+        // The same rows counted in the same snapshot by another list: the same count.
+        QHash<QString, int> *counted = readsSnapshot() ? &m_snapshot->counts : nullptr;
+        QString key;
+        if (counted) {
+            key = m_countStatement->sql();
+            const QVariantMap params = paramValues();
+            for (const QString &p : m_countStatement->paramNames())
+                key += QChar(0x1E) + p + QLatin1Char('=') + detail::canonicalKey(params.value(p.toUpper()));
+            if (const auto it = counted->constFind(key); it != counted->constEnd())
+                return m_lastCount = *it;
+        }
         m_countStatement->execute();
         const int n = m_countStatement->fetch() ? m_countStatement->value(0).toInt() : -1;
         m_countStatement->close();
         m_lastCount = n;
+        if (counted && n >= 0)
+            counted->insert(key, n);
         return n;
     } catch (const std::exception &) {
         // A text the server cannot count as a derived table (repeated column names ...):
@@ -613,7 +627,7 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
         st.close();
         // Now: as the database holds the rows now, outside this open's snapshot.
         db::Transaction *reading = readingTransaction();
-        st.setTransaction(now && reading == m_snapshot.get() ? &m_connection->readTransaction() : reading);
+        st.setTransaction(now && reading == snapshotTransaction() ? &m_connection->readTransaction() : reading);
         bindWith(st, params);
         st.execute();
         while (st.fetch()) {

@@ -1,5 +1,5 @@
 #pragma once
-// The reading of one statement of a query (internal to the query's own files).
+// The snapshot and the reading of one statement of a query (internal to the query's own files).
 #include "dataset/Query.h"
 
 #include "db/Connection.h"
@@ -10,6 +10,17 @@
 #include <functional>
 
 namespace ds {
+
+// A snapshot lists read in (see READING.md), and the counts taken in it.
+struct Query::Snapshot {
+    explicit Snapshot(db::Connection &connection)
+        : transaction(connection, db::Transaction::Isolation::Concurrency, false, db::Transaction::Access::ReadOnly)
+    {
+        transaction.start();
+    }
+    db::Transaction transaction;
+    QHash<QString, int> counts;  // by statement and parameters
+};
 
 // The rows of one of the query's statements, read a batch at a time.
 //
