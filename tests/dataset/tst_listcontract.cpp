@@ -1439,20 +1439,34 @@ private slots:
             QFAIL(qPrintable(why));
     }
 
-    // The row the list added, current, deleted by another workstation, then the order changed:
-    // the row now next to where it was in the new order is current, not the first.
-    void orderChangeAfterTheCurrentRowWentElsewhere()
+    // The row the list added, current, deleted by another workstation, then the list read
+    // again (its order changed, or refreshed): the row now next to where it was is current,
+    // not the first or the last. Without a code it was among the rows without one, first.
+    void currentRowGoneElsewhere_data()
     {
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<bool>("orderChanged");
+        QTest::newRow("a code, order changed") << QVariant(QStringLiteral("P0066")) << true;
+        QTest::newRow("no code, order changed") << QVariant() << true;
+        QTest::newRow("no code, refreshed") << QVariant() << false;
+    }
+
+    void currentRowGoneElsewhere()
+    {
+        QFETCH(QVariant, code);
+        QFETCH(bool, orderChanged);
         freshDatabase();
         Contract c(*m_db, productList());
         const QString why = checked(c, QStringLiteral("produtos"), [&] {
             c.open();
-            c.first();
-            c.add(false, {{QStringLiteral("CD_PRODUTO"), QStringLiteral("P0066")}, {QStringLiteral("TX_DESCRICAO"), QStringLiteral("S NOVO")},
+            if (!orderChanged)
+                c.order(1);
+            c.locateKey(c.model().keys[c.model().size() / 2]);
+            c.add(false, {{QStringLiteral("CD_PRODUTO"), code}, {QStringLiteral("TX_DESCRICAO"), QStringLiteral("S NOVO")},
                           {QStringLiteral("TP_SITUACAO"), QStringLiteral("A")}});
             const int added = c.model().curKey;
             c.otherExec(QStringLiteral("delete the row added"), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(added));
-            c.order(1);
+            orderChanged ? c.order(1) : c.refresh();
         });
         if (!why.isEmpty())
             QFAIL(qPrintable(why));
@@ -1614,6 +1628,13 @@ private slots:
         }
     }
 };
+
+// A soak runs one test function for as long as it was told: longer than QtTest's own bound.
+[[maybe_unused]] const bool soakTimeout = [] {
+    if (const int minutes = qEnvironmentVariableIntValue("PLIMO_CONTRATO_SOAK"); minutes > 0 && !qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(minutes + 10) * 60000));
+    return true;
+}();
 
 QTEST_MAIN(TestListContract)
 #include "tst_listcontract.moc"

@@ -716,8 +716,10 @@ void Dataset::reload(bool keepPosition)
             QList<Row> now;
             if (findRows(keys, keyValues, now) && !now.isEmpty())
                 found = jumpTo(orderValue(now.first()), rowKey(now.first(), keys));
+            else if (const QVariant was = orderValue(wasRead); was.isValid() && was.isNull())
+                found = viewHas(0) ? 0 : -1;  // without a value: where those come, first
             else  // (its order value read now: the order may have changed)
-                found = jumpTo(orderValue(wasRead));
+                found = jumpTo(was);
         }
         if (found < 0 && currentId != 0 && fromEnd >= 0 && fromEnd < oldPos && reachEnd(fromEnd + firstBatch))
             for (int i = int(m_view.size()) - 1; found < 0 && i >= 0 && !inGap(i); --i)
