@@ -325,13 +325,13 @@ bool Query::readRows(bool forward, QList<Row> &rows, int count)
     if (forward)
         return m_forward >= 0 && m_readings[m_forward] && m_readings[m_forward]->read(rows, count);
     // Before a value: the rows with a lower one, last first, then those without one.
-    while (m_backward >= 0 && rows.size() < count) {
+    while (m_backward >= 0) {
         Reading *r = m_readings[m_backward].get();
         if (r && r->read(rows, count - int(rows.size())))
             return true;
         if (m_backward != BeforeReading)
             break;
-        m_backward = NullReading;
+        m_backward = NullReading;  // (asked for no more rows, it tells that it goes on)
     }
     m_backward = -1;
     return false;
