@@ -1446,22 +1446,31 @@ private slots:
     {
         QTest::addColumn<QVariant>("code");
         QTest::addColumn<bool>("orderChanged");
-        QTest::newRow("a code, order changed") << QVariant(QStringLiteral("P0066")) << true;
-        QTest::newRow("no code, order changed") << QVariant() << true;
-        QTest::newRow("no code, refreshed") << QVariant() << false;
+        QTest::addColumn<bool>("nearTheStart");  // added past the first rows read, else mid-list
+        QTest::newRow("a code, order changed") << QVariant(QStringLiteral("P0066")) << true << false;
+        QTest::newRow("no code, order changed") << QVariant() << true << false;
+        QTest::newRow("no code, refreshed") << QVariant() << false << false;
+        QTest::newRow("a code among the first rows, refreshed") << QVariant(QStringLiteral("P0001A")) << false << true;
+        QTest::newRow("a code after the last, order changed") << QVariant(QStringLiteral("Z NOVO")) << true << true;
     }
 
     void currentRowGoneElsewhere()
     {
         QFETCH(QVariant, code);
         QFETCH(bool, orderChanged);
+        QFETCH(bool, nearTheStart);
         freshDatabase();
         Contract c(*m_db, productList());
         const QString why = checked(c, QStringLiteral("produtos"), [&] {
             c.open();
             if (!orderChanged)
                 c.order(1);
-            c.locateKey(c.model().keys[c.model().size() / 2]);
+            if (nearTheStart) {
+                c.first();
+                c.step(64);
+            }
+            else
+                c.locateKey(c.model().keys[c.model().size() / 2]);
             c.add(false, {{QStringLiteral("CD_PRODUTO"), code}, {QStringLiteral("TX_DESCRICAO"), QStringLiteral("S NOVO")},
                           {QStringLiteral("TP_SITUACAO"), QStringLiteral("A")}});
             const int added = c.model().curKey;

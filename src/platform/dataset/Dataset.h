@@ -331,6 +331,9 @@ private:
     // that of the first row read (the first with the value, or after it). -1 when the store
     // cannot read so; runStart gets the position of the first row read.
     int jumpTo(const QVariant &value, const QString &key = QString(), int *runStart = nullptr);
+    // Where a row with the order value would be in a list just opened: the first row from the
+    // value on, or the last one; -1 where the store cannot tell.
+    int wherePlaced(const QVariant &value);
     // Gaps: placeholders for rows the store counted and no reading gave yet.
     struct Gap {
         quint64 id = 0;

@@ -497,9 +497,9 @@ int Dataset::jumpTo(const QVariant &value, const QString &key, int *runStart)
     int g = 0;
     while (g < m_gaps.size() && m_gaps[g].snapshotStart + m_gaps[g].size <= before)
         ++g;
-    if (before < 0 || g == m_gaps.size()) {
+    if (before < 0 || g == m_gaps.size() || before < m_gaps[g].snapshotStart) {
         closeReading(true);
-        return -1;  // every row from the value on was read
+        return -1;  // the first row from the value on was read already
     }
     // The gap splits where the rows of the value begin: those before are read backwards from
     // there, those from it on forwards.
@@ -546,6 +546,25 @@ int Dataset::jumpTo(const QVariant &value, const QString &key, int *runStart)
         if (const int now = gapIndexOf(back.id); now >= 0 && m_gaps[now].size == sizeBefore)
             return -1;  // nothing more came
     }
+}
+
+int Dataset::wherePlaced(const QVariant &value)
+{
+    if (!value.isValid())
+        return -1;
+    if (value.isNull())
+        return viewHas(0) ? 0 : -1;  // without a value: where those come, first
+    if (const int at = jumpTo(value); at >= 0)
+        return at;
+    // The first row from the value on read already (the list was just opened, so the rows
+    // counted before it are the positions before it), or none after it: the last row.
+    const int before = countBefore(value);
+    if (before < 0)
+        return -1;
+    if (viewHas(before))
+        return before;
+    const int last = int(m_view.size()) - 1;
+    return viewHas(last) ? last : -1;
 }
 
 int Dataset::locateThroughStore(const QList<Field *> &fields, const QVariantList &wanted, bool &answered)
@@ -693,7 +712,6 @@ void Dataset::reload(bool keepPosition)
     const bool onRow = m_current >= 0 && m_current < m_view.size() && !inGap(m_current);
     const Row currentRow = onRow ? m_rows[m_view[m_current]] : Row();
     const quint64 currentId = currentRow.id;
-    const Row wasRead = onRow ? readVersion(currentRow) : Row();
     const int oldPos = m_current;
     // How far from the end it was, where the whole list was known.
     const bool wholeView = m_allFetched || !m_gaps.isEmpty();
@@ -708,18 +726,19 @@ void Dataset::reload(bool keepPosition)
         for (int i = 0; found < 0 && currentId != 0 && i < m_view.size() && !inGap(i); ++i)
             if (m_rows[m_view[i]].id == currentId)
                 found = i;
-        if (found < 0 && onRow && !keys.isEmpty() && canLeaveGaps()) {
-            // Where the store holds the row now; where it was, when it is gone.
+        if (found < 0 && onRow && !keys.isEmpty()) {
+            // Where the store holds the row now; where it was, when it is gone (its values as
+            // the list showed them, the database's since the list's writes are committed).
             QVariantList keyValues;
             for (const Field *k : keys)
                 keyValues << currentRow.values.value(k->index());
             QList<Row> now;
-            if (findRows(keys, keyValues, now) && !now.isEmpty())
+            if (m_allFetched || !findRows(keys, keyValues, now))
+                now.clear();
+            if (!now.isEmpty() && canLeaveGaps())
                 found = jumpTo(orderValue(now.first()), rowKey(now.first(), keys));
-            else if (const QVariant was = orderValue(wasRead); was.isValid() && was.isNull())
-                found = viewHas(0) ? 0 : -1;  // without a value: where those come, first
-            else  // (its order value read now: the order may have changed)
-                found = jumpTo(was);
+            else if (now.isEmpty() && (!m_allFetched || viewPositionOf(currentId) < 0))
+                found = wherePlaced(orderValue(currentRow));
         }
         if (found < 0 && currentId != 0 && fromEnd >= 0 && fromEnd < oldPos && reachEnd(fromEnd + firstBatch))
             for (int i = int(m_view.size()) - 1; found < 0 && i >= 0 && !inGap(i); --i)
