@@ -154,16 +154,33 @@ void TfrmAtualizacao::FormShow()
     QMetaObject::invokeMethod(this, [this] { frame::guarded([this] { VerificarAtualizacao(); }); }, Qt::QueuedConnection);
 }
 
-// Nothing can be cancelled while a request or a migration is under way.
+// The user may close the dialog whenever he likes, a slow or stalled endpoint
+// included: the wait under way ends at once, and the work stops before the next step.
 bool TfrmAtualizacao::FormCloseQuery()
 {
-    return !m_ocupado;
+    if (m_ocupado) {
+        m_interrompido = true;
+        if (m_espera)
+            m_espera->quit();
+    }
+    return true;
+}
+
+void TfrmAtualizacao::FormClose(TCloseAction &action)
+{
+    TmstMaster::FormClose(action);
+    // Freed by whoever showed it, not under the wait that the close ends: the check
+    // still runs on it until it has stopped.
+    if (m_ocupado && action == caFree)
+        action = caHide;
 }
 
 void TfrmAtualizacao::terminar(int resultado)
 {
     m_ocupado = false;
-    done(resultado);
+    // Closed by the user already, with the answer he gave.
+    if (!m_interrompido)
+        done(resultado);
 }
 
 TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, const QUrlQuery &parametros)
@@ -189,7 +206,9 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
 
     QPointer<QNetworkReply> reply = IdHTTP->get(pedido);
     QEventLoop espera;
+    m_espera = &espera;
     bool grandeDemais = false;
+    bool demorada = false;
     const auto recusar = [&] {
         grandeDemais = true;
         espera.quit();
@@ -208,11 +227,21 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
             recusar();
     });
     connect(reply, &QNetworkReply::finished, &espera, &QEventLoop::quit);
-    // The user cannot close the dialog in the middle of it, nor type anywhere.
-    if (!reply->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    // The transfer timeout gives up on a reply that stops coming; this one on a reply
+    // that keeps coming a byte at a time and would hold the start for ever.
+    QTimer prazo;
+    prazo.setSingleShot(true);
+    connect(&prazo, &QTimer::timeout, &espera, [&] {
+        demorada = true;
+        espera.quit();
+    });
+    prazo.start(PrazoMaximo);
+    // The user may close the dialog meanwhile (FormCloseQuery ends the wait).
+    if (!reply->isFinished() && !m_interrompido)
+        espera.exec();
+    prazo.stop();
     reply->disconnect(&espera);
-    if (grandeDemais)
+    if (!reply->isFinished())
         reply->abort();
 
     resposta.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -222,6 +251,12 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
     }
     if (grandeDemais)
         resposta.erro = QStringLiteral("resposta maior que %1 bytes").arg(TamanhoMaximo);
+    else if (m_interrompido)
+        resposta.erro = QStringLiteral("interrompida pelo usuário");
+    else if (demorada)
+        resposta.erro = QStringLiteral("resposta de %1 não concluída em %2 s")
+                            .arg(url.toDisplayString())
+                            .arg(std::chrono::duration_cast<std::chrono::seconds>(PrazoMaximo).count());
     else if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
         resposta.erro = QStringLiteral("sem resposta de %1").arg(url.toDisplayString());
     else if (reply->error() != QNetworkReply::NoError)
@@ -239,8 +274,10 @@ void TfrmAtualizacao::aguardar(std::chrono::milliseconds tempo)
     if (tempo.count() <= 0)
         return;
     QEventLoop espera;
+    m_espera = &espera;
     QTimer::singleShot(tempo, &espera, &QEventLoop::quit);
-    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!m_interrompido)
+        espera.exec();
 }
 
 void TfrmAtualizacao::VerificarAtualizacao()
@@ -253,6 +290,7 @@ void TfrmAtualizacao::VerificarAtualizacao()
         return;
     }
     m_ocupado = true;
+    m_interrompido = false;
     // Whatever stops the check, the user can close the dialog afterwards.
     const auto livre = qScopeGuard([this] { m_ocupado = false; });
     QUrlQuery parametros;
@@ -261,7 +299,8 @@ void TfrmAtualizacao::VerificarAtualizacao()
     const RespostaHttp resposta = obter(QStringLiteral("/api/atualizacao/"), parametros);
 
     // 404 and 500, and just as well an endpoint that is down, slow or answers what no
-    // one can read: the start goes on with no new notes and no migrations.
+    // one can read, or a user who would not wait: the start goes on with no new notes
+    // and no migrations.
     const QJsonDocument documento = QJsonDocument::fromJson(resposta.corpo);
     if (!resposta.erro.isEmpty() || !documento.isObject() || !documento.object().value(QStringLiteral("data")).isObject()) {
         terminar(QDialog::Rejected);
@@ -342,8 +381,16 @@ bool TfrmAtualizacao::AplicarMigracoes()
     txtMensagem->setText(QStringLiteral("Atualizando banco de dados"));
     aguardar(Pausa);
 
+    // A close stops the migrations between two of them: one begun is finished.
+    const auto interrompida = [this](qint64 n) {
+        if (m_interrompido)
+            falhaMigracao(QStringLiteral("Atualização interrompida pelo usuário antes da migração %1").arg(n));
+        return m_interrompido;
+    };
     QStringList comErros;
     for (qint64 n = ultima + 1; n <= oferecida; ++n) {
+        if (interrompida(n))
+            return false;
         const RespostaHttp resposta = obter(QStringLiteral("/api/migracao/%1/").arg(n));
         if (!resposta.erro.isEmpty()) {
             falhaMigracao(QStringLiteral("Falha ao obter a migração %1: %2").arg(n).arg(resposta.erro));
@@ -351,7 +398,7 @@ bool TfrmAtualizacao::AplicarMigracoes()
         }
         const QJsonDocument documento = QJsonDocument::fromJson(resposta.corpo);
         Resposta = documento.object();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
 
         // A reply for another number, or without a script, is never recorded as this one.
         const std::optional<qint64> id = inteiro(Resposta.value(QStringLiteral("id")));
@@ -363,6 +410,8 @@ bool TfrmAtualizacao::AplicarMigracoes()
         const QString descricao = Resposta.value(QStringLiteral("descricao")).toString();
         stbStatus->showMessage(QStringLiteral("Aplicando migração %1 - %2").arg(idNaBarra(Resposta.value(QStringLiteral("id"))), descricao));
         aguardar(Pausa);
+        if (interrompida(n))
+            return false;
 
         const int erros = executarScript(int(n), descricao, script.toString());
         try {

@@ -1,7 +1,9 @@
 #pragma once
 #include "frame/umstMaster.h"
 
+#include <QEventLoop>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 #include <chrono>
 
@@ -14,10 +16,12 @@ class QPushButton;
 // notes. A newer version is offered (or, in mode "A", applied at once) by starting the
 // suite's updater; otherwise the notes are kept for TfrmNotas and the migrations the
 // database lacks are applied one by one, each recorded in SIS_MIGRACOES. The check closes
-// the dialog by itself; an endpoint that is refused, fails or stops answering lets the
-// start go on with nothing changed. A migration that cannot be had or recorded stops the
-// later ones and is tried again on the next start, the dialog staying open with it on its
-// status bar; one whose statements failed in part is recorded, and its failures logged.
+// the dialog by itself; an endpoint that is refused, fails, stops answering or takes too
+// long lets the start go on with nothing changed. A migration that cannot be had or
+// recorded stops the later ones and is tried again on the next start, the dialog staying
+// open with it on its status bar; one whose statements failed in part is recorded, and its
+// failures logged. The user may close the dialog at any time: what is under way stops at
+// once, between migrations, never in the middle of one.
 class TfrmAtualizacao : public TmstMaster {
     Q_OBJECT
 public:
@@ -36,6 +40,7 @@ public:
 
     void FormShow() override;
     bool FormCloseQuery() override;
+    void FormClose(TCloseAction &action) override;
 
     void VerificarAtualizacao();
     void OferecerAtualizacao();
@@ -51,6 +56,8 @@ public:
     static inline std::chrono::milliseconds Pausa{1000};
     // How long a request may go without receiving anything before it counts as unanswered.
     static inline std::chrono::milliseconds TempoLimite{30000};
+    // The longest a request may take in all, however steadily its reply keeps coming.
+    static inline std::chrono::milliseconds PrazoMaximo{120000};
     // The largest reply taken: room for any script or notes, none to exhaust the memory.
     static constexpr qint64 TamanhoMaximo = 16 * 1024 * 1024;
 
@@ -71,6 +78,10 @@ private:
     void registrarNoLog(const QStringList &linhas);
 
     bool m_ocupado = false;
+    // The user closed the dialog while the check or the migrations were under way.
+    bool m_interrompido = false;
+    // The wait under way (a request, a pause), which a close ends at once.
+    QPointer<QEventLoop> m_espera;
 };
 
 // What each run of the start-up sequence begins with: the update check (when an endpoint

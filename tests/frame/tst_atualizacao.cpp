@@ -71,6 +71,16 @@ QByteArray script(const QJsonValue &id, const QString &descricao, const QString 
         .toJson(QJsonDocument::Compact);
 }
 
+// A reply that comes a byte at a time, one every 100 ms: always something on the way, so
+// that only a limit on the whole request ends it.
+LoopbackHttp::Reply gotejando(const QByteArray &corpo)
+{
+    LoopbackHttp::Reply reply{200, corpo};
+    reply.pieces = int(corpo.size());
+    reply.pauseMs = 100;
+    return reply;
+}
+
 int tabelas(const QString &nome)
 {
     return testsupport::scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N"), {{QStringLiteral("N"), nome}})
@@ -148,6 +158,8 @@ private slots:
         QSslConfiguration::setDefaultConfiguration(m_sslPadrao);
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(30000);
+        TfrmAtualizacao::PrazoMaximo = m_prazoPadrao;
+        TfrmAtualizacao::Pausa = std::chrono::milliseconds(0);
         m_http.reset();
         m_sistema.reset();
         m_installation.reset();
@@ -330,6 +342,110 @@ private slots:
         m_http->setReply(kVerificacao, lenta);
         iniciar();
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("Nota lenta")});
+    }
+
+    // An update check that trickles in for ever does not hold the start: past the limit
+    // of the whole request the start goes on with no new notes and no migrations.
+    void verificacaoSemFim()
+    {
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(1000);
+        TfrmAtualizacao::PrazoMaximo = std::chrono::milliseconds(1000);
+        m_http->setReply(kVerificacao, gotejando(verificacao(1, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("nova"))));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+        dtmSistema->NotasVersao = QStringList{QStringLiteral("notas de antes")};
+
+        QElapsedTimer relogio;
+        relogio.start();
+        iniciar();
+        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(m_http->paths(), QStringList{kVerificacao});
+        QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
+        QVERIFY(m_dialogs->calls().isEmpty());
+    }
+
+    // A migration that trickles in for ever fails as one that cannot be had: past the
+    // limit the later ones wait for the next start, the earlier stay recorded, and the
+    // dialog tells so until the user closes it.
+    void migracaoSemFim()
+    {
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(1000);
+        TfrmAtualizacao::PrazoMaximo = std::chrono::milliseconds(1000);
+        m_http->setJson(kVerificacao, verificacao(3));
+        m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
+        m_http->setReply(migracao(2), gotejando(script(2, QStringLiteral("Dois"), QStringLiteral("CREATE TABLE DOIS_MIG (ID INTEGER);"))));
+        m_http->setJson(migracao(3), script(3, QStringLiteral("Tres"), QStringLiteral("CREATE TABLE TRES_MIG (ID INTEGER);")));
+
+        Atualizacao atualizacao;
+        QElapsedTimer relogio;
+        relogio.start();
+        atualizacao->VerificarAtualizacao();
+        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QCOMPARE(atualizacao->stbStatus->currentMessage(),
+                 QStringLiteral("Falha ao obter a migração 2: resposta de %1%2 não concluída em 1 s").arg(m_http->address(), migracao(2)));
+        QCOMPARE(atualizacao->result(), 0);
+        QVERIFY(atualizacao->FormCloseQuery());
+        QCOMPARE(m_http->paths(), (QStringList{kVerificacao, migracao(1), migracao(2)}));
+        QCOMPARE(registradas(), QStringList{QStringLiteral("1 Um")});
+        QCOMPARE(tabelas(QStringLiteral("DOIS_MIG")), 0);
+    }
+
+    void fechadoDuranteAEspera_data()
+    {
+        QTest::addColumn<QString>("caminho");  // the request after which the user closes
+        QTest::addColumn<bool>("esc");         // Escape rather than the close box
+        QTest::addColumn<int>("pausa");        // ms of each pause that lets a step be read
+        QTest::addColumn<QStringList>("pedidos");
+        QTest::addColumn<QStringList>("aplicadas");
+        const QStringList todos{kVerificacao, migracao(1), migracao(2)};
+        QTest::newRow("check, close box") << kVerificacao << false << 0 << QStringList{kVerificacao} << QStringList{};
+        QTest::newRow("check, Escape") << kVerificacao << true << 0 << QStringList{kVerificacao} << QStringList{};
+        QTest::newRow("second migration") << migracao(2) << false << 0 << todos << QStringList{QStringLiteral("1 Um")};
+        // Closed while the step is being shown, before its script ran: none of it is run.
+        QTest::newRow("pause before a script") << migracao(1) << true << 1500 << todos.mid(0, 2) << QStringList{};
+    }
+
+    // The user may close the dialog whenever he likes, however slow the endpoint: the
+    // start goes on at once, what was applied stays recorded, nothing is applied half.
+    void fechadoDuranteAEspera()
+    {
+        QFETCH(QString, caminho);
+        QFETCH(bool, esc);
+        QFETCH(int, pausa);
+        QFETCH(QStringList, pedidos);
+        QFETCH(QStringList, aplicadas);
+        TfrmAtualizacao::Pausa = std::chrono::milliseconds(pausa);
+        const QByteArray um = script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);"));
+        const QByteArray dois = script(2, QStringLiteral("Dois"), QStringLiteral("CREATE TABLE DOIS_MIG (ID INTEGER);"));
+        const QByteArray check = verificacao(2, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("nova"));
+        m_http->setReply(kVerificacao, caminho == kVerificacao ? gotejando(check) : LoopbackHttp::Reply{200, check});
+        m_http->setReply(migracao(1), LoopbackHttp::Reply{200, um});
+        m_http->setReply(migracao(2), caminho == migracao(2) ? gotejando(dois) : LoopbackHttp::Reply{200, dois});
+
+        // The user closes the dialog as soon as the request is on its way.
+        QTimer usuario;
+        connect(&usuario, &QTimer::timeout, this, [&] {
+            auto *dialogo = qobject_cast<TfrmAtualizacao *>(QApplication::activeModalWidget());
+            if (!dialogo || !m_http->paths().contains(caminho))
+                return;
+            usuario.stop();
+            if (esc)
+                QTest::keyClick(dialogo->focusWidget() ? dialogo->focusWidget() : dialogo, Qt::Key_Escape);
+            else
+                dialogo->close();
+        });
+        usuario.start(10);
+        QElapsedTimer relogio;
+        relogio.start();
+        iniciar();
+        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY(!usuario.isActive());
+        QCOMPARE(m_http->paths(), pedidos);
+        QCOMPARE(registradas(), aplicadas);
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), aplicadas.isEmpty() ? 0 : 1);
+        QCOMPARE(tabelas(QStringLiteral("DOIS_MIG")), 0);
+        QVERIFY(m_dialogs->calls().isEmpty());
+        QVERIFY(!os::programEnding());
     }
 
     void respostaGrandeDemais_data()
@@ -706,6 +822,7 @@ private:
     std::unique_ptr<LoopbackHttp> m_http;
     QTimer m_vigia;
     QSslConfiguration m_sslPadrao = QSslConfiguration::defaultConfiguration();
+    const std::chrono::milliseconds m_prazoPadrao = TfrmAtualizacao::PrazoMaximo;
 };
 
 int main(int argc, char **argv)
