@@ -10,12 +10,22 @@ namespace testsupport {
 
 // Runs the functions of a test. Meanwhile "the process ends" of the code under test throws
 // (a test that expects it traps it itself), so that an unexpected end fails the test
-// instead of stopping the test process half-way with a success code.
-inline int execTest(QObject &test, int argc, char **argv)
-{
-    os::ProcessEndTrap trap;
-    return QTest::qExec(&test, argc, argv);
-}
+// instead of stopping the test process half-way with a success code. Whatever escapes a
+// test function, that end or any other exception, fails that function (that row of its
+// data) alone: cleanup() runs and the functions after it run as usual. The test class
+// must derive from QObject itself.
+int execTest(QObject &test, int argc, char **argv);
+
+// The program's application object, for a test: the end of the program, or another
+// exception, out of a handler run under an event loop (a dialog's, say) does not travel
+// through the loops, which cannot take it (the dialog would be left pointing to a loop
+// gone): the program's end begins there, every loop returns, and the test function that
+// started them fails once it is back (execTest).
+class TestApplication : public frame::Application {
+public:
+    using frame::Application::Application;
+    bool notify(QObject *receiver, QEvent *event) override;
+};
 
 // The main of a test of the program's forms: the program's own application object (every
 // event delivered in the guard), and the per-user settings of the run in a folder of their
@@ -34,7 +44,7 @@ int runFormTest(int argc, char **argv)
             qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(tela.fileName()));
         }
     }
-    frame::Application app(argc, argv);
+    TestApplication app(argc, argv);
     Test test;
     return execTest(test, argc, argv);
 }
