@@ -479,8 +479,8 @@ private slots:
         QCOMPARE(dtmDarvo->tblProdutosFotos->state(), ds::DataSetState::Browse);
     }
 
-    // A camera's photo is taken whatever its size, though the image library would not hold it
-    // whole (past its allocation limit), and a view shows it.
+    // A camera's photo of some fifty megapixels is taken, though the image library would not
+    // hold it whole (past its allocation limit), and a view shows it.
     void fotoGrande_data()
     {
         QTest::addColumn<QString>("nome");
