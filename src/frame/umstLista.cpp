@@ -69,9 +69,8 @@ TmstLista::TmstLista(QWidget *parent) : TmstMaster(parent)
 }
 
 // The window opens wide enough to show every column of its list, as far as the screen allows.
-void TmstLista::showEvent(QShowEvent *event)
+void TmstLista::fitToContents()
 {
-    TmstMaster::showEvent(event);
     layout()->activate();
     int largura = width() + grdLista->widthForColumns() - grdLista->width();
     if (const QScreen *tela = screen())

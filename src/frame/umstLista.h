@@ -42,7 +42,7 @@ public:
 
 protected:
     explicit TmstLista(QWidget *parent = nullptr);
-    void showEvent(QShowEvent *event) override;
+    void fitToContents() override;
 
 private:
     bool pending() const;

@@ -258,10 +258,15 @@ void TmstMaster::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    // The first time, the form takes its size and then, with its frame, the middle of the screen.
     if (!std::exchange(m_shown, true)) {
+        fitToContents();
         const QWidget *owner = parentWidget() ? parentWidget() : this;
-        if (const QScreen *screen = owner->screen())
-            move(screen->availableGeometry().center() - rect().center());
+        if (const QScreen *screen = owner->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
     }
     frame::guarded([&] { FormShow(); });
 }

@@ -94,6 +94,10 @@ protected:
     // its label, the focus back on it, before the database refuses it.
     static bool cabeNaColuna(QWidget *caixa, const QString &rotulo, qsizetype length, int size);
 
+    // Sizes the form for what it shows, once, when it is first shown: before it is centred on
+    // the screen, so that it is centred at that size.
+    virtual void fitToContents() {}
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

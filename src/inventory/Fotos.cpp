@@ -16,13 +16,21 @@ namespace {
 const QString tiposDeImagem = QStringLiteral("Imagens JPEG e PNG (*.jpg *.jpeg *.png *.JPG *.JPEG *.PNG);;"
                                              "Todos os arquivos (*)");
 
-// The formats the photo views show. The whole picture is decoded, at a small scale: a photo
-// of any size is taken, a damaged one is not.
-bool ehFoto(const QString &caminho)
+// Why a chosen file cannot be a photo, for the message; empty when it can. The formats the
+// photo views show; the whole picture is decoded once, at a small scale, so that a damaged one
+// is refused; one too large to show is refused from its header, before any decoding.
+QString semFoto(const QString &caminho)
 {
-    QByteArray formato;
-    const QImage imagem = ui::readPicture(caminho, QSize(256, 256), &formato);
-    return !imagem.isNull() && (formato == "jpeg" || formato == "png");
+    const ui::Picture foto = ui::readPicture(caminho, QSize(256, 256));
+    const QString nome = QFileInfo(caminho).fileName();
+    const bool jpegOuPng = foto.format == "jpeg" || foto.format == "png";
+    if (jpegOuPng && foto.status == ui::Picture::TooLarge)
+        return QStringLiteral("A imagem do arquivo \"%1\" é grande demais para ser mostrada (%2 x %3 pixels). "
+                              "Reduza a imagem e escolha-a de novo.")
+            .arg(nome, QString::number(foto.size.width()), QString::number(foto.size.height()));
+    if (!jpegOuPng || foto.status != ui::Picture::Read)
+        return QStringLiteral("O arquivo \"%1\" não é uma imagem JPEG ou PNG.").arg(nome);
+    return {};
 }
 
 bool mesmoConteudo(const QString &a, const QString &b)
@@ -130,10 +138,8 @@ bool inserirFoto(QWidget *, ds::Dataset &fotos, const QString &pastaProdutos)
                                                          tiposDeImagem);
     if (escolhido.isEmpty())
         return false;
-    if (!ehFoto(escolhido)) {
-        ui::dialogs().message(QStringLiteral("O arquivo \"%1\" não é uma imagem JPEG ou PNG.")
-                                  .arg(QFileInfo(escolhido).fileName()),
-                              ui::Dialogs::Error);
+    if (const QString motivo = semFoto(escolhido); !motivo.isEmpty()) {
+        ui::dialogs().message(motivo, ui::Dialogs::Error);
         return false;
     }
     ds::Field &imagem = fotos[QStringLiteral("TX_IMAGEM")];

@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -32,7 +33,7 @@ namespace {
 // navigator and grid on the dataset's own data source, dtsDB on the dataset.
 class TcadMarcas : public TmstLista {
 public:
-    TcadMarcas(ds::Query *marcas, bool abreUsuarios) : tblMarcas(marcas), abreUsuarios(abreUsuarios)
+    TcadMarcas(ds::Query *marcas, bool abreUsuarios, int largura = 40) : tblMarcas(marcas), abreUsuarios(abreUsuarios)
     {
         setObjectName(QStringLiteral("cadMarcas"));
         setWindowTitle(QStringLiteral("Marcas"));
@@ -40,7 +41,7 @@ public:
         dtsDB->setDataSet(marcas);
         navPrincipal->setDataSource(dtsMarcas);
         grdLista->setDataSource(dtsMarcas);
-        grdLista->setColumns({ui::GridColumn{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), 40}});
+        grdLista->setColumns({ui::GridColumn{QStringLiteral("TX_NOME"), QStringLiteral("Nome"), largura}});
         edtFiltro = new QLineEdit(GroupBox1);
         GroupBox1->layout()->addWidget(edtFiltro);
         edtOutro = new QLineEdit(GroupBox1);
@@ -279,6 +280,33 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
         QCOMPARE(m_brands->rowsInDatabase(), 3);
+    }
+
+    void centrada_data()
+    {
+        QTest::addColumn<int>("caracteres");  // the width of the list's one column
+        QTest::addColumn<bool>("alargada");   // wider than it was made for its columns
+        QTest::newRow("coluna estreita") << 20 << false;
+        QTest::newRow("coluna larga") << 120 << true;
+    }
+
+    // A list opens with its frame in the middle of the screen's free area, at the width its
+    // columns took.
+    void centrada()
+    {
+        QFETCH(int, caracteres);
+        QFETCH(bool, alargada);
+        m_form = TmstMaster::Criar<TcadMarcas>(m_marcas, true, caracteres);
+        const int feita = m_form->width();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QCOMPARE(m_form->width() > feita, alargada);
+        const QRect livre = m_form->screen()->availableGeometry();
+        QCOMPARE(livre, QRect(0, 0, 1280, 1024));
+        const QRect janela = m_form->frameGeometry();
+        QVERIFY2(qAbs(janela.left() - (livre.width() - janela.width()) / 2) <= 1
+                     && qAbs(janela.top() - (livre.height() - janela.height()) / 2) <= 1,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(janela.left()).arg(janela.top()).arg(janela.width()).arg(janela.height())));
     }
 
     void teclas_data()

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
@@ -64,6 +65,91 @@ void foto(const QString &caminho, const char *formato, Qt::GlobalColor cor = Qt:
     imagem.fill(cor);
     QVERIFY(imagem.save(caminho, formato));
 }
+
+// A black picture of one bit a pixel, as a PNG written without ever holding its pixels: its rows
+// are a filter byte and zeros, which the compressed stream gives as one zero and then copies of
+// 258 bytes from one byte back (fixed codes). Huge sizes make small files.
+class PngMonocromatico {
+public:
+    static bool gravar(const QString &caminho, quint32 largura, quint32 altura)
+    {
+        const quint64 bytes = quint64(altura) * (1 + (largura + 7) / 8);
+        PngMonocromatico fluxo;
+        fluxo.bits(1, 1);  // the last block, of fixed codes
+        fluxo.bits(1, 2);
+        fluxo.codigo(0x30, 8);  // a zero
+        for (quint64 resto = bytes - 1; resto > 0;) {
+            if (resto >= 258) {
+                fluxo.codigo(0xC5, 8);  // 258 bytes ...
+                fluxo.codigo(0, 5);     // ... from one byte back
+                resto -= 258;
+            } else {
+                fluxo.codigo(0x30, 8);
+                --resto;
+            }
+        }
+        fluxo.codigo(0, 7);  // end of the block
+        if (fluxo.m_quantos > 0)
+            fluxo.m_saida.append(char(fluxo.m_acumulado));
+        QByteArray idat("\x78\x01", 2);
+        idat += fluxo.m_saida;
+        numero(idat, quint32(bytes % 65521) << 16 | 1);  // the checksum of so many zeros
+
+        QByteArray ihdr;
+        numero(ihdr, largura);
+        numero(ihdr, altura);
+        ihdr.append("\x01\x00\x00\x00\x00", 5);  // one bit of grey, no interlacing
+        QFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly))
+            return false;
+        arquivo.write("\x89PNG\r\n\x1a\n", 8);
+        return pedaco(arquivo, "IHDR", ihdr) && pedaco(arquivo, "IDAT", idat) && pedaco(arquivo, "IEND", {});
+    }
+
+private:
+    void bits(quint32 valor, int quantos)
+    {
+        for (int i = 0; i < quantos; ++i) {
+            m_acumulado |= ((valor >> i) & 1) << m_quantos;
+            if (++m_quantos == 8) {
+                m_saida.append(char(m_acumulado));
+                m_acumulado = 0;
+                m_quantos = 0;
+            }
+        }
+    }
+    // A code goes in from its highest bit.
+    void codigo(quint32 valor, int quantos)
+    {
+        for (int i = quantos - 1; i >= 0; --i)
+            bits(valor >> i, 1);
+    }
+    static void numero(QByteArray &em, quint32 valor)
+    {
+        for (int deslocamento = 24; deslocamento >= 0; deslocamento -= 8)
+            em.append(char(valor >> deslocamento));
+    }
+    static bool pedaco(QFile &arquivo, const char *tipo, const QByteArray &dados)
+    {
+        QByteArray tudo(tipo, 4);
+        tudo += dados;
+        quint32 crc = 0xFFFFFFFF;
+        for (const char c : std::as_const(tudo)) {
+            crc ^= quint8(c);
+            for (int i = 0; i < 8; ++i)
+                crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+        }
+        QByteArray pedaco;
+        numero(pedaco, quint32(dados.size()));
+        pedaco += tudo;
+        numero(pedaco, ~crc);
+        return arquivo.write(pedaco) == pedaco.size();
+    }
+
+    QByteArray m_saida;
+    quint32 m_acumulado = 0;
+    int m_quantos = 0;
+};
 
 QStringList arquivos(const QString &pasta)
 {
@@ -393,8 +479,8 @@ private slots:
         QCOMPARE(dtmDarvo->tblProdutosFotos->state(), ds::DataSetState::Browse);
     }
 
-    // A camera's photo is taken whatever its size, though the image library would not hold it
-    // whole (past its allocation limit), and a view shows it.
+    // A camera's photo of some fifty megapixels is taken, though the image library would not
+    // hold it whole (past its allocation limit), and a view shows it.
     void fotoGrande_data()
     {
         QTest::addColumn<QString>("nome");
@@ -426,6 +512,93 @@ private slots:
         vista.setFolder(pasta);
         vista.setFileName(nome);
         QCOMPARE(vista.imagePath(), pasta + nome);
+    }
+
+    // A picture of one bit a pixel is small on disk whatever its size. One a view can show is
+    // taken and shown, read once, scaled down; one too large to show is refused from its header,
+    // saying so, without the screen held still while it is decoded.
+    void fotoMonocromatica_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<QString>("mensagem");  // empty: taken
+        QTest::newRow("5000x5000") << "preta.png" << QSize(5000, 5000) << "";
+        QTest::newRow("8193x8192: passa do limite")
+            << "preta.png" << QSize(8193, 8192)
+            << "A imagem do arquivo \"preta.png\" é grande demais para ser mostrada (8193 x 8192 pixels). "
+               "Reduza a imagem e escolha-a de novo.";
+        QTest::newRow("30000x30000")
+            << "enorme.png" << QSize(30000, 30000)
+            << "A imagem do arquivo \"enorme.png\" é grande demais para ser mostrada (30000 x 30000 pixels). "
+               "Reduza a imagem e escolha-a de novo.";
+    }
+
+    void fotoMonocromatica()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QSize, tamanho);
+        QFETCH(QString, mensagem);
+        QTemporaryDir raiz;
+        const QString pasta = raiz.filePath(QStringLiteral("produtos/"));
+        QVERIFY(QDir().mkpath(pasta));
+        const QString caminho = raiz.filePath(nome);
+        QVERIFY(PngMonocromatico::gravar(caminho, tamanho.width(), tamanho.height()));
+        QVERIFY(QFileInfo(caminho).size() < 2 << 20);
+        produtoComFotos(1);
+        QElapsedTimer relogio;
+        relogio.start();
+
+        m_dialogs->answerFile(caminho);
+        QCOMPARE(inventory::inserirFoto(nullptr, *dtmDarvo->tblProdutosFotos, pasta), mensagem.isEmpty());
+        QStringList esperado{"Selecione a Foto"};
+        if (!mensagem.isEmpty())
+            esperado << mensagem;
+        QCOMPARE(m_dialogs->texts(), esperado);
+        if (!mensagem.isEmpty())
+            QCOMPARE(m_dialogs->calls().last().kind, Dlg::Error);
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT TX_IMAGEM FROM DWQ_PRODUTOS_FOTOS WHERE ID_PRODUTO = 5")).toString(),
+                 mensagem.isEmpty() ? nome : QStringLiteral("velha1.jpg"));
+        QCOMPARE(arquivos(pasta), mensagem.isEmpty() ? QStringList{nome} : QStringList{});
+
+        // A view over the file in the products folder, put there by hand or before.
+        if (!mensagem.isEmpty())
+            QVERIFY(QFile::copy(caminho, pasta + nome));
+        ui::DbImage vista;
+        vista.setFolder(pasta);
+        vista.setFileName(nome);
+        if (mensagem.isEmpty()) {
+            QCOMPARE(vista.imagePath(), pasta + nome);
+            QCOMPARE(vista.pixmap().size(), QSize(2048, 2048));
+            QCOMPARE(vista.pixmap().toImage().pixelColor(1024, 1024), QColor(Qt::black));
+        } else {
+            QVERIFY(vista.imagePath().isEmpty());
+            QVERIFY(vista.pixmap().isNull());
+        }
+        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+    }
+
+    // A view reads its picture once while the file stays as it was, however often its row is
+    // shown again; a file written anew is read again.
+    void vistaLeUmaVez()
+    {
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("foto.png"));
+        foto(caminho, "PNG", Qt::red);
+        ui::DbImage vista;
+        vista.setFolder(pasta.path());
+        vista.setFileName(QStringLiteral("foto.png"));
+        const qint64 lida = vista.pixmap().cacheKey();
+        QVERIFY(!vista.pixmap().isNull());
+        vista.setFileName(QStringLiteral("foto.png"));
+        vista.setFolder(pasta.path());
+        QCOMPARE(vista.pixmap().cacheKey(), lida);
+
+        QImage outra(30, 20, QImage::Format_RGB32);
+        outra.fill(Qt::blue);
+        QVERIFY(outra.save(caminho, "PNG"));
+        vista.setFileName(QStringLiteral("foto.png"));
+        QCOMPARE(vista.pixmap().size(), QSize(30, 20));
+        QCOMPARE(vista.pixmap().toImage().pixelColor(0, 0), QColor(Qt::blue));
     }
 
     // A FIFO where a photo is expected, chosen or named by a photo row, is refused at once:

@@ -36,11 +36,10 @@ void DbImage::showField()
 
 void DbImage::load()
 {
-    m_path.clear();
-    m_pixmap = QPixmap();
+    QString path;
     if (!m_fileName.isEmpty()) {
         const QDir dir(m_folder);
-        QString path = dir.filePath(m_fileName);
+        path = dir.filePath(m_fileName);
         if (!QFileInfo::exists(path) && !m_fileName.contains(u'/')) {
             path.clear();
             const QStringList names = dir.entryList(QDir::Files);
@@ -50,13 +49,22 @@ void DbImage::load()
                     break;
                 }
         }
-        if (!path.isEmpty()) {
-            // Never larger than a view can show: a camera's photo is read scaled down.
-            const QImage image = readPicture(path, QSize(2048, 2048));
-            if (!image.isNull()) {
-                m_pixmap = QPixmap::fromImage(image);
-                m_path = path;
-            }
+    }
+    // The row is shown again at every change of its fields: the picture is read once, and again
+    // only when its file changed.
+    const QFileInfo file(path);
+    const std::tuple<QString, qint64, QDateTime> read{path, file.size(), file.lastModified()};
+    if (!path.isEmpty() && read == m_read)
+        return;
+    m_read = read;
+    m_path.clear();
+    m_pixmap = QPixmap();
+    if (!path.isEmpty()) {
+        // Never larger than a view can show: a camera's photo is read scaled down.
+        const Picture picture = readPicture(path, QSize(2048, 2048));
+        if (picture.status == Picture::Read) {
+            m_pixmap = QPixmap::fromImage(picture.image);
+            m_path = path;
         }
     }
     update();

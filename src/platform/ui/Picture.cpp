@@ -7,34 +7,50 @@
 
 namespace ui {
 
-QImage readPicture(const QString &path, const QSize &fit, QByteArray *format)
+Picture readPicture(const QString &path, const QSize &fit)
 {
-    if (format)
-        format->clear();
+    Picture picture;
     QFile file;
     if (!os::openRegularFile(file, path))
-        return {};
+        return picture;
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    const QByteArray found = reader.format();
-    if (found.isEmpty())
-        return {};
+    const QByteArray format = reader.format();
+    if (format.isEmpty())
+        return picture;
+    picture.format = format;
+    // Read from the header only.
     QSize size = reader.size();
+    picture.size = size;
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > maxPicturePixels) {
+        picture.status = Picture::TooLarge;
+        return picture;
+    }
     // A picture turned by its orientation tag is laid out the other way round once read.
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (size.isValid() && turned)
         size.transpose();
     if (size.isValid() && fit.isValid() && (size.width() > fit.width() || size.height() > fit.height())) {
-        QSize scaled = size.scaled(fit, Qt::KeepAspectRatio);
-        scaled = scaled.expandedTo(QSize(1, 1));
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        QSize scaled = size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (turned)
             scaled.transpose();
         reader.setScaledSize(scaled);
     }
-    const QImage image = reader.read();
-    if (!image.isNull() && format)
-        *format = found;
-    return image;
+    picture.image = reader.read();
+    if (!picture.image.isNull()) {
+        picture.status = Picture::Read;
+        return picture;
+    }
+    // The library refuses, before decoding, a picture it would hold whole in more memory than
+    // it allows (it counts four bytes a pixel).
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    if (limit > 0 && pixels * 4 > limit)
+        picture.status = Picture::TooLarge;
+    else
+        picture.format.clear();
+    return picture;
 }
 
 } // namespace ui

@@ -6,11 +6,24 @@
 
 namespace ui {
 
-// A picture file read for showing. Only a plain file is read (a FIFO or a device in its place
-// is refused without waiting). A picture larger than fit is read scaled down to fit inside it,
-// keeping its proportions: a photo of any size is taken without holding it whole, which the
-// image library would refuse past its allocation limit. Null when the file is no picture;
-// format, when given, receives its format ("jpeg", "png" ...) as found in its content.
-QImage readPicture(const QString &path, const QSize &fit, QByteArray *format = nullptr);
+// The most pixels (width times height) of a picture the program reads: a camera's photo of some
+// fifty megapixels is taken; a larger picture would hold the screen still for seconds while it is
+// decoded, or need more memory than a view is worth.
+inline constexpr qint64 maxPicturePixels = qint64(8192) * 8192;
+
+// A picture file read for showing.
+struct Picture {
+    enum Status { Read, NotPicture, TooLarge };
+    Status status = NotPicture;
+    QImage image;       // read scaled down to fit; null unless Read
+    QByteArray format;  // "jpeg", "png" ... as found in the content; empty when no picture
+    QSize size;         // the picture's own size, as its header gives it
+};
+
+// Reads a picture file once, scaled down to fit inside fit keeping its proportions, never
+// holding it whole where its format allows. Only a plain file is read (a FIFO or a device in its
+// place is refused without waiting). A picture of more than maxPicturePixels, as its header says,
+// is TooLarge without being decoded; so is one the image library refuses to hold for its size.
+Picture readPicture(const QString &path, const QSize &fit);
 
 } // namespace ui
