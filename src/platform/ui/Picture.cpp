@@ -24,7 +24,7 @@ Picture readPicture(const QString &path, const QSize &fit)
     QSize size = reader.size();
     picture.size = size;
     const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-    if (pixels > maxPicturePixels) {
+    if (pixels > (format == "jpeg" ? maxJpegPixels : maxPicturePixels)) {
         picture.status = Picture::TooLarge;
         return picture;
     }

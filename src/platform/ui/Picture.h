@@ -10,6 +10,9 @@ namespace ui {
 // fifty megapixels is taken; a larger picture would hold the screen still for seconds while it is
 // decoded, or need more memory than a view is worth.
 inline constexpr qint64 maxPicturePixels = qint64(8192) * 8192;
+// A JPEG is decoded already scaled down (a fraction of its pixels): a phone's photo of a hundred
+// megapixels and more is read in about a second.
+inline constexpr qint64 maxJpegPixels = qint64(16384) * 16384;
 
 // A picture file read for showing.
 struct Picture {
@@ -22,8 +25,9 @@ struct Picture {
 
 // Reads a picture file once, scaled down to fit inside fit keeping its proportions, never
 // holding it whole where its format allows. Only a plain file is read (a FIFO or a device in its
-// place is refused without waiting). A picture of more than maxPicturePixels, as its header says,
-// is TooLarge without being decoded; so is one the image library refuses to hold for its size.
+// place is refused without waiting). A picture of more than maxPicturePixels (a JPEG:
+// maxJpegPixels), as its header says, is TooLarge without being decoded; so is one the image
+// library refuses to hold for its size.
 Picture readPicture(const QString &path, const QSize &fit);
 
 } // namespace ui
