@@ -507,11 +507,18 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
     if (IBODatabase->connected()
         && (lost(code) || (code == db::isc::network_error && std::any_of(error.codes().begin(), error.codes().end(), lost))))
         code = db::isc::conn_lost;
-    // A text longer than its column is a value the user can correct, not a sick database: it
-    // is said so and the user goes on. A numeric overflow stays an inconsistency.
+    // A text longer than its column, or a number beyond its column's range, is a value the user
+    // can correct, not a sick database: it is said so and the user goes on.
     if (error.codes().contains(db::isc::string_truncation)) {
         ui::dialogs().message(QStringLiteral("O texto informado é maior do que o campo aceita. Não é possível realizar esta operação."),
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
+    }
+    static const long overflowFamily[] = {db::isc::numeric_out_of_range, db::isc::integer_overflow, db::isc::float_overflow};
+    if (std::any_of(std::begin(overflowFamily), std::end(overflowFamily), [&](long c) { return error.codes().contains(c); })) {
+        ui::dialogs().message(
+            QStringLiteral("O número informado está fora do intervalo que o campo aceita. Não é possível realizar esta operação."),
+            ui::Dialogs::Warning, ui::Dialogs::Ok);
         return;
     }
     for (const Answer &a : answers) {

@@ -2,6 +2,7 @@
 #include "core/Cp1252.h"
 #include "data/ErrorLog.h"
 #include "data/udtmSistema.h"
+#include "dataset/Query.h"
 #include "dataset/ScriptRunner.h"
 #include "db/Connection.h"
 #include "db/Error.h"
@@ -99,8 +100,8 @@ private slots:
 
     void duplicateKeyLetsTheUserCorrectTheRow();
     void unknownErrorEndsTheProcess();
-    void textTooLongForItsColumnLetsTheUserGoOn_data();
-    void textTooLongForItsColumnLetsTheUserGoOn();
+    void valueBeyondItsColumnLetsTheUserGoOn_data();
+    void valueBeyondItsColumnLetsTheUserGoOn();
     void answerByCode_data();
     void answerByCode();
     void lostConnection_data();
@@ -306,31 +307,38 @@ void TestErroLog::unknownErrorEndsTheProcess()
     QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
 }
 
-// A value longer than the column it is compared with is the user's to correct: a warning,
-// and the program goes on. A number too large for its column is still an inconsistency.
-void TestErroLog::textTooLongForItsColumnLetsTheUserGoOn_data()
+// A value the column it goes to cannot hold (a text longer than it, a number beyond its range)
+// is the user's to correct: a warning, and the program goes on; the same statement with a value
+// that fits runs.
+void TestErroLog::valueBeyondItsColumnLetsTheUserGoOn_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("fits");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<Outcome>("outcome");
+    const QString texto = QStringLiteral("O texto informado é maior do que o campo aceita. Não é possível realizar esta operação.");
+    const QString numero =
+        QStringLiteral("O número informado está fora do intervalo que o campo aceita. Não é possível realizar esta operação.");
     QTest::newRow("text") << "SELECT * FROM SIS_EMPRESA WHERE TX_NOME = :V" << QVariant(QString(300, u'A'))
-                          << QStringLiteral("O texto informado é maior do que o campo aceita. Não é possível realizar esta operação.")
-                          << Outcome::Abandoned;
+                          << QVariant(QStringLiteral("NOME DA EMPRESA")) << texto;
     QTest::newRow("text at run time") << "SELECT * FROM SIS_EMPRESA WHERE TX_NOME = CAST(CAST(:V AS VARCHAR(300)) AS VARCHAR(60))"
-                                      << QVariant(QString(300, u'A'))
-                                      << QStringLiteral("O texto informado é maior do que o campo aceita. Não é possível realizar esta operação.")
-                                      << Outcome::Abandoned;
-    QTest::newRow("number") << "SELECT * FROM SIS_EMPRESA WHERE ID_EMPRESA = CAST(:V AS NUMERIC(4,0))" << QVariant(123456)
-                            << kInconsistencia << Outcome::ProcessEnded;
+                                      << QVariant(QString(300, u'A')) << QVariant(QStringLiteral("NOME DA EMPRESA")) << texto;
+    QTest::newRow("number compared") << "SELECT * FROM SIS_EMPRESA WHERE ID_EMPRESA = CAST(:V AS NUMERIC(4,0))"
+                                     << QVariant(123456) << QVariant(1) << numero;
+    QTest::newRow("NUMERIC(9,2) written") << "UPDATE DWQ_PRODUTOS SET PR_COMISSAO = :V" << QVariant(21474836.48)
+                                          << QVariant(21474836.47) << numero;
+    QTest::newRow("NUMERIC(9,2) written, negative") << "UPDATE DWQ_PRODUTOS SET PR_COMISSAO = :V" << QVariant(-21474836.49)
+                                                    << QVariant(-21474836.47) << numero;
+    QTest::newRow("INTEGER written") << "UPDATE DWQ_PRODUTOS SET NR_ETIQUETAS = :V" << QVariant(qint64(2147483648))
+                                     << QVariant(2147483647) << numero;
 }
 
-void TestErroLog::textTooLongForItsColumnLetsTheUserGoOn()
+void TestErroLog::valueBeyondItsColumnLetsTheUserGoOn()
 {
     QFETCH(QString, sql);
     QFETCH(QVariant, value);
+    QFETCH(QVariant, fits);
     QFETCH(QString, text);
-    QFETCH(Outcome, outcome);
     Installation inst;
     ScriptedDialogs dialogs;
     TdtmSistema sistema(inst.environment());
@@ -339,18 +347,33 @@ void TestErroLog::textTooLongForItsColumnLetsTheUserGoOn()
         lines = e.lines();
         sistema.IBODatabaseError(e, raise);
     };
-    sistema.qryConsulta->setSql(sql);
-    sistema.qryConsulta->setParam(QStringLiteral("V"), value);
-    QCOMPARE(outcomeOf([&] { sistema.qryConsulta->open(); }), outcome);
+    const bool writes = sql.startsWith(QLatin1String("UPDATE"));
+    if (writes)
+        db::Statement::exec(*sistema.IBODatabase, QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) "
+                                                                 "VALUES (1, '1', 'PARAFUSO')"));
+    ds::Query &q = *sistema.qryConsulta;
+    const auto run = [&] {
+        if (writes) {
+            q.execute();
+        } else {
+            q.open();
+            QCOMPARE(q.recordCount(), 1);
+        }
+    };
+    q.setSql(sql);
+    q.setParam(QStringLiteral("V"), value);
+    QCOMPARE(outcomeOf(run), Outcome::Abandoned);
     QCOMPARE(dialogs.texts(), QStringList{text});
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Warning);
     QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
-    if (outcome == Outcome::Abandoned) {
-        QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Warning);
-        // The same query with a value that fits runs.
-        sistema.qryConsulta->close();
-        sistema.qryConsulta->setParam(QStringLiteral("V"), QStringLiteral("NOME DA EMPRESA"));
-        sistema.qryConsulta->open();
-        QCOMPARE(sistema.qryConsulta->recordCount(), 1);
+    q.close();
+    q.setParam(QStringLiteral("V"), fits);
+    run();
+    QCOMPARE(dialogs.texts().size(), 1);
+    if (writes) {
+        const QString column = sql.section(QLatin1Char(' '), 3, 3);
+        QCOMPARE(db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT %1 FROM DWQ_PRODUTOS").arg(column)).toDouble(),
+                 fits.toDouble());
     }
 }
 

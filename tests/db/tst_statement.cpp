@@ -1,3 +1,4 @@
+#include "db/Columns.h"
 #include "db/Connection.h"
 #include "db/Fb.h"
 #include "db/SqlText.h"
@@ -213,6 +214,37 @@ private slots:
         QTest::newRow("text over the limit, blob written first")
             << QStringLiteral("INSERT INTO TIPOS (ID, BB, V) VALUES (-2, :B, :VALOR)")
             << QVariant(QString(65536, u'x')) << "65536";
+        // Converted, they would be stored as '?'.
+        QTest::newRow("CJK into a text column") << QStringLiteral("INSERT INTO TIPOS (ID, V) VALUES (-2, :VALOR)")
+                                                << QVariant(QStringLiteral("P中")) << "中";
+        QTest::newRow("emoji into a text blob") << QStringLiteral("INSERT INTO TIPOS (ID, BT) VALUES (-2, :VALOR)")
+                                                << QVariant(QStringLiteral("ok 😀")) << "😀";
+        QTest::newRow("right-to-left mark, blob written first")
+            << QStringLiteral("INSERT INTO TIPOS (ID, BB, V) VALUES (-2, :B, :VALOR)")
+            << QVariant(QStringLiteral("a\u200Fb")) << "\u200F";
+    }
+
+    // A look-up by a text with characters the database has no place for is refused: converted,
+    // it would find the record that has '?' where they stand. So is such a text written into
+    // the SQL itself.
+    void unencodableTextFindsNothingElse()
+    {
+        Statement::exec(m_conn, QStringLiteral("INSERT INTO TIPOS (ID, V) VALUES (-3, 'P?')"));
+        Statement s(m_conn);
+        s.prepare(QStringLiteral("SELECT ID FROM TIPOS WHERE V = :CODIGO"));
+        s.setParam(QStringLiteral("CODIGO"), QStringLiteral("P中"));
+        try {
+            s.execute();
+            QFAIL("sent");
+        } catch (const db::UnencodableText &e) {
+            QCOMPARE(e.text(), QStringLiteral("P中"));
+            QCOMPARE(e.characters(), QStringList{QStringLiteral("中")});
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("O texto \"P中\" tem caracteres que o banco de dados não aceita: 中."));
+        }
+        s.setParam(QStringLiteral("CODIGO"), QStringLiteral("P?"));
+        QCOMPARE(s.firstValue({}), QVariant(-3));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, s.prepare(QStringLiteral("SELECT ID FROM TIPOS WHERE V = 'P中'")));
+        Statement::exec(m_conn, QStringLiteral("DELETE FROM TIPOS WHERE ID = -3"));
     }
 
     void refusedBeforeSending()

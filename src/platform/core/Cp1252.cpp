@@ -43,6 +43,27 @@ QString decode(const char *data, qsizetype size)
 
 QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
 
+namespace {
+
+bool encodable(char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF) || reverseHigh().contains(c); }
+
+} // namespace
+
+QStringList unencodable(const QString &text)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (encodable(text.at(i).unicode()))
+            continue;
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString c = text.mid(i, n);
+        if (!out.contains(c))
+            out << c;
+        i += n - 1;
+    }
+    return out;
+}
+
 QByteArray encode(const QString &text)
 {
     QByteArray out;

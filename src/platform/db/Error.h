@@ -45,6 +45,10 @@ inline constexpr long net_read_err = 335544726;
 inline constexpr long net_write_err = 335544727;
 inline constexpr long att_shutdown = 335544856;
 inline constexpr long string_truncation = 335544914; // string right truncation (a value too long for its column)
+inline constexpr long arith_except = 335544321;      // arithmetic exception, numeric overflow, or string truncation
+inline constexpr long numeric_out_of_range = 335544916; // numeric value is out of range (a number too large for its column)
+inline constexpr long integer_overflow = 335544779;  // integer overflow (a scaled number beyond its type)
+inline constexpr long float_overflow = 335544775;    // floating-point overflow
 } // namespace isc
 
 } // namespace db

@@ -1,4 +1,5 @@
 #include "db/Statement.h"
+#include "db/Columns.h"
 #include "db/Connection.h"
 #include "db/Fb.h"
 #include "db/SqlText.h"
@@ -31,26 +32,6 @@ constexpr qsizetype maxTextBytes = 65535;
 
 // ---------------------------------------------------------------- values
 
-bool isIntegral(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isMoney(const QVariant &v)
 {
@@ -74,62 +55,6 @@ bool isNull(const QVariant &v)
     }
 }
 
-// v * 10^-scale, rounded half away from zero. The double is read as the decimal
-// of 15 significant digits it stands for, so 1.005 at two places gives 101 and
-// not the 100 its binary neighbour 1.00499999... would.
-std::optional<qint64> scaledInteger(double v, int scale)
-{
-    if (!std::isfinite(v))
-        return std::nullopt;
-    if (v == 0)
-        return 0;
-    const QString e = QString::number(std::fabs(v), 'e', 14);  // d.dddddddddddddde+XX
-    const qsizetype ePos = e.indexOf(u'e');
-    QString digits = e.left(ePos);
-    digits.remove(u'.');
-    const int shift = e.mid(ePos + 1).toInt() - 14 - scale;  // value = digits * 10^shift
-    qint64 r = 0;
-    if (shift >= 0) {
-        r = digits.toLongLong();
-        for (int k = 0; k < shift; ++k) {
-            if (r > std::numeric_limits<qint64>::max() / 10)
-                return std::nullopt;
-            r *= 10;
-        }
-    } else {
-        const qsizetype keep = digits.size() + shift;
-        if (keep > 0)
-            r = digits.left(keep).toLongLong();
-        if (keep >= 0 && keep < digits.size() && digits.at(keep) >= u'5')
-            ++r;
-    }
-    return v < 0 ? -r : r;
-}
-
-// An exact number of 10^fromScale units (an integer: 0; Money: -4) in units of
-// 10^toScale, halves away from zero.
-std::optional<qint64> rescaled(qint64 v, int fromScale, int toScale)
-{
-    for (int k = toScale; k < fromScale; ++k) {
-        if (v > std::numeric_limits<qint64>::max() / 10 || v < std::numeric_limits<qint64>::min() / 10)
-            return std::nullopt;
-        v *= 10;
-    }
-    if (toScale > fromScale) {
-        if (toScale - fromScale > 18)
-            return 0;
-        qint64 unit = 1;
-        for (int k = fromScale; k < toScale; ++k)
-            unit *= 10;
-        const qint64 rest = v % unit;
-        v /= unit;
-        if (2 * rest >= unit)
-            ++v;
-        else if (2 * rest <= -unit)
-            --v;
-    }
-    return v;
-}
 
 ISC_DATE encodeDate(QDate d)
 {
@@ -305,6 +230,11 @@ struct Statement::Impl {
         if (!att)
             throw std::logic_error("database not connected");
         QStringList found;
+        // A text written into the SQL itself (a filter's value) is refused as a parameter's is.
+        if (const QStringList bad = cp1252::unencodable(sql); !bad.isEmpty())
+            throw std::invalid_argument(QStringLiteral("A instrução tem caracteres que o banco de dados não aceita: %1.")
+                                            .arg(bad.join(QStringLiteral(", ")))
+                                            .toStdString());
         const QByteArray text = cp1252::encode(sqltext::replaceNamedParams(sql, &found));
         // The server reads the metadata under a transaction: the read transaction,
         // so that preparing starts and commits nothing of the statement's own.
@@ -365,6 +295,8 @@ struct Statement::Impl {
         s.null = false;
         s.type = SQL_VARYING;
         s.charSet = charSet == charsetOctets ? charsetOctets : charsetWin1252;
+        if (v.typeId() != QMetaType::QByteArray)
+            requireEncodable(v.toString());
         const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : cp1252::encode(v.toString());
         if (bytes.size() > maxTextBytes)
             refuse(QStringLiteral("O texto do parâmetro %1 tem %2 bytes, mais que os %3 que o banco de dados aceita"
@@ -382,21 +314,11 @@ struct Statement::Impl {
     {
         Slot s;
         s.null = false;
-        std::optional<qint64> n;
         bool ok = true;
-        double d = 0;
-        if (isMoney(v)) {
-            n = rescaled(v.value<core::Money>().scaled(), -4, scale);
-            d = v.value<core::Money>().toDouble();
-        } else if (isIntegral(v)) {
-            n = rescaled(v.toLongLong(), 0, scale);
-            d = v.toDouble();
-        } else {
-            d = v.toDouble(&ok);
-            if (!ok)
-                return textSlot(name, v, 0);  // the server says what is wrong with it
-            n = scaledInteger(d, scale);
-        }
+        const double d = isMoney(v) ? v.value<core::Money>().toDouble() : v.toDouble(&ok);
+        if (!ok)
+            return textSlot(name, v, 0);  // the server says what is wrong with it
+        const std::optional<qint64> n = scaledNumber(v, scale);
         if (n) {
             // Always as BIGINT of the column's scale: the server checks the range.
             s.type = SQL_INT64;
@@ -521,6 +443,8 @@ struct Statement::Impl {
         case SQL_TYPE_TIME:
             return dateSlot(name, v, type);
         case SQL_BLOB: {
+            if (v.typeId() != QMetaType::QByteArray)
+                requireEncodable(v.toString());
             Slot s;
             s.null = false;
             s.pendingBlob = true;

@@ -43,8 +43,10 @@ struct BlobRef {
 // QDate/QDateTime/QTime (their date and time fields, whatever their time zone).
 // Scaled numbers are rounded half away from zero; a text is never cut (one too
 // long for its column is the server's to refuse). Values that cannot be sent
-// (text for a date, a text over 65 535 bytes) throw std::invalid_argument before
-// anything reaches the server, and the connection's onError hears nothing of them.
+// (text for a date, a text over 65 535 bytes, a text with characters WIN1252 has
+// no place for: db::UnencodableText, never stored as '?') throw std::invalid_argument
+// before anything reaches the server, and the connection's onError hears nothing of
+// them. An SQL text with such characters is refused as well, when it is prepared.
 // Result values: qint32/qint64, double (scaled numbers too), QString, QDateTime
 // marked as UTC, holding the calendar value for TIMESTAMP (core::calendarDateTime),
 // QDate for DATE, QTime for TIME, QByteArray for binary blobs, QString for text

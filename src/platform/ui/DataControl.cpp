@@ -3,6 +3,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
+#include "ui/ColumnCheck.h"
 #include "ui/Guard.h"
 
 #include <QApplication>
@@ -133,6 +134,9 @@ void DataControl::commit()
         refresh();
         return;
     }
+    // Named as the user reads it beside the box (build() gives each box its caption's name).
+    const QString box = m_widget->accessibleName();
+    BoxWrite check(*target, box.isEmpty() ? target->displayLabel() : box);
     writeField();
     m_pending = false;
 }

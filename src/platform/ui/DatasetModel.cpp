@@ -4,8 +4,11 @@
 #include "dataset/DataSource.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
+#include "ui/ColumnCheck.h"
 #include "ui/Guard.h"
 #include "ui/Support_p.h"
+
+#include <optional>
 
 namespace ui {
 
@@ -363,6 +366,9 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (!edit(index.row()))
             core::abort();
         ds::Field *f = m_fields[column];
+        std::optional<BoxWrite> check;
+        if (ds::Field *target = targetField(column))
+            check.emplace(*target, c.title.isEmpty() ? f->displayLabel() : c.title);
         if (role == Qt::CheckStateRole && c.isCheck())
             f->setAsString(value.toInt() == Qt::Checked ? c.checkedValue : c.uncheckedValue);
         else if (role == KeyRole || (role == Qt::EditRole && c.lookupDataSet))

@@ -1,0 +1,174 @@
+// What a box refuses because its column cannot hold it: numbers beyond the column's range and
+// text the database's character set has no place for, named by the box's caption.
+#include "UiFixture.h"
+
+#include "dataset/Field.h"
+#include "ui/DbEdit.h"
+#include "ui/DbGrid.h"
+#include "ui/Guard.h"
+#include "ui/Screen.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using testsupport::ScriptedDialogs;
+using uitest::focusOn;
+using uitest::settle;
+
+namespace {
+
+// Dialect 1: a NUMERIC of up to 4 digits is kept in 16 bits, up to 9 in 32, more as a double.
+const QString kTabela = QStringLiteral(
+    "CREATE TABLE LIMITES (ID INTEGER NOT NULL PRIMARY KEY, PR_VALOR NUMERIC(9,2), NR_QTD INTEGER, "
+    "NR_CURTO SMALLINT, PR_CURTO NUMERIC(4,1), NR_MILESIMOS NUMERIC(9,3), NR_LONGO NUMERIC(15,4), "
+    "TX_CODIGO VARCHAR(20), TL_NOTA BLOB SUB_TYPE 1)");
+
+} // namespace
+
+class TestColumnLimits : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<dstest::Database> db;
+    std::unique_ptr<ds::Query> limites;
+    std::unique_ptr<ds::DataSource> source;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+private slots:
+    void init()
+    {
+        dialogs = std::make_unique<ScriptedDialogs>();
+        db = std::make_unique<dstest::Database>();
+        db->exec(kTabela);
+        db->exec(QStringLiteral("INSERT INTO LIMITES (ID, TX_CODIGO) VALUES (1, 'P1')"));
+        limites = db->query(QStringLiteral("SELECT * FROM LIMITES"));
+        limites->open();
+        source = std::make_unique<ds::DataSource>(limites.get());
+        window = std::make_unique<QWidget>();
+        using namespace ui::screen;
+        build(window.get(), source.get(), {
+            edit("edtOutro", QStringLiteral("Outro"), QString()),
+            edit("edtValor", QStringLiteral("Comissão"), "PR_VALOR"),
+            edit("edtQtd", QStringLiteral("Etiquetas"), "NR_QTD"),
+            edit("edtCurto", QStringLiteral("Garantia"), "NR_CURTO"),
+            edit("edtPrCurto", QStringLiteral("Desconto"), "PR_CURTO"),
+            edit("edtMilesimos", QStringLiteral("Peso"), "NR_MILESIMOS"),
+            edit("edtLongo", QStringLiteral("Fator"), "NR_LONGO"),
+            edit("edtCodigo", QStringLiteral("Código"), "TX_CODIGO"),
+            memo("edtNota", QStringLiteral("Observações"), "TL_NOTA"),
+        });
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        source.reset();
+        limites.reset();
+        db.reset();
+        dialogs.reset();
+    }
+
+    // Typed into a box and confirmed: what fits is written as typed; what does not is refused
+    // naming the box, the row stays in edit with nothing written.
+    void boxRefusesWhatItsColumnCannotHold_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("stored");  // null: refused
+        QTest::addColumn<QString>("message");
+        // Kept in 32 bits: one cent more below zero than above.
+        const QString comissao = QStringLiteral("\"Comissão\" aceita valores de -21.474.836,48 a 21.474.836,47.");
+        QTest::newRow("NUMERIC(9,2) top") << "edtValor" << "PR_VALOR" << "21474836,47" << QVariant(21474836.47) << "";
+        QTest::newRow("NUMERIC(9,2) bottom") << "edtValor" << "PR_VALOR" << "-21474836,47" << QVariant(-21474836.47) << "";
+        QTest::newRow("NUMERIC(9,2) over") << "edtValor" << "PR_VALOR" << "21474836,48" << QVariant() << comissao;
+        QTest::newRow("NUMERIC(9,2) lowest") << "edtValor" << "PR_VALOR" << "-21474836,48" << QVariant(-21474836.48) << "";
+        QTest::newRow("NUMERIC(9,2) under") << "edtValor" << "PR_VALOR" << "-21474836,49" << QVariant() << comissao;
+        QTest::newRow("NUMERIC(9,2) rounded over") << "edtValor" << "PR_VALOR" << "21474836,475" << QVariant() << comissao;
+        QTest::newRow("NUMERIC(9,2) far over") << "edtValor" << "PR_VALOR" << "99999999999" << QVariant() << comissao;
+        QTest::newRow("INTEGER top") << "edtQtd" << "NR_QTD" << "2147483647" << QVariant(2147483647) << "";
+        QTest::newRow("INTEGER over") << "edtQtd" << "NR_QTD" << "2147483648" << QVariant()
+                                      << "O valor 2147483648 está fora do intervalo do campo 'Etiquetas'.";
+        QTest::newRow("SMALLINT top") << "edtCurto" << "NR_CURTO" << "32767" << QVariant(32767) << "";
+        QTest::newRow("SMALLINT over") << "edtCurto" << "NR_CURTO" << "32768" << QVariant()
+                                       << "\"Garantia\" aceita valores de -32.768 a 32.767.";
+        QTest::newRow("NUMERIC(4,1) bottom") << "edtPrCurto" << "PR_CURTO" << "-3276,8" << QVariant(-3276.8) << "";
+        QTest::newRow("NUMERIC(4,1) over") << "edtPrCurto" << "PR_CURTO" << "3276,8" << QVariant()
+                                           << "\"Desconto\" aceita valores de -3.276,8 a 3.276,7.";
+        QTest::newRow("NUMERIC(9,3) top") << "edtMilesimos" << "NR_MILESIMOS" << "2147483,647" << QVariant(2147483.647) << "";
+        QTest::newRow("NUMERIC(9,3) over") << "edtMilesimos" << "NR_MILESIMOS" << "2147483,648" << QVariant()
+                                           << "\"Peso\" aceita valores de -2.147.483,648 a 2.147.483,647.";
+        // Kept as a double in dialect 1: far beyond 32 bits and still the column's.
+        QTest::newRow("NUMERIC(15,4) as double") << "edtLongo" << "NR_LONGO" << "12345678901,5" << QVariant(12345678901.5) << "";
+        QTest::newRow("text of the code page") << "edtCodigo" << "TX_CODIGO" << "Ação € “x”" << QVariant("Ação € “x”") << "";
+        QTest::newRow("CJK") << "edtCodigo" << "TX_CODIGO" << "P中" << QVariant()
+                             << "\"Código\" tem caracteres que o banco de dados não aceita: 中.";
+        QTest::newRow("emoji") << "edtCodigo" << "TX_CODIGO" << "P😀1😀" << QVariant()
+                               << "\"Código\" tem caracteres que o banco de dados não aceita: 😀.";
+        QTest::newRow("right-to-left mark") << "edtCodigo" << "TX_CODIGO" << QStringLiteral("P\u200F1") << QVariant()
+                                            << QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: \u200F.");
+        QTest::newRow("memo") << "edtNota" << "TL_NOTA" << "nota 中文" << QVariant()
+                              << "\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文.";
+    }
+
+    void boxRefusesWhatItsColumnCannotHold()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, message);
+        auto *caixa = window->findChild<QWidget *>(box);
+        QVERIFY(caixa);
+        const QVariant before = db->scalar(QStringLiteral("SELECT %1 FROM LIMITES").arg(column));
+        focusOn(caixa);
+        if (auto *linha = qobject_cast<QLineEdit *>(caixa))
+            linha->selectAll();
+        // As a keyboard of any language types it (QTest types only Latin-1 keys).
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QApplication::sendEvent(caixa, &tecla);
+        QCOMPARE(limites->state(), ds::DataSetState::Edit);
+        // Confirmar: the box hands its text to its field, then the row is written.
+        const bool posted = ui::guarded([&] { limites->post(); });
+        settle();
+        QCOMPARE(posted, !stored.isNull());
+        QCOMPARE(dialogs->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        const QVariant now = db->scalar(QStringLiteral("SELECT %1 FROM LIMITES").arg(column));
+        if (stored.isNull()) {
+            QCOMPARE(limites->state(), ds::DataSetState::Edit);
+            QCOMPARE(now, before);
+            // The box keeps what was typed, for the user to correct.
+            auto *linha = qobject_cast<QLineEdit *>(caixa);
+            QCOMPARE(linha ? linha->text() : qobject_cast<QPlainTextEdit *>(caixa)->toPlainText(), typed);
+        } else if (stored.typeId() == QMetaType::Double) {
+            QCOMPARE(now.toDouble(), stored.toDouble());
+        } else {
+            QCOMPARE(now.toString(), stored.toString());
+        }
+    }
+
+    // A grid's cell is refused as a box is, named by its column's title.
+    void gridCellRefusesWhatItsColumnCannotHold()
+    {
+        auto *grade = new ui::DbGrid(window.get());
+        grade->setDataSource(source.get());
+        grade->setColumns({ui::GridColumn{QStringLiteral("PR_VALOR"), QStringLiteral("Margem"), 10},
+                           ui::GridColumn{QStringLiteral("TX_CODIGO"), QStringLiteral("Código"), 10}});
+        QAbstractItemModel *model = grade->model();
+        QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("21474836,48"), Qt::EditRole));
+        QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("P中"), Qt::EditRole));
+        QCOMPARE(dialogs->texts(), (QStringList{QStringLiteral("\"Margem\" aceita valores de -21.474.836,48 a 21.474.836,47."),
+                                                QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: 中.")}));
+        QVERIFY(model->setData(model->index(0, 0), QStringLiteral("21474836,47"), Qt::EditRole));
+        limites->post();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT PR_VALOR FROM LIMITES")).toDouble(), 21474836.47);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT TX_CODIGO FROM LIMITES")).toString(), QStringLiteral("P1"));
+    }
+};
+
+QTEST_MAIN(TestColumnLimits)
+#include "tst_columnlimits.moc"
