@@ -883,10 +883,10 @@ void TmovInventarios::importarPlanilha(const QString &arquivo)
     importarLinhas(xls::ler(arquivo));
 }
 
-// Every row is checked before the count changes: a row that cannot be taken stops
-// the import with nothing of it written, so that the sheet, once mended, is imported again
-// without doubling anything. The rows taken are then added in one unit of work, each to what
-// the database holds at that moment.
+// Every row is checked before the count changes. A row that cannot be taken (a code too long
+// for the sheet's column, a quantity that is not a number or is out of range) is warned
+// about with its row and value and skipped, as an unknown product is; the other rows are
+// then added in one unit of work, each to what the database holds at that moment.
 void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
 {
     db::Connection &conexao = *dtmSistema->IBODatabase;
@@ -914,9 +914,14 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             const QString codigo = texto.trimmed().toUpper();
             if (codigo.isEmpty())
                 continue;
-            const QString linhaDaPlanilha = S("Linha %1 da planilha: ").arg(r + 1);
-            if (codigo.size() > 20)
-                recusar(linhaDaPlanilha + S("o código \"%1\" tem mais de 20 caracteres. Nada foi importado.").arg(texto));
+            const auto pularLinha = [&](const QString &motivo) {
+                ui::dialogs().message(S("Linha %1 da planilha: ").arg(r + 1) + motivo + S(" A linha não foi importada."),
+                                      Dlg::Warning, Dlg::Ok);
+            };
+            if (codigo.size() > 20) {
+                pularLinha(S("o código \"%1\" tem mais de 20 caracteres.").arg(texto));
+                continue;
+            }
             db::Statement achar(conexao);
             achar.prepare(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
             achar.setParam(QStringLiteral("C"), codigo);
@@ -934,12 +939,15 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
                 quantidade = celula.toDouble();
             else if (celula.isValid() && !celula.toString().trimmed().isEmpty())
                 quantidade = br.toDouble(celula.toString().trimmed(), &numero);
-            if (!numero || std::isnan(quantidade))
-                recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" não é um número. Nada foi importado.")
-                                              .arg(textoDaCelula(celula), texto.trimmed()));
-            if (!quantidades::quantidadeAceita(quantidade))
-                recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" está fora do limite aceito. Nada foi importado.")
-                                              .arg(textoDaCelula(celula), texto.trimmed()));
+            if (!numero || std::isnan(quantidade)) {
+                pularLinha(S("a quantidade \"%1\" do produto \"%2\" não é um número.").arg(textoDaCelula(celula), texto.trimmed()));
+                continue;
+            }
+            if (!quantidades::quantidadeAceita(quantidade)) {
+                pularLinha(S("a quantidade \"%1\" do produto \"%2\" está fora do limite aceito.")
+                               .arg(textoDaCelula(celula), texto.trimmed()));
+                continue;
+            }
             // The sheet's quantities are whole units.
             leituras.append({produto, unidade, std::nearbyint(quantidade)});
         }
