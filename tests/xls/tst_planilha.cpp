@@ -208,6 +208,53 @@ QByteArray everyKindOfCell(bool current)
     return b.data;
 }
 
+// A workbook whose shared strings carry rich-text runs (4 bytes each) and extension data
+// after their characters, between plain ones; with `split`, the runs of the first string go
+// on in a CONTINUE record, which has no option byte before them.
+QByteArray richStrings(bool split)
+{
+    Biff b{true, {}};
+    const auto rich = [](const QString &text, int runs, const QByteArray &extension) {
+        QByteArray s = Biff::u16(quint16(text.size())) + QByteArray(1, char(0x01 | 0x08 | (extension.isEmpty() ? 0 : 0x04)))
+                       + Biff::u16(quint16(runs));
+        if (!extension.isEmpty())
+            s += Biff::u32(quint32(extension.size()));
+        for (QChar c : text)
+            s += Biff::u16(c.unicode());
+        // Each run: the character it starts at and its font; these bytes read as a text's
+        // header would give other strings.
+        for (int i = 0; i < runs; ++i)
+            s += Biff::u16(quint16(i)) + Biff::u16(0x0001);
+        return s + extension;
+    };
+    const QByteArray first = rich(QStringLiteral("Negrito e itálico"), 3, {});
+    const QByteArray strings = first + b.text(QStringLiteral("simples"), {})
+                               + rich(QStringLiteral("Com extensão"), 1, QByteArray("\x01\x00\x02\x00\x03", 5))
+                               + b.text(QStringLiteral("fim"), {});
+    const int sheetOffsetAt = [&] {
+        b.record(0x0809, Biff::u16(0x0600) + Biff::u16(0x0005) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+        b.record(0x0042, Biff::u16(1200));
+        const int at = int(b.data.size()) + 4;
+        b.record(0x0085, Biff::u32(0) + QByteArray(2, '\0') + QByteArray(1, 4) + QByteArray(1, 0) + "Plan");
+        const QByteArray head = Biff::u32(4) + Biff::u32(4);
+        if (split) {
+            const qsizetype cut = first.size() - 6;  // inside the first string's runs
+            b.record(0x00FC, head + strings.left(cut));
+            b.record(0x003C, strings.mid(cut));
+        } else {
+            b.record(0x00FC, head + strings);
+        }
+        b.record(0x000A, {});
+        return at;
+    }();
+    putU32(b.data, sheetOffsetAt, quint32(b.data.size()));
+    b.record(0x0809, Biff::u16(0x0600) + Biff::u16(0x0010) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+    for (quint32 i = 0; i < 4; ++i)
+        b.record(0x00FD, Biff::cell(quint16(i / 2), quint16(i % 2), 15) + Biff::u32(i));
+    b.record(0x000A, {});
+    return b.data;
+}
+
 } // namespace
 
 class TestPlanilha : public QObject {
@@ -449,6 +496,30 @@ private slots:
         QCOMPARE(rows[4], QList<QVariant>{QVariant(QDate(2023, 3, 15))});
     }
 
+    // Rich-text runs and extension data of shared strings are passed over whole: the strings
+    // after them come out right.
+    void readsPastRichTextRuns_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("runs inside the record") << false;
+        QTest::newRow("runs going on in a CONTINUE record") << true;
+    }
+
+    void readsPastRichTextRuns()
+    {
+        QFETCH(bool, split);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("rico.xls");
+        writeFile(file, withStream(file, richStrings(split), true));
+        xls::Linhas rows;
+        try {
+            rows = xls::ler(file);
+        } catch (const std::runtime_error &e) {
+            QFAIL(e.what());
+        }
+        compareRows(rows, {{"Negrito e itálico", "simples"}, {"Com extensão", "fim"}});
+    }
+
     // Numbers in a date or time format come as dates and times: the built-in formats and
     // formats of the workbook's own.
     void datesAndTimes_data()
@@ -460,6 +531,8 @@ private slots:
         const QVariant noon = QDateTime(QDate(2023, 3, 15), QTime(12, 0), Qt::UTC);
         QTest::newRow("date") << QString() << 14 << 45000.0 << QVariant(QDate(2023, 3, 15));
         QTest::newRow("day before the leap day 1900 never had") << QString() << 14 << 59.0 << QVariant(QDate(1900, 2, 28));
+        QTest::newRow("the leap day 1900 never had, a number") << QString() << 14 << 60.0 << QVariant(60.0);
+        QTest::newRow("that day with a time, a number") << QString() << 22 << 60.25 << QVariant(60.25);
         QTest::newRow("day after it") << QString() << 14 << 61.0 << QVariant(QDate(1900, 3, 1));
         QTest::newRow("first day") << QString() << 14 << 1.0 << QVariant(QDate(1900, 1, 1));
         QTest::newRow("last day") << QString() << 14 << 2958465.0 << QVariant(QDate(9999, 12, 31));
