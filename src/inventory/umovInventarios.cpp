@@ -879,8 +879,12 @@ QString textoDaCelula(const QVariant &celula)
 
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
-    // A file that cannot be read stops here, before any line changes.
-    importarLinhas(xls::ler(arquivo));
+    // Only the code and the quantity are read, whatever else the sheet holds. A sheet of
+    // the format's 65,536 rows with a score of columns beside them stays far below the
+    // limit; a file above it is refused before it is read. A file that cannot be read stops
+    // here, before any line changes.
+    constexpr xls::Limites limites{2, qint64(64) * 1024 * 1024};
+    importarLinhas(xls::ler(arquivo, limites));
 }
 
 // Every row is checked before the count changes. A row that cannot be taken (a code too long

@@ -490,6 +490,38 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 3);
     }
 
+    // A file larger than any count sheet is refused before it is read, saying so; one at
+    // the limit is read (here it is no spreadsheet). Nothing is imported either way.
+    void planilhaGrandeDemais_data()
+    {
+        QTest::addColumn<qint64>("megabytes");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("no limite") << qint64(64)
+                                   << QStringLiteral("Não foi possível ler a planilha %1: não é uma planilha do Excel (.xls) que o programa leia.");
+        QTest::newRow("acima") << qint64(65)
+                               << QStringLiteral("A planilha %1 tem 65 MB, mais do que os 64 MB que esta importação aceita. Nada foi importado.");
+    }
+
+    void planilhaGrandeDemais()
+    {
+        QFETCH(qint64, megabytes);
+        QFETCH(QString, mensagem);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
+        {
+            QFile grande(arquivo);  // sparse: it takes no room on the disk
+            QVERIFY(grande.open(QIODevice::WriteOnly));
+            QVERIFY(grande.resize(megabytes * 1024 * 1024));
+        }
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        m_dialogs->answerFile(arquivo);
+        form->PlanilhaInventario1->trigger();
+        QCOMPARE(m_dialogs->texts().mid(1), QStringList{mensagem.arg(arquivo)});
+        QCOMPARE(m_dialogs->calls().constLast().kind, Dlg::Error);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 0);
+    }
+
     // Two workstations count the same product of one count: this one holds 2 on screen while
     // the other adds 10 to the database; a reading of 3 here and a sheet's 1 both add to
     // what the database holds then, never to the copy on screen.
