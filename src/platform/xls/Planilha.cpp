@@ -703,16 +703,6 @@ public:
         }
     }
 
-    // A text of 16-bit units or of 8-bit Latin-1 ones; where it goes on in the next record
-    // that record starts with the option byte saying which of the two it holds from there.
-    QString unicode(quint32 count, bool wide)
-    {
-        QString text;
-        text.reserve(qsizetype(count));
-        caracteres(count, wide, &text);
-        return text;
-    }
-
     // A text with its header: 16-bit character count, option byte, rich-text runs (4 bytes
     // each) and extension data, which are skipped. Without `text` the characters are passed
     // over too, nothing kept.
@@ -750,8 +740,9 @@ public:
     }
 
 private:
-    // The characters of a text, record by record; a 16-bit unit is never split between
-    // records.
+    // The characters of a text: 16-bit units or 8-bit Latin-1 ones. Where a text goes on in
+    // the next record, that record starts with the option byte saying which of the two it
+    // holds from there; a 16-bit unit is never split between records.
     void caracteres(quint32 count, bool wide, QString *text)
     {
         while (count > 0) {
