@@ -879,14 +879,18 @@ QString textoDaCelula(const QVariant &celula)
 
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
-    // A file that cannot be read stops here, before any line changes.
-    importarLinhas(xls::ler(arquivo));
+    // Only the code and the quantity are read, whatever else the sheet holds. A sheet of
+    // the format's 65,536 rows with a score of columns beside them stays far below the
+    // limit; a file above it is refused before it is read. A file that cannot be read stops
+    // here, before any line changes.
+    constexpr xls::Limites limites{2, qint64(64) * 1024 * 1024};
+    importarLinhas(xls::ler(arquivo, limites));
 }
 
-// Every row is checked before the count changes: a row that cannot be taken stops
-// the import with nothing of it written, so that the sheet, once mended, is imported again
-// without doubling anything. The rows taken are then added in one unit of work, each to what
-// the database holds at that moment.
+// Every row is checked before the count changes. A row that cannot be taken (a code too long
+// for the sheet's column, a quantity that is not a number or is out of range) is warned
+// about with its row and value and skipped, as an unknown product is; the other rows are
+// then added in one unit of work, each to what the database holds at that moment.
 void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
 {
     db::Connection &conexao = *dtmSistema->IBODatabase;
@@ -914,9 +918,14 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             const QString codigo = texto.trimmed().toUpper();
             if (codigo.isEmpty())
                 continue;
-            const QString linhaDaPlanilha = S("Linha %1 da planilha: ").arg(r + 1);
-            if (codigo.size() > 20)
-                recusar(linhaDaPlanilha + S("o código \"%1\" tem mais de 20 caracteres. Nada foi importado.").arg(texto));
+            const auto pularLinha = [&](const QString &motivo) {
+                ui::dialogs().message(S("Linha %1 da planilha: ").arg(r + 1) + motivo + S(" A linha não foi importada."),
+                                      Dlg::Warning, Dlg::Ok);
+            };
+            if (codigo.size() > 20) {
+                pularLinha(S("o código \"%1\" tem mais de 20 caracteres.").arg(texto));
+                continue;
+            }
             db::Statement achar(conexao);
             achar.prepare(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
             achar.setParam(QStringLiteral("C"), codigo);
@@ -934,12 +943,15 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
                 quantidade = celula.toDouble();
             else if (celula.isValid() && !celula.toString().trimmed().isEmpty())
                 quantidade = br.toDouble(celula.toString().trimmed(), &numero);
-            if (!numero || std::isnan(quantidade))
-                recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" não é um número. Nada foi importado.")
-                                              .arg(textoDaCelula(celula), texto.trimmed()));
-            if (!quantidades::quantidadeAceita(quantidade))
-                recusar(linhaDaPlanilha + S("a quantidade \"%1\" do produto \"%2\" está fora do limite aceito. Nada foi importado.")
-                                              .arg(textoDaCelula(celula), texto.trimmed()));
+            if (!numero || std::isnan(quantidade)) {
+                pularLinha(S("a quantidade \"%1\" do produto \"%2\" não é um número.").arg(textoDaCelula(celula), texto.trimmed()));
+                continue;
+            }
+            if (!quantidades::quantidadeAceita(quantidade)) {
+                pularLinha(S("a quantidade \"%1\" do produto \"%2\" está fora do limite aceito.")
+                               .arg(textoDaCelula(celula), texto.trimmed()));
+                continue;
+            }
             // The sheet's quantities are whole units.
             leituras.append({produto, unidade, std::nearbyint(quantidade)});
         }

@@ -81,8 +81,8 @@ public:
     void VerEstoqueLote1Click();
     void MarcarLocalizacao1Click();
     void PlanilhaInventario1Click();
-    // The spreadsheet import once the file is chosen: every row checked first, then all of
-    // them added at once, or nothing when a row cannot be taken.
+    // The spreadsheet import once the file is chosen: every row checked first, a row that
+    // cannot be taken warned about and skipped, then the rest added at once.
     void importarPlanilha(const QString &arquivo);
     // The same with the sheet's rows, the title row first.
     void importarLinhas(const xls::Linhas &planilha);

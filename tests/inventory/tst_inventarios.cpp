@@ -406,26 +406,26 @@ private slots:
         QCOMPARE(saldo(10, QDate(2026, 3, 11)), 20.0);
     }
 
-    // A sheet with a row that cannot be taken changes nothing and names the row; read again
-    // once mended, every row counts once. The status window follows the rows.
+    // A row that cannot be taken is warned about with its row and value and skipped; every
+    // other row is imported. The status window follows the rows.
     void planilhaRuim_data()
     {
         QTest::addColumn<QVariant>("codigo");
         QTest::addColumn<QVariant>("quantidade");
         QTest::addColumn<QString>("mensagem");
-        const QString nada = QStringLiteral(" Nada foi importado.");
+        const QString pulada = QStringLiteral(" A linha não foi importada.");
         QTest::newRow("texto") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("dois"))
-                               << QStringLiteral("Linha 3 da planilha: a quantidade \"dois\" do produto \"abc\" não é um número.") + nada;
+                               << QStringLiteral("Linha 3 da planilha: a quantidade \"dois\" do produto \"abc\" não é um número.") + pulada;
         QTest::newRow("NaN") << QVariant(QStringLiteral("ABC")) << QVariant(std::nan(""))
-                             << QStringLiteral("Linha 3 da planilha: a quantidade \"nan\" do produto \"ABC\" não é um número.") + nada;
+                             << QStringLiteral("Linha 3 da planilha: a quantidade \"nan\" do produto \"ABC\" não é um número.") + pulada;
         QTest::newRow("1e308") << QVariant(QStringLiteral("ABC")) << QVariant(1e308)
-                               << QStringLiteral("Linha 3 da planilha: a quantidade \"1e+308\" do produto \"ABC\" está fora do limite aceito.") + nada;
+                               << QStringLiteral("Linha 3 da planilha: a quantidade \"1e+308\" do produto \"ABC\" está fora do limite aceito.") + pulada;
         QTest::newRow("infinito") << QVariant(QStringLiteral("ABC")) << QVariant(-std::numeric_limits<double>::infinity())
-                                  << QStringLiteral("Linha 3 da planilha: a quantidade \"-inf\" do produto \"ABC\" está fora do limite aceito.") + nada;
+                                  << QStringLiteral("Linha 3 da planilha: a quantidade \"-inf\" do produto \"ABC\" está fora do limite aceito.") + pulada;
         QTest::newRow("2^31") << QVariant(QStringLiteral("ABC")) << QVariant(2147483648.0)
-                              << QStringLiteral("Linha 3 da planilha: a quantidade \"2147483648\" do produto \"ABC\" está fora do limite aceito.") + nada;
+                              << QStringLiteral("Linha 3 da planilha: a quantidade \"2147483648\" do produto \"ABC\" está fora do limite aceito.") + pulada;
         QTest::newRow("código de 21") << QVariant(QStringLiteral("ABC") + QString(18, QLatin1Char('X'))) << QVariant(1.0)
-                                      << QStringLiteral("Linha 3 da planilha: o código \"ABCXXXXXXXXXXXXXXXXXX\" tem mais de 20 caracteres.") + nada;
+                                      << QStringLiteral("Linha 3 da planilha: o código \"ABCXXXXXXXXXXXXXXXXXX\" tem mais de 20 caracteres.") + pulada;
     }
 
     void planilhaRuim()
@@ -448,52 +448,78 @@ private slots:
         });
 
         const QVariant titulo[] = {QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")};
-        xls::Linhas planilha{{titulo[0], titulo[1]}, {QStringLiteral("P11"), 4.0}, {codigo, quantidade}, {QStringLiteral("ABC"), 1.0},
-                             {QStringLiteral("P11"), 1.0}};
-        QVERIFY(!ui::guarded([&] { form->importarLinhas(planilha); }));
+        const xls::Linhas planilha{{titulo[0], titulo[1]}, {QStringLiteral("P11"), 4.0}, {codigo, quantidade},
+                                   {QStringLiteral("ABC"), 1.0}, {QStringLiteral("P11"), 1.0}};
+        QVERIFY(ui::guarded([&] { form->importarLinhas(planilha); }));
         QCOMPARE(m_dialogs->texts(), QStringList{mensagem});
         QCOMPARE(m_dialogs->calls().constLast().kind, Dlg::Warning);
-        QCOMPARE(passos, (QList<int>{1, 2}));
-        QVERIFY(!form->stsImportacao->isVisible());
-        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
-        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS").toDouble(), 2.0);
-
-        planilha[2] = {QStringLiteral("ABC"), 2.0};
-        passos.clear();
-        QVERIFY(ui::guarded([&] { form->importarLinhas(planilha); }));
-        QCOMPARE(m_dialogs->texts().size(), 1);
         QCOMPARE(passos, (QList<int>{1, 2, 3, 4}));
-        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 5.0);
+        QVERIFY(!form->stsImportacao->isVisible());
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 3.0);
         QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 5.0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
         QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
     }
 
-    // A code too long for the sheet's column, in a real file: refused at its row before any
-    // line is written, so importing the mended file again counts every row once.
-    void planilhaCodigoLongoEmArquivo()
+    // Codes in a real file: one of 20 characters (the sheet column's width) is a product's
+    // like any other; one longer is warned about at its row and skipped, the rest imported.
+    void planilhaCodigosLongosEmArquivo()
     {
+        const QString codigo20 = QStringLiteral("PRODUTO-COM-20-CARAC");
+        QCOMPARE(codigo20.size(), 20);
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (13, '%1', 'Código longo', 'A', 'UN')").arg(codigo20));
         QTemporaryDir pasta;
         const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
         const QString longo = QString(25, QLatin1Char('Z'));
         xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
                               {QStringLiteral("ABC"), 3.0},
                               {longo, 1.0},
+                              {QStringLiteral(" ") + codigo20.toLower() + QStringLiteral(" "), 6.0},
                               {QStringLiteral("P11"), 2.0}});
         auto form = criar();
         novaContagem(*form, QDate(2026, 3, 10));
         m_dialogs->answerFile(arquivo);
         form->PlanilhaInventario1->trigger();
         QCOMPARE(m_dialogs->texts().mid(1),
-                 QStringList{QStringLiteral("Linha 3 da planilha: o código \"%1\" tem mais de 20 caracteres. Nada foi importado.").arg(longo)});
-        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 0);
-        xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
-                              {QStringLiteral("ABC"), 3.0},
-                              {QStringLiteral("P11"), 2.0}});
+                 QStringList{QStringLiteral("Linha 3 da planilha: o código \"%1\" tem mais de 20 caracteres. A linha não foi importada.")
+                                 .arg(longo)});
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 3.0);
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 2.0);
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 13").toDouble(), 6.0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 3);
+    }
+
+    // A file larger than any count sheet is refused before it is read, saying so; one at
+    // the limit is read (here it is no spreadsheet). Nothing is imported either way.
+    void planilhaGrandeDemais_data()
+    {
+        QTest::addColumn<qint64>("megabytes");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("no limite") << qint64(64)
+                                   << QStringLiteral("Não foi possível ler a planilha %1: não é uma planilha do Excel (.xls) que o programa leia.");
+        QTest::newRow("acima") << qint64(65)
+                               << QStringLiteral("A planilha %1 tem 65 MB, mais do que os 64 MB que esta importação aceita. Nada foi importado.");
+    }
+
+    void planilhaGrandeDemais()
+    {
+        QFETCH(qint64, megabytes);
+        QFETCH(QString, mensagem);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
+        {
+            QFile grande(arquivo);  // sparse: it takes no room on the disk
+            QVERIFY(grande.open(QIODevice::WriteOnly));
+            QVERIFY(grande.resize(megabytes * 1024 * 1024));
+        }
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
         m_dialogs->answerFile(arquivo);
         form->PlanilhaInventario1->trigger();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
-        QCOMPARE(scalar("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS").toDouble(), 5.0);
+        QCOMPARE(m_dialogs->texts().mid(1), QStringList{mensagem.arg(arquivo)});
+        QCOMPARE(m_dialogs->calls().constLast().kind, Dlg::Error);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 0);
     }
 
     // Two workstations count the same product of one count: this one holds 2 on screen while

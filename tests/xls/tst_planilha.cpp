@@ -5,6 +5,7 @@
 #include "support/Environment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -206,6 +208,155 @@ QByteArray everyKindOfCell(bool current)
     b.record(0x0201, Biff::cell(4, 1, 15));  // BLANK
     b.record(0x000A, {});
     return b.data;
+}
+
+// A workbook whose shared strings carry rich-text runs (4 bytes each) and extension data
+// after their characters, between plain ones; with `split`, the runs of the first string go
+// on in a CONTINUE record, which has no option byte before them.
+QByteArray richStrings(bool split)
+{
+    Biff b{true, {}};
+    const auto rich = [](const QString &text, int runs, const QByteArray &extension) {
+        QByteArray s = Biff::u16(quint16(text.size())) + QByteArray(1, char(0x01 | 0x08 | (extension.isEmpty() ? 0 : 0x04)))
+                       + Biff::u16(quint16(runs));
+        if (!extension.isEmpty())
+            s += Biff::u32(quint32(extension.size()));
+        for (QChar c : text)
+            s += Biff::u16(c.unicode());
+        // Each run: the character it starts at and its font; these bytes read as a text's
+        // header would give other strings.
+        for (int i = 0; i < runs; ++i)
+            s += Biff::u16(quint16(i)) + Biff::u16(0x0001);
+        return s + extension;
+    };
+    const QByteArray first = rich(QStringLiteral("Negrito e itálico"), 3, {});
+    const QByteArray strings = first + b.text(QStringLiteral("simples"), {})
+                               + rich(QStringLiteral("Com extensão"), 1, QByteArray("\x01\x00\x02\x00\x03", 5))
+                               + b.text(QStringLiteral("fim"), {});
+    const int sheetOffsetAt = [&] {
+        b.record(0x0809, Biff::u16(0x0600) + Biff::u16(0x0005) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+        b.record(0x0042, Biff::u16(1200));
+        const int at = int(b.data.size()) + 4;
+        b.record(0x0085, Biff::u32(0) + QByteArray(2, '\0') + QByteArray(1, 4) + QByteArray(1, 0) + "Plan");
+        const QByteArray head = Biff::u32(4) + Biff::u32(4);
+        if (split) {
+            const qsizetype cut = first.size() - 6;  // inside the first string's runs
+            b.record(0x00FC, head + strings.left(cut));
+            b.record(0x003C, strings.mid(cut));
+        } else {
+            b.record(0x00FC, head + strings);
+        }
+        b.record(0x000A, {});
+        return at;
+    }();
+    putU32(b.data, sheetOffsetAt, quint32(b.data.size()));
+    b.record(0x0809, Biff::u16(0x0600) + Biff::u16(0x0010) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+    for (quint32 i = 0; i < 4; ++i)
+        b.record(0x00FD, Biff::cell(quint16(i / 2), quint16(i % 2), 15) + Biff::u32(i));
+    b.record(0x000A, {});
+    return b.data;
+}
+
+// A compound file of 4096-byte sectors holding `stream` as its workbook: room for streams
+// of tens of megabytes with the allocation table listed in the header alone.
+QByteArray compoundOf(QByteArray stream)
+{
+    constexpr int Sector = 4096, Ids = Sector / 4;
+    const quint32 size = quint32(stream.size());
+    stream.append(QByteArray((Sector - stream.size() % Sector) % Sector, '\0'));
+    const quint32 nStream = quint32(stream.size() / Sector);
+    quint32 nFat = 1;
+    while ((nStream + 1 + nFat + Ids - 1) / Ids > nFat)
+        ++nFat;
+    QByteArray file(Sector, '\0');
+    file.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    putU16(file, 24, 0x003E);
+    putU16(file, 26, 0x0004);
+    putU16(file, 28, 0xFFFE);
+    putU16(file, 30, 12);
+    putU16(file, 32, 6);
+    putU32(file, 40, 1);
+    putU32(file, 44, nFat);
+    putU32(file, 48, nStream);
+    putU32(file, 56, 4096);
+    putU32(file, 60, 0xFFFFFFFE);
+    putU32(file, 68, 0xFFFFFFFE);
+    for (int i = 0; i < 109; ++i)
+        putU32(file, 76 + 4 * i, i < int(nFat) ? nStream + 1 + quint32(i) : 0xFFFFFFFF);
+    file += stream;
+
+    QByteArray dir(Sector, '\0');
+    const auto entry = [&dir](int n, const QString &name, quint8 type, quint32 child, quint32 start, quint32 bytes) {
+        const int at = n * 128;
+        for (int i = 0; i < name.size(); ++i)
+            putU16(dir, at + 2 * i, name[i].unicode());
+        putU16(dir, at + 64, quint16((name.size() + 1) * 2));
+        dir[at + 66] = char(type);
+        dir[at + 67] = 1;
+        putU32(dir, at + 68, 0xFFFFFFFF);
+        putU32(dir, at + 72, 0xFFFFFFFF);
+        putU32(dir, at + 76, child);
+        putU32(dir, at + 116, start);
+        putU32(dir, at + 120, bytes);
+    };
+    entry(0, QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0);
+    entry(1, QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 0, size);
+    file += dir;
+
+    QByteArray fat(qsizetype(nFat) * Sector, '\xFF');
+    for (quint32 i = 0; i < nStream; ++i)
+        putU32(fat, 4 * i, i + 1 < nStream ? i + 1 : 0xFFFFFFFE);
+    putU32(fat, 4 * nStream, 0xFFFFFFFE);
+    for (quint32 i = 0; i < nFat; ++i)
+        putU32(fat, 4 * (nStream + 1 + i), 0xFFFFFFFD);
+    return file + fat;
+}
+
+// A workbook of ten million shared strings, all empty but the last, of which the sheet's
+// cells name two: 30 MB of strings no one asked for.
+QByteArray tenMillionEmptyStrings()
+{
+    constexpr quint32 Count = 10000000;
+    Biff b{true, {}};
+    b.record(0x0809, Biff::u16(0x0600) + Biff::u16(0x0005) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+    const int sheetOffsetAt = int(b.data.size()) + 4;
+    b.record(0x0085, Biff::u32(0) + QByteArray(2, '\0') + QByteArray(1, 4) + QByteArray(1, 0) + "Plan");
+    const QByteArray last = Biff::u16(6) + QByteArray(1, 0) + QByteArray("\xFAltimo");
+    quint32 written = 0;
+    bool first = true;
+    while (written < Count) {
+        const int room = (8224 - (first ? 8 : 0) - int(last.size())) / 3;
+        const quint32 n = std::min<quint32>(quint32(room), Count - 1 - written);
+        QByteArray body = first ? Biff::u32(Count) + Biff::u32(Count) : QByteArray();
+        body += QByteArray(qsizetype(n) * 3, '\0');
+        written += n;
+        if (written == Count - 1) {
+            body += last;
+            ++written;
+        }
+        b.record(first ? 0x00FC : 0x003C, body);
+        first = false;
+    }
+    b.record(0x000A, {});
+    putU32(b.data, sheetOffsetAt, quint32(b.data.size()));
+    b.record(0x0809, Biff::u16(0x0600) + Biff::u16(0x0010) + Biff::u32(0) + Biff::u32(0) + Biff::u32(0));
+    b.record(0x00FD, Biff::cell(0, 0, 15) + Biff::u32(Count - 1));
+    b.record(0x00FD, Biff::cell(1, 0, 15) + Biff::u32(0));
+    b.record(0x0203, Biff::cell(2, 0, 15) + Biff::f64(3));
+    b.record(0x000A, {});
+    return b.data;
+}
+
+// The memory the process took at its peak and takes now, in kilobytes.
+qint64 statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -449,6 +600,100 @@ private slots:
         QCOMPARE(rows[4], QList<QVariant>{QVariant(QDate(2023, 3, 15))});
     }
 
+    // Rich-text runs and extension data of shared strings are passed over whole: the strings
+    // after them come out right.
+    void readsPastRichTextRuns_data()
+    {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("runs inside the record") << false;
+        QTest::newRow("runs going on in a CONTINUE record") << true;
+    }
+
+    void readsPastRichTextRuns()
+    {
+        QFETCH(bool, split);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("rico.xls");
+        writeFile(file, withStream(file, richStrings(split), true));
+        xls::Linhas rows;
+        try {
+            rows = xls::ler(file);
+        } catch (const std::runtime_error &e) {
+            QFAIL(e.what());
+        }
+        compareRows(rows, {{"Negrito e itálico", "simples"}, {"Com extensão", "fim"}});
+    }
+
+    // What a reading of the first columns costs follows the cells it keeps: not the width
+    // of the sheet, not the shared strings no kept cell names. Each file is read by a
+    // process of its own, which tells the memory it took above what it had before.
+    void memoryFollowsTheCellsKept_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<xls::Linhas>("expected");
+        QTest::addColumn<qint64>("mostKb");
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("largo.xls");
+        xls::Linhas rows, first;
+        for (int r = 0; r < 65536; ++r) {
+            rows << QList<QVariant>{double(r), double(r) / 2};
+            first << QList<QVariant>{double(r)};
+        }
+        xls::gravar(file, rows);
+        QByteArray wide = readFile(file);
+        const QList<Record> numbers = records(wide, 0x0203);
+        QCOMPARE(numbers.size(), 2 * 65536);
+        for (qsizetype i = 1; i < numbers.size(); i += 2)
+            putU16(wide, numbers[i].body + 2, 255);  // column IV
+        QTest::newRow("a number per row in the last column") << wide << first << qint64(32 * 1024);
+
+        QTest::newRow("ten million empty shared strings")
+            << compoundOf(tenMillionEmptyStrings()) << xls::Linhas{{QStringLiteral("último")}, {QString()}, {3.0}}
+            << qint64(80 * 1024);
+    }
+
+    void memoryFollowsTheCellsKept()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(xls::Linhas, expected);
+        QFETCH(qint64, mostKb);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("grande.xls");
+        writeFile(file, content);
+        content.clear();
+        QProcess process;
+        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--ler-duas-colunas"), file});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        const QList<QByteArray> out = process.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(out.size(), 2);
+        const qint64 kb = out[0].toLongLong();
+        qInfo("the reading took %lld kB", kb);
+        QVERIFY2(kb > 0 && kb <= mostKb, QByteArray::number(kb) + " kB");
+        compareRows(xls::ler(file, {2}), expected);
+    }
+
+    // A file above the caller's limit is refused before it is read, saying how large it is;
+    // one at the limit is read.
+    void fileAboveTheLimitIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("limite.xls");
+        xls::gravar(file, {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, 2.0}});
+        const qint64 size = QFileInfo(file).size();
+        compareRows(xls::ler(file, {256, size}), {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, 2.0}});
+        QFile big(file);
+        QVERIFY(big.resize(qint64(3) * 1024 * 1024 / 2));
+        try {
+            xls::ler(file, {2, 1024 * 1024});
+            QFAIL("no error");
+        } catch (const std::runtime_error &e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("A planilha %1 tem 1,5 MB, mais do que os 1 MB que esta importação aceita. Nada foi importado.").arg(file));
+        }
+    }
+
     // Numbers in a date or time format come as dates and times: the built-in formats and
     // formats of the workbook's own.
     void datesAndTimes_data()
@@ -460,6 +705,8 @@ private slots:
         const QVariant noon = QDateTime(QDate(2023, 3, 15), QTime(12, 0), Qt::UTC);
         QTest::newRow("date") << QString() << 14 << 45000.0 << QVariant(QDate(2023, 3, 15));
         QTest::newRow("day before the leap day 1900 never had") << QString() << 14 << 59.0 << QVariant(QDate(1900, 2, 28));
+        QTest::newRow("the leap day 1900 never had, a number") << QString() << 14 << 60.0 << QVariant(60.0);
+        QTest::newRow("that day with a time, a number") << QString() << 22 << 60.25 << QVariant(60.25);
         QTest::newRow("day after it") << QString() << 14 << 61.0 << QVariant(QDate(1900, 3, 1));
         QTest::newRow("first day") << QString() << 14 << 1.0 << QVariant(QDate(1900, 1, 1));
         QTest::newRow("last day") << QString() << 14 << 2958465.0 << QVariant(QDate(9999, 12, 31));
@@ -579,5 +826,20 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPlanilha)
+// Run as `test_xls_planilha --ler-duas-colunas <file>`: reads the first two columns of the
+// file and prints the memory the reading took above what the process had before, in
+// kilobytes, and the rows read.
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--ler-duas-colunas") == 0) {
+        const qint64 before = statusKb("VmRSS:");
+        const xls::Linhas rows = xls::ler(QString::fromLocal8Bit(argv[2]), {2});
+        std::printf("%lld %lld\n", statusKb("VmHWM:") - before, qlonglong(rows.size()));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestPlanilha test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_planilha.moc"

@@ -15,10 +15,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -593,17 +596,19 @@ private:
     template<typename Read>
     static QByteArray cadeia(const QList<quint32> &table, quint32 id, qint64 size, qsizetype sectors, Read read)
     {
+        // A stream of a known size takes just that: no more than it needs, never grown.
         QByteArray out;
+        if (size > 0)
+            out.reserve(qsizetype(size));
         for (qsizetype steps = 0; size < 0 || out.size() < size; ++steps) {
             if (id == EndOfChain && size < 0)
                 break;
             if (id >= quint32(table.size()) || id >= sectors || steps >= sectors)
                 danificado();
-            out += read(id);
+            const QByteArray bytes = read(id);
+            out += size < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(std::min<qsizetype>(bytes.size(), size - out.size()));
             id = table[id];
         }
-        if (size >= 0)
-            out.truncate(qsizetype(size));
         return out;
     }
 
@@ -698,38 +703,25 @@ public:
         }
     }
 
-    // A text of 16-bit units or of 8-bit Latin-1 ones; where it goes on in the next record
-    // that record starts with the option byte saying which of the two it holds from there.
-    QString unicode(quint32 count, bool wide)
-    {
-        QString text;
-        text.reserve(qsizetype(count));
-        while (quint32(text.size()) < count) {
-            if (part_ >= parts_.size())
-                danificado();
-            if (at_ == parts_[part_].size()) {
-                if (part_ + 1 >= parts_.size())
-                    danificado();
-                ++part_;
-                at_ = 0;
-                wide = u8() & 0x01;
-                continue;
-            }
-            text += QChar(wide ? u16Here() : u8());
-        }
-        return text;
-    }
-
-    // A text with its header: 16-bit character count, option byte, rich-text runs and
-    // extension data, which are skipped.
-    QString unicodeComCabecalho()
+    // A text with its header: 16-bit character count, option byte, rich-text runs (4 bytes
+    // each) and extension data, which are skipped. Without `text` the characters are passed
+    // over too, nothing kept.
+    void unicodeComCabecalho(QString *text)
     {
         const quint32 count = u16();
         const quint8 options = u8();
         const quint16 runs = options & 0x08 ? u16() : 0;
         const quint32 extension = options & 0x04 ? u32() : 0;
-        QString text = unicode(count, options & 0x01);
+        if (text)
+            text->reserve(qsizetype(count));
+        caracteres(count, options & 0x01, text);
         pular(qint64(runs) * 4 + extension);
+    }
+
+    QString unicodeComCabecalho()
+    {
+        QString text;
+        unicodeComCabecalho(&text);
         return text;
     }
 
@@ -748,14 +740,38 @@ public:
     }
 
 private:
-    // A 16-bit unit is never split between records.
-    quint16 u16Here()
+    // The characters of a text: 16-bit units or 8-bit Latin-1 ones. Where a text goes on in
+    // the next record, that record starts with the option byte saying which of the two it
+    // holds from there; a 16-bit unit is never split between records.
+    void caracteres(quint32 count, bool wide, QString *text)
     {
-        if (at_ + 2 > parts_[part_].size())
-            danificado();
-        const quint16 v = le16(parts_[part_], at_);
-        at_ += 2;
-        return v;
+        while (count > 0) {
+            if (part_ >= parts_.size())
+                danificado();
+            const QByteArrayView part = parts_[part_];
+            if (at_ == part.size()) {
+                if (part_ + 1 >= parts_.size())
+                    danificado();
+                ++part_;
+                at_ = 0;
+                wide = u8() & 0x01;
+                continue;
+            }
+            const qsizetype width = wide ? 2 : 1;
+            const qsizetype n = std::min<qsizetype>(count, (part.size() - at_) / width);
+            if (n == 0)
+                danificado();
+            if (text) {
+                if (wide) {
+                    for (qsizetype i = 0; i < n; ++i)
+                        text->append(QChar(le16(part, at_ + 2 * i)));
+                } else {
+                    text->append(QLatin1String(part.data() + at_, n));
+                }
+            }
+            at_ += n * width;
+            count -= quint32(n);
+        }
     }
 
     QList<QByteArrayView> parts_;
@@ -804,7 +820,8 @@ Formato formatoDe(QStringView format)
 // dates and its shared strings.
 class Pasta {
 public:
-    explicit Pasta(const QByteArray &stream) : stream_(stream)
+    // Only the cells of the first `colunas` columns are kept.
+    Pasta(const QByteArray &stream, int colunas) : stream_(stream), colunas_(quint32(std::max(colunas, 0)))
     {
         Registros records(stream_);
         quint16 type;
@@ -846,7 +863,7 @@ public:
                 break;
             case rSst:
                 if (biff8_)
-                    sst(records.comContinuacoes(body));
+                    ssts_ << records.comContinuacoes(body);
                 break;
             default:
                 break;
@@ -858,6 +875,7 @@ public:
         if (sheetAt >= stream_.size())
             danificado();
         folha(sheetAt);
+        textosCompartilhados();
     }
 
     Linhas linhas() &&
@@ -871,14 +889,45 @@ public:
     }
 
 private:
-    void sst(const QList<QByteArrayView> &parts)
+    // The shared strings are read after the sheet, and only those its kept cells name: a
+    // file may hold millions of strings for cells no one asked for. Until then such a cell
+    // holds the string's index as an unsigned number, a kind no other cell has.
+    void textosCompartilhados()
     {
-        Partes p(parts);
-        p.u32();
-        const quint32 unique = p.u32();
-        // The count is only believed as far as the strings are really there.
-        while (quint32(strings_.size()) < unique && !p.fim())
-            strings_ << p.unicodeComCabecalho();
+        QList<quint32> indexes;
+        for (const auto &linha : std::as_const(linhas_))
+            for (const QVariant &v : linha)
+                if (v.typeId() == QMetaType::UInt)
+                    indexes << v.toUInt();
+        if (indexes.isEmpty())
+            return;
+        std::sort(indexes.begin(), indexes.end());
+        indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+
+        QHash<quint32, QString> strings;
+        strings.reserve(indexes.size());
+        quint32 index = 0;
+        auto wanted = indexes.cbegin();
+        for (const QList<QByteArrayView> &parts : std::as_const(ssts_)) {
+            Partes p(parts);
+            p.u32();
+            const quint32 unique = p.u32();
+            // The count is only believed as far as the strings are really there.
+            for (quint32 i = 0; i < unique && !p.fim() && wanted != indexes.cend(); ++i, ++index) {
+                if (*wanted == index) {
+                    p.unicodeComCabecalho(&strings[index]);
+                    ++wanted;
+                } else {
+                    p.unicodeComCabecalho(nullptr);
+                }
+            }
+        }
+        if (wanted != indexes.cend())
+            danificado();  // a cell names a string past those there are
+        for (auto &linha : linhas_)
+            for (QVariant &v : linha)
+                if (v.typeId() == QMetaType::UInt)
+                    v = strings.value(v.toUInt());
     }
 
     // The cells of the first sheet, from its BOF to its EOF; a chart inside the sheet has
@@ -917,17 +966,14 @@ private:
                     numero(row, first + i, le16(body, 4 + 6 * i), rk(le32(body, 6 + 6 * i)));
                 break;
             }
-            case rLabelSst: {
-                const quint32 index = le32(body, 6);
-                if (index >= quint32(strings_.size()))
-                    danificado();
-                celula(le16(body, 0), le16(body, 2), strings_.at(index));
+            case rLabelSst:
+                celula(le16(body, 0), le16(body, 2), QVariant::fromValue(le32(body, 6)));
                 break;
-            }
             case 0x0204:    // LABEL
             case 0x00D6: {  // RSTRING
                 Partes p(records.comContinuacoes(body), 6);
-                celula(le16(body, 0), le16(body, 2), texto(p));
+                if (guardada(le16(body, 0), le16(body, 2)))
+                    celula(le16(body, 0), le16(body, 2), texto(p));
                 break;
             }
             case 0x0205:  // BOOLERR: a boolean as 0 or 1, an error as nothing
@@ -954,7 +1000,8 @@ private:
             case 0x0207:  // STRING
                 if (formulaRow >= 0) {
                     Partes p(records.comContinuacoes(body));
-                    celula(quint16(formulaRow), quint16(formulaColumn), texto(p));
+                    if (guardada(quint32(formulaRow), quint32(formulaColumn)))
+                        celula(quint16(formulaRow), quint16(formulaColumn), texto(p));
                     formulaRow = -1;
                 }
                 break;
@@ -981,11 +1028,19 @@ private:
         return v & 0x01 ? d / 100 : d;
     }
 
-    void celula(quint32 row, quint32 column, const QVariant &v)
+    // Whether a cell is one of those kept; a cell outside the sheet is damage.
+    bool guardada(quint32 row, quint32 column) const
     {
         // The columns a sheet of this format has; rows are 16-bit numbers.
         if (column >= quint32(MaxColumns) || row >= quint32(MaxRows))
             danificado();
+        return column < colunas_;
+    }
+
+    void celula(quint32 row, quint32 column, const QVariant &v)
+    {
+        if (!guardada(row, column))
+            return;
         if (qsizetype(row) >= linhas_.size())
             linhas_.resize(row + 1);
         QList<QVariant> &linha = linhas_[row];
@@ -1041,12 +1096,13 @@ private:
     }
 
     const QByteArray &stream_;
+    const quint32 colunas_;
     bool biff8_ = true;
     bool base1904_ = false;
     bool cp1252_ = true;
     QHash<quint16, Formato> formats_;
     QList<quint16> xfs_;
-    QStringList strings_;
+    QList<QList<QByteArrayView>> ssts_;
     Linhas linhas_;
 };
 
@@ -1060,7 +1116,7 @@ void gravar(const QString &arquivo, const Linhas &linhas, const QString &nomePla
         falha(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(arquivo, file.errorString()));
 }
 
-Linhas ler(const QString &arquivo)
+Linhas ler(const QString &arquivo, const Limites &limites)
 {
     try {
         QFile file;
@@ -1068,11 +1124,25 @@ Linhas ler(const QString &arquivo)
             recusar(QStringLiteral("o arquivo não existe ou não pode ser lido"));
         if (file.size() > MaxFile)
             recusar(QStringLiteral("o arquivo é grande demais para uma planilha .xls"));
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() != file.size())
-            recusar(QStringLiteral("o arquivo não existe ou não pode ser lido"));
-        const QByteArray stream = Composto(bytes).workbook();
-        return Pasta(stream).linhas();
+        if (file.size() > limites.bytes) {
+            const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+            const auto mb = [&br](qint64 bytes) {
+                const double v = double(bytes) / (1024 * 1024);
+                return br.toString(v, 'f', v == std::floor(v) ? 0 : 1);
+            };
+            falha(QStringLiteral("A planilha %1 tem %2 MB, mais do que os %3 MB que esta importação aceita. Nada foi importado.")
+                      .arg(arquivo, mb(file.size()), mb(limites.bytes)));
+        }
+        // The file's bytes are let go once its workbook stream is out of them.
+        QByteArray stream;
+        {
+            // Read in place: readAll() would hold the file twice at its peak.
+            QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
+            if (file.read(bytes.data(), bytes.size()) != bytes.size())
+                recusar(QStringLiteral("o arquivo não existe ou não pode ser lido"));
+            stream = Composto(bytes).workbook();
+        }
+        return Pasta(stream, limites.colunas).linhas();
     } catch (const Recusa &recusa) {
         falha(QStringLiteral("Não foi possível ler a planilha %1: %2.").arg(arquivo, recusa.motivo));
     } catch (const std::bad_alloc &) {
