@@ -1,3 +1,4 @@
+#include "core/Cp1252.h"
 #include "inventory/umovInventarios.h"
 
 #include "core/Abort.h"
@@ -922,6 +923,11 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
                 ui::dialogs().message(S("Linha %1 da planilha: ").arg(r + 1) + motivo + S(" A linha não foi importada."),
                                       Dlg::Warning, Dlg::Ok);
             };
+            if (const QStringList fora = cp1252::unencodable(codigo); !fora.isEmpty()) {
+                // Never matched to the product whose code has '?' in their place.
+                pularLinha(S("o código \"%1\" tem caracteres que o banco de dados não aceita: %2.").arg(texto, fora.join(QString())));
+                continue;
+            }
             if (codigo.size() > 20) {
                 pularLinha(S("o código \"%1\" tem mais de 20 caracteres.").arg(texto));
                 continue;

@@ -607,15 +607,25 @@ private slots:
         QCOMPARE(del.rowsAffected(), 1);
     }
 
-    // Each transaction that changes which lines a count has, or their order, leaves one row
-    // of its own for that count; one that only changes what the lines hold leaves none. Each
-    // step is a transaction of its own, committed.
-    void countChangesAreTraced()
+    // Writes to products and to a count's lines leave nothing behind them: no table of the
+    // schema grows with the transactions that wrote, only with what they wrote.
+    void writesLeaveNoTrace()
     {
-        const auto traced = [&](int count) {
-            return Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_LUGARES WHERE ID_INVENTARIO = :C"),
-                                     {{QStringLiteral("C"), count}})
-                .toInt();
+        const auto rows = [&] {
+            // Every table's rows but those written below.
+            Statement names(m_conn);
+            names.prepare(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                         "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
+            names.execute();
+            QMap<QString, int> counted;
+            while (names.fetch())
+                counted.insert(names.value(0).toString(), 0);
+            for (auto it = counted.begin(); it != counted.end(); ++it)
+                it.value() = Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM ") + it.key()).toInt();
+            counted.remove(QStringLiteral("DWQ_PRODUTOS"));
+            counted.remove(QStringLiteral("DWQ_INVENTARIO"));
+            counted.remove(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"));
+            return counted;
         };
         const auto run = [&](const QStringList &statements) {
             db::Transaction tx(m_conn);
@@ -623,76 +633,17 @@ private slots:
                 Statement::exec(m_conn, sql, {}, &tx);
             tx.commit();
         };
+        const QMap<QString, int> before = rows();
         run({"INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9101, 'T1', 'Um')",
              "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9102, 'T2', 'Dois')",
-             "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9103, 'T3', 'Tres')",
-             "INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (9001)",
-             "INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (9002)"});
-        struct Step {
-            const char *what;
-            QStringList statements;
-            int first, second;  // rows traced for counts 9001 and 9002
-        };
-        const QList<Step> steps{
-            {"lines added to both counts",
-             {"INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9201, 9001, 9101)",
-              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9202, 9001, 9102)",
-              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9203, 9002, 9102)"},
-             1, 1},
-            {"quantities summed", {"UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + 1 WHERE ID_ITEM >= 9201"}, 0, 0},
-            {"a line added in a savepoint undone, then again",
-             {"SAVEPOINT DESFEITO",
-              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9204, 9001, 9103)",
-              "ROLLBACK TO SAVEPOINT DESFEITO",
-              "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9205, 9001, 9103)"},
-             1, 0},
-            {"a product's code changed", {"UPDATE DWQ_PRODUTOS SET CD_PRODUTO = 'T0' WHERE ID_PRODUTO = 9102"}, 1, 1},
-            {"a product's description changed", {"UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'Outro' WHERE ID_PRODUTO = 9102"}, 0, 0},
-            {"a line's product changed", {"UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_PRODUTO = 9103 WHERE ID_ITEM = 9201"}, 1, 0},
-            {"a line moved to the other count", {"UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_INVENTARIO = 9002 WHERE ID_ITEM = 9202"}, 1, 1},
-            {"a line deleted", {"DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 9203"}, 0, 1},
-        };
-        for (const Step &step : steps) {
-            const int first = traced(9001), second = traced(9002);
-            run(step.statements);
-            QVERIFY2(traced(9001) - first == step.first && traced(9002) - second == step.second,
-                     qPrintable(QStringLiteral("%1: %2, %3").arg(QLatin1String(step.what)).arg(traced(9001) - first).arg(traced(9002) - second)));
-        }
-        run({"DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO IN (9001, 9002)",
-             "DELETE FROM DWQ_INVENTARIO_LUGARES WHERE ID_INVENTARIO IN (9001, 9002)",
-             "DELETE FROM DWQ_INVENTARIO WHERE ID_INVENTARIO IN (9001, 9002)",
-             "DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (9101, 9102, 9103)"});
-    }
-
-    // Each transaction that writes products leaves one row of its own, whatever it writes and
-    // however many times; one that only reads them leaves none.
-    void productWritesAreTraced()
-    {
-        const auto traced = [&] { return Statement::scalar(m_conn, QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS_RASTRO")).toInt(); };
-        const auto run = [&](const QStringList &statements) {
-            db::Transaction tx(m_conn);
-            for (const QString &sql : statements)
-                Statement::exec(m_conn, sql, {}, &tx);
-            tx.commit();
-        };
-        const QList<std::pair<QStringList, int>> steps{
-            {{"INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9301, 'R1', 'Um')",
-              "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO) VALUES (9302, 'R2', 'Dois')"},
-             1},
-            {{"SELECT COUNT(*) FROM DWQ_PRODUTOS WHERE ID_PRODUTO >= 9301"}, 0},
-            {{"UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'Outro' WHERE ID_PRODUTO = 9301",
-              "UPDATE DWQ_PRODUTOS SET VL_VENDA_A = 2 WHERE ID_PRODUTO >= 9301"},
-             1},
-            {{"SAVEPOINT DESFEITO", "UPDATE DWQ_PRODUTOS SET VL_CUSTO = 1 WHERE ID_PRODUTO = 9301", "ROLLBACK TO SAVEPOINT DESFEITO",
-              "UPDATE DWQ_PRODUTOS SET VL_CUSTO = 2 WHERE ID_PRODUTO = 9302"},
-             1},
-            {{"DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO >= 9301"}, 1},
-        };
-        for (const auto &[statements, rows] : steps) {
-            const int before = traced();
-            run(statements);
-            QVERIFY2(traced() - before == rows, qPrintable(statements.first()));
-        }
+             "INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (9001)"});
+        run({"INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO) VALUES (9201, 9001, 9101)",
+             "UPDATE DWQ_PRODUTOS SET CD_PRODUTO = 'T0' WHERE ID_PRODUTO = 9101"});
+        run({"UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_PRODUTO = 9102 WHERE ID_ITEM = 9201",
+             "DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 9201",
+             "DELETE FROM DWQ_INVENTARIO WHERE ID_INVENTARIO = 9001",
+             "DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (9101, 9102)"});
+        QCOMPARE(rows(), before);
     }
 
     // The product search of the product form: the typed words, upper-cased, in order

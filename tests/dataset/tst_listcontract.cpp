@@ -120,7 +120,6 @@ struct ListSpec {
     QVariantMap params;
     QStringList columns;  // compared; the key first, every order column among them
     QStringList joined;   // of those, the ones another table gives (a write does not read them back)
-    QString trigger;      // the trace trigger of its rows
     QString plainColumn;  // a column of its own in no order
     bool lines = false;   // a count's lines, else products
 };
@@ -142,7 +141,6 @@ ListSpec products(const QString &name, const QString &sql, const QStringList &or
     s.key = QStringLiteral("ID_PRODUTO");
     s.table = QStringLiteral("DWQ_PRODUTOS");
     s.columns = productColumns;
-    s.trigger = QStringLiteral("DWQ_PRODUTOS_RASTRO");
     s.plainColumn = QStringLiteral("TX_LOCALIZACAO");
     return s;
 }
@@ -183,7 +181,6 @@ ListSpec countLines()
                             QStringLiteral("NR_CONTAGEM"),  QStringLiteral("TX_OBSERVACAO"),    QStringLiteral("CD_PRODUTO"),
                             QStringLiteral("TX_DESCRICAO")};
     s.joined = QStringList{QStringLiteral("CD_PRODUTO"), QStringLiteral("TX_DESCRICAO")};
-    s.trigger = QStringLiteral("DWQ_INVENTARIO_PRODUTOS_LUGARES");
     s.plainColumn = QStringLiteral("TX_OBSERVACAO");
     s.lines = true;
     return s;
@@ -278,15 +275,6 @@ struct Model {
 class Contract {
 public:
     Contract(dstest::Database &database, const ListSpec &spec) : m_db(database), m_spec(spec), m_other(database.otherConnection()) {}
-    ~Contract()
-    {
-        // The trace triggers are the database's: left active for whoever comes next.
-        try {
-            if (!m_triggerActive)
-                setTrigger(true);
-        } catch (...) {
-        }
-    }
 
     ds::Query &list() { return *m_q; }
     const Model &model() const { return m_m; }
@@ -697,18 +685,6 @@ public:
         check();
     }
 
-    void setTrigger(bool active)
-    {
-        db::Statement::exec(*m_other, QStringLiteral("ALTER TRIGGER %1 %2").arg(m_spec.trigger, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
-        m_triggerActive = active;
-    }
-    void otherTrigger(bool active)
-    {
-        note(QStringLiteral("other workstation: ALTER TRIGGER %1 %2").arg(m_spec.trigger, active ? "ACTIVE" : "INACTIVE"));
-        setTrigger(active);
-        check();
-    }
-    bool triggerActive() const { return m_triggerActive; }
 
     int nextOtherKey() { return m_nextOtherKey++; }
     int lastOtherKey() const { return m_nextOtherKey - 1; }
@@ -1011,7 +987,6 @@ private:
     int m_step = 0;
     int m_nextOwnKey = 100000;
     int m_nextOtherKey = 200000;
-    bool m_triggerActive = true;
 };
 
 // ---------------------------------------------------------------- random steps
@@ -1166,7 +1141,6 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
                                c.otherRolledBack({QStringLiteral("UPDATE %1 SET %2 = %2 + 0 WHERE %2 <= 500").arg(table, key),
                                                   QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, key).arg(spec.lines || deletableProduct(k) ? k : 0)});
                            }});
-        choices.push_back({2, [&] { c.otherTrigger(!c.triggerActive()); }});
     }
     int total = 0;
     for (const Choice &ch : choices)
@@ -1361,12 +1335,12 @@ private slots:
             QFAIL(qPrintable(why));
     }
 
-    // Order 4 with the products' trace trigger off, a refresh, a jump far down, order 2 and
-    // more jumps: nothing crashes, every step exact.
-    void orderChangeAfterTraceOffDoesNotCrash()
+    // Order 4, a refresh, a jump far down, order 2 and more jumps: nothing crashes, every
+    // step exact (the statements of one order are never used for another).
+    void orderChangeAfterAJumpDoesNotCrash()
     {
         if (!inChild()) {
-            inChildProcess("orderChangeAfterTraceOffDoesNotCrash");
+            inChildProcess("orderChangeAfterAJumpDoesNotCrash");
             return;
         }
         freshDatabase();
@@ -1374,14 +1348,12 @@ private slots:
         const QString why = checked(c, QStringLiteral("produtos"), [&] {
             c.open();
             c.order(4);
-            c.otherTrigger(false);
             c.refresh();
             c.locateKey(c.model().keys[c.model().size() * 2 / 3]);
             c.order(2);
             c.locateKey(c.model().keys[c.model().size() / 2]);
             c.setRecNo(c.model().size() * 9 / 10);
             c.moveBy(-700);
-            c.otherTrigger(true);
             c.walk();
         });
         if (!why.isEmpty())
@@ -1502,9 +1474,9 @@ private slots:
             QFAIL(qPrintable(why));
     }
 
-    // The trace trigger off while another workstation adds a product, then on again: the
-    // count after a refresh is the database's, and so is a jump's record number.
-    void countAfterTheTraceWasOff()
+    // Another workstation adds a product after a refresh: the count after the next refresh is
+    // the database's, and so is a jump's record number.
+    void countAfterAnotherWorkstationAdds()
     {
         freshDatabase();
         Contract c(*m_db, productList());
@@ -1512,10 +1484,8 @@ private slots:
             c.open();
             c.last();
             c.refresh();
-            c.otherTrigger(false);
             c.otherExec(QStringLiteral("insert product 200000"),
                         QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (200000, 'C PRODUTO 1', 'A')"));
-            c.otherTrigger(true);
             c.refresh();
             c.locateKey(c.model().keys[c.model().size() / 2]);
             c.locateKey(200000);

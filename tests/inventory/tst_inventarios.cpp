@@ -426,6 +426,9 @@ private slots:
                               << QStringLiteral("Linha 3 da planilha: a quantidade \"2147483648\" do produto \"ABC\" está fora do limite aceito.") + pulada;
         QTest::newRow("código de 21") << QVariant(QStringLiteral("ABC") + QString(18, QLatin1Char('X'))) << QVariant(1.0)
                                       << QStringLiteral("Linha 3 da planilha: o código \"ABCXXXXXXXXXXXXXXXXXX\" tem mais de 20 caracteres.") + pulada;
+        // Another product's code with '?' in place of what the database cannot hold.
+        QTest::newRow("código fora da página") << QVariant(QStringLiteral("P1中")) << QVariant(1.0)
+                                               << QStringLiteral("Linha 3 da planilha: o código \"P1中\" tem caracteres que o banco de dados não aceita: 中.") + pulada;
     }
 
     void planilhaRuim()
