@@ -10,6 +10,7 @@
 #include "data/udtmTemp.h"
 #include "data/udtmYorvesta.h"
 #include "frame/Application.h"
+#include "frame/EsquemaProprio.h"
 #include "frame/SingleInstance.h"
 #include "frame/ufrmAtualizacao.h"
 #include "frame/ufrmPlimo.h"
@@ -52,6 +53,15 @@ int run(frame::Application &app, frame::SingleInstance &instance)
     frmSplash->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     frmSplash->repaint();
+
+    // The program's own additions to the database, before any module reads what they add.
+    // Without them the screens that use them would end the program: the start ends here,
+    // saying which could not be applied and why.
+    const frame::ResultadoEsquema esquema = frame::AtualizarEsquemaNaPartida();
+    if (!esquema.ok()) {
+        frmSplash->hide();
+        frame::RecusarPartida(esquema);
+    }
 
     // The data modules, in this order (the production module seeds its configuration row
     // and is made last). Each Global frees its module in the reverse order, so a module

@@ -433,22 +433,12 @@ bool TfrmAtualizacao::AplicarMigracoes()
     return true;
 }
 
-// The script runs as the suite writes its scripts: statement by statement, each one
-// committed (its own COMMITs as well), so that what one adds the next can use. A
-// statement that fails does not stop the rest: the suite's scripts count on that (a
-// column another program already added, say). Each failure goes to the error log.
 int TfrmAtualizacao::executarScript(int id, const QString &descricao, const QString &script)
 {
-    ds::ScriptRunner &runner = *dtmSistema->IB_Script;
-    QList<QPair<db::Error, QString>> falhas;
-    const auto handler = std::exchange(runner.onError, [&](const db::Error &e, const QString &instrucao) {
-        falhas.append({e, instrucao});
-    });
-    const auto restaura = qScopeGuard([&] { runner.onError = handler; });
-    runner.setSql(script);
-    runner.run();
-    for (const auto &[erro, instrucao] : std::as_const(falhas))
-        registrarNoLog(QStringList{QStringLiteral("Migração %1 - %2: comando com erro:").arg(id).arg(descricao), instrucao} + erro.lines());
+    const QList<frame::ComandoComErro> falhas = frame::ExecutarScript(*dtmSistema->IB_Script, script);
+    for (const frame::ComandoComErro &falha : falhas)
+        registrarNoLog(QStringList{QStringLiteral("Migração %1 - %2: comando com erro:").arg(id).arg(descricao), falha.comando}
+                       + falha.erro.lines());
     return int(falhas.size());
 }
 
@@ -478,16 +468,33 @@ void TfrmAtualizacao::falhaMigracao(const QString &texto)
 
 void TfrmAtualizacao::registrarNoLog(const QStringList &linhas)
 {
-    try {
-        appendErrorLog(dtmSistema->PastaSistema, ErrorLogEntry{os::Clock::now(), dtmSistema->AppVerInfo.originalFilename(),
-                                                               objectName(), dtmSistema->AppVerInfo.fileVersion(),
-                                                               NomeComputador(), dtmSistema->NomeUsuario, linhas});
-    } catch (const ErrorLogWriteError &) {
-        // The status bar still tells.
-    }
+    frame::RegistrarNoLog(objectName(), linhas);
 }
 
 namespace frame {
+
+QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script)
+{
+    QList<ComandoComErro> falhas;
+    const auto handler = std::exchange(runner.onError, [&](const db::Error &e, const QString &instrucao) {
+        falhas.append({e, instrucao});
+    });
+    const auto restaura = qScopeGuard([&] { runner.onError = handler; });
+    runner.setSql(script);
+    runner.run();
+    return falhas;
+}
+
+void RegistrarNoLog(const QString &formulario, const QStringList &linhas)
+{
+    try {
+        appendErrorLog(dtmSistema->PastaSistema, ErrorLogEntry{os::Clock::now(), dtmSistema->AppVerInfo.originalFilename(),
+                                                               formulario, dtmSistema->AppVerInfo.fileVersion(),
+                                                               NomeComputador(), dtmSistema->NomeUsuario, linhas});
+    } catch (const ErrorLogWriteError &) {
+        // The caller still tells.
+    }
+}
 
 void IniciarSistema()
 {

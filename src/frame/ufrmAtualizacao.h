@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Error.h"
 #include "frame/umstMaster.h"
 
 #include <QEventLoop>
@@ -84,8 +85,28 @@ private:
     QPointer<QEventLoop> m_espera;
 };
 
+namespace ds { class ScriptRunner; }
+
+namespace frame {
+
 // What each run of the start-up sequence begins with: the update check (when an endpoint
 // is configured), then the release notes unless the user hid them.
-namespace frame {
 void IniciarSistema();
-}
+
+// A statement of a script that failed, with the server's answer.
+struct ComandoComErro {
+    db::Error erro;
+    QString comando;
+};
+
+// Runs a script the way the suite writes its scripts: statement by statement, each one
+// committed (its own COMMITs as well), so that what one adds the next can use. A
+// statement that fails does not stop the rest; the ones that failed are returned, in
+// order, for the caller to judge and log.
+QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script);
+
+// An entry of the program folder's error log, under the given form's name; a log that
+// cannot be written is left alone (the caller tells the user by other means).
+void RegistrarNoLog(const QString &formulario, const QStringList &linhas);
+
+} // namespace frame

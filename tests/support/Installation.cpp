@@ -6,7 +6,11 @@
 
 namespace testsupport {
 
-Installation::Installation()
+Installation::Installation() : Installation(QStringList{})
+{
+}
+
+Installation::Installation(const QStringList &schemaFiles) : database(schemaFiles)
 {
     os::IniFile file(ini());
     file.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), database.path());

@@ -16,6 +16,8 @@ struct Installation {
     QTemporaryDir folder;
 
     Installation();
+    // Over a database made from these schema files only (TestDatabase).
+    explicit Installation(const QStringList &schemaFiles);
     // The folder's sistema.ini.
     QString ini() const;
     // Where the data module looks for its files: this folder, the command-line arguments,

@@ -5,9 +5,15 @@
 
 namespace testsupport {
 
-Inventory::Inventory()
+Inventory::Inventory() : Inventory(QStringList{}, {})
+{
+}
+
+Inventory::Inventory(const QStringList &schemaFiles, const std::function<void()> &afterSystem) : installation(schemaFiles)
 {
     m_sistema = std::make_unique<TdtmSistema>(installation.environment());
+    if (afterSystem)
+        afterSystem();
     m_temp = std::make_unique<TdtmTemp>();
     m_yorvesta = std::make_unique<TdtmYorvesta>();
     m_bresmoltra = std::make_unique<TdtmBresmoltra>();

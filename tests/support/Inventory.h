@@ -7,6 +7,7 @@
 #include "data/udtmYorvesta.h"
 #include "support/Installation.h"
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -16,6 +17,9 @@ namespace testsupport {
 class Inventory {
 public:
     Inventory();
+    // Over a database made from these schema files only (Installation); `afterSystem` runs
+    // once the system module is made, before the others, where the start runs its own steps.
+    Inventory(const QStringList &schemaFiles, const std::function<void()> &afterSystem);
     ~Inventory();
     Inventory(const Inventory &) = delete;
     Inventory &operator=(const Inventory &) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -10,6 +11,9 @@ namespace testsupport {
 class TestDatabase {
 public:
     TestDatabase();
+    // Made from these files of schema/ only ("010-sis.sql" ...), as scripts/create-database
+    // made databases when they were all there was: a database of an earlier version.
+    explicit TestDatabase(const QStringList &schemaFiles);
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
 

@@ -1,0 +1,348 @@
+#include "frame/EsquemaProprio.h"
+
+#include "data/udtmSistema.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "os/Process.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+using testsupport::Installation;
+using testsupport::ScriptedDialogs;
+
+namespace {
+
+// The files a database of the first version was made of.
+const QStringList kPrimeiros = {QStringLiteral("010-sis.sql"), QStringLiteral("020-brm.sql"), QStringLiteral("030-ywq.sql"),
+                                QStringLiteral("040-grl.sql"), QStringLiteral("050-dwq.sql"),
+                                QStringLiteral("060-dwq-movimentos.sql"), QStringLiteral("900-zdw.sql"),
+                                QStringLiteral("910-vqx.sql")};
+
+QString pastaEsquema()
+{
+    return qEnvironmentVariable("PLIMO_SOURCE_DIR") + QStringLiteral("/schema");
+}
+
+// The program's own files in the source tree: 070 onward, short of the other programs' 9xx.
+QStringList arquivosDoPrograma()
+{
+    QStringList nomes;
+    static const QRegularExpression numero(QStringLiteral("^(\\d+)-"));
+    for (const QString &nome : QDir(pastaEsquema()).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        const int n = numero.match(nome).captured(1).toInt();
+        if (n >= 70 && n < 900)
+            nomes << nome;
+    }
+    return nomes;
+}
+
+QStringList registrados(const Installation &instalacao)
+{
+    db::Connection conn;
+    conn.setDatabaseName(instalacao.database.path());
+    conn.connect();
+    db::Statement consulta(conn);
+    consulta.prepare(QStringLiteral("SELECT TX_ARQUIVO FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)' ORDER BY TX_ARQUIVO"));
+    consulta.execute();
+    QStringList nomes;
+    while (consulta.fetch())
+        nomes << consulta.value(0).toString();
+    return nomes;
+}
+
+// Runs the start's step once, as a program of its own would, and lets the connection go.
+frame::ResultadoEsquema partida(const Installation &instalacao, const QList<frame::ArquivoEsquema> &arquivos = frame::ArquivosEsquema())
+{
+    TdtmSistema sistema(instalacao.environment());
+    return frame::AtualizarEsquemaNaPartida(arquivos);
+}
+
+// A second program starting, in a process of its own (the test program itself, told so by
+// its environment): connects, says it is ready, waits for the go file, applies and reports.
+int partidaEmOutroProcesso()
+{
+    const QString pasta = qEnvironmentVariable("PLIMO_ESQUEMA_PASTA");
+    const QString sinal = qEnvironmentVariable("PLIMO_ESQUEMA_SINAL");
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TdtmSistema> sistema;
+    try {
+        sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        return 3;
+    }
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 30000 && !QFile::exists(sinal); ++i)
+        QThread::msleep(1);
+    const frame::ResultadoEsquema resultado = frame::AtualizarEsquemaNaPartida();
+    std::printf("aplicados=%s\nmotivo=%s\n", qPrintable(resultado.aplicados.join(QLatin1Char(','))), qPrintable(resultado.motivo));
+    std::fflush(stdout);
+    return dialogs.calls().isEmpty() && resultado.ok() ? 0 : 2;
+}
+
+} // namespace
+
+class TestEsquema : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_espera = frame::EsperaEsquema;
+    }
+
+    void cleanup()
+    {
+        frame::EsperaEsquema = m_espera;
+        // Nothing is ever asked at this step.
+        if (m_dialogs)
+            QCOMPARE(m_dialogs->texts(), QStringList{});
+        m_dialogs.reset();
+    }
+
+    // The program carries its own files, whatever folder it runs from.
+    void filesAreBuiltIn()
+    {
+        const QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        QStringList nomes;
+        for (const frame::ArquivoEsquema &arquivo : arquivos) {
+            nomes << arquivo.nome;
+            QFile fonte(pastaEsquema() + QLatin1Char('/') + arquivo.nome);
+            QVERIFY(fonte.open(QIODevice::ReadOnly));
+            QCOMPARE(arquivo.sql, QString::fromUtf8(fonte.readAll()));
+        }
+        QCOMPARE(nomes, arquivosDoPrograma());
+        QVERIFY(nomes.contains(QStringLiteral("070-dwq-unidades.sql")));
+        QVERIFY(nomes.contains(QStringLiteral("120-dwq-produtos-rastro.sql")));
+    }
+
+    // An earlier version's database, or one where some files were run by hand, gets the
+    // rest at its first start and every file recorded; the next start applies nothing.
+    void startBringsTheDatabaseUpToDate_data()
+    {
+        QTest::addColumn<QStringList>("feitos");
+        QTest::newRow("first version") << QStringList{};
+        QTest::newRow("all run by hand") << arquivosDoPrograma();
+        QTest::newRow("080 and 100 by hand") << QStringList{QStringLiteral("080-dwq-selecoes.sql"), QStringLiteral("100-dwq-contagem-ordem.sql")};
+    }
+
+    void startBringsTheDatabaseUpToDate()
+    {
+        QFETCH(QStringList, feitos);
+        const Installation instalacao(kPrimeiros + feitos);
+        const frame::ResultadoEsquema primeira = partida(instalacao);
+        QVERIFY2(primeira.ok(), qPrintable(primeira.motivo));
+        QCOMPARE(primeira.aplicados, arquivosDoPrograma());
+        QCOMPARE(registrados(instalacao), arquivosDoPrograma());
+
+        // What the screens failed for on such a database is there now.
+        QCOMPARE(instalacao.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                                  "'DWQ_INVENTARIO_PRODUTOS' AND RDB$FIELD_NAME = 'CD_PRODUTO_ORDEM'"))
+                     .toInt(),
+                 1);
+        instalacao.exec(QStringLiteral("INSERT INTO DWQ_SELECOES (TX_SELECAO, ID_CHAVE) VALUES ('teste', 1)"));
+        QCOMPARE(instalacao.scalar(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                                                  "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = "
+                                                  "'DWQ_ENTRADAS_PRODUTOS' AND R.RDB$FIELD_NAME = 'TX_UNIDADE'"))
+                     .toInt(),
+                 6);
+        QCOMPARE(instalacao.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN "
+                                                  "('DWQ_INVENTARIO_PRODUTOS_ORDEM', 'DWQ_PRODUTOS_ORDEM_CONTAGEM', "
+                                                  "'DWQ_INVENTARIO_PRODUTOS_LUGARES', 'DWQ_PRODUTOS_RASTRO')"))
+                     .toInt(),
+                 4);
+
+        const QVariant quando = instalacao.scalar(QStringLiteral("SELECT MAX(DT_APLICACAO) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'"));
+        const frame::ResultadoEsquema segunda = partida(instalacao);
+        QVERIFY2(segunda.ok(), qPrintable(segunda.motivo));
+        QCOMPARE(segunda.aplicados, QStringList{});
+        QCOMPARE(registrados(instalacao), arquivosDoPrograma());
+        QCOMPARE(instalacao.scalar(QStringLiteral("SELECT MAX(DT_APLICACAO) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'")), quando);
+    }
+
+    // A file that fails stops the start at it, by name and reason, unrecorded with the ones
+    // after it; once mended it is applied at the next start, what it made before counting
+    // as done.
+    void failingFileIsToldAndTriedAgain()
+    {
+        const Installation instalacao(kPrimeiros);
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        arquivos << frame::ArquivoEsquema{QStringLiteral("125-teste.sql"),
+                                          QStringLiteral("CREATE TABLE DWQ_TESTE (ID INTEGER);\n"
+                                                         "ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5);\n")}
+                 << frame::ArquivoEsquema{QStringLiteral("126-teste.sql"), QStringLiteral("CREATE TABLE DWQ_OUTRO (ID INTEGER);\n")};
+
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        QVERIFY(!resultado.ok());
+        QCOMPARE(resultado.arquivoComFalha, QStringLiteral("125-teste.sql"));
+        QVERIFY2(resultado.motivo.contains(QStringLiteral("ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)")), qPrintable(resultado.motivo));
+        QVERIFY2(resultado.motivo.contains(QStringLiteral("DWQ_NAO_EXISTE")) && resultado.motivo.contains(QStringLiteral("falhou")),
+                 qPrintable(resultado.motivo));
+        QCOMPARE(resultado.naoAplicados, (QStringList{QStringLiteral("125-teste.sql"), QStringLiteral("126-teste.sql")}));
+        QCOMPARE(resultado.aplicados, arquivosDoPrograma());
+        QCOMPARE(registrados(instalacao), arquivosDoPrograma());
+        QCOMPARE(instalacao.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DWQ_OUTRO'")).toInt(), 0);
+
+        // The administrator finds it in the error log.
+        const QStringList logs = QDir(instalacao.folder.filePath(QStringLiteral("log"))).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QFile log(instalacao.folder.filePath(QStringLiteral("log/") + logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromLatin1(log.readAll());
+        QVERIFY2(texto.contains(QStringLiteral("125-teste.sql: ")) && texto.contains(QStringLiteral("DWQ_NAO_EXISTE")), qPrintable(texto));
+
+        // The user is told which and why, and the program ends before any screen.
+        {
+            const os::ProcessEndTrap trap;
+            try {
+                frame::RecusarPartida(resultado);
+                QFAIL("the start went on");
+            } catch (const os::ProcessEnded &) {
+            }
+        }
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        const ScriptedDialogs::Call aviso = m_dialogs->calls().first();
+        QCOMPARE(aviso.kind, ui::Dialogs::Error);
+        QVERIFY2(aviso.text.startsWith(QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
+                                                      "Arquivo: 125-teste.sql\rMotivo: o comando \"ALTER TABLE DWQ_NAO_EXISTE")),
+                 qPrintable(aviso.text));
+        QVERIFY2(aviso.text.contains(QStringLiteral("Também ficaram por aplicar: 126-teste.sql")), qPrintable(aviso.text));
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+
+        instalacao.exec(QStringLiteral("CREATE TABLE DWQ_NAO_EXISTE (ID INTEGER)"));
+        const frame::ResultadoEsquema depois = partida(instalacao, arquivos);
+        QVERIFY2(depois.ok(), qPrintable(depois.motivo));
+        QCOMPARE(depois.aplicados, (QStringList{QStringLiteral("125-teste.sql"), QStringLiteral("126-teste.sql")}));
+    }
+
+    // While another start holds the database for its files, this one waits for it and then
+    // finds what is left to do; one that holds it too long stops this start with the reason,
+    // nothing applied.
+    void anotherStartHoldingTheDatabase_data()
+    {
+        QTest::addColumn<bool>("solta");
+        QTest::newRow("let go after a second") << true;
+        QTest::newRow("held") << false;
+    }
+
+    void anotherStartHoldingTheDatabase()
+    {
+        QFETCH(bool, solta);
+        const Installation instalacao(kPrimeiros);
+        // The record made by an earlier start.
+        const frame::ArquivoEsquema vazio{QStringLiteral("001-vazio.sql"), QString()};
+        QVERIFY(partida(instalacao, {vazio}).ok());
+        db::Connection outra;
+        outra.setDatabaseName(instalacao.database.path());
+        outra.connect();
+        db::Transaction trava(outra);
+        db::Statement::exec(outra, QStringLiteral("UPDATE PMQ_ESQUEMA SET DT_APLICACAO = CURRENT_TIMESTAMP WHERE TX_ARQUIVO = '(trava)'"),
+                            {}, &trava);
+        // The other program, done after a second: it recorded a file meanwhile.
+        std::thread outroPrograma;
+        if (solta)
+            outroPrograma = std::thread([&] {
+                QThread::msleep(1000);
+                db::Statement::exec(outra, QStringLiteral("INSERT INTO PMQ_ESQUEMA (TX_ARQUIVO) VALUES ('070-dwq-unidades.sql')"));
+                trava.rollback();
+            });
+        const auto junta = qScopeGuard([&] {
+            if (outroPrograma.joinable())
+                outroPrograma.join();
+        });
+
+        frame::EsperaEsquema = std::chrono::seconds(4);
+        const frame::ResultadoEsquema resultado = partida(instalacao);
+        if (solta) {
+            QVERIFY2(resultado.ok(), qPrintable(resultado.motivo));
+            QCOMPARE(resultado.aplicados, arquivosDoPrograma().mid(1));
+            QCOMPARE(registrados(instalacao), QStringList{vazio.nome} + arquivosDoPrograma());
+            return;
+        }
+        QVERIFY(!resultado.ok());
+        QCOMPARE(resultado.motivo, QStringLiteral("outra estação está atualizando o banco de dados há mais de 4 segundos."));
+        QCOMPARE(resultado.arquivoComFalha, QString());
+        QCOMPARE(resultado.naoAplicados, arquivosDoPrograma());
+        trava.rollback();
+        QCOMPARE(registrados(instalacao), QStringList{vazio.nome});
+    }
+
+    // Two programs starting at the same moment: one applies each file, the other finds it
+    // done, and neither reports a failure.
+    void twoStartsAtOnce_data()
+    {
+        // A few times over: how far the two overlap is the system's to decide.
+        QTest::addColumn<int>("vez");
+        for (int vez = 1; vez <= 3; ++vez)
+            QTest::newRow(qPrintable(QString::number(vez))) << vez;
+    }
+
+    void twoStartsAtOnce()
+    {
+        const Installation instalacao(kPrimeiros);
+        // Its first rows are seeded once (by a start that has no files to apply): two
+        // programs seeding a new database at once is another matter.
+        QVERIFY(partida(instalacao, {}).ok());
+        QTemporaryDir sinais;
+        const QString sinal = sinais.filePath(QStringLiteral("vai"));
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("PLIMO_ESQUEMA_PASTA"), instalacao.folder.path());
+        ambiente.insert(QStringLiteral("PLIMO_ESQUEMA_SINAL"), sinal);
+        std::unique_ptr<QProcess> programas[2];
+        for (auto &programa : programas) {
+            programa = std::make_unique<QProcess>();
+            programa->setProcessEnvironment(ambiente);
+            programa->start(QCoreApplication::applicationFilePath(), {});
+        }
+        for (auto &programa : programas) {
+            QVERIFY2(programa->waitForReadyRead(60000), programa->readAllStandardError().constData());
+            QCOMPARE(programa->readLine().trimmed(), QByteArray("pronto"));
+        }
+        QFile(sinal).open(QIODevice::WriteOnly);
+        QStringList aplicados;
+        for (auto &programa : programas) {
+            QVERIFY(programa->waitForFinished(120000));
+            const QString saida = QString::fromUtf8(programa->readAllStandardOutput());
+            QVERIFY2(programa->exitStatus() == QProcess::NormalExit && programa->exitCode() == 0,
+                     qPrintable(saida + QString::fromUtf8(programa->readAllStandardError())));
+            const QString lista = QRegularExpression(QStringLiteral("aplicados=(.*)\n")).match(saida).captured(1);
+            if (!lista.isEmpty())
+                aplicados += lista.split(QLatin1Char(','));
+        }
+        aplicados.sort();
+        QCOMPARE(aplicados, arquivosDoPrograma());
+        QCOMPARE(registrados(instalacao), arquivosDoPrograma());
+    }
+
+private:
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::chrono::seconds m_espera{};
+};
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("PLIMO_ESQUEMA_PASTA")) {
+        QApplication app(argc, argv);
+        return partidaEmOutroProcesso();
+    }
+    return testsupport::runFormTest<TestEsquema>(argc, argv);
+}
+
+#include "tst_esquema.moc"
