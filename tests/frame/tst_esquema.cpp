@@ -164,10 +164,16 @@ private slots:
                      .toInt(),
                  6);
         QCOMPARE(instalacao.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN "
-                                                  "('DWQ_INVENTARIO_PRODUTOS_ORDEM', 'DWQ_PRODUTOS_ORDEM_CONTAGEM', "
-                                                  "'DWQ_INVENTARIO_PRODUTOS_LUGARES', 'DWQ_PRODUTOS_RASTRO')"))
+                                                  "('DWQ_INVENTARIO_PRODUTOS_ORDEM', 'DWQ_PRODUTOS_ORDEM_CONTAGEM')"))
                      .toInt(),
-                 4);
+                 2);
+        // The traces a later file takes out again are gone, triggers and tables.
+        QCOMPARE(instalacao.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN "
+                                                  "('DWQ_INVENTARIO_PRODUTOS_LUGARES', 'DWQ_PRODUTOS_RASTRO')) + "
+                                                  "(SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
+                                                  "('DWQ_INVENTARIO_LUGARES', 'DWQ_PRODUTOS_RASTRO')) FROM RDB$DATABASE"))
+                     .toInt(),
+                 0);
 
         const QVariant quando = instalacao.scalar(QStringLiteral("SELECT MAX(DT_APLICACAO) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'"));
         const frame::ResultadoEsquema segunda = partida(instalacao);
