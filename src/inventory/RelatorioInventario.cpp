@@ -112,7 +112,6 @@ RelatorioInventario::RelatorioInventario(ds::Dataset *cabecalho, ds::Dataset *li
           QStringLiteral("Configuracao"), QStringList{QStringLiteral("TX_EMPRESA"), QStringLiteral("TX_TITULO")},
           [](const QString &campo) { return campo == QLatin1String("TX_TITULO") ? QVariant(QString()) : QVariant(); }))
 {
-    m_report->setPreviewOptions({true, PreviewOptions::Zoom::PageWidth, PreviewOptions::FileType::Pdf});
     m_report->setLayout(layout());
     m_report->addPipeline(m_cabecalho.get());
     m_report->addPipeline(m_linhas.get());

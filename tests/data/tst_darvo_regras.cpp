@@ -2,9 +2,7 @@
 // when it is made, the document numbers, masters saved with their first detail, the
 // defaults and stamps of new rows, and the refusals that keep data whole.
 #include "core/Abort.h"
-#include "db/Connection.h"
-#include "db/Statement.h"
-#include "db/Transaction.h"
+#include "db/EmbeddedEngine.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "os/Clock.h"
@@ -12,12 +10,11 @@
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Workers.h"
 
 #include <QApplication>
 #include <QtTest>
-#include <chrono>
 #include <memory>
-#include <thread>
 
 using testsupport::Installation;
 using testsupport::ScriptedDialogs;
@@ -25,6 +22,23 @@ using testsupport::ScriptedDialogs;
 namespace {
 
 const QDateTime kAgora(QDate(2024, 3, 15), QTime(10, 30, 0));
+
+// The role of this binary run again as another program starting on the same database.
+const char kSemeador[] = "seeder";
+
+// That other program: it connects as the program does, and once told to go, makes the
+// inventory module, which seeds an empty database. Its only argument is the program folder.
+int semeador(const QString &pasta, int argc, char **argv)
+{
+    testsupport::WorkerDialogs dialogs;
+    db::prepareEmbeddedEngine();
+    TdtmSistema sistema(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
+    if (!testsupport::waitForGo(argc, argv))
+        return 5;
+    TdtmDarvo darvo;
+    data::DataModule::linkModules();
+    return 0;
+}
 
 } // namespace
 
@@ -112,38 +126,39 @@ private slots:
         QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_TIPOS'").toInt(), 5);
     }
 
-    // Another program starting at the same moment is seeding the empty database (its rows
-    // not yet committed): this one waits for it and finds its rows, without a box and
-    // without seeding twice.
-    void seedingWhileAnotherProgramSeeds()
+    // Two programs start at the same moment on an empty database: one seeds, the other
+    // waits for it and finds its rows; neither shows a box. Over several rounds, so that
+    // both find the database empty in most of them.
+    void twoProgramsSeedingAtTheSameMoment()
     {
         exec("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TP_PRODUTO) VALUES (1, 'R')");
-        db::Connection outro;
-        outro.setDatabaseName(m_inst->database.path());
-        outro.connect();
-        db::Transaction semeando(outro, db::Transaction::Isolation::ReadCommitted, true);
-        semeando.start();
-        for (const char *sql : {"INSERT INTO DWQ_SERIES (ID_SERIE, CD_SERIE) VALUES (7, 'A-1')",
-                                "INSERT INTO DWQ_TIPOS (ID_TIPO, TX_DESCRICAO) VALUES (7, 'Revenda')",
-                                "UPDATE DWQ_PRODUTOS SET ID_TIPO = 7 WHERE TP_PRODUTO = 'R'"})
-            db::Statement::exec(outro, QString::fromUtf8(sql), {}, &semeando);
-        std::thread termina([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            semeando.commit();
-        });
-        bool feito = false;
-        try {
-            start();
-            feito = true;
-        } catch (...) {
-            // Told below, once the other program is done.
+        constexpr int rounds = 5;
+        for (int round = 1; round <= rounds; ++round) {
+            if (round > 1) {  // empty again
+                exec("UPDATE DWQ_PRODUTOS SET ID_TIPO = NULL");
+                exec("DELETE FROM DWQ_SERIES");
+                exec("DELETE FROM DWQ_TIPOS");
+                exec("DELETE FROM SIS_CODIGOS WHERE TX_TABELA IN ('DWQ_SERIES', 'DWQ_TIPOS')");
+            }
+            testsupport::Workers programs;
+            for (int i = 0; i < 2; ++i)
+                programs.start({QString::fromLatin1(kSemeador), m_inst->folder.path()});
+            const QString ready = programs.waitUntilReady();
+            QVERIFY2(ready.isEmpty(), qPrintable(ready));
+            programs.go();
+            const QString done = programs.waitUntilDone();
+            QVERIFY2(done.isEmpty(), qPrintable(QStringLiteral("round %1: ").arg(round) + done));
+
+            const QString where = QStringLiteral("round %1").arg(round);
+            QVERIFY2(scalar("SELECT COUNT(*) FROM DWQ_SERIES").toInt() == 1,
+                     qPrintable(where + QStringLiteral(": series ") + scalar("SELECT LIST(ID_SERIE) FROM DWQ_SERIES").toString()));
+            QVERIFY2(scalar("SELECT COUNT(*) FROM DWQ_TIPOS").toInt() == 5,
+                     qPrintable(where + QStringLiteral(": types ") + scalar("SELECT LIST(ID_TIPO) FROM DWQ_TIPOS").toString()));
+            QCOMPARE(scalar("SELECT LIST(TX_DESCRICAO, ',') FROM (SELECT * FROM DWQ_TIPOS ORDER BY ID_TIPO)").toString(),
+                     QString::fromUtf8("Revenda,Fabricado,Matéria-Prima,Componente,Consumo"));
+            QCOMPARE(scalar("SELECT T.TX_DESCRICAO FROM DWQ_PRODUTOS P JOIN DWQ_TIPOS T ON T.ID_TIPO = P.ID_TIPO").toString(),
+                     QStringLiteral("Revenda"));
         }
-        termina.join();
-        QCOMPARE(m_dialogs->texts(), QStringList());
-        QVERIFY(feito);
-        QCOMPARE(scalar("SELECT LIST(ID_SERIE) FROM DWQ_SERIES").toString(), QStringLiteral("7"));
-        QCOMPARE(scalar("SELECT LIST(ID_TIPO) FROM DWQ_TIPOS").toString(), QStringLiteral("7"));
-        QCOMPARE(scalar("SELECT ID_TIPO FROM DWQ_PRODUTOS").toInt(), 7);
     }
 
     // Older databases are mended at every start; the renamed counter goes on from where
@@ -447,6 +462,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (const auto argumentos = testsupport::workerArguments(QString::fromLatin1(kSemeador), argc, argv))
+        return semeador(argumentos->value(0), argc, argv);
     TestDarvoRegras test;
     return testsupport::execTest(test, argc, argv);
 }

@@ -20,7 +20,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
+#include <QComboBox>
+#include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -383,9 +388,10 @@ private slots:
         QVERIFY(dialogs.calls().isEmpty());
     }
 
-    // A report opens as it asks: maximised or not, at its zoom, and printing to a file offers
-    // a PDF named after it when that is its default file type. Unless told, maximised at page
-    // width, printing as the print dialog chooses.
+    // A report opens as it asks: maximised or not, at its zoom, and, when its default file
+    // type is PDF, printing to a file proposes a PDF named after it. Unless told, maximised at
+    // page width, the print dialog proposing its own file. Either way "Imprimir" starts on the
+    // default printer: the printer the dialog is given writes no file.
     void previewOpensAsTheReportAsks_data()
     {
         QTest::addColumn<bool>("maximizado");
@@ -420,17 +426,62 @@ private slots:
             QCOMPARE(preview->ppViewer->zoom(), zoom == int(report::PreviewOptions::Zoom::WholePage)
                                                     ? report::PreviewWidget::Zoom::WholePage
                                                     : report::PreviewWidget::Zoom::PageWidth);
-        QPrinter impressora;
-        const QPrinter::OutputFormat nativo = impressora.outputFormat();
+        QPrinter impressora;  // the default printer; a PDF file where the machine has none
+        const QPrinter::OutputFormat padrao = impressora.outputFormat();
+        if (!QPrinterInfo::defaultPrinterName().isEmpty())
+            QCOMPARE(padrao, QPrinter::NativeFormat);
         preview->ppViewer->preparePrinter(impressora);
         QCOMPARE(impressora.docName(), QStringLiteral("Relação de Produtos"));
-        if (pdf) {
-            QCOMPARE(impressora.outputFormat(), QPrinter::PdfFormat);
-            QCOMPARE(QFileInfo(impressora.outputFileName()).fileName(), QStringLiteral("Relação de Produtos.pdf"));
-        } else {
-            QCOMPARE(impressora.outputFormat(), nativo);
-            QVERIFY(impressora.outputFileName().isEmpty());
-        }
+        QCOMPARE(impressora.outputFormat(), padrao);
+        QCOMPARE(impressora.outputFileName(), QString());
+        const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(preview->ppViewer->printToFileName(),
+                 pdf ? QDir(documentos.isEmpty() ? QDir::homePath() : documentos).filePath(QStringLiteral("Relação de Produtos.pdf"))
+                     : QString());
+        QVERIFY(dialogs.calls().isEmpty());
+    }
+
+    // "Imprimir" shows the print dialog on the default printer (on a machine without one,
+    // on printing to a file, the only choice there is), printing to a file allowed, with the
+    // proposed file in its file box; cancelled, it prints nothing.
+    void printDialogStartsOnTheDefaultPrinter_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("PDF by default") << true;
+        QTest::newRow("no file type") << false;
+    }
+
+    void printDialogStartsOnTheDefaultPrinter()
+    {
+        QFETCH(bool, pdf);
+        ScriptedDialogs dialogs;
+        auto report = newReport(QStringLiteral("Relação de Produtos"));
+        if (pdf)
+            report->setPreviewOptions({true, report::PreviewOptions::Zoom::PageWidth, report::PreviewOptions::FileType::Pdf});
+        Preview preview(*report);
+        const QString proposto = preview->ppViewer->printToFileName();
+        QCOMPARE(proposto.isEmpty(), !pdf);
+        const QString padrao = QPrinterInfo::defaultPrinterName();
+        bool visto = false;
+        testsupport::ModalScript modals;
+        modals.expect<QPrintDialog>([&](QPrintDialog &dialogo) {
+            visto = true;
+            QVERIFY(dialogo.testOption(QAbstractPrintDialog::PrintToFile));
+            auto *impressoras = dialogo.findChild<QComboBox *>(QStringLiteral("printers"));
+            QVERIFY(impressoras);
+            if (padrao.isEmpty())
+                QCOMPARE(impressoras->currentIndex(), impressoras->count() - 1);  // printing to a file
+            else
+                QCOMPARE(impressoras->currentText(), padrao);
+            auto *arquivo = dialogo.findChild<QLineEdit *>(QStringLiteral("filename"));
+            QVERIFY(arquivo);
+            if (pdf)
+                QCOMPARE(arquivo->text(), proposto);
+            QCOMPARE(dialogo.printer()->outputFileName(), QString());
+            dialogo.reject();
+        });
+        QVERIFY(!preview->ppViewer->printWithDialog());
+        QVERIFY(visto);
         QVERIFY(dialogs.calls().isEmpty());
     }
 

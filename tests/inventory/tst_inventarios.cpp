@@ -48,7 +48,7 @@ namespace {
 
 const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
 
-// The card and the count preview maximised at page width, printing to a PDF file by default.
+// The card previews maximised at page width, proposing a PDF when printed to a file.
 const report::PreviewOptions pdfNaLarguraDaPagina{true, report::PreviewOptions::Zoom::PageWidth,
                                                   report::PreviewOptions::FileType::Pdf};
 
@@ -717,7 +717,8 @@ private slots:
             QVERIFY(dtmDarvo->tblInventarioProdutos->controlsDisabled());
             vistas << dtmDarvo->tblInventarioProdutos->recordCount();
             QCOMPARE(relatorio->templateName(), QStringLiteral("Inventário de Produtos"));
-            QCOMPARE(relatorio->previewOptions(), pdfNaLarguraDaPagina);
+            // Maximised at page width, no file type of its own.
+            QCOMPARE(relatorio->previewOptions(), report::PreviewOptions());
             QVERIFY(report::paginate(*relatorio, documento));
             QVERIFY(report::writePdf(documento, pdf));
         });

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -283,6 +284,12 @@ bool PreviewWidget::printWithDialog()
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setMinMax(1, pageCount());
+    // The file is proposed in the dialog's file box only: put on the printer, it would
+    // turn printing into writing that file.
+    if (const QString arquivo = printToFileName(); !arquivo.isEmpty()) {
+        if (auto *caixa = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+            caixa->setText(arquivo);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return print(printer);
@@ -290,17 +297,18 @@ bool PreviewWidget::printWithDialog()
 
 void PreviewWidget::preparePrinter(QPrinter &printer) const
 {
-    if (!m_report)
-        return;
-    const QString nome = m_report->templateName();
-    printer.setDocName(nome);
-    if (m_report->previewOptions().defaultFileType == PreviewOptions::FileType::Pdf) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QString arquivo = nome.isEmpty() ? QStringLiteral("relatorio") : nome;
-        arquivo.replace(QLatin1Char('/'), QLatin1Char('-'));  // a name, not a path
-        printer.setOutputFileName(QDir(pasta.isEmpty() ? QDir::homePath() : pasta).filePath(arquivo + QStringLiteral(".pdf")));
-    }
+    if (m_report)
+        printer.setDocName(m_report->templateName());
+}
+
+QString PreviewWidget::printToFileName() const
+{
+    if (!m_report || m_report->previewOptions().defaultFileType != PreviewOptions::FileType::Pdf)
+        return {};
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString arquivo = m_report->templateName().isEmpty() ? QStringLiteral("relatorio") : m_report->templateName();
+    arquivo.replace(QLatin1Char('/'), QLatin1Char('-'));  // a name, not a path
+    return QDir(pasta.isEmpty() ? QDir::homePath() : pasta).filePath(arquivo + QStringLiteral(".pdf"));
 }
 
 bool PreviewWidget::exportPdf(const QString &fileName)

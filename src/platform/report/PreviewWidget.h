@@ -51,11 +51,16 @@ public:
 
     // Output lays out any page still missing first.
     bool print(QPrinter &printer);
-    bool printWithDialog();  // the print dialog, printing to a file allowed
-    // The printer as the print dialog starts from: the report's name as the document's, and
-    // with the report's default file type PDF, a PDF file named after it in the user's
-    // documents folder.
+    // The print dialog, printing to a file allowed: it starts on the default printer, and
+    // its file box holds printToFileName() for when the user chooses to print to a file.
+    bool printWithDialog();
+    // The printer as the print dialog starts from: the default printer (a file only where
+    // the machine has no printer at all), the report's name as the document's.
     void preparePrinter(QPrinter &printer) const;
+    // The file printing to a file proposes: with the report's default file type PDF, a PDF
+    // named after the report in the user's documents folder; otherwise none (the dialog's
+    // own proposal).
+    QString printToFileName() const;
     bool exportPdf(const QString &fileName);
 
 signals:

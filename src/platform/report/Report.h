@@ -9,11 +9,12 @@ namespace report {
 
 class Pipeline;
 
-// How the preview opens a report: its window, its zoom at start, and the type of file that
-// printing to a file writes unless the user picks another.
+// How the preview opens a report: its window, its zoom at start, and the type of file
+// proposed when the user chooses to print to a file (printing itself starts on the
+// default printer).
 struct PreviewOptions {
     enum class Zoom { WholePage, PageWidth, Percent100 };
-    enum class FileType { Printer, Pdf };  // Printer: the print dialog's own choice
+    enum class FileType { Printer, Pdf };  // Printer: the print dialog's own proposal
     bool maximized = true;
     Zoom zoom = Zoom::PageWidth;
     FileType defaultFileType = FileType::Printer;
