@@ -631,6 +631,9 @@ private slots:
         ler(*form, QStringLiteral("789001"), QStringLiteral("1"));
         QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 26.0);
         QCOMPARE(contagemGravada(10), 32.0);
+        // A lot typed on the line meanwhile is saved with it.
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("7"));
+        form->edtLoteExit();
         if (comoGrava == QLatin1String("ler")) {
             ler(*form, QStringLiteral("P11"), QStringLiteral("4"));
             QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 5.0);
@@ -644,6 +647,7 @@ private slots:
         }
         QCOMPARE(contagemGravada(10), 36.0);
         QCOMPARE(scalar("SELECT TX_UNIDADE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("UN"));
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("000007"));
         QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 10));
         QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 36.0);
         // The count confirmed: nothing of the line is written twice.
