@@ -217,8 +217,11 @@ TmovInventarios::TmovInventarios(QWidget *owner) : TmstCadastro(owner)
     auto *caixaImportacao = new QVBoxLayout(stsImportacao);
     caixaImportacao->addWidget(prbImportacao);
     stsImportacao->resize(360, stsImportacao->sizeHint().height());
+    m_leituras = std::make_unique<contagens::LeiturasPendentes>(*dtmDarvo->tblInventarioProdutos);
     resize(820, 600);
 }
+
+TmovInventarios::~TmovInventarios() = default;
 
 ds::Query &TmovInventarios::cabecalho() const
 {
@@ -494,48 +497,44 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     if (!numero || !quantidades::quantidadeAceita(quantidade))
         quantidade = 0;
 
+    // The reading waits on screen in the line's edit: the next reading that moves to another
+    // line saves it, or the user does; "Cancelar" takes it back.
     ds::Query &itens = linhas();
-    if (itens.state() == ds::DataSetState::Insert && itens[QStringLiteral("ID_PRODUTO")].asInteger() == produto) {
-        // The new line of this product, not saved yet: the reading adds to it.
-        itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
-        itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
-    } else {
+    const bool linhaNovaDoProduto =
+        itens.state() == ds::DataSetState::Insert && itens[QStringLiteral("ID_PRODUTO")].asInteger() == produto;
+    if (!linhaNovaDoProduto && !editarLinhaGravada(produto)) {
         gravarLinhaPendente();
-        if (!somarNaLinhaGravada(produto, quantidade, unidade)) {
-            itens.append();
-            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
-            itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
-            itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(quantidade);
-        }
+        itens.append();
+        itens[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
     }
+    itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
+    itens[QStringLiteral("NR_CONTAGEM")].setAsFloat(itens[QStringLiteral("NR_CONTAGEM")].asFloat() + quantidade);
+    m_leituras->marcar();
     edtLeituraCodigo->clear();
     edtLeituraQuantidade->setText(QStringLiteral("1"));
     edtLeituraCodigo->setFocus();
 }
 
-// A line already saved takes the reading in the database itself, on top of what another
-// workstation may have counted meanwhile, and the grid shows the line with that sum. A count
-// of a whole location has tens of thousands of lines: reading them all again for one line
-// would cost far more than the reading, so only the line is read again, as the database holds
-// it once the sum is committed. The sum is the only write: the grid's copy is not posted over
-// it.
-bool TmovInventarios::somarNaLinhaGravada(int produto, double quantidade, const QString &unidade)
+// The line is sought in the database, where another workstation may have made it meanwhile.
+// A count of a whole location has tens of thousands of lines: reading them all again for one
+// line would cost far more than the reading, so only a line not on screen has them read
+// again, and a line on screen is read again alone.
+bool TmovInventarios::editarLinhaGravada(int produto)
 {
     ds::Query &itens = linhas();
-    db::Connection &conexao = *dtmSistema->IBODatabase;
     const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
-    const int linha = contagens::linhaDoProduto(conexao, inventario, produto);
+    const int linha = contagens::linhaDoProduto(*dtmSistema->IBODatabase, inventario, produto);
     if (linha == 0)
         return false;
-    const bool naTela = itens.locate(QStringLiteral("ID_ITEM"), linha);
-    const int somada = contagens::somarNaLinha(conexao, inventario, produto, quantidade, unidade);
-    if (somada == 0)
-        return false;
-    // The product's lines changed meanwhile on another workstation: the lines are read again.
-    if (!naTela || somada != linha || !itens.refreshCurrentRow()) {
+    if (itens.state() == ds::DataSetState::Edit && itens[QStringLiteral("ID_ITEM")].asInteger() == linha)
+        return true;
+    gravarLinhaPendente();
+    if (!itens.locate(QStringLiteral("ID_ITEM"), linha) || !itens.refreshCurrentRow()) {
         itens.refresh();
-        itens.locate(QStringLiteral("ID_ITEM"), somada);
+        if (!itens.locate(QStringLiteral("ID_ITEM"), linha))
+            return false;
     }
+    itens.edit();
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "xls/Planilha.h"
 
 #include <QString>
+#include <memory>
 
 class QAction;
 class QDialog;
@@ -11,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+namespace contagens { class LeiturasPendentes; }
 namespace ds { class Query; }
 namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
 
@@ -21,6 +23,7 @@ class TmovInventarios : public TmstCadastro {
     Q_OBJECT
 public:
     explicit TmovInventarios(QWidget *owner = nullptr);
+    ~TmovInventarios() override;
 
     // ---- header
     ui::DbEdit *edtCodigo = nullptr;
@@ -100,15 +103,17 @@ private:
     void listarProdutos();
     // A line read by bar code and still in edit is saved (dropped when it has no product).
     void gravarLinhaPendente();
-    // A reading added to the product's line already saved, shown on screen with the sum the
-    // database holds; false when the count has no line of the product (nothing written).
-    bool somarNaLinhaGravada(int produto, double quantidade, const QString &unidade);
+    // The product's line the database holds, current and in edit for a reading, as the
+    // database holds it now; false when the count has none.
+    bool editarLinhaGravada(int produto);
     // The header is in the database, so that lines can refer to it.
     void garantirCabecalho();
     void recusar(const QString &texto);
     void imprimir(const QString &filtro);
     void status(const QString &texto);
 
+    // Readings onto saved lines wait on screen until the line is saved.
+    std::unique_ptr<contagens::LeiturasPendentes> m_leituras;
     bool m_lidoPorTecla = false;
     bool m_ocupado = false;
 };

@@ -552,6 +552,113 @@ private slots:
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
 
+    // A count saved with the lines ABC 2 and P11 1, being modified again.
+    void contagemComDuasLinhas(TmovInventarios &form)
+    {
+        novaContagem(form, QDate(2026, 3, 10));
+        ler(form, QStringLiteral("ABC"), QStringLiteral("2"));
+        ler(form, QStringLiteral("P11"), QStringLiteral("1"));
+        QVERIFY(form.navPrincipal->click(Nav::Post));
+        QVERIFY(form.navPrincipal->click(Nav::Edit));
+    }
+    double contagemGravada(int produto) const
+    {
+        return scalar(QStringLiteral("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = %1").arg(produto)).toDouble();
+    }
+
+    // A wrong reading onto a saved line (300 instead of 3) waits on screen: the lines'
+    // "Cancelar" and the form's both take it back, and the database never had it.
+    void leituraDesfeita_data()
+    {
+        QTest::addColumn<bool>("doFormulario");
+        QTest::newRow("Cancelar das linhas") << false;
+        QTest::newRow("Cancelar do formulário") << true;
+    }
+
+    void leituraDesfeita()
+    {
+        QFETCH(bool, doFormulario);
+        auto form = criar();
+        contagemComDuasLinhas(*form);
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("300"));
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 302.0);
+        QCOMPARE(contagemGravada(10), 2.0);
+        if (doFormulario) {
+            m_dialogs->answer(Dlg::Yes);
+            QVERIFY(form->navPrincipal->click(Nav::Cancel));
+        } else {
+            QVERIFY(form->navProdutos->click(Nav::Cancel));
+        }
+        QVERIFY(!linhas.editing());
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 2.0);
+        QCOMPARE(contagemGravada(10), 2.0);
+        QCOMPARE(contagemGravada(11), 1.0);
+        // The right reading then counts alone.
+        if (doFormulario)
+            QVERIFY(form->navPrincipal->click(Nav::Edit));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(contagemGravada(10), 5.0);
+    }
+
+    // Readings onto a saved line wait on screen until the line is saved: by the reading of
+    // another product, by either "Confirmar" or by moving to another line. Another workstation
+    // counts the same line meanwhile: the line then holds what the database held at the save
+    // plus what this workstation read, neither count lost.
+    void leituraGravada_data()
+    {
+        QTest::addColumn<QString>("comoGrava");
+        QTest::newRow("outro produto lido") << "ler";
+        QTest::newRow("Confirmar das linhas") << "linhas";
+        QTest::newRow("Confirmar do formulário") << "formulario";
+        QTest::newRow("outra linha na grade") << "grade";
+    }
+
+    void leituraGravada()
+    {
+        QFETCH(QString, comoGrava);
+        auto form = criar();
+        contagemComDuasLinhas(*form);
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        const auto outraEstacao = [&](double q) {
+            exec(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = NR_CONTAGEM + %1 WHERE ID_PRODUTO = 10").arg(q));
+        };
+        outraEstacao(20);
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("3"));
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 25.0);
+        outraEstacao(10);
+        ler(*form, QStringLiteral("789001"), QStringLiteral("1"));
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 26.0);
+        QCOMPARE(contagemGravada(10), 32.0);
+        // A lot typed on the line meanwhile is saved with it.
+        linhas[QStringLiteral("CD_LOTE")].setAsString(QStringLiteral("7"));
+        form->edtLoteExit();
+        if (comoGrava == QLatin1String("ler")) {
+            ler(*form, QStringLiteral("P11"), QStringLiteral("4"));
+            QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 5.0);
+            QCOMPARE(contagemGravada(11), 1.0);
+        } else if (comoGrava == QLatin1String("linhas")) {
+            QVERIFY(form->navProdutos->click(Nav::Post));
+        } else if (comoGrava == QLatin1String("formulario")) {
+            QVERIFY(form->navPrincipal->click(Nav::Post));
+        } else {
+            QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 11));
+        }
+        QCOMPARE(contagemGravada(10), 36.0);
+        QCOMPARE(scalar("SELECT TX_UNIDADE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("UN"));
+        QCOMPARE(scalar("SELECT CD_LOTE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toString(), QStringLiteral("000007"));
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 10));
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 36.0);
+        // The count confirmed: nothing of the line is written twice.
+        if (form->GroupBox1->isEnabled())
+            QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(contagemGravada(10), 36.0);
+        QCOMPARE(contagemGravada(11), comoGrava == QLatin1String("ler") ? 5.0 : 1.0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
     // A read only looks into the product list: the product shown there stays, the line takes
     // the unit of the product read, and a code that is one product's code and another's
     // maker's code is the first one's. The grid goes to the line read, which shows what the
