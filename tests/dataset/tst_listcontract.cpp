@@ -110,7 +110,7 @@ void seed(db::Connection &c)
 
 // ---------------------------------------------------------------- the lists
 
-struct ListSpec {
+struct ListShape {
     QString name;
     QString sql;
     QStringList orderingItems;
@@ -131,9 +131,9 @@ const QStringList productColumns{QStringLiteral("ID_PRODUTO"),   QStringLiteral(
                                  QStringLiteral("CD_PRODUTO_FABRICANTE"), QStringLiteral("TP_SITUACAO"),
                                  QStringLiteral("TX_LOCALIZACAO")};
 
-ListSpec products(const QString &name, const QString &sql, const QStringList &orders = productOrders, int item = 2)
+ListShape products(const QString &name, const QString &sql, const QStringList &orders = productOrders, int item = 2)
 {
-    ListSpec s;
+    ListShape s;
     s.name = name;
     s.sql = sql;
     s.orderingItems = orders;
@@ -146,13 +146,13 @@ ListSpec products(const QString &name, const QString &sql, const QStringList &or
 }
 
 // The product form's list, in its four orders (description first, as the form opens it).
-ListSpec productList() { return products(QStringLiteral("produtos"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO")); }
+ListShape productList() { return products(QStringLiteral("produtos"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO")); }
 // The form's "Ativos" selection.
-ListSpec activeList() { return products(QStringLiteral("ativos"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE TP_SITUACAO = 'A'")); }
+ListShape activeList() { return products(QStringLiteral("ativos"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS WHERE TP_SITUACAO = 'A'")); }
 // Products with their maker's name joined from its register.
-ListSpec makerList()
+ListShape makerList()
 {
-    ListSpec s = products(QStringLiteral("fabricantes"),
+    ListShape s = products(QStringLiteral("fabricantes"),
                           QStringLiteral("SELECT DWQ_PRODUTOS.*, DWQ_FABRICANTES.TX_NOME AS TX_FABRICANTE FROM DWQ_PRODUTOS "
                                          "LEFT JOIN DWQ_FABRICANTES ON DWQ_FABRICANTES.ID_FABRICANTE = DWQ_PRODUTOS.ID_FABRICANTE"));
     s.columns << QStringLiteral("TX_FABRICANTE");
@@ -160,15 +160,15 @@ ListSpec makerList()
     return s;
 }
 // Products from the highest value down, rows without one last.
-ListSpec descendingList()
+ListShape descendingList()
 {
     return products(QStringLiteral("descendente"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS"),
                     {QStringLiteral("CD_EAN DESC"), QStringLiteral("TX_DESCRICAO DESC")}, 1);
 }
 // A count's lines as the data module declares them, with the places' mark of the count.
-ListSpec countLines()
+ListShape countLines()
 {
-    ListSpec s;
+    ListShape s;
     s.name = QStringLiteral("contagem");
     s.sql = QStringLiteral("SELECT DWQ_INVENTARIO_PRODUTOS.*, DWQ_PRODUTOS.CD_PRODUTO, DWQ_PRODUTOS.TX_DESCRICAO "
                            "FROM DWQ_INVENTARIO_PRODUTOS LEFT JOIN DWQ_PRODUTOS "
@@ -186,9 +186,9 @@ ListSpec countLines()
     return s;
 }
 
-ListSpec listNamed(const QString &name)
+ListShape listNamed(const QString &name)
 {
-    for (const ListSpec &s : {productList(), activeList(), makerList(), countLines(), descendingList()})
+    for (const ListShape &s : {productList(), activeList(), makerList(), countLines(), descendingList()})
         if (s.name == name)
             return s;
     return {};
@@ -274,11 +274,11 @@ struct Model {
 
 class Contract {
 public:
-    Contract(dstest::Database &database, const ListSpec &spec) : m_db(database), m_spec(spec), m_other(database.otherConnection()) {}
+    Contract(dstest::Database &database, const ListShape &shape) : m_db(database), m_shape(shape), m_other(database.otherConnection()) {}
 
     ds::Query &list() { return *m_q; }
     const Model &model() const { return m_m; }
-    const ListSpec &spec() const { return m_spec; }
+    const ListShape &shape() const { return m_shape; }
     int step() const { return m_step; }
     QString lastSteps() const { return m_history.join(QLatin1Char('\n')); }
 
@@ -288,13 +288,13 @@ public:
     {
         note(QStringLiteral("open"));
         m_q = std::make_unique<ds::Query>(&m_db.connection);
-        m_q->setObjectName(QStringLiteral("lista_") + m_spec.name);
-        m_q->setSql(m_spec.sql);
-        m_q->setKeyFields(m_spec.key);
-        m_q->setUpdateTable(m_spec.table);
-        m_q->setOrderingItems(m_spec.orderingItems);
-        m_q->setOrderingItemNo(m_spec.orderingItem);
-        for (auto it = m_spec.params.cbegin(); it != m_spec.params.cend(); ++it)
+        m_q->setObjectName(QStringLiteral("lista_") + m_shape.name);
+        m_q->setSql(m_shape.sql);
+        m_q->setKeyFields(m_shape.key);
+        m_q->setUpdateTable(m_shape.table);
+        m_q->setOrderingItems(m_shape.orderingItems);
+        m_q->setOrderingItemNo(m_shape.orderingItem);
+        for (auto it = m_shape.params.cbegin(); it != m_shape.params.cend(); ++it)
             m_q->setParam(it.key(), it.value());
         m_q->open();
         opened();
@@ -412,10 +412,10 @@ public:
     // A locate by the key: the row of the list's reading, whatever the database holds now.
     void locateKey(int key)
     {
-        note(QStringLiteral("locate(%1, %2)").arg(m_spec.key).arg(key));
+        note(QStringLiteral("locate(%1, %2)").arg(m_shape.key).arg(key));
         const bool expected = m_m.at.contains(key);
         const int before = m_m.cur, beforeKey = m_m.curKey;
-        const bool found = m_q->locate(m_spec.key, key);
+        const bool found = m_q->locate(m_shape.key, key);
         if (found != expected)
             fail(QStringLiteral("locate of key %1 gave %2: the list's rows %3 it").arg(key).arg(found).arg(expected ? "have" : "do not have"));
         if (!found) {
@@ -488,7 +488,7 @@ public:
 
     void order(int item)
     {
-        note(QStringLiteral("setOrderingItemNo(%1) (%2)").arg(item).arg(m_spec.orderingItems.value(item - 1)));
+        note(QStringLiteral("setOrderingItemNo(%1) (%2)").arg(item).arg(m_shape.orderingItems.value(item - 1)));
         if (item == m_q->orderingItemNo()) {
             m_q->setOrderingItemNo(item);  // the order in force: nothing is read again
             check();
@@ -524,8 +524,8 @@ public:
         }
         QStringList values = m_m.values[key];
         const QStringList own = ownValues(key);
-        for (int c = 0; c < m_spec.columns.size(); ++c)
-            if (!m_spec.joined.contains(m_spec.columns[c]))
+        for (int c = 0; c < m_shape.columns.size(); ++c)
+            if (!m_shape.joined.contains(m_shape.columns[c]))
                 values[c] = own[c];
         m_m.values[key] = values;
         m_m.bof = m_m.eof = false;
@@ -540,7 +540,7 @@ public:
         const int n = m_m.size();
         const int at = append ? n : qMax(m_m.cur, 0);
         append ? m_q->append() : m_q->insert();
-        m_q->fieldByName(m_spec.key)->setValue(key);
+        m_q->fieldByName(m_shape.key)->setValue(key);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             m_q->fieldByName(it.key())->setValue(it.value());
         m_q->post();
@@ -553,8 +553,8 @@ public:
         m_m.keys.insert(at, key);
         m_m.runs.insert(at, run);
         QStringList row = ownValues(key);
-        for (int c = 0; c < m_spec.columns.size(); ++c)
-            if (m_spec.joined.contains(m_spec.columns[c]))
+        for (int c = 0; c < m_shape.columns.size(); ++c)
+            if (m_shape.joined.contains(m_shape.columns[c]))
                 row[c] = kNull;
         m_m.values.insert(key, row);
         m_m.reindex();
@@ -596,14 +596,14 @@ public:
         const int key = currentKey();
         note(QStringLiteral("refreshCurrentRow() of key %1").arg(key));
         db::Statement st(*m_other);
-        st.prepare(QStringLiteral("SELECT * FROM (%1) D WHERE D.%2 = :CHAVE_DO_TESTE").arg(m_q->effectiveSql(), m_spec.key));
+        st.prepare(QStringLiteral("SELECT * FROM (%1) D WHERE D.%2 = :CHAVE_DO_TESTE").arg(m_q->effectiveSql(), m_shape.key));
         bindParams(st);
         st.setParam(QStringLiteral("CHAVE_DO_TESTE"), key);
         st.execute();
         QStringList now;
         const bool there = st.fetch();
         if (there)
-            for (const QString &c : m_spec.columns)
+            for (const QString &c : m_shape.columns)
                 now << shown(st.value(c));
         st.close();
         const bool read = m_q->refreshCurrentRow();
@@ -718,7 +718,7 @@ public:
         QHash<int, int> window;
         for (int i = qMax(0, m_m.cur - kWindow); i <= qMin(n - 1, m_m.cur + kWindow); ++i) {
             QStringList row;
-            for (const QString &c : m_spec.columns)
+            for (const QString &c : m_shape.columns)
                 row << shown(m_q->rowValue(i, m_q->fieldByName(c)->index()));
             const int k = row.first() == kNull ? 0 : row.first().toInt();
             if (k == 0)
@@ -747,10 +747,10 @@ public:
 
     int currentKey() const
     {
-        const QVariant v = m_q->fieldByName(m_spec.key)->value();
+        const QVariant v = m_q->fieldByName(m_shape.key)->value();
         return v.isValid() ? v.toInt() : 0;
     }
-    int columnIndex(const QString &column) const { return int(m_spec.columns.indexOf(column)); }
+    int columnIndex(const QString &column) const { return int(m_shape.columns.indexOf(column)); }
     // The column the list is ordered by now, and whether from the highest value down.
     QString orderColumn(bool *descending = nullptr) const
     {
@@ -790,7 +790,7 @@ private:
         const int orderAt = columnIndex(orderColumn(&descending));
         // Only the compared columns come over (a few of a wide table), in the list's order.
         QStringList columns;
-        for (const QString &c : m_spec.columns)
+        for (const QString &c : m_shape.columns)
             columns << QStringLiteral("D.") + c;
         db::Statement st(*m_other);
         st.prepare(QStringLiteral("SELECT %1 FROM (%2\n) D ORDER BY D.%3%4")
@@ -802,7 +802,7 @@ private:
         QString previous;
         while (st.fetch()) {
             QStringList row;
-            for (const QString &c : m_spec.columns)
+            for (const QString &c : m_shape.columns)
                 row << shown(st.value(c));
             const int key = row.first().toInt();
             if (fresh.keys.isEmpty() || row[orderAt] != previous)
@@ -819,8 +819,8 @@ private:
     void bindParams(db::Statement &st)
     {
         for (const QString &p : st.paramNames())
-            if (m_spec.params.contains(p))
-                st.setParam(p, m_spec.params.value(p));
+            if (m_shape.params.contains(p))
+                st.setParam(p, m_shape.params.value(p));
     }
 
     // A refresh or a change of order: read again, with the same row current where it still
@@ -855,7 +855,7 @@ private:
                 upTo += cmp <= 0 ? 1 : 0;
             }
             adoptPosition(qMax(0, below - 1), qMin(n - 1, upTo),
-                          QStringLiteral("a row next to where key %1 (gone, %2 = %3) was").arg(key).arg(m_spec.columns.value(c), value));
+                          QStringLiteral("a row next to where key %1 (gone, %2 = %3) was").arg(key).arg(m_shape.columns.value(c), value));
         }
         check();
     }
@@ -896,9 +896,9 @@ private:
                      .arg(whereIs(key)));
         }
         const QStringList &want = m_m.values[key];
-        for (int c = 0; c < m_spec.columns.size(); ++c)
+        for (int c = 0; c < m_shape.columns.size(); ++c)
             if (values.value(c) != want.value(c))
-                fail(QStringLiteral("%1 %2 (key %3): %4 is '%5', expected '%6'").arg(what).arg(i + 1).arg(key).arg(m_spec.columns[c], values.value(c), want.value(c)));
+                fail(QStringLiteral("%1 %2 (key %3): %4 is '%5', expected '%6'").arg(what).arg(i + 1).arg(key).arg(m_shape.columns[c], values.value(c), want.value(c)));
     }
 
     // Where the model has a key, for messages.
@@ -926,7 +926,7 @@ private:
     QStringList currentValues() const
     {
         QStringList values;
-        for (const QString &c : m_spec.columns)
+        for (const QString &c : m_shape.columns)
             values << shown(m_q->fieldByName(c)->value());
         return values;
     }
@@ -944,7 +944,7 @@ private:
 
     bool inDatabase(int key)
     {
-        return db::Statement::scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :K").arg(m_spec.table, m_spec.key),
+        return db::Statement::scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :K").arg(m_shape.table, m_shape.key),
                                      {{QStringLiteral("K"), key}})
                    .toInt()
                > 0;
@@ -954,15 +954,15 @@ private:
     QStringList ownValues(int key)
     {
         QStringList own;
-        for (const QString &c : m_spec.columns)
-            own << (m_spec.joined.contains(c) ? QStringLiteral("NULL AS %1").arg(c) : c);
+        for (const QString &c : m_shape.columns)
+            own << (m_shape.joined.contains(c) ? QStringLiteral("NULL AS %1").arg(c) : c);
         db::Statement st(*m_other);
-        st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(own.join(QStringLiteral(", ")), m_spec.table, m_spec.key));
+        st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :K").arg(own.join(QStringLiteral(", ")), m_shape.table, m_shape.key));
         st.setParam(QStringLiteral("K"), key);
         st.execute();
         QStringList values;
         if (st.fetch())
-            for (int c = 0; c < m_spec.columns.size(); ++c)
+            for (int c = 0; c < m_shape.columns.size(); ++c)
                 values << shown(st.value(c));
         st.close();
         if (values.isEmpty())
@@ -979,7 +979,7 @@ private:
     }
 
     dstest::Database &m_db;
-    ListSpec m_spec;
+    ListShape m_shape;
     std::unique_ptr<db::Connection> m_other;
     std::unique_ptr<ds::Query> m_q;
     Model m_m;
@@ -1009,9 +1009,9 @@ QVariant orderValue(std::mt19937 &rng, const QString &column)
     return productDescription(i).isValid() ? productDescription(i) : QVariant(QStringLiteral("B PRODUTO 1"));
 }
 
-QVariantMap newRow(std::mt19937 &rng, const ListSpec &spec)
+QVariantMap newRow(std::mt19937 &rng, const ListShape &shape)
 {
-    if (spec.lines)
+    if (shape.lines)
         return {{QStringLiteral("ID_INVENTARIO"), 1},
                 {QStringLiteral("ID_PRODUTO"), rng() % 8 == 0 ? QVariant() : QVariant(int(rng() % kLinedProducts) + 1)},
                 {QStringLiteral("NR_CONTAGEM"), int(rng() % 20)},
@@ -1029,7 +1029,7 @@ bool deletableProduct(int key) { return key > kLinedProducts; }
 
 void randomStep(Contract &c, std::mt19937 &rng, bool others)
 {
-    const ListSpec &spec = c.spec();
+    const ListShape &shape = c.shape();
     const Model &m = c.model();
     const int n = m.size();
     const auto any = [&] { return n > 0 ? m.keys[rng() % n] : 0; };
@@ -1053,7 +1053,7 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
         {1, [&] { c.locateKey(others && rng() % 2 ? c.lastOtherKey() : 999999); }},
         {5, [&] {
              // A value many rows share: the order column's or another's, null now and then.
-             const QString column = rng() % 2 ? orderColumn : spec.columns[1 + rng() % (spec.columns.size() - 1)];
+             const QString column = rng() % 2 ? orderColumn : shape.columns[1 + rng() % (shape.columns.size() - 1)];
              const QVariant value = rng() % 4 == 0 || n == 0 ? QVariant() : stored(m.values[any()][c.columnIndex(column)]);
              c.locateValue(column, value);
          }},
@@ -1066,31 +1066,31 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
                                ds::LocateOption::CaseInsensitive | ds::LocateOption::PartialKey);
          }},
         {8, [&] { c.refresh(); }},
-        {spec.orderingItems.size() > 1 ? 4 : 0, [&] { c.order(int(rng() % spec.orderingItems.size()) + 1); }},
+        {shape.orderingItems.size() > 1 ? 4 : 0, [&] { c.order(int(rng() % shape.orderingItems.size()) + 1); }},
         {2, [&] { c.reopen(); }},
-        {4, [&] { if (n > 0) c.edit(spec.plainColumn, QStringLiteral("E%1").arg(rng() % 1000)); }},
+        {4, [&] { if (n > 0) c.edit(shape.plainColumn, QStringLiteral("E%1").arg(rng() % 1000)); }},
         {5, [&] {
              if (n == 0)
                  return;
-             if (spec.lines)
+             if (shape.lines)
                  c.edit(QStringLiteral("ID_PRODUTO"), rng() % 8 == 0 ? QVariant() : QVariant(int(rng() % kLinedProducts) + 1));
              else
                  c.edit(orderColumn, orderValue(rng, orderColumn));
          }},
-        {3, [&] { c.add(false, newRow(rng, spec)); }},
-        {2, [&] { c.add(true, newRow(rng, spec)); }},
+        {3, [&] { c.add(false, newRow(rng, shape)); }},
+        {2, [&] { c.add(true, newRow(rng, shape)); }},
         {3, [&] {
-             if (n > 0 && (spec.lines || deletableProduct(c.currentKey())))
+             if (n > 0 && (shape.lines || deletableProduct(c.currentKey())))
                  c.remove();
          }},
         {4, [&] { if (n > 0) c.refreshCurrentRow(); }},
         {1, [&] { c.walk(); }},
     };
     if (others) {
-        const QString table = spec.table, key = spec.key;
+        const QString table = shape.table, key = shape.key;
         choices.push_back({3, [&] {
                                const int k = c.nextOtherKey();
-                               if (spec.lines)
+                               if (shape.lines)
                                    c.otherExec(QStringLiteral("insert line %1").arg(k),
                                                QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM) "
                                                               "VALUES (:K, 1, :P, 1)"),
@@ -1102,13 +1102,13 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
                            }});
         choices.push_back({3, [&] {
                                const int k = c.keyNear(rng, 80);
-                               if (spec.lines || deletableProduct(k))
+                               if (shape.lines || deletableProduct(k))
                                    c.otherExec(QStringLiteral("delete key %1").arg(k), QStringLiteral("DELETE FROM %1 WHERE %2 = :K").arg(table, key),
                                                {{QStringLiteral("K"), k}});
                            }});
         choices.push_back({4, [&] {
                                const int k = c.keyNear(rng, 80);
-                               if (spec.lines)
+                               if (shape.lines)
                                    c.otherExec(QStringLiteral("line %1 to another product").arg(k),
                                                QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_PRODUTO = :P WHERE ID_ITEM = :K"),
                                                {{QStringLiteral("K"), k}, {QStringLiteral("P"), int(rng() % kLinedProducts) + 1}});
@@ -1120,13 +1120,13 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
         choices.push_back({2, [&] {
                                // Names another table gives: a product's code and description
                                // for the lines, a maker's name, a product's state.
-                               if (spec.lines) {
+                               if (shape.lines) {
                                    const int p = int(rng() % kLinedProducts) + 1;
                                    c.otherExec(QStringLiteral("product %1 recoded").arg(p),
                                                QStringLiteral("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = :C, TX_DESCRICAO = :D WHERE ID_PRODUTO = :P"),
                                                {{QStringLiteral("P"), p}, {QStringLiteral("C"), orderValue(rng, QStringLiteral("CD_PRODUTO"))},
                                                 {QStringLiteral("D"), orderValue(rng, QStringLiteral("TX_DESCRICAO"))}});
-                               } else if (!spec.joined.isEmpty()) {
+                               } else if (!shape.joined.isEmpty()) {
                                    c.otherExec(QStringLiteral("maker renamed"), QStringLiteral("UPDATE DWQ_FABRICANTES SET TX_NOME = :N WHERE ID_FABRICANTE = :F"),
                                                {{QStringLiteral("F"), int(rng() % 20) + 1}, {QStringLiteral("N"), QStringLiteral("RENOMEADO %1").arg(rng() % 100)}});
                                } else {
@@ -1139,7 +1139,7 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
         choices.push_back({1, [&] {
                                const int k = c.keyNear(rng, 50);
                                c.otherRolledBack({QStringLiteral("UPDATE %1 SET %2 = %2 + 0 WHERE %2 <= 500").arg(table, key),
-                                                  QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, key).arg(spec.lines || deletableProduct(k) ? k : 0)});
+                                                  QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, key).arg(shape.lines || deletableProduct(k) ? k : 0)});
                            }});
     }
     int total = 0;
@@ -1171,6 +1171,14 @@ QString checked(Contract &c, const QString &context, const std::function<void()>
     return QStringLiteral("%1, step %2: %3\nlast steps:\n%4").arg(context).arg(c.step()).arg(why, c.lastSteps());
 }
 
+// Fixed steps on a list: the test function fails where one does not hold.
+#define HOLDS(c, context, ...)                                \
+    do {                                                      \
+        const QString why = checked(c, context, __VA_ARGS__); \
+        if (!why.isEmpty())                                   \
+            QFAIL(qPrintable(why));                           \
+    } while (false)
+
 int environmentNumber(const char *name, int otherwise)
 {
     bool ok = false;
@@ -1192,13 +1200,13 @@ private:
     }
 
     // One random sequence on a fresh database; why it failed, empty when it held.
-    QString randomSequence(const ListSpec &spec, bool others, quint32 seedNo, int steps)
+    QString randomSequence(const ListShape &shape, bool others, quint32 seedNo, int steps)
     {
         freshDatabase();
         std::mt19937 rng(seedNo);
-        Contract c(*m_db, spec);
+        Contract c(*m_db, shape);
         const QString context = QStringLiteral("list %1%2, seed %3 (PLIMO_CONTRATO_SEED=%3 replays it)")
-                                    .arg(spec.name, others ? QStringLiteral(" with another workstation") : QString())
+                                    .arg(shape.name, others ? QStringLiteral(" with another workstation") : QString())
                                     .arg(seedNo);
         const QString why = checked(c, context, [&] {
             c.open();
@@ -1276,7 +1284,7 @@ private slots:
         QFETCH(bool, byOther);
         freshDatabase();
         Contract c(*m_db, listNamed(list));
-        const QString why = checked(c, list, [&] {
+        HOLDS(c, list, [&] {
             c.open();
             c.last();
             const int key = c.currentKey();
@@ -1296,8 +1304,6 @@ private slots:
             c.refresh();
             c.refresh();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // A jump far down, then a row after it moves to an earlier place: until the next refresh
@@ -1313,7 +1319,7 @@ private slots:
         QFETCH(bool, byOther);
         freshDatabase();
         Contract c(*m_db, byOther ? activeList() : productList());
-        const QString why = checked(c, c.spec().name, [&] {
+        HOLDS(c, c.shape().name, [&] {
             c.open();
             const int far = c.model().keys[c.model().size() * 3 / 4];
             c.locateKey(far);
@@ -1331,8 +1337,6 @@ private slots:
             c.first();
             c.walk();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // Order 4, a refresh, a jump far down, order 2 and more jumps: nothing crashes, every
@@ -1345,7 +1349,7 @@ private slots:
         }
         freshDatabase();
         Contract c(*m_db, productList());
-        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+        HOLDS(c, QStringLiteral("produtos"), [&] {
             c.open();
             c.order(4);
             c.refresh();
@@ -1356,8 +1360,6 @@ private slots:
             c.moveBy(-700);
             c.walk();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // Two refreshes with the current row inside a run of equal values (not its first row):
@@ -1374,7 +1376,7 @@ private slots:
         QFETCH(QString, list);
         freshDatabase();
         Contract c(*m_db, listNamed(list));
-        const QString why = checked(c, list, [&] {
+        HOLDS(c, list, [&] {
             c.open();
             const Model &m = c.model();
             // A row far down, then a few rows into its run (as the list orders the run).
@@ -1388,8 +1390,6 @@ private slots:
             c.step(-60);
             c.walk();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // A jump far down and a refresh there (which reads no first rows), then moveBy back past
@@ -1398,7 +1398,7 @@ private slots:
     {
         freshDatabase();
         Contract c(*m_db, productList());
-        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+        HOLDS(c, QStringLiteral("produtos"), [&] {
             c.open();
             c.locateKey(c.model().keys[c.model().size() * 4 / 5]);
             c.refresh();
@@ -1407,8 +1407,6 @@ private slots:
             c.locateKey(c.model().keys[c.model().size() / 2]);
             c.moveBy(-(c.model().cur + 1));
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // The row the list added, current, deleted by another workstation, then the list read
@@ -1433,7 +1431,7 @@ private slots:
         QFETCH(bool, nearTheStart);
         freshDatabase();
         Contract c(*m_db, productList());
-        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+        HOLDS(c, QStringLiteral("produtos"), [&] {
             c.open();
             if (!orderChanged)
                 c.order(1);
@@ -1449,8 +1447,6 @@ private slots:
             c.otherExec(QStringLiteral("delete the row added"), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(added));
             orderChanged ? c.order(1) : c.refresh();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // The list's own edit of its order column, then a jump: the jump's record number counts
@@ -1460,7 +1456,7 @@ private slots:
     {
         freshDatabase();
         Contract c(*m_db, productList());
-        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+        HOLDS(c, QStringLiteral("produtos"), [&] {
             c.open();
             c.step(5);
             c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("T PRODUTO 1"));
@@ -1470,8 +1466,6 @@ private slots:
             c.moveBy(c.model().runRange(c.model().cur).first - c.model().cur - 1);
             c.walk();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // Another workstation adds a product after a refresh: the count after the next refresh is
@@ -1480,7 +1474,7 @@ private slots:
     {
         freshDatabase();
         Contract c(*m_db, productList());
-        const QString why = checked(c, QStringLiteral("produtos"), [&] {
+        HOLDS(c, QStringLiteral("produtos"), [&] {
             c.open();
             c.last();
             c.refresh();
@@ -1491,8 +1485,6 @@ private slots:
             c.locateKey(200000);
             c.walk();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // A locate by a value many rows share lands on the first row having it.
@@ -1510,7 +1502,7 @@ private slots:
         QFETCH(QString, column);
         freshDatabase();
         Contract c(*m_db, listNamed(list));
-        const QString why = checked(c, list, [&] {
+        HOLDS(c, list, [&] {
             c.open();
             c.last();
             c.locateValue(column, QVariant());
@@ -1519,8 +1511,6 @@ private slots:
             c.locateKey(c.model().keys[c.model().size() / 2]);
             c.locateValue(column, QVariant());
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // next() after "last" and an edit of the last row stays on the last row, at the end.
@@ -1546,7 +1536,7 @@ private slots:
         QFETCH(bool, refreshFirst);
         freshDatabase();
         Contract c(*m_db, listNamed(list));
-        const QString why = checked(c, list, [&] {
+        HOLDS(c, list, [&] {
             c.open();
             c.last();
             if (refreshFirst)
@@ -1556,8 +1546,6 @@ private slots:
             c.step(1);
             c.walk();
         });
-        if (!why.isEmpty())
-            QFAIL(qPrintable(why));
     }
 
     // ---- random steps
@@ -1575,11 +1563,11 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(bool, others);
-        const ListSpec spec = listNamed(list);
+        const ListShape shape = listNamed(list);
         const int steps = environmentNumber("PLIMO_CONTRATO_PASSOS", 120);
         if (qEnvironmentVariableIsSet("PLIMO_CONTRATO_SEED")) {
             const quint32 seedNo = quint32(environmentNumber("PLIMO_CONTRATO_SEED", 1));
-            const QString why = randomSequence(spec, others, seedNo, steps);
+            const QString why = randomSequence(shape, others, seedNo, steps);
             if (!why.isEmpty())
                 QFAIL(qPrintable(why));
             return;
@@ -1591,7 +1579,7 @@ private slots:
             while (clock.elapsed() < qint64(minutes) * 60000) {
                 const quint32 seedNo = device() % 1000000000;
                 qInfo("list %s%s, seed %u", qPrintable(list), others ? " with another workstation" : "", seedNo);
-                const QString why = randomSequence(spec, others, seedNo, steps);
+                const QString why = randomSequence(shape, others, seedNo, steps);
                 if (!why.isEmpty())
                     QFAIL(qPrintable(why));
             }
@@ -1601,7 +1589,7 @@ private slots:
         if (qEnvironmentVariableIsSet("TZ"))
             QSKIP("random steps run in the first run only");
         for (const quint32 seedNo : {1u, 2u, 3u}) {
-            const QString why = randomSequence(spec, others, seedNo, steps);
+            const QString why = randomSequence(shape, others, seedNo, steps);
             if (!why.isEmpty())
                 QFAIL(qPrintable(why));
         }
