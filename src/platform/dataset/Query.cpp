@@ -423,6 +423,13 @@ QString Query::keyCondition(const Row &row, QVariantMap &params) const
     return where.join(QStringLiteral(" AND "));
 }
 
+void Query::setWatchedColumns(const QStringList &columns)
+{
+    m_watchedColumns.clear();
+    for (const QString &c : columns)
+        m_watchedColumns << c.toUpper();
+}
+
 bool Query::ownColumn(const Field *field) const
 {
     return field->isData() && field->bound() && !field->originColumn().isEmpty()

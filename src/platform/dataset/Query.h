@@ -63,6 +63,13 @@ public:
     void setUpdateTable(const QString &table) { m_updateTable = table.toUpper(); }
     QStringList keyFields() const;
     void setKeyFields(const QString &fields);  // "A;B"; may name TABLE.COLUMN
+    // Columns that must still hold what this list read for any update of its row to go
+    // through, besides the columns the update writes (a record's state, say). An update finds
+    // the row by its key and by the values read of those columns: where another program
+    // changed one of them meanwhile, or deleted the row, nothing is written and the post
+    // throws RowChanged.
+    void setWatchedColumns(const QStringList &columns);
+    QStringList watchedColumns() const { return m_watchedColumns; }
     bool readOnlyQuery() const { return m_readOnly; }
     void setReadOnlyQuery(bool on) { m_readOnly = on; }
     // False when read-only or when the result has no table of its own to write to.
@@ -219,6 +226,7 @@ private:
     mutable bool m_paramsParsed = false;
     QVariantMap m_params;  // by upper-case name
     QString m_updateTable;
+    QStringList m_watchedColumns;
     QString m_resolvedTable;
     QStringList m_keyFields;
     bool m_readOnly = false;

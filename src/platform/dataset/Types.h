@@ -40,6 +40,17 @@ private:
     QString m_message;
 };
 
+// A write whose row another program changed or deleted since this one read it: nothing was
+// written, and the dataset stands in browse on the row as the database holds it now.
+class RowChanged : public Error {
+public:
+    RowChanged(const QString &message, bool gone) : Error(message), m_gone(gone) {}
+    bool gone() const { return m_gone; }
+
+private:
+    bool m_gone;
+};
+
 // Stable identity of a row while the dataset stays open.
 struct Bookmark {
     quint64 id = 0;
