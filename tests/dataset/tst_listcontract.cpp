@@ -1525,6 +1525,39 @@ private slots:
         });
     }
 
+    // Another workstation changes the description of the row the list is about to change,
+    // or deletes it: the list's write is refused, and the row, or the list, shows what the
+    // database holds; moving on afterwards finds every row in its place.
+    void writeRefusedForAnotherWorkstations()
+    {
+        freshDatabase();
+        Contract c(*m_db, productList());
+        HOLDS(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            QList<int> keys;
+            for (int i = 0; i < 3; ++i) {
+                keys << c.nextOtherKey();
+                c.otherExec(QStringLiteral("insert product %1").arg(keys.last()),
+                            QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (%1, 'M PRODUTO %2', 'A')")
+                                .arg(keys.last())
+                                .arg(i));
+            }
+            c.refresh();
+            c.locateKey(keys[0]);
+            c.otherExec(QStringLiteral("describe %1 anew").arg(keys[0]),
+                        QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'B OUTRA' WHERE ID_PRODUTO = %1").arg(keys[0]));
+            c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("A DESTA"));
+            c.locateKey(keys[1]);
+            c.otherExec(QStringLiteral("delete %1").arg(keys[1]), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(keys[1]));
+            c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("A DESTA"));
+            c.locateKey(keys[2]);
+            c.otherExec(QStringLiteral("delete %1").arg(keys[2]), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(keys[2]));
+            c.remove();
+            c.step(-1);
+            c.walk();
+        });
+    }
+
     // A locate by a value many rows share lands on the first row having it.
     void locateSharedValueLandsOnTheFirst_data()
     {
