@@ -35,6 +35,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <utility>
 #include <memory>
 
 using testsupport::FirebirdServer;
@@ -53,8 +54,18 @@ void dizer(const QString &linha)
     std::fflush(stdout);
 }
 
+// Waits until the file is there (a minute at most).
+void esperarPor(const QString &arquivo)
+{
+    QElapsedTimer esperando;
+    esperando.start();
+    while (!QFile::exists(arquivo) && esperando.elapsed() < kEsperaMs)
+        QThread::usleep(100);
+}
+
 // The boxes of a workstation: each text recorded, a question answered Yes, the receipt
-// date's box answered with the date the test gave.
+// date's box answered with the date the test gave. With a signal file set, the answer waits
+// for it, as a user's finger would: two workstations answer at the same instant.
 class DialogosDaEstacao : public ui::Dialogs {
 public:
     DialogosDaEstacao() { install(this); }
@@ -62,15 +73,30 @@ public:
     Button message(const QString &text, Kind, Buttons buttons, Button) override
     {
         textos << text;
-        return buttons.testFlag(Yes) ? Yes : Ok;
+        // Read by the test should this be the program's last word.
+        std::fprintf(stderr, "caixa: %s\n", text.toUtf8().constData());
+        std::fflush(stderr);
+        if (!buttons.testFlag(Yes))
+            return Ok;
+        responder();
+        return Yes;
     }
     bool inputQuery(const QString &, const QString &, QString &value, bool) override
     {
+        responder();
         value = resposta;
         return true;
     }
     QStringList textos;
     QString resposta;
+    QString sinal;
+
+private:
+    void responder()
+    {
+        if (!sinal.isEmpty())
+            esperarPor(std::exchange(sinal, QString()));
+    }
 };
 
 // The form of a kind of document; closed as a window is.
@@ -88,8 +114,8 @@ TmovDocumento *formulario(const QString &tipo)
 // read again and made current), "ver COLUNA" (its value on screen), "estado" ("edicao" or
 // "consulta"), "modificar", "confirmar", "apagar", "cancelar", "imprimir" (the toolbar),
 // "relatorio" (the menu's report), "recibo" (the 40-column receipt), "entrada DD/MM/AAAA" (the
-// receipt date), "sair"; "vai ARQUIVO" before a command waits until that file is there. Each is
-// answered "ok" when it ran to its end, else "recusado", followed by the boxes it showed.
+// receipt date), "sair"; "vai ARQUIVO" before a command waits until that file is there to
+// answer the command's question (to begin, when it asks none). Each is answered "ok" when it ran to its end, else "recusado", followed by the boxes it showed.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
     DialogosDaEstacao dialogos;
@@ -113,15 +139,19 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, stdin)) {
         QStringList comando = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
+        dialogos.textos.clear();
         if (comando.value(0) == QLatin1String("vai")) {
-            QElapsedTimer esperando;
-            esperando.start();
-            while (!QFile::exists(comando.value(1)) && esperando.elapsed() < kEsperaMs)
-                QThread::usleep(100);
+            // A command that asks first goes at the answer, any other at once.
+            const QString sinal = comando.value(1);
             comando = comando.mid(2);
+            const bool pergunta = comando.value(0) == QLatin1String("apagar") || comando.value(0) == QLatin1String("entrada")
+                                  || (comando.value(0) == QLatin1String("cancelar") && !form->config().cancelarPergunta.isEmpty());
+            if (pergunta)
+                dialogos.sinal = sinal;
+            else
+                esperarPor(sinal);
         }
         const QString nome = comando.value(0);
-        dialogos.textos.clear();
         bool ok = false;
         if (nome == QLatin1String("sair"))
             return 0;
@@ -300,13 +330,16 @@ class TestDocumentosEstacoes : public QObject {
         return resposta(i);
     }
 
-    // Both workstations given their command at the same instant; their answers.
+    // Both workstations given their command (its question answered) at the same instant;
+    // their answers.
     QStringList aoMesmoTempo(const QString &a, const QString &b)
     {
         const QString vai = m_sinais.filePath(QStringLiteral("vai%1").arg(++m_sinal));
         m_estacoes->process(0).write(QStringLiteral("vai %1 %2\n").arg(vai, a).toUtf8());
         m_estacoes->process(1).write(QStringLiteral("vai %1 %2\n").arg(vai, b).toUtf8());
-        QThread::msleep(50);
+        for (int i = 0; i < 2; ++i)
+            m_estacoes->process(i).waitForBytesWritten(kEsperaMs);
+        QThread::msleep(200);
         QFile sinal(vai);
         if (sinal.open(QIODevice::WriteOnly))
             sinal.close();
