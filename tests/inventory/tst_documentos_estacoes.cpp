@@ -4,6 +4,7 @@
 // happened, and neither program ends. On the local database file, and through a server of the
 // test's own with PLIMO_TESTE_SERVIDOR set. The commands given at the same instant run a few
 // rounds; PLIMO_RODADAS asks for more.
+#include "core/Abort.h"
 #include "data/DataModule.h"
 #include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
@@ -115,7 +116,8 @@ TmovDocumento *formulario(const QString &tipo)
 // "consulta"), "modificar", "confirmar", "apagar", "cancelar", "imprimir" (the toolbar),
 // "relatorio" (the menu's report), "recibo" (the 40-column receipt), "entrada DD/MM/AAAA" (the
 // receipt date), "sair"; "vai ARQUIVO" before a command waits until that file is there to
-// answer the command's question (to begin, when it asks none). Each is answered "ok" when it ran to its end, else "recusado", followed by the boxes it showed.
+// answer the command's question (to begin, when it asks none). Each is answered "ok" when it
+// ran to its end, else "recusado", followed by the boxes it showed.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
     DialogosDaEstacao dialogos;
@@ -192,6 +194,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
             auto *transferencias = qobject_cast<TmovTransferencias *>(form);
             ok = transferencias && ui::guarded([&] { transferencias->DatadeEntrada1Click(); });
         }
+        dialogos.sinal.clear();  // a command refused before its question
         QCoreApplication::processEvents();
         dizer((ok ? QStringLiteral("ok") : QStringLiteral("recusado"))
               + (dialogos.textos.isEmpty() ? QString() : QStringLiteral(": ") + dialogos.textos.join(QStringLiteral(" / "))));
