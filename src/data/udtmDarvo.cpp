@@ -353,6 +353,9 @@ void TdtmDarvo::declareRegisters()
                     lookup(QStringLiteral("TX_ESTOQUE text(60) = TX_DESCRICAO of tblEstoques "
                                           "by ID_ESTOQUE = ID_ESTOQUE"))},
     });
+    // A status another workstation wrote since the screen read the header is never
+    // overwritten by this one (nor a transfer's receipt date).
+    tblEntradas->setWatchedColumns({QStringLiteral("TP_SITUACAO")});
 
     tblEntradasProdutos = declare({
         .name = QStringLiteral("tblEntradasProdutos"),
@@ -390,6 +393,7 @@ void TdtmDarvo::declareRegisters()
                     lookup(QStringLiteral("TX_CONTA_DESPESA text(60) = TX_TITULO of dtmBresmoltra.tblContasDespesas "
                                           "by ID_CONTA_DESPESA = ID_PLANOCONTA"))},
     });
+    tblSaidas->setWatchedColumns({QStringLiteral("TP_SITUACAO")});
 
     tblSaidasProdutos = declare({
         .name = QStringLiteral("tblSaidasProdutos"),
@@ -427,6 +431,7 @@ void TdtmDarvo::declareRegisters()
                     lookup(QStringLiteral("TX_ESTOQUE_SAIDA text(60) = TX_DESCRICAO of tblEstoques "
                                           "by ID_ESTOQUE_SAIDA = ID_ESTOQUE"))},
     });
+    tblTransferencias->setWatchedColumns({QStringLiteral("TP_SITUACAO"), QStringLiteral("DT_ENTRADA")});
 
     // Transfer lines have no product columns of their own to fall back to: the query brings
     // them, as the other lines' queries do.

@@ -11,7 +11,10 @@
 #include "dataset/Draft.h"
 #include "dataset/Query.h"
 #include "dataset/UnitOfWork.h"
+#include "db/Connection.h"
+#include "db/Error.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
 #include "inventory/Registros.h"
@@ -42,6 +45,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 using namespace ui::screen;
 using Nav = ui::DbNavigator;
@@ -429,14 +433,127 @@ void TmovDocumento::btnModificarClick()
     edtData->setFocus();
 }
 
-// Deleting, cancelling or dating a document another workstation is modifying would undo its
-// work or be undone by it: the user is told, and nothing is written.
-void TmovDocumento::exigirLivre()
+namespace {
+
+// How the header row answered when this workstation held it.
+enum class Retencao { Livre, Apagada, Ocupada, Mudou };
+
+// Holds the row in `transacao` (the unit of work under way when null) until it ends, and
+// reads `colunas` of it as the database holds them now. A row another workstation holds
+// longer than the transaction waits is Ocupada; one it wrote while this one waited is Mudou,
+// to be looked at again in a new transaction.
+Retencao reter(db::Connection &conexao, db::Transaction *transacao, const QString &tabela, const QString &colunaChave,
+               const QVariant &chave, const QStringList &colunas, QVariantMap &gravado)
 {
-    const ds::Draft::Row documento =
-        ds::Draft::probe(*dtmSistema->IBODatabase, m_cfg.tabela, m_cfg.campoId, cabecalho()[m_cfg.campoId].value());
-    if (documento != ds::Draft::Row::Free)
-        recusarOcupado(documento);
+    std::optional<db::Error> falha;
+    {
+        const db::QuietErrors quieto(conexao);
+        try {
+            db::Statement st(conexao, transacao);
+            st.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 = :CHAVE WITH LOCK")
+                           .arg(colunaChave, colunas.join(QStringLiteral(", ")), tabela));
+            st.setParam(QStringLiteral("CHAVE"), chave);
+            st.execute();
+            if (!st.fetch())
+                return Retencao::Apagada;
+            for (int i = 0; i < colunas.size(); ++i)
+                gravado.insert(colunas.at(i), st.value(i + 1));
+            st.close();
+            return Retencao::Livre;
+        } catch (const db::Error &e) {
+            const QList<long> codigos = e.codes();
+            if (codigos.contains(db::isc::lock_timeout) || codigos.contains(db::isc::lock_conflict))
+                return Retencao::Ocupada;
+            if (codigos.contains(db::isc::update_conflict) || codigos.contains(db::isc::deadlock))
+                return Retencao::Mudou;
+            falha = e;
+        }
+    }
+    conexao.fail(*falha);
+}
+
+} // namespace
+
+// Deleting, cancelling or dating a document another workstation is modifying would undo its
+// work or be undone by it; one deleted there, or whose state `recusa` refuses, is not worth
+// the user's question: the user is told at once, and nothing is written.
+void TmovDocumento::exigirLivre(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa)
+{
+    escreverSegurando(colunas, recusa, {});
+}
+
+void TmovDocumento::lerCabecalhoDeNovo()
+{
+    if (cabecalho().active() && !cabecalho().editing())
+        cabecalho().refresh();
+}
+
+QString TmovDocumento::mudouEmOutraEstacao(const QString &situacao, const QString &depois) const
+{
+    const QString como = situacao == QLatin1String("X")   ? QStringLiteral("CANCELADA")
+                         : situacao == QLatin1String("E") ? QStringLiteral("EMITIDA")
+                                                          : QString();
+    if (como.isEmpty())
+        return {};
+    return QStringLiteral("Esta %1 foi %2 em outra estação de trabalho%3.").arg(m_cfg.nome, como, depois);
+}
+
+void TmovDocumento::escreverSegurando(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa,
+                                      const std::function<void(ds::UnitOfWork &)> &escrever)
+{
+    // A workstation that wrote the document while this one waited for it has let go of it
+    // by the next look.
+    constexpr int kOlhadas = 3;
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    const QVariant chave = cabecalho()[m_cfg.campoId].value();
+    ds::Draft::Row linha = ds::Draft::Row::Busy;
+    QString motivo;
+    for (int olhada = 1; olhada <= kOlhadas; ++olhada) {
+        // The write holds the row until its unit ends. A look only (before a question is
+        // asked) lets go of it at once and waits a moment at most: a document being modified
+        // elsewhere is held for minutes, one being written there for an instant.
+        std::optional<ds::UnitOfWork> unidade;
+        std::optional<db::Transaction> olhar;
+        if (escrever) {
+            unidade.emplace(conexao);
+        } else {
+            olhar.emplace(conexao, db::Transaction::Isolation::ReadCommitted, true);
+            olhar->setLockTimeout(1);
+            olhar->start();
+        }
+        QVariantMap gravado;
+        const Retencao retida = reter(conexao, olhar ? &*olhar : nullptr, m_cfg.tabela, m_cfg.campoId, chave, colunas, gravado);
+        if (retida == Retencao::Mudou)
+            continue;
+        if (retida != Retencao::Livre) {
+            linha = retida == Retencao::Apagada ? ds::Draft::Row::Gone : ds::Draft::Row::Busy;
+            break;
+        }
+        linha = ds::Draft::Row::Free;
+        if (recusa)
+            motivo = recusa(gravado);
+        if (!motivo.isEmpty())
+            break;
+        if (!escrever)
+            return;
+        try {
+            escrever(*unidade);
+        } catch (...) {
+            // Nothing was written: the screen leaves the edit it began.
+            if (cabecalho().editing())
+                cabecalho().cancel();
+            if (linhas().active() && linhas().editing())
+                linhas().cancel();
+            throw;
+        }
+        return;
+    }
+    // Nothing is held any more while the user reads why.
+    if (linha != ds::Draft::Row::Free)
+        recusarOcupado(linha);
+    lerCabecalhoDeNovo();
+    ui::dialogs().message(motivo, Dlg::Warning, Dlg::Ok);
+    core::abort();
 }
 
 void TmovDocumento::recusarOcupado(ds::Draft::Row documento)
@@ -445,8 +562,7 @@ void TmovDocumento::recusarOcupado(ds::Draft::Row documento)
         ui::dialogs().message(QStringLiteral("Esta %1 não existe mais: foi apagada em outra estação de trabalho.").arg(m_cfg.nome),
                               Dlg::Warning, Dlg::Ok);
         // The list shows what the database holds.
-        if (cabecalho().active() && !cabecalho().editing())
-            cabecalho().refresh();
+        lerCabecalhoDeNovo();
     } else {
         ui::dialogs().message(QStringLiteral("Esta %1 está sendo MODIFICADA em outra estação de trabalho. Tente novamente quando "
                                              "ela for confirmada ou cancelada.")
@@ -597,7 +713,6 @@ void TmovDocumento::btnApagarClick()
     }
     if (cabecalho().isEmpty())
         core::abort();
-    exigirLivre();
     const QString s = situacao();
     if (s == QLatin1String("X")) {
         ui::dialogs().showMessage(m_cfg.apagarCancelada);
@@ -607,8 +722,12 @@ void TmovDocumento::btnApagarClick()
         ui::dialogs().showMessage(m_cfg.apagarEmitida);
         core::abort();
     }
+    const auto recusa = [this](const QVariantMap &gravado) { return recusaApagar(gravado); };
+    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
     const QString numero = cabecalho()[m_cfg.campoNumero].asString();
     if (!dtmSistema->NumeracaoConfere(m_cfg.tabela, numero)) {
+        // The number may have gone back a moment ago with the document, deleted elsewhere.
+        exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
         ui::dialogs().showMessage(m_cfg.apagarSemNumero);
         core::abort();
     }
@@ -618,29 +737,60 @@ void TmovDocumento::btnApagarClick()
     core::abort();
 }
 
+// A document cancelled at another workstation (a transfer printed there) since the screen
+// read it is not deleted; the screen's own status was refused before.
+QString TmovDocumento::recusaApagar(const QVariantMap &gravado) const
+{
+    const QString s = gravado.value(QStringLiteral("TP_SITUACAO")).toString();
+    if (s == situacao())
+        return {};
+    if (s == QLatin1String("X"))
+        return mudouEmOutraEstacao(s);
+    if (s == QLatin1String("E") && !m_cfg.apagarEmitida.isEmpty())
+        return mudouEmOutraEstacao(s, QStringLiteral(" e não pode ser APAGADA, somente CANCELADA"));
+    return {};
+}
+
+// A document cancelled at another workstation since the screen read it is neither cancelled
+// again nor printed.
+QString TmovDocumento::recusaCancelada(const QVariantMap &gravado) const
+{
+    const QString s = gravado.value(QStringLiteral("TP_SITUACAO")).toString();
+    return s == QLatin1String("X") && situacao() != s ? mudouEmOutraEstacao(s) : QString();
+}
+
 // Lines, header and number go together: a failure at any step leaves the document whole,
-// with its number, and nothing handed back.
+// with its number, and nothing handed back. The document is held first and deleted as the
+// database holds it: one cancelled, printed or deleted at another workstation meanwhile is
+// refused with what happened to it.
 void TmovDocumento::apagarDocumento()
 {
     const QString numero = cabecalho()[m_cfg.campoNumero].asString();
     struct NumeroNaoDevolvido {};
+    struct NaoApagado {};
     const QScopedValueRollback ocupado(m_ocupado, true);
+    const auto recusa = [this](const QVariantMap &gravado) { return recusaApagar(gravado); };
     try {
-        ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
-        {
-            ds::ControlsDisabled parado(linhas());
-            linhas().first();
-            while (!linhas().isEmpty())
-                linhas().remove();
-            cabecalho().remove();
-        }
-        if (!dtmSistema->DevolverNumeracao(m_cfg.tabela, numero))
-            throw NumeroNaoDevolvido{};
-        unidade.commit();
+        escreverSegurando({QStringLiteral("TP_SITUACAO")}, recusa, [&](ds::UnitOfWork &unidade) {
+            try {
+                ds::ControlsDisabled parado(linhas());
+                // Every line the database holds, whatever the screen read.
+                linhas().refresh();
+                linhas().first();
+                while (!linhas().isEmpty())
+                    linhas().remove();
+                cabecalho().remove();
+            } catch (const std::exception &) {
+                // The database's refusal was answered by its error handler already.
+                throw NaoApagado{};
+            }
+            if (!dtmSistema->DevolverNumeracao(m_cfg.tabela, numero))
+                throw NumeroNaoDevolvido{};
+            unidade.commit();
+        });
     } catch (const NumeroNaoDevolvido &) {
         ui::dialogs().showMessage(QStringLiteral("Ocorreu um ERRO no CANCELAMENTO da numeração"));
-    } catch (const std::exception &) {
-        // The database's refusal was answered by its error handler already.
+    } catch (const NaoApagado &) {
         ui::dialogs().showMessage(m_cfg.apagarFalhou);
     }
 }
@@ -653,16 +803,19 @@ void TmovDocumento::Cancelada1Click()
     }
     if (cabecalho().isEmpty())
         core::abort();
-    exigirLivre();
+    const auto recusa = [this](const QVariantMap &gravado) { return recusaCancelada(gravado); };
+    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
     const bool apagaLinhas = !m_cfg.cancelarPergunta.isEmpty();
     if (apagaLinhas && !ui::dialogs().ask(m_cfg.cancelarPergunta))
         core::abort();
-    // The lines go and the status changes together, or neither does.
+    // The lines go and the status changes together, or neither does; a document cancelled
+    // or deleted at another workstation meanwhile is not cancelled again.
     const QScopedValueRollback ocupado(m_ocupado, true);
-    try {
-        ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
+    escreverSegurando({QStringLiteral("TP_SITUACAO")}, recusa, [&](ds::UnitOfWork &unidade) {
+        lerCabecalhoDeNovo();
         if (apagaLinhas) {
             ds::ControlsDisabled parado(linhas());
+            linhas().refresh();
             linhas().first();
             while (!linhas().isEmpty())
                 linhas().remove();
@@ -671,11 +824,7 @@ void TmovDocumento::Cancelada1Click()
         cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("X"));
         cabecalho().post();
         unidade.commit();
-    } catch (...) {
-        if (cabecalho().editing())
-            cabecalho().cancel();
-        throw;
-    }
+    });
 }
 
 // ================================================================ printing
@@ -696,14 +845,24 @@ void TmovDocumento::exigirConfirmado(const QString &mensagem)
         core::abort();
 }
 
-// Printing never brings a cancelled document back into the balances.
+// Printing never brings a cancelled document back into the balances: neither one cancelled
+// on this screen nor one cancelled at another workstation since the screen read it.
 void TmovDocumento::marcarEmitido()
 {
     if (situacao() == QLatin1String("X") || situacao() == QLatin1String("E"))
         return;
-    cabecalho().edit();
-    cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("E"));
-    cabecalho().post();
+    const auto recusa = [this](const QVariantMap &gravado) { return recusaCancelada(gravado); };
+    // A document being modified elsewhere is answered at once, not after a wait for it.
+    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
+    escreverSegurando({QStringLiteral("TP_SITUACAO")}, recusa, [this](ds::UnitOfWork &unidade) {
+        lerCabecalhoDeNovo();
+        if (situacao() != QLatin1String("E")) {
+            cabecalho().edit();
+            cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("E"));
+            cabecalho().post();
+        }
+        unidade.commit();
+    });
 }
 
 void TmovDocumento::btnImpNotaSaidaClick()

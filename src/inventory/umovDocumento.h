@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-namespace ds { class Dataset; class Draft; class Query; }
+namespace ds { class Dataset; class Draft; class Query; class UnitOfWork; }
 namespace ui { class DbComboBox; class DbDateEdit; class DbEdit; class DbGrid; class DbNavigator; }
 
 // What one kind of movement document (entries, exits, transfers) differs in from the others.
@@ -186,8 +187,28 @@ protected:
     // transaction of their own until "Confirmar", which numbers a new one and saves it all;
     // "Cancelar" (or a program that never gets there) leaves nothing of it.
     void iniciarRascunho(bool novo);
-    // Refuses (Abort) a document another workstation is modifying, or one it has deleted.
-    void exigirLivre();
+    // Refuses (Abort) a document another workstation is modifying, or one it has deleted, or
+    // one whose `colunas` as the database holds them now `recusa` refuses (see below); holds
+    // nothing afterwards.
+    void exigirLivre(const QStringList &colunas = {QStringLiteral("TP_SITUACAO")},
+                     const std::function<QString(const QVariantMap &)> &recusa = {});
+    // Writes the document as the database holds it now: `escrever` runs in a unit of work
+    // that first holds the header row (until the unit ends) and reads its `colunas` under
+    // that hold; `recusa` tells from them why the command may not go on (empty: it may).
+    // A document deleted or being modified at another workstation, or refused, is not
+    // written: the unit is undone, the header shows what the database holds, and the user is
+    // told (Abort). `escrever` commits the unit; without it the document is only looked at.
+    void escreverSegurando(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa,
+                           const std::function<void(ds::UnitOfWork &)> &escrever);
+    // "Esta SAÍDA DE PRODUTOS foi CANCELADA em outra estação de trabalho." for "X" (or "E"),
+    // with `depois` before the full stop; empty for any other status.
+    QString mudouEmOutraEstacao(const QString &situacao, const QString &depois = {}) const;
+    // Why the document as the database holds it may not be deleted, or cancelled (or
+    // printed); empty when it may.
+    QString recusaApagar(const QVariantMap &gravado) const;
+    QString recusaCancelada(const QVariantMap &gravado) const;
+    // The header's row read again (in the unit under way, if any), the list kept on it.
+    void lerCabecalhoDeNovo();
     void confirmarRascunho();
     void descartarRascunho();
     // Called by the descendant once its header is laid out.

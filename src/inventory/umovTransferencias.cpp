@@ -4,6 +4,7 @@
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
 #include "frame/Application.h"
 #include "inventory/Registros.h"
 #include "os/Clock.h"
@@ -72,6 +73,15 @@ QDateTime lerData(const QString &texto)
             return QDateTime(dia, QTime(0, 0), Qt::UTC);
     }
     throw ds::Error(QStringLiteral("'%1' não é uma data válida").arg(t));
+}
+
+// The receipt date is recorded once: one recorded at another workstation since the screen read
+// the transfer stays.
+QString recusaDataEntrada(const QVariantMap &gravado)
+{
+    if (gravado.value(QStringLiteral("DT_ENTRADA")).isNull())
+        return {};
+    return QStringLiteral("A DATA DE ENTRADA desta TRANSFERÊNCIA DE PRODUTOS já foi lançada em outra estação de trabalho.");
 }
 
 } // namespace
@@ -308,16 +318,22 @@ void TmovTransferencias::DatadeEntrada1Click()
     }
     if (cabecalho().isEmpty() || !cabecalho()[QStringLiteral("DT_ENTRADA")].isNull())
         return;
-    exigirLivre();
+    exigirLivre({QStringLiteral("DT_ENTRADA")}, recusaDataEntrada);
     const QString proposta = os::Clock::today().toString(QStringLiteral("dd/MM/yyyy"));
     QString resposta = proposta;
     if (!ui::dialogs().inputQuery(QStringLiteral("Transferências"), QStringLiteral("Digite a Data de Entrada"), resposta))
         resposta = proposta;
     // The day counts: a time typed would move the arrival to the next day's balances.
     const QDateTime data(lerData(resposta).date(), QTime(0, 0), Qt::UTC);
-    cabecalho().edit();
-    cabecalho()[QStringLiteral("DT_ENTRADA")].setAsDateTime(data);
-    cabecalho().post();
+    escreverSegurando(
+        {QStringLiteral("DT_ENTRADA")}, recusaDataEntrada,
+        [&](ds::UnitOfWork &unidade) {
+            lerCabecalhoDeNovo();
+            cabecalho().edit();
+            cabecalho()[QStringLiteral("DT_ENTRADA")].setAsDateTime(data);
+            cabecalho().post();
+            unidade.commit();
+        });
 }
 
 // The toolbar marks the transfer printed first, then shows the report (the receipt in the
