@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <iostream>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +59,23 @@ int childMain(const QString &path)
         Statement::exec(c, QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES (:T, 1)"),
                         {{"T", qEnvironmentVariable("PLIMO_ENGINE_ROW")}});
         std::cout << qgetenv("FIREBIRD_LOCK").toStdString() << std::endl;
+        if (qEnvironmentVariableIsSet("PLIMO_ENGINE_TAKE_LOCK_TABLE")) {
+            // As a program caught while its engine holds the lock table: the mutex that opens
+            // the table (after the header's type, versions and time stamp) taken, and kept.
+            const QDir lock(qEnvironmentVariable("FIREBIRD_LOCK"));
+            const QStringList tables = lock.entryList({QStringLiteral("fb_lock_*")}, QDir::Files);
+            if (tables.size() != 1)
+                return 4;
+            const int fd = ::open(native(lock.filePath(tables.first())).constData(), O_RDWR);
+            void *table = fd < 0 ? MAP_FAILED : ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (table == MAP_FAILED)
+                return 4;
+            ::pthread_mutex_lock(reinterpret_cast<pthread_mutex_t *>(static_cast<char *>(table) + 16));
+            std::cout << "held" << std::endl;
+            std::string line;
+            std::getline(std::cin, line);
+            return 0;
+        }
         if (qEnvironmentVariableIsSet("PLIMO_ENGINE_HOLD")) {
             std::string line;
             std::getline(std::cin, line);
@@ -72,7 +93,8 @@ int childMain(const QString &path)
 
 // A fresh program as another user of the machine would start it: nothing of this
 // process's engine set-up, an engine root of its own.
-void startProgram(QProcess &child, const QString &database, const QString &cache, const QString &row, bool hold = false)
+void startProgram(QProcess &child, const QString &database, const QString &cache, const QString &row, bool hold = false,
+                  bool takeLockTable = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD"));
@@ -82,6 +104,8 @@ void startProgram(QProcess &child, const QString &database, const QString &cache
     env.insert(QStringLiteral("PLIMO_ENGINE_ROW"), row);
     if (hold)
         env.insert(QStringLiteral("PLIMO_ENGINE_HOLD"), QStringLiteral("1"));
+    if (takeLockTable)
+        env.insert(QStringLiteral("PLIMO_ENGINE_TAKE_LOCK_TABLE"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
 }
@@ -228,6 +252,45 @@ private slots:
         c.connect();
         QCOMPARE(Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM SIS_CODIGOS WHERE TX_TABELA IN ('A', 'B')")),
                  QVariant(2));
+    }
+
+    // A program killed while its engine holds the database's lock table (the mutex every
+    // lock on the database goes through) does not stop the others: the one attached all along
+    // and one starting afterwards both get through, their rows saved.
+    void programKilledHoldingTheLockTable()
+    {
+        QVERIFY(db::sharedLocksSurviveKilledPrograms());
+        testsupport::TestDatabase database;
+        QTemporaryDir cacheA, cacheB, cacheC;
+
+        QProcess attached;
+        startProgram(attached, database.path(), cacheA.path(), QStringLiteral("A"), true);
+        QVERIFY(attached.waitForReadyRead(60000));
+        attached.readLine();
+
+        QProcess killed;
+        startProgram(killed, database.path(), cacheB.path(), QStringLiteral("B"), false, true);
+        QVERIFY(killed.waitForStarted(60000));
+        QString said;
+        while (!said.contains(QStringLiteral("held")) && killed.waitForReadyRead(60000))
+            said += QString::fromLocal8Bit(killed.readAllStandardOutput());
+        QVERIFY2(said.contains(QStringLiteral("held")), qPrintable(said + QString::fromLocal8Bit(killed.readAllStandardError())));
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(10000));
+
+        QProcess later;
+        startProgram(later, database.path(), cacheC.path(), QStringLiteral("C"));
+        QVERIFY2(later.waitForFinished(30000), "a program starting after the kill did not get through");
+        QVERIFY2(later.exitCode() == 0, later.readAllStandardError().constData());
+        attached.write("\n");
+        QVERIFY2(attached.waitForFinished(30000), "the program attached all along did not get through");
+        QVERIFY2(attached.exitCode() == 0, attached.readAllStandardError().constData());
+
+        db::Connection c;
+        c.setDatabaseName(database.path());
+        c.connect();
+        QCOMPARE(Statement::scalar(c, QStringLiteral("SELECT COUNT(*) FROM SIS_CODIGOS WHERE TX_TABELA IN ('A', 'B', 'C')")),
+                 QVariant(3));
     }
 
     // Another user's lock folder beside the database stops the program before it opens

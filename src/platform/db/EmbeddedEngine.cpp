@@ -7,12 +7,99 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <atomic>
+#include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <firebird/Interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace db {
+
+// Locks shared by the programs on one database file that outlive a killed program.
+//
+// The engine keeps each database's lock table (and its event and monitoring areas) in memory
+// that every program on the file maps, guarded by process-shared mutexes. The engine built
+// for this system makes them plain mutexes: a program killed while it holds one (the lock
+// table's is taken at every page or record lock, so a long unit of work holds it a good part of
+// its time) leaves it taken for good, and every other program on the file stops at its next
+// lock, for ever. The engine knows how to finish the work of a program that died holding the
+// lock table (it marks the holder in the table), but it only gets there when the mutex is a
+// robust one, which the system hands to the next taker with EOWNERDEAD once its holder is
+// gone. So every process-shared mutex of this process is made robust, and the calls that take
+// one accept EOWNERDEAD as taken, once the mutex is marked consistent again; the engine's calls
+// reach these because the executable exports them (see CMakeLists.txt). Private mutexes are
+// untouched: they never answer EOWNERDEAD.
+namespace {
+
+template <typename F>
+F systemFunction(std::atomic<F> &cache, const char *name)
+{
+    F f = cache.load(std::memory_order_acquire);
+    if (!f) {
+        f = reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+        cache.store(f, std::memory_order_release);
+    }
+    return f;
+}
+
+int taken(pthread_mutex_t *mutex, int result)
+{
+    if (result != EOWNERDEAD)
+        return result;
+    ::pthread_mutex_consistent(mutex);
+    return 0;
+}
+
+using SetShared = int (*)(pthread_mutexattr_t *, int);
+using Lock = int (*)(pthread_mutex_t *);
+using Wait = int (*)(pthread_cond_t *, pthread_mutex_t *);
+using TimedWait = int (*)(pthread_cond_t *, pthread_mutex_t *, const struct timespec *);
+std::atomic<SetShared> systemSetShared{nullptr};
+std::atomic<Lock> systemLock{nullptr};
+std::atomic<Lock> systemTryLock{nullptr};
+std::atomic<Wait> systemWait{nullptr};
+std::atomic<TimedWait> systemTimedWait{nullptr};
+
+} // namespace
+} // namespace db
+
+extern "C" {
+
+int pthread_mutexattr_setpshared(pthread_mutexattr_t *attributes, int shared)
+{
+    const int result = db::systemFunction(db::systemSetShared, "pthread_mutexattr_setpshared")(attributes, shared);
+    if (result == 0 && shared == PTHREAD_PROCESS_SHARED)
+        ::pthread_mutexattr_setrobust(attributes, PTHREAD_MUTEX_ROBUST);
+    return result;
+}
+
+int pthread_mutex_lock(pthread_mutex_t *mutex)
+{
+    return db::taken(mutex, db::systemFunction(db::systemLock, "pthread_mutex_lock")(mutex));
+}
+
+int pthread_mutex_trylock(pthread_mutex_t *mutex)
+{
+    return db::taken(mutex, db::systemFunction(db::systemTryLock, "pthread_mutex_trylock")(mutex));
+}
+
+// Waiting on a condition takes its mutex again on waking: that may find its holder gone too.
+// The waiter wakes as from a spurious wake-up, the mutex taken.
+int pthread_cond_wait(pthread_cond_t *condition, pthread_mutex_t *mutex)
+{
+    return db::taken(mutex, db::systemFunction(db::systemWait, "pthread_cond_wait")(condition, mutex));
+}
+
+int pthread_cond_timedwait(pthread_cond_t *condition, pthread_mutex_t *mutex, const struct timespec *until)
+{
+    return db::taken(mutex, db::systemFunction(db::systemTimedWait, "pthread_cond_timedwait")(condition, mutex, until));
+}
+
+} // extern "C"
 
 namespace db {
 
@@ -208,6 +295,9 @@ EngineRoot engineRoot()
 
 QString prepareRoot()
 {
+    if (!sharedLocksSurviveKilledPrograms())
+        refuse(QStringLiteral("Este executável foi montado sem as travas que protegem o banco de dados quando um programa "
+                              "é encerrado à força; monte-o de novo com o CMakeLists.txt do projeto."));
     if (qEnvironmentVariableIsSet("FIREBIRD")) {
         const QString given = qEnvironmentVariable("FIREBIRD");
         // Given from outside it may be a link (to the system's folder, say); what it
@@ -363,6 +453,17 @@ void prepareLockFolder(const QString &folder, const QString &databasePath)
 QString engineRootFolder()
 {
     return engineRoot().folder;
+}
+
+bool sharedLocksSurviveKilledPrograms()
+{
+    // The engine, a library of its own, finds the functions above only when the executable
+    // exports them; otherwise it gets the system's.
+    return ::dlsym(RTLD_DEFAULT, "pthread_mutexattr_setpshared") == reinterpret_cast<void *>(&::pthread_mutexattr_setpshared)
+           && ::dlsym(RTLD_DEFAULT, "pthread_mutex_lock") == reinterpret_cast<void *>(&::pthread_mutex_lock)
+           && ::dlsym(RTLD_DEFAULT, "pthread_mutex_trylock") == reinterpret_cast<void *>(&::pthread_mutex_trylock)
+           && ::dlsym(RTLD_DEFAULT, "pthread_cond_wait") == reinterpret_cast<void *>(&::pthread_cond_wait)
+           && ::dlsym(RTLD_DEFAULT, "pthread_cond_timedwait") == reinterpret_cast<void *>(&::pthread_cond_timedwait);
 }
 
 QString prepareEmbeddedEngine()

@@ -24,6 +24,12 @@ public:
 QString prepareEmbeddedEngine();
 QString prepareEmbeddedEngine(const QString &databasePath);
 
+// True when the engine in this process takes its shared locks through this program's
+// functions, which keep a program killed while holding one from stopping the others on the
+// database for good (EmbeddedEngine.cpp says how). prepareEmbeddedEngine refuses to go on
+// without them.
+bool sharedLocksSurviveKilledPrograms();
+
 // The private root prepareEmbeddedEngine builds for the system's Firebird and the settings
 // of this program (one per configuration, in this user's cache). Throws EngineSetupError.
 QString engineRootFolder();
