@@ -16,7 +16,7 @@
 // Run by hand:
 //     build-test/bench_kill_soak [--kills 100] [--others 3] [--lines 20000] [--bound 60] [--stacks]
 // --stacks prints, on a hang, where each program waits (gdb). Exit code 0 when no kill left a
-// damaged file, a hang or a failure. The test suite runs a short version (db_kill_soak).
+// damaged file, a hang or a failure. It is not part of the test suite: a rare end of a reading program (see the README) would make a run fail now and then.
 #include "db/BlockWriter.h"
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
