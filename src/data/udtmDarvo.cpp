@@ -461,6 +461,9 @@ void TdtmDarvo::declareRegisters()
         .lookups = {lookup(QStringLiteral("TX_ESTOQUE text(40) = TX_DESCRICAO of tblEstoques "
                                           "by ID_ESTOQUE = ID_ESTOQUE"))},
     });
+    // A count processed or cancelled at another workstation is never written over from an
+    // older screen.
+    tblInventario->setWatchedColumns({QStringLiteral("TP_SITUACAO")});
 
     // Count lines keep the joined description as a column of their own (TX_DESCRICAO). They
     // come in their products' code order through the copy of the code each line keeps
