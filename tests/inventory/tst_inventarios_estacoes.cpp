@@ -419,14 +419,31 @@ private slots:
     {
         QFETCH(QStringList, primeira);
         QFETCH(QStringList, segunda);
+        // The order in which the count's state and its counted quantities changed, as the
+        // database took them.
+        exec(QStringLiteral("CREATE GENERATOR G_ORDEM"));
+        exec(QStringLiteral("CREATE TABLE T_ORDEM (N INTEGER, O VARCHAR(10))"));
+        exec(QStringLiteral("CREATE TRIGGER T_ORDEM_SITUACAO FOR DWQ_INVENTARIO AFTER UPDATE AS BEGIN "
+                            "IF (NEW.TP_SITUACAO <> OLD.TP_SITUACAO) THEN "
+                            "INSERT INTO T_ORDEM (N, O) VALUES (GEN_ID(G_ORDEM, 1), 'situacao'); END"));
+        exec(QStringLiteral("CREATE TRIGGER T_ORDEM_LINHA FOR DWQ_INVENTARIO_PRODUTOS AFTER INSERT OR UPDATE AS BEGIN "
+                            "IF (INSERTING OR NEW.NR_CONTAGEM IS DISTINCT FROM OLD.NR_CONTAGEM) THEN "
+                            "INSERT INTO T_ORDEM (N, O) VALUES (GEN_ID(G_ORDEM, 1), 'linha'); END"));
         for (int rodada = 1; rodada <= rodadas(); ++rodada) {
             contagemAberta();
+            exec(QStringLiteral("DELETE FROM T_ORDEM"));
             const QList<QStringList> caixas = outrasEstacoes({primeira, segunda});
             if (QTest::currentTestFailed())
                 return;
             const QString onde = QStringLiteral("rodada %1: ").arg(rodada) + caixas.value(0).join(u'|') + QStringLiteral(" / ")
                                  + caixas.value(1).join(u'|');
             const QString acao = segunda.value(0);
+            // No quantity changed once the count was processed or cancelled.
+            QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM T_ORDEM L WHERE L.O = 'linha' AND EXISTS "
+                                           "(SELECT 1 FROM T_ORDEM S WHERE S.O = 'situacao' AND S.N < L.N)"))
+                             .toInt()
+                         == 0,
+                     qPrintable(onde));
             if (primeira.value(0) == QLatin1String("apagar")) {
                 QVERIFY2(situacao().isEmpty(), qPrintable(onde));
                 QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt() == 0, qPrintable(onde));
