@@ -28,7 +28,10 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
+#include <QThread>
 #include <QTest>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -109,12 +112,14 @@ void ler(TmovInventarios &form, const QString &codigo, const QString &quantidade
     ui::guarded([&] { form.edtLeituraQuantidadeExit(); });
 }
 
-// A sheet of the products I1 ... In, one of each, from the first or from the last.
+// A sheet of the products I1 ... In, one of each, from the first or from the last, then
+// one ABC.
 xls::Linhas planilha(int produtos, bool aoContrario)
 {
     xls::Linhas linhas{{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")}};
     for (int i = 1; i <= produtos; ++i)
         linhas.append({QStringLiteral("I%1").arg(aoContrario ? produtos + 1 - i : i), 1.0});
+    linhas.append({QStringLiteral("ABC"), 1.0});
     return linhas;
 }
 
@@ -218,6 +223,15 @@ class TestInventariosEstacoes : public QObject {
         }
         [&] { QVERIFY2(feito.isEmpty(), qPrintable(feito)); }();
         return caixas;
+    }
+
+    // The products I1 ... In of the sheets.
+    void produtosDaPlanilha(int produtos)
+    {
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                            "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (100000 + :I, 'I' || :I, 'Item', 'A', 'UN'); I = I + 1; END END")
+                 .arg(produtos));
     }
 
     // The count as a fresh one: open, of location 1, ABC counted 5.
@@ -473,10 +487,7 @@ private slots:
     void importacoesAoMesmoTempo()
     {
         constexpr int produtos = 3000;
-        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                            "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
-                            "VALUES (100000 + :I, 'I' || :I, 'Item', 'A', 'UN'); I = I + 1; END END")
-                 .arg(produtos));
+        produtosDaPlanilha(produtos);
         for (int rodada = 1; rodada <= rodadas(); ++rodada) {
             contagemAberta();
             QElapsedTimer relogio;
@@ -502,8 +513,50 @@ private slots:
             QVERIFY2(scalar(QStringLiteral("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt()
                          == produtos * feitas,
                      qPrintable(onde));
+            QVERIFY2(contado(kProduto) == 5.0 + feitas, qPrintable(onde));
             qInfo("%s", qPrintable(onde));
         }
+    }
+
+    // A scanner keeps reading here while another program imports a large sheet into the
+    // same count, the scanner's product among its rows: no reading waits more than a moment,
+    // and every quantity is in.
+    void leituraDuranteImportacao()
+    {
+        const int produtos = qEnvironmentVariableIntValue("PLIMO_IMPORTACAO") > 0 ? qEnvironmentVariableIntValue("PLIMO_IMPORTACAO")
+                                                                                   : 5000;
+        produtosDaPlanilha(produtos);
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        testsupport::Workers importacao(120000);
+        importacao.start({QString::fromLatin1(kEstacao), m_instalacao->folder.path(), QStringLiteral("importar"),
+                          QString::number(produtos)});
+        const QString pronta = importacao.waitUntilReady();
+        QVERIFY2(pronta.isEmpty(), qPrintable(pronta));
+        importacao.go();
+        int leituras = 0;
+        qint64 maisLonga = 0;
+        QElapsedTimer relogio, total;
+        total.start();
+        QProcess &outra = importacao.process(0);
+        while (outra.state() != QProcess::NotRunning) {
+            QVERIFY2(total.elapsed() < 120000, "the import did not end");
+            relogio.restart();
+            ler(*form, QStringLiteral("ABC"), QStringLiteral("1"));
+            QVERIFY(form->navProdutos->click(Nav::Post));
+            maisLonga = std::max(maisLonga, relogio.elapsed());
+            ++leituras;
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(outra.exitStatus() == QProcess::NormalExit && outra.exitCode() == 0, outra.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(outra.readAllStandardOutput()).trimmed(), QStringLiteral("fim"));
+        qInfo("%d leituras, a mais longa em %lld ms", leituras, maisLonga);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QVERIFY2(maisLonga < 2000, qPrintable(QString::number(maisLonga)));
+        QCOMPARE(contado(kProduto), 5.0 + leituras + 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), produtos + 1);
     }
 };
 
