@@ -1085,16 +1085,18 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
                 pularLinha(S("o código \"%1\" tem mais de 20 caracteres.").arg(texto));
                 continue;
             }
-            db::Statement achar(conexao);
-            achar.prepare(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
+            db::Statement &achar =
+                conexao.kept(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
             achar.setParam(QStringLiteral("C"), codigo);
             achar.execute();
-            if (!achar.fetch()) {
+            const bool achado = achar.fetch();
+            const int produto = achado ? achar.value(0).toInt() : 0;
+            const QString unidade = achado ? achar.value(1).toString() : QString();
+            achar.close();
+            if (!achado) {
                 ui::dialogs().message(S("Produto \"%1\" não encontrado.").arg(texto), Dlg::Warning, Dlg::Ok);
                 continue;
             }
-            const int produto = achar.value(0).toInt();
-            const QString unidade = achar.value(1).toString();
             const QVariant celula = linha.value(1);
             bool numero = true;
             double quantidade = 0;

@@ -112,14 +112,13 @@ void ler(TmovInventarios &form, const QString &codigo, const QString &quantidade
     ui::guarded([&] { form.edtLeituraQuantidadeExit(); });
 }
 
-// A sheet of the products I1 ... In, one of each, from the first or from the last, then
-// one ABC.
+// A sheet of one ABC, then the products I1 ... In, one of each, from the first or from the
+// last.
 xls::Linhas planilha(int produtos, bool aoContrario)
 {
-    xls::Linhas linhas{{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")}};
+    xls::Linhas linhas{{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")}, {QStringLiteral("ABC"), 1.0}};
     for (int i = 1; i <= produtos; ++i)
         linhas.append({QStringLiteral("I%1").arg(aoContrario ? produtos + 1 - i : i), 1.0});
-    linhas.append({QStringLiteral("ABC"), 1.0});
     return linhas;
 }
 
@@ -554,7 +553,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(outra.readAllStandardOutput()).trimmed(), QStringLiteral("fim"));
         qInfo("%d leituras, a mais longa em %lld ms", leituras, maisLonga);
         QCOMPARE(m_dialogs->texts(), QStringList());
-        QVERIFY2(maisLonga < 2000, qPrintable(QString::number(maisLonga)));
+        QVERIFY2(maisLonga < 1500, qPrintable(QString::number(maisLonga)));
         QCOMPARE(contado(kProduto), 5.0 + leituras + 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), produtos + 1);
     }
