@@ -374,16 +374,17 @@ void TmovInventarios::gravarLinhaPendente()
 
 void TmovInventarios::btnConfirmarClick()
 {
-    // Header changes go to an open count only.
-    if (cabecalho().state() == ds::DataSetState::Edit) {
-        try {
-            contagens::exigir(contagens::agora(*dtmSistema->IBODatabase, idInventario()), contagens::Exige::Aberto);
-        } catch (const contagens::Recusada &recusa) {
-            recusarMudanca(recusa);
-        }
-    }
     TmstCadastro::btnConfirmarClick();
-    gravarLinhaPendente();
+    // A count the database holds is saved while it is held there, and only while it is open:
+    // the navigator then has nothing left to save.
+    if (cabecalho().state() == ds::DataSetState::Edit) {
+        naContagem(contagens::Exige::Aberto, [this](const contagens::Cabecalho &) {
+            cabecalho().post();
+            gravarLinhaPendente();
+        });
+    } else {
+        gravarLinhaPendente();
+    }
     editando(false);
 }
 

@@ -154,7 +154,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
     if (acao.startsWith(QLatin1String("importar")))
         linhas = planilha(argumentos.value(2).toInt(), acao.endsWith(QLatin1String("ao-contrario")));
     if (acao == QLatin1String("ler"))
-        form->navPrincipal->click(Nav::Edit);
+        ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
     if (!testsupport::waitForGo(argc, argv))
         return 5;
     if (acao == QLatin1String("processar"))
@@ -165,7 +165,8 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
         ui::guarded([&] { form->btnApagarClick(); });
     else if (acao == QLatin1String("ler")) {
         ler(*form, argumentos.value(2), argumentos.value(3));
-        form->navPrincipal->click(Nav::Post);
+        // As a click does: whatever the command leaves unanswered is shown, and the program goes on.
+        ui::guarded([&] { form->navPrincipal->click(Nav::Post); });
     } else if (acao.startsWith(QLatin1String("importar")))
         ui::guarded([&] { form->importarLinhas(linhas); });
     else
