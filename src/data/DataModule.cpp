@@ -130,6 +130,8 @@ ds::Query *DataModule::declare(const Declaration &d)
     if (!d.updateTable.isEmpty())
         q->setUpdateTable(d.updateTable);
     q->setReadOnlyQuery(d.readOnly);
+    // Every save stamps who saved the row and when (stamp()): the last one is kept.
+    q->setStampColumns({QStringLiteral("ID_USUARIO"), QStringLiteral("DT_ATUALIZACAO")});
     q->setOrderingItems(d.orderingItems);
     for (const Column &c : d.columns) {
         ds::Field &f = q->declareField(c.name, c.type, c.size);

@@ -491,9 +491,8 @@ void TdtmBresmoltra::tblChequesBeforePost(Dataset &DataSet)
             if (grava.rowsAffected() != 1)
                 continue;  // taken meanwhile: read again
             DataSet[S("CD_CHEQUE")].setAsString(numero);
-            conta->edit();
-            (*conta)[S("CD_CHEQUE")].setAsString(numero);
-            conta->post();
+            // The account on screen shows the number as the database holds it now.
+            conta->refreshCurrentRow();
             break;
         }
     }

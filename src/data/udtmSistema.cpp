@@ -521,6 +521,13 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
             ui::Dialogs::Warning, ui::Dialogs::Ok);
         return;
     }
+    // A record another workstation deleted while this one waited to write it: nothing was
+    // written, and the user goes on.
+    if (code == db::isc::random && error.lines().join(QLatin1Char(' ')).contains(QLatin1String("erased record"))) {
+        ui::dialogs().message(QStringLiteral("Este registro foi apagado em outra estação de trabalho. Não é possível realizar esta operação."),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
+    }
     for (const Answer &a : answers) {
         if (a.code != code)
             continue;

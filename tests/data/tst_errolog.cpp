@@ -104,6 +104,8 @@ private slots:
     void valueBeyondItsColumnLetsTheUserGoOn();
     void answerByCode_data();
     void answerByCode();
+    void recordErasedElsewhere_data();
+    void recordErasedElsewhere();
     void lostConnection_data();
     void lostConnection();
     void unwritableLogStillAnswers_data();
@@ -415,6 +417,32 @@ void TestErroLog::answerByCode()
     QCOMPARE(int(dialogs.calls().first().kind), kind);
     QCOMPARE(dialogs.calls().first().buttons, ui::Dialogs::Buttons(ui::Dialogs::Ok));
     QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+}
+
+// The engine names a record deleted by another workstation meanwhile with a text of its own
+// under a code shared by many: that one is told and the user goes on.
+void TestErroLog::recordErasedElsewhere_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("erased") << QStringLiteral("cannot update erased record")
+                            << QStringLiteral("Este registro foi apagado em outra estação de trabalho. Não é possível realizar esta operação.")
+                            << Outcome::Abandoned;
+    QTest::newRow("any other text") << QStringLiteral("some other failure") << kInconsistencia << Outcome::ProcessEnded;
+}
+
+void TestErroLog::recordErasedElsewhere()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, text);
+    QFETCH(Outcome, outcome);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    QCOMPARE(outcomeOf([&] { sistema.IBODatabase->fail(db::Error(335544382, -901, {line})); }), outcome);
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls().first().text, text);
 }
 
 void TestErroLog::lostConnection_data()

@@ -505,10 +505,18 @@ public:
         // The value it has already: nothing is written, nothing read back.
         const bool same = shown(m_q->fieldByName(column)->value()) == shown(value);
         const bool there = same || inDatabase(key);
+        // Another workstation changed the column since the list read it: not written over.
+        const int c = int(m_shape.columns.indexOf(column));
+        const bool changed = !same && there && ownValues(key).value(c) != m_m.values[key].value(c);
         m_q->edit();
         m_q->fieldByName(column)->setValue(value);
         try {
             m_q->post();
+        } catch (const ds::RowChanged &e) {
+            if (there ? !changed || e.gone() : !e.gone())
+                fail(QStringLiteral("post of key %1 refused: %2").arg(key).arg(e.message()));
+            afterRefusal(key, e.gone());
+            return;
         } catch (const std::exception &e) {
             m_q->cancel();
             if (there)
@@ -518,6 +526,8 @@ public:
         }
         if (!there)
             fail(QStringLiteral("post of key %1, deleted meanwhile, went through").arg(key));
+        if (changed)
+            fail(QStringLiteral("post of key %1 wrote over another workstation's %2").arg(key).arg(column));
         if (same) {
             check();
             return;
@@ -571,6 +581,11 @@ public:
         const bool there = inDatabase(key);
         try {
             m_q->remove();
+        } catch (const ds::RowChanged &e) {
+            if (there || !e.gone())
+                fail(QStringLiteral("delete of key %1 refused: %2").arg(key).arg(e.message()));
+            afterRefusal(key, true);
+            return;
         } catch (const std::exception &e) {
             if (there)
                 fail(QStringLiteral("delete of key %1 failed: %2").arg(key).arg(QString::fromLocal8Bit(e.what())));
@@ -590,22 +605,45 @@ public:
         check();
     }
 
-    // The current row read again: what the database holds for it now, in place.
-    void refreshCurrentRow()
+    // A write refused for another workstation's: the row read again in place, or the list
+    // read again where the row is gone.
+    void afterRefusal(int key, bool gone)
     {
-        const int key = currentKey();
-        note(QStringLiteral("refreshCurrentRow() of key %1").arg(key));
+        if (gone) {
+            keepingCurrent([] {});
+            return;
+        }
+        bool there = false;
+        const QStringList now = statementRow(key, there);
+        if (there)
+            m_m.values[key] = now;
+        check();
+    }
+
+    // The row of the key as the list's statement gives it now; there says whether it does.
+    QStringList statementRow(int key, bool &there)
+    {
         db::Statement st(*m_other);
         st.prepare(QStringLiteral("SELECT * FROM (%1) D WHERE D.%2 = :CHAVE_DO_TESTE").arg(m_q->effectiveSql(), m_shape.key));
         bindParams(st);
         st.setParam(QStringLiteral("CHAVE_DO_TESTE"), key);
         st.execute();
         QStringList now;
-        const bool there = st.fetch();
+        there = st.fetch();
         if (there)
             for (const QString &c : m_shape.columns)
                 now << shown(st.value(c));
         st.close();
+        return now;
+    }
+
+    // The current row read again: what the database holds for it now, in place.
+    void refreshCurrentRow()
+    {
+        const int key = currentKey();
+        note(QStringLiteral("refreshCurrentRow() of key %1").arg(key));
+        bool there = false;
+        const QStringList now = statementRow(key, there);
         const bool read = m_q->refreshCurrentRow();
         if (read != there)
             fail(QStringLiteral("refreshCurrentRow() of key %1 gave %2, the database %3 it").arg(key).arg(read).arg(there ? "has" : "does not have"));
@@ -1483,6 +1521,39 @@ private slots:
             c.refresh();
             c.locateKey(c.model().keys[c.model().size() / 2]);
             c.locateKey(200000);
+            c.walk();
+        });
+    }
+
+    // Another workstation changes the description of the row the list is about to change,
+    // or deletes it: the list's write is refused, and the row, or the list, shows what the
+    // database holds; moving on afterwards finds every row in its place.
+    void writeRefusedForAnotherWorkstations()
+    {
+        freshDatabase();
+        Contract c(*m_db, productList());
+        HOLDS(c, QStringLiteral("produtos"), [&] {
+            c.open();
+            QList<int> keys;
+            for (int i = 0; i < 3; ++i) {
+                keys << c.nextOtherKey();
+                c.otherExec(QStringLiteral("insert product %1").arg(keys.last()),
+                            QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_DESCRICAO, TP_SITUACAO) VALUES (%1, 'M PRODUTO %2', 'A')")
+                                .arg(keys.last())
+                                .arg(i));
+            }
+            c.refresh();
+            c.locateKey(keys[0]);
+            c.otherExec(QStringLiteral("describe %1 anew").arg(keys[0]),
+                        QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'B OUTRA' WHERE ID_PRODUTO = %1").arg(keys[0]));
+            c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("A DESTA"));
+            c.locateKey(keys[1]);
+            c.otherExec(QStringLiteral("delete %1").arg(keys[1]), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(keys[1]));
+            c.edit(QStringLiteral("TX_DESCRICAO"), QStringLiteral("A DESTA"));
+            c.locateKey(keys[2]);
+            c.otherExec(QStringLiteral("delete %1").arg(keys[2]), QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(keys[2]));
+            c.remove();
+            c.step(-1);
             c.walk();
         });
     }

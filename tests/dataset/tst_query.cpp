@@ -4,9 +4,12 @@
 
 #include "core/Money.h"
 #include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
 #include "db/Error.h"
+#include "db/Transaction.h"
 
 #include <QtTest>
+#include <thread>
 
 using namespace ds;
 
@@ -348,20 +351,133 @@ private slots:
         QCOMPARE(m_db->itemValue(20, QStringLiteral("TX_NOME")).toString(), QStringLiteral("Bruno"));
     }
 
-    void writingAVanishedRowFails()
+    // Another workstation writes to the row this list is editing: what it wrote is never
+    // written over. Columns this list writes, and the columns it watches, must still hold
+    // what it read; others may change freely.
+    void writeAfterAnotherStationsWrite_data()
     {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<bool>("gone");
+        const QString nome = QStringLiteral("TX_NOME"), grupo = QStringLiteral("ID_GRUPO");
+        QTest::newRow("the column it writes") << QStringLiteral("UPDATE ITENS SET TX_NOME = 'Outro' WHERE ID = 1") << nome
+                                              << QVariant(QStringLiteral("Ana Luiza")) << true << false;
+        QTest::newRow("a watched column") << QStringLiteral("UPDATE ITENS SET TP_SIT = 'P' WHERE ID = 1") << grupo << QVariant(20)
+                                          << true << false;
+        QTest::newRow("another column") << QStringLiteral("UPDATE ITENS SET NR_QTD = 99 WHERE ID = 1") << grupo << QVariant(20)
+                                        << false << false;
+        QTest::newRow("the row deleted") << QStringLiteral("DELETE FROM ITENS WHERE ID = 1") << nome
+                                         << QVariant(QStringLiteral("Ana Luiza")) << true << true;
+        // What reading rounds off is no change: money kept as a double, a float, a time
+        // finer than a millisecond, a text with trailing blanks.
+        QTest::newRow("money read rounded") << QStringLiteral("UPDATE ITENS SET VL_PRECO = 0.1 + 0.2 WHERE ID = 1")
+                                            << QStringLiteral("VL_PRECO") << QVariant(5.0) << false << false;
+        QTest::newRow("float") << QStringLiteral("UPDATE ITENS SET NR_QTD = 1.0 / 3 WHERE ID = 1") << QStringLiteral("NR_QTD")
+                               << QVariant(2.0) << false << false;
+        QTest::newRow("time finer than a millisecond")
+            << QStringLiteral("UPDATE ITENS SET DT_DATA = CAST('2026-03-05 10:11:12.3456' AS TIMESTAMP) WHERE ID = 1")
+            << QStringLiteral("DT_DATA") << QVariant(QDateTime(QDate(2026, 4, 1), QTime(8, 0), Qt::UTC)) << false << false;
+        QTest::newRow("trailing blanks") << QStringLiteral("UPDATE ITENS SET TX_NOME = 'Ana   ' WHERE ID = 1") << nome
+                                         << QVariant(QStringLiteral("Ana Maria")) << false << false;
+    }
+
+    void writeAfterAnotherStationsWrite()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(bool, refused);
+        QFETCH(bool, gone);
+        // A value rounded off on reading is read before the edit, as a screen reads it.
+        if (!refused)
+            m_db->exec(elsewhere);
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->setWatchedColumns({QStringLiteral("tp_sit")});
+        q->open();
+        q->edit();
+        q->fieldByName(column)->setValue(value);
+        if (refused)
+            m_db->exec(elsewhere);
+        const QVariant before = m_db->itemValue(1, column);
+        if (!refused) {
+            q->post();
+            QCOMPARE(m_db->itemValue(1, column).toString(), value.toString());
+            return;
+        }
+        try {
+            q->post();
+            QFAIL("the post went through");
+        } catch (const RowChanged &e) {
+            QCOMPARE(e.gone(), gone);
+            QVERIFY(e.message().contains(gone ? QStringLiteral("apagado em outra estação") : QStringLiteral("alterado em outra estação")));
+        }
+        // Nothing written; the list shows what the database holds, out of the edit.
+        QCOMPARE(m_db->itemValue(1, column), before);
+        QCOMPARE(q->state(), DataSetState::Browse);
+        if (gone) {
+            QCOMPARE(q->recordCount(), 4);
+            QCOMPARE(id(*q), 2);
+        } else {
+            QCOMPARE(id(*q), 1);
+            QCOMPARE(q->fieldByName(QStringLiteral("TX_NOME"))->value(), m_db->itemValue(1, QStringLiteral("TX_NOME")));
+            QCOMPARE(q->fieldByName(QStringLiteral("TP_SIT"))->value(), m_db->itemValue(1, QStringLiteral("TP_SIT")));
+        }
+    }
+
+    void deleteOfARowDeletedElsewhere()
+    {
+        auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
+        q->open();
+        q->next();
+        m_db->exec(QStringLiteral("DELETE FROM ITENS WHERE ID IN (2, 3)"));
+        QVERIFY_THROWS_EXCEPTION(RowChanged, q->remove());
+        QCOMPARE(q->recordCount(), 3);
+        QCOMPARE(id(*q), 4);
+    }
+
+    // A write that waits for another workstation's, which then commits its change or delete
+    // of the row: told as the same, never as a failure of the database.
+    void writeThatWaitedForAnotherStation_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("changed") << QStringLiteral("UPDATE ITENS SET TX_NOME = 'Outro' WHERE ID = 1") << false;
+        QTest::newRow("deleted") << QStringLiteral("DELETE FROM ITENS WHERE ID = 1") << true;
+    }
+
+    void writeThatWaitedForAnotherStation()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, gone);
         auto q = m_db->query(QStringLiteral("SELECT * FROM ITENS ORDER BY ID"));
         q->open();
         q->edit();
         q->fieldByName(QStringLiteral("TX_NOME"))->setAsString(QStringLiteral("Ana Luiza"));
-        m_db->exec(QStringLiteral("DELETE FROM ITENS WHERE ID IN (1, 2)"));
-        QVERIFY_THROWS_EXCEPTION(ds::Error, q->post());
-        QCOMPARE(q->state(), DataSetState::Edit);
-        q->cancel();
-        q->next();
-        QVERIFY_THROWS_EXCEPTION(ds::Error, q->remove());
-        QCOMPARE(q->recordCount(), 5);
-        QCOMPARE(id(*q), 2);
+        const std::unique_ptr<db::Connection> other = m_db->otherConnection();
+        db::Transaction theirs(*other);
+        theirs.start();
+        db::Statement::exec(*other, elsewhere, {}, &theirs);
+        // The database's errors reach no handler here: one that did would fail the test.
+        bool handled = false;
+        m_db->connection.onError = [&](const db::Error &, bool &) { handled = true; };
+        std::thread committer([&] {
+            QThread::msleep(300);
+            theirs.commit();
+        });
+        ds::UnitOfWork unit(m_db->connection);
+        bool refused = false;
+        try {
+            q->post();
+        } catch (const RowChanged &e) {
+            refused = true;
+            QCOMPARE(e.gone(), gone);
+        }
+        committer.join();
+        unit.rollback();
+        QVERIFY(refused);
+        QVERIFY(!handled);
     }
 
     void textDeclaredShorterThanItsColumn()

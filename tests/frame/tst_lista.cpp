@@ -239,14 +239,18 @@ private slots:
             m_form->FormActivate();
 
         const bool untouched = editing && !viaBotao;
-        QCOMPARE(dialogs.texts(), QStringList{});
+        // Settling the row meets the name another workstation gave it meanwhile: nothing is
+        // written over it, the user is told, and the row shows it.
+        const bool told = editing && viaBotao;
+        QCOMPARE(dialogs.texts(), told ? QStringList{QStringLiteral("Este registro foi alterado em outra estação de trabalho depois de ser "
+                                                                    "lido nesta: nada foi gravado. Os dados atuais estão na tela; faça a "
+                                                                    "alteração novamente, se ainda for preciso.")}
+                                       : QStringList{});
         QCOMPARE(m_marcas->state(), untouched ? ds::DataSetState::Edit : ds::DataSetState::Browse);
         QCOMPARE(m_marcas->recNo(), 2);
-        const QString nome = editing ? QStringLiteral("EDITADA") : QStringLiteral("BETA2");
-        QCOMPARE((*m_marcas)[QStringLiteral("TX_NOME")].asString(), nome);
-        QCOMPARE(m_marcas->recordCount(), untouched ? 3 : 4);
-        QCOMPARE(scalar(QStringLiteral("SELECT TX_NOME FROM TST_MARCAS WHERE ID_MARCA = 2")).toString(),
-                 untouched ? QStringLiteral("BETA2") : nome);
+        QCOMPARE((*m_marcas)[QStringLiteral("TX_NOME")].asString(), untouched ? QStringLiteral("EDITADA") : QStringLiteral("BETA2"));
+        QCOMPARE(m_marcas->recordCount(), untouched || told ? 3 : 4);
+        QCOMPARE(scalar(QStringLiteral("SELECT TX_NOME FROM TST_MARCAS WHERE ID_MARCA = 2")).toString(), QStringLiteral("BETA2"));
     }
 
     void fechar_data()

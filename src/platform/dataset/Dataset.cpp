@@ -1195,7 +1195,12 @@ void Dataset::post()
         m_current = at;
         indexRowWritten(Row(), m_rows.last(), at, true);
     } else {
-        updateData(m_before, m_buffer, m_assigned);
+        try {
+            updateData(m_before, m_buffer, m_assigned);
+        } catch (const RowChanged &changed) {
+            showStoredRow(changed.gone());
+            throw;
+        }
         m_buffer.calculated = 0;
         m_buffer.values.pack();
         rowChanged(m_before, m_buffer);
@@ -1219,6 +1224,23 @@ void Dataset::post()
     setState(DataSetState::Browse);
     notifyDataSetChanged();
     run(afterPost);
+}
+
+// Another program changed or deleted the row this one was writing: the edit is dropped, and
+// the row, or the list where the row is gone, shows what the store holds now.
+void Dataset::showStoredRow(bool gone)
+{
+    m_buffer = Row();
+    m_before = Row();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    if (rereadsAfterConflict()) {
+        if (gone)
+            refresh();
+        else
+            refreshCurrentRow();
+    }
+    notifyDataSetChanged();
 }
 
 void Dataset::cancel()
@@ -1253,7 +1275,12 @@ void Dataset::remove()
     run(beforeDelete);
     run(beforeScroll);
     const int rowIndex = m_view[m_current];
-    deleteData(m_rows[rowIndex]);
+    try {
+        deleteData(m_rows[rowIndex]);
+    } catch (const RowChanged &changed) {
+        showStoredRow(changed.gone());
+        throw;
+    }
     const Row deleted = m_rows.takeAt(rowIndex);
     m_view.removeAt(m_current);
     for (int &v : m_view)

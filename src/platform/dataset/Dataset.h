@@ -220,6 +220,9 @@ protected:
     // Hooks for subclasses: a new row was started (link columns of a detail ...).
     virtual void initNewRow() {}
     virtual void stateChanged() {}
+    // After a write that found its row changed or deleted elsewhere: whether the row (the
+    // rows, when it is gone) are read again at once to show what the store holds now.
+    virtual bool rereadsAfterConflict() const { return false; }
 
     // Reads the rows again without the open/close events: keeping the current row (by key,
     // else by position), or at the first row with AfterScroll.
@@ -290,6 +293,7 @@ private:
     bool rowMatches(const Row &row, const QList<Field *> &fields, const QVariantList &wanted,
                     LocateOptions options) const;
     void invalidateIndexes();
+    void showStoredRow(bool gone);
     // The view position of the first row whose fields hold the key, through an index; -1 none.
     int indexedPosition(const QList<Field *> &fields, const QVariantList &wanted);
     int viewPositionOf(quint64 rowId);

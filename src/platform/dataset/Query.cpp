@@ -16,6 +16,8 @@
 #include <QScopeGuard>
 #include <QSet>
 
+#include <optional>
+
 namespace ds {
 
 using detail::bindable;
@@ -70,10 +72,60 @@ FieldType naturalType(const db::Column &c)
     return FieldType::Unknown;
 }
 
-// An update or delete that found no row by its key: nothing was written.
-QString rowNotFound()
+QString rowChangedElsewhere()
 {
-    return QStringLiteral("O registro não foi encontrado: pode ter sido apagado por outro usuário.");
+    return QStringLiteral("Este registro foi alterado em outra estação de trabalho depois de ser lido nesta: nada foi gravado. "
+                          "Os dados atuais estão na tela; faça a alteração novamente, se ainda for preciso.");
+}
+
+QString rowDeletedElsewhere()
+{
+    return QStringLiteral("Este registro foi apagado em outra estação de trabalho: nada foi gravado.");
+}
+
+// A write that met another program's write to the row: one still under way, or one done
+// since this program read the row.
+bool metWriteElsewhere(const db::Error &e)
+{
+    for (const long code : {db::isc::update_conflict, db::isc::lock_conflict, db::isc::lock_timeout, db::isc::deadlock})
+        if (e.codes().contains(code))
+            return true;
+    return e.code() == db::isc::random && e.lines().join(QLatin1Char(' ')).contains(QLatin1String("erased record"));
+}
+
+// " AND COLUMN ..." true while the column still holds the value this program read. Floats
+// and money match within what reading them rounds off, times within the millisecond they
+// are read to; memos and blobs are never compared.
+QString stillHolds(const Field *f, const QVariant &read, QVariantMap &params)
+{
+    const QString column = f->originColumn();
+    if (!read.isValid())
+        return QStringLiteral(" AND %1 IS NULL").arg(column);
+    const QString p = QStringLiteral("W%1").arg(params.size());
+    const auto range = [&](const QVariant &low, const QVariant &high, const char *upper) {
+        params.insert(p + QLatin1Char('L'), low);
+        params.insert(p + QLatin1Char('H'), high);
+        return QStringLiteral(" AND %1 >= :%2L AND %1 %3 :%2H").arg(column, p, QLatin1String(upper));
+    };
+    switch (f->dataType()) {
+    case FieldType::Float:
+    case FieldType::Money: {
+        const double v = bindable(read).toDouble();
+        const double slack = f->dataType() == FieldType::Money ? 0.00005 : std::max(std::abs(v) * 1e-12, 1e-300);
+        return range(v - slack, v + slack, "<=");
+    }
+    case FieldType::DateTime:
+        if (read.typeId() == QMetaType::QDateTime) {
+            QDateTime low = read.toDateTime();
+            low.setTime(QTime(low.time().hour(), low.time().minute(), low.time().second(), low.time().msec()));
+            return range(low, low.addMSecs(1), "<");
+        }
+        break;
+    default:
+        break;
+    }
+    params.insert(p, bindable(read));
+    return QStringLiteral(" AND %1 = :%2").arg(column, p);
 }
 
 bool sameStored(const QVariant &a, const QVariant &b)
@@ -430,6 +482,13 @@ void Query::setWatchedColumns(const QStringList &columns)
         m_watchedColumns << c.toUpper();
 }
 
+void Query::setStampColumns(const QStringList &columns)
+{
+    m_stampColumns.clear();
+    for (const QString &c : columns)
+        m_stampColumns << c.toUpper();
+}
+
 bool Query::ownColumn(const Field *field) const
 {
     return field->isData() && field->bound() && !field->originColumn().isEmpty()
@@ -700,6 +759,7 @@ void Query::insertData(Row &row, const QVector<bool> &assigned)
 
 void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigned)
 {
+    QSet<int> written;
     QStringList sets;
     QVariantMap params;
     for (Field *f : fields()) {
@@ -711,19 +771,32 @@ void Query::updateData(const Row &before, Row &row, const QVector<bool> &assigne
         const QString p = QStringLiteral("P%1").arg(params.size());
         sets << QStringLiteral("%1 = :%2").arg(f->originColumn(), p);
         params.insert(p, bindable(now));
+        written.insert(f->index());
     }
     if (sets.isEmpty())
         return;
-    const QString where = keyCondition(before, params);
+    QVariantMap whereParams;
+    QString where = keyCondition(before, whereParams);
+    // Nothing another program changed since this one read the row is written over.
+    const QStringList keys = keyFields();
+    for (Field *f : fields()) {
+        if (!ownColumn(f) || f->dataType() == FieldType::Memo || f->dataType() == FieldType::Blob
+            || keys.contains(f->originColumn(), Qt::CaseInsensitive))
+            continue;
+        const QString column = f->originColumn().toUpper();
+        if (m_stampColumns.contains(column))
+            continue;
+        if (written.contains(f->index()) || m_watchedColumns.contains(column))
+            where += stillHolds(f, before.values.value(f->index()), whereParams);
+    }
+    params.insert(whereParams);
     const QList<Field *> back = readBackFields();
     db::Statement &st = dmlStatement(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                          .arg(updateTable(), sets.join(QStringLiteral(", ")), where)
                                      + returning(back));
     st.clearParams();
     st.setParams(params);
-    st.execute();
-    if (st.rowsAffected() == 0)
-        throw Error(rowNotFound());
+    writeUnlessChanged(st, where, whereParams, before);
     for (int i = 0; i < back.size(); ++i) {
         const QVariant v = st.value(i);
         row.values.set(back[i]->index(), v.isValid() ? back[i]->convert(v) : QVariant());
@@ -742,14 +815,51 @@ void Query::deleteData(const Row &row)
     db::Statement &st = dmlStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(updateTable(), where));
     st.clearParams();
     st.setParams(params);
-    st.execute();
-    if (st.rowsAffected() == 0)
-        throw Error(rowNotFound());
+    writeUnlessChanged(st, where, params, row);
     if (UnitOfWork *unit = unitOfWork())
         unit->onRollback([self = QPointer<Query>(this), row, at = currentViewPos()] {
             if (self)
                 self->reinstateRow(row, at);
         });
+}
+
+// Runs an update or delete of the row found by `where`. Where it touched nothing, or met
+// another program's write, the row as the database holds it now decides: still as this
+// program read it, another program holds it (in use, answered as any database error);
+// else it was changed, or deleted, elsewhere.
+void Query::writeUnlessChanged(db::Statement &st, const QString &where, const QVariantMap &params, const Row &row)
+{
+    std::optional<db::Error> met;
+    try {
+        const db::QuietErrors quiet(*m_connection);
+        st.execute();
+        if (st.rowsAffected() > 0)
+            return;
+    } catch (const db::Error &e) {
+        if (!metWriteElsewhere(e))
+            m_connection->fail(e);
+        met = e;
+    }
+    const auto found = [this](const QString &condition, const QVariantMap &values) {
+        db::Statement &select = dmlStatement(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(updateTable(), condition));
+        select.clearParams();
+        select.setParams(values);
+        select.execute();
+        const bool any = select.fetch();
+        select.close();
+        return any;
+    };
+    if (met && found(where, params))
+        m_connection->fail(*met);
+    QVariantMap keyParams;
+    const bool gone = !found(keyCondition(row, keyParams), keyParams);
+    throw RowChanged(gone ? rowDeletedElsewhere() : rowChangedElsewhere(), gone);
+}
+
+bool Query::rereadsAfterConflict() const
+{
+    // Within a unit of work the rows go back with the unit.
+    return unitOfWork() == nullptr;
 }
 
 UnitOfWork *Query::unitOfWork() const

@@ -70,6 +70,9 @@ public:
     // throws RowChanged.
     void setWatchedColumns(const QStringList &columns);
     QStringList watchedColumns() const { return m_watchedColumns; }
+    // Columns every write sets afresh (who wrote the row, and when): written as they are,
+    // never compared.
+    void setStampColumns(const QStringList &columns);
     bool readOnlyQuery() const { return m_readOnly; }
     void setReadOnlyQuery(bool on) { m_readOnly = on; }
     // False when read-only or when the result has no table of its own to write to.
@@ -107,6 +110,7 @@ protected:
     QStringList keyFieldNames() const override;
     void initNewRow() override;
     void stateChanged() override;
+    bool rereadsAfterConflict() const override;
 
 private:
     class MasterLink;
@@ -135,6 +139,7 @@ private:
     // snapshot of its current open (see READING.md), else the connection's read transaction.
     db::Transaction *readingTransaction() const;
     UnitOfWork *unitOfWork() const;
+    void writeUnlessChanged(db::Statement &st, const QString &where, const QVariantMap &params, const Row &row);
     // Own columns that can be read back after a write (blobs are not).
     QList<Field *> readBackFields() const;
 
@@ -227,6 +232,7 @@ private:
     QVariantMap m_params;  // by upper-case name
     QString m_updateTable;
     QStringList m_watchedColumns;
+    QStringList m_stampColumns;
     QString m_resolvedTable;
     QStringList m_keyFields;
     bool m_readOnly = false;

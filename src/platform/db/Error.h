@@ -32,6 +32,7 @@ namespace isc {
 inline constexpr long lock_conflict = 335544345;    // lock conflict on no wait transaction
 inline constexpr long deadlock = 335544336;         // deadlock / update conflict
 inline constexpr long update_conflict = 335544451;  // update conflicts with concurrent update
+inline constexpr long random = 335544382;           // a text of its own, e.g. "cannot update erased record"
 inline constexpr long lock_timeout = 335544510;     // lock time-out on wait transaction
 inline constexpr long unique_key_violation = 335544665;
 inline constexpr long foreign_key = 335544466;
