@@ -12,6 +12,7 @@
 #include "data/uFuncoes.h"
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
+#include "dataset/Types.h"
 #include "dataset/UnitOfWork.h"
 #include "db/BlockWriter.h"
 #include "db/Connection.h"
@@ -351,9 +352,10 @@ void TmovInventarios::gravarLinhaPendente()
     const int produto = itens[QStringLiteral("ID_PRODUTO")].asInteger();
     const ds::Field &campoProduto = itens[QStringLiteral("ID_PRODUTO")];
     const bool produtoEscolhido = itens.state() == ds::DataSetState::Insert || campoProduto.value() != campoProduto.oldValue();
+    const bool unidadePropria = !conexao.workTransaction();
     try {
         std::optional<ds::UnitOfWork> unidade;
-        if (!conexao.workTransaction())
+        if (unidadePropria)
             unidade.emplace(conexao);
         if (produtoEscolhido && !produtoExiste(produto)) {
             const QString codigo = itens[QStringLiteral("CD_PRODUTO")].asString();
@@ -369,6 +371,10 @@ void TmovInventarios::gravarLinhaPendente()
             unidade->commit();
     } catch (const contagens::Recusada &recusa) {
         recusarMudanca(recusa);
+    } catch (const ds::RowChanged &mudou) {
+        if (unidadePropria)
+            mostrarOBanco(mudou);
+        throw;
     }
 }
 
@@ -637,7 +643,23 @@ void TmovInventarios::naContagem(contagens::Exige exige, const std::function<voi
     } catch (const contagens::Recusada &recusa) {
         // Undone whole by now.
         recusarMudanca(recusa);
+    } catch (const ds::RowChanged &mudou) {
+        mostrarOBanco(mudou);
+        throw;
     }
+}
+
+// Another workstation's change came first, and what this one wrote with it is undone: the
+// screen shows what the database holds.
+void TmovInventarios::mostrarOBanco(const ds::RowChanged &mudou)
+{
+    for (ds::Query *dados : {&cabecalho(), &linhas()}) {
+        if (!dados->active() || dados->editing())
+            continue;
+        if (mudou.gone() || !dados->refreshCurrentRow())
+            dados->refresh();
+    }
+    editando(cabecalho().editing());
 }
 
 void TmovInventarios::exigirMesmoCabecalho(const contagens::Cabecalho &agora) const

@@ -14,7 +14,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 namespace contagens { class LeiturasPendentes; class Recusada; struct Cabecalho; enum class Exige; }
-namespace ds { class Query; }
+namespace ds { class Query; class RowChanged; }
 namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
 
 // Physical counts of one location at one date: "A" open while counting and reconciling, "P"
@@ -120,6 +120,7 @@ private:
     void exigirMesmoCabecalho(const contagens::Cabecalho &agora) const;
     // Tells why, shows what the database holds (unless it was only busy), ends the command.
     [[noreturn]] void recusarMudanca(const contagens::Recusada &recusa);
+    void mostrarOBanco(const ds::RowChanged &mudou);
     // Processes ("P") or cancels ("X") the count.
     void mudarSituacao(const QString &nova);
     void imprimir(const QString &filtro);

@@ -61,6 +61,9 @@ int rodadas()
 const QString processado = QString::fromUtf8("Este inventário foi PROCESSADO em outra estação de trabalho.");
 const QString cancelado = QString::fromUtf8("Este inventário foi CANCELADO em outra estação de trabalho.");
 const QString apagado = QString::fromUtf8("Este inventário não existe mais: foi apagado em outra estação de trabalho.");
+const QString alterado = QString::fromUtf8(
+    "Este registro foi alterado em outra estação de trabalho depois de ser lido nesta: nada foi gravado. "
+    "Os dados atuais estão na tela; faça a alteração novamente, se ainda for preciso.");
 const QString ocupado =
     QString::fromUtf8("Este inventário está sendo alterado em outra estação de trabalho. Tente novamente em instantes.");
 
@@ -140,8 +143,8 @@ public:
 };
 
 // The other workstation: its program folder, then what it does once told to go ("processar",
-// "cancelar", "apagar", "ler" a code and quantity and confirm, "importar" n products in
-// order or "importar-ao-contrario"). It opens the count form on the count first, as a user
+// "cancelar", "apagar", "ler" a code and quantity and confirm, "mudar-estoque" to location 2
+// and confirm, "importar" n products in order or "importar-ao-contrario"). It opens the count form on the count first, as a user
 // would have it on screen.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
@@ -166,6 +169,10 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
     else if (acao == QLatin1String("ler")) {
         ler(*form, argumentos.value(2), argumentos.value(3));
         // As a click does: whatever the command leaves unanswered is shown, and the program goes on.
+        ui::guarded([&] { form->navPrincipal->click(Nav::Post); });
+    } else if (acao == QLatin1String("mudar-estoque")) {
+        ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
+        (*dtmDarvo->tblInventario)[QStringLiteral("ID_ESTOQUE")].setAsInteger(2);
         ui::guarded([&] { form->navPrincipal->click(Nav::Post); });
     } else if (acao.startsWith(QLatin1String("importar")))
         ui::guarded([&] { form->importarLinhas(linhas); });
@@ -373,6 +380,50 @@ private slots:
             QVERIFY(!dtmDarvo->tblInventario->locate(QStringLiteral("ID_INVENTARIO"), kInventario));
         else
             QCOMPARE((*dtmDarvo->tblInventario)[QStringLiteral("TP_SITUACAO")].asString(), depois);
+    }
+
+    // This workstation, in Modificar since before, writes over what the other changed
+    // meanwhile: a count typed over the line the other's reading added to, a date typed on
+    // the header the other moved to another location. Nothing is written; it is told, and
+    // sees what the database holds.
+    void escritaSobreOutra_data()
+    {
+        QTest::addColumn<QStringList>("outra");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("contagem da linha") << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")}
+                                           << "NR_CONTAGEM" << QVariant(6.0);
+        QTest::newRow("data do cabeçalho") << QStringList{QStringLiteral("mudar-estoque")} << "DT_INVENTARIO"
+                                           << QVariant(QDateTime(QDate(2026, 3, 11), QTime(0, 0), Qt::UTC));
+    }
+
+    void escritaSobreOutra()
+    {
+        QFETCH(QStringList, outra);
+        QFETCH(QString, campo);
+        QFETCH(QVariant, valor);
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        outrasEstacoes({outra});
+        if (QTest::currentTestFailed())
+            return;
+        const bool linha = campo == QLatin1String("NR_CONTAGEM");
+        ds::Query &dados = linha ? *dtmDarvo->tblInventarioProdutos : *dtmDarvo->tblInventario;
+        if (linha)
+            dados.edit();
+        dados[campo].setValue(valor);
+        // As a click does: the handler's failure is shown.
+        ui::guarded([&] { (linha ? form->navProdutos : form->navPrincipal)->click(Nav::Post); });
+        QCOMPARE(m_dialogs->texts(), QStringList{alterado});
+        QCOMPARE(contado(kProduto), linha ? 9.0 : 5.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT ID_ESTOQUE FROM DWQ_INVENTARIO")).toInt(), linha ? 1 : 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT EXTRACT(DAY FROM DT_INVENTARIO) FROM DWQ_INVENTARIO")).toInt(), 10);
+        QVERIFY(!dados.editing());
+        if (linha)
+            QCOMPARE(dados[QStringLiteral("NR_CONTAGEM")].asFloat(), 9.0);
+        else
+            QCOMPARE(dados[QStringLiteral("ID_ESTOQUE")].asInteger(), 2);
     }
 
     // A product another workstation deleted just before it is read here: told; the reading
