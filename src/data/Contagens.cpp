@@ -6,6 +6,10 @@
 #include "db/Statement.h"
 #include "os/Clock.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+
 namespace contagens {
 
 namespace {
@@ -18,65 +22,131 @@ const QString tabela = QStringLiteral("DWQ_INVENTARIO_PRODUTOS");
 const QString primeiraLinha = QStringLiteral("SELECT FIRST 1 ID_ITEM FROM DWQ_INVENTARIO_PRODUTOS "
                                              "WHERE ID_INVENTARIO = :INV AND ID_PRODUTO = :P ORDER BY ID_ITEM + 0");
 
-// Each read of a scanner runs these: prepared once.
-const QString somarNaPrimeiraLinha = QStringLiteral(
-    "UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, TX_UNIDADE = :UN, ID_USUARIO = :U, "
-    "DT_ATUALIZACAO = :T WHERE ID_ITEM = (%1) RETURNING ID_ITEM").arg(primeiraLinha);
+// Run by every reading of a scanner: prepared once.
+const QString lerCabecalho =
+    QStringLiteral("SELECT TP_SITUACAO, ID_ESTOQUE, DT_INVENTARIO FROM DWQ_INVENTARIO WHERE ID_INVENTARIO = :ID");
+const QString segurarCabecalho = lerCabecalho + QStringLiteral(" WITH LOCK");
 
-// One statement that adds to a line's count, run so that another workstation adding to the
-// same line at the same moment is waited for, and a clash with it is tried again: neither
-// quantity is lost. The value of its first column returned; null when no line was written.
-QVariant adicionar(db::Connection &conexao, const QString &sql, const QVariantMap &params)
+// How long a command waits, at most, for another workstation's command on the same count.
+constexpr qint64 kEsperaMaximaMs = 6000;
+
+// The header a statement of the columns of segurarCabecalho finds, run and closed.
+Cabecalho cabecalhoLido(db::Statement &ler)
 {
-    return data::semConflito(conexao, QStringLiteral("CONTAGEM"), [&](db::Transaction &tr) {
-        db::Statement &somar = conexao.kept(sql, &tr);
-        somar.setParams(params);
-        somar.execute();
-        return somar.rowsAffected() > 0 ? somar.value(0) : QVariant();
-    });
+    ler.execute();
+    Cabecalho c;
+    if (ler.fetch()) {
+        c.situacao = ler.value(0).toString();
+        c.estoque = ler.value(1).toInt();
+        c.data = ler.value(2).toDateTime();
+    } else {
+        c.apagado = true;
+    }
+    ler.close();
+    return c;
+}
+
+bool esperouDemais(const db::Error &e)
+{
+    return e.codes().contains(db::isc::lock_timeout);
 }
 
 } // namespace
+
+Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inventario)
+{
+    QElapsedTimer esperado;
+    esperado.start();
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            // A clash is an answer here, not a failure for the connection's handler.
+            const db::QuietErrors quieto(conexao);
+            db::Statement &ler = conexao.kept(segurarCabecalho, &transacao);
+            ler.setParams({{QStringLiteral("ID"), inventario}});
+            return cabecalhoLido(ler);
+        } catch (const db::Error &e) {
+            if (!data::emConflito(e) && !esperouDemais(e))
+                conexao.fail(e);
+            // Held all the while: another command is still at work on the count. Taken and let
+            // go meanwhile (another reading, done): tried again.
+            if (esperouDemais(e) || esperado.elapsed() >= kEsperaMaximaMs)
+                throw Recusada(QStringLiteral("Este inventário está sendo alterado em outra estação de trabalho. "
+                                              "Tente novamente em instantes."),
+                               Recusada::Motivo::Ocupado);
+            QThread::msleep(5 * std::min(tentativa, 20));
+        }
+    }
+}
+
+void exigir(const Cabecalho &cabecalho, Exige exige)
+{
+    if (cabecalho.apagado)
+        throw Recusada(QStringLiteral("Este inventário não existe mais: foi apagado em outra estação de trabalho."),
+                       Recusada::Motivo::Apagado);
+    if (exige != Exige::Aberto)
+        return;
+    if (cabecalho.situacao == QLatin1String("P"))
+        throw Recusada(QStringLiteral("Este inventário foi PROCESSADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
+    if (cabecalho.situacao == QLatin1String("X"))
+        throw Recusada(QStringLiteral("Este inventário foi CANCELADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
+}
+
+Cabecalho segurarExigindo(db::Connection &conexao, db::Transaction &transacao, int inventario, Exige exige)
+{
+    const Cabecalho c = segurar(conexao, transacao, inventario);
+    exigir(c, exige);
+    return c;
+}
+
+Cabecalho ler(db::Connection &conexao, int inventario)
+{
+    db::Statement &ler = conexao.kept(lerCabecalho);
+    ler.setParams({{QStringLiteral("ID"), inventario}});
+    return cabecalhoLido(ler);
+}
+
+Cabecalho agora(db::Connection &conexao, int inventario)
+{
+    if (db::Transaction *unidade = conexao.workTransaction())
+        return segurar(conexao, *unidade, inventario);
+    db::Transaction leitura(conexao, db::Transaction::Isolation::ReadCommitted, true);
+    leitura.start();
+    const Cabecalho c = segurar(conexao, leitura, inventario);
+    leitura.rollback();
+    return c;
+}
 
 int linhaDoProduto(db::Connection &conexao, int inventario, int produto)
 {
     return conexao.kept(primeiraLinha).firstValue({{QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}}).toInt();
 }
 
-int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
-{
-    return adicionar(conexao, somarNaPrimeiraLinha,
-                     {{QStringLiteral("Q"), quantidade}, {QStringLiteral("UN"), unidade.left(6)},
-                      {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
-                      {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto}})
-        .toInt();
-}
-
-int somar(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade)
-{
-    if (const int item = somarNaLinha(conexao, inventario, produto, quantidade, unidade))
-        return item;
-    const int item = dtmSistema->ProximoCodigo(tabela);
-    db::Statement::exec(conexao,
-                        QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
-                                       "NR_CONTAGEM, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
-                        {{QStringLiteral("ID"), item}, {QStringLiteral("INV"), inventario}, {QStringLiteral("P"), produto},
-                         {QStringLiteral("UN"), unidade.left(6)}, {QStringLiteral("Q"), quantidade},
-                         {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()}});
-    return item;
-}
-
-bool acrescentarNaLinha(db::Connection &conexao, int item, double quantidade, const QList<std::pair<QString, QVariant>> &colunas)
+bool acrescentarNaLinha(db::Connection &conexao, int inventario, int item, double quantidade, const QList<Coluna> &colunas)
 {
     QString sql = QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q");
+    QString onde = QStringLiteral(" WHERE ID_ITEM = :ID");
     QVariantMap params{{QStringLiteral("Q"), quantidade}, {QStringLiteral("ID"), item}};
-    for (const auto &[coluna, valor] : colunas) {
+    for (const Coluna &c : colunas) {
         const QString p = QStringLiteral("C%1").arg(params.size());
-        sql += QStringLiteral(", %1 = :%2").arg(coluna, p);
-        params.insert(p, valor);
+        sql += QStringLiteral(", %1 = :%2").arg(c.nome, p);
+        params.insert(p, c.valor);
+        // The stamp is this workstation's whatever the row held.
+        if (c.nome == QLatin1String("ID_USUARIO") || c.nome == QLatin1String("DT_ATUALIZACAO"))
+            continue;
+        const QString l = QStringLiteral("L%1").arg(params.size());
+        onde += QStringLiteral(" AND %1 IS NOT DISTINCT FROM :%2").arg(c.nome, l);
+        params.insert(l, c.lido);
     }
-    sql += QStringLiteral(" WHERE ID_ITEM = :ID RETURNING ID_ITEM");
-    return !adicionar(conexao, sql, params).isNull();
+    sql += onde + QStringLiteral(" RETURNING ID_ITEM");
+    // Another workstation adding to the same line at the same moment is waited for, and a
+    // clash with it is tried again: neither quantity is lost.
+    return data::semConflito(conexao, QStringLiteral("CONTAGEM"), [&](db::Transaction &tr) {
+        segurarExigindo(conexao, tr, inventario, Exige::Aberto);
+        db::Statement &somar = conexao.kept(sql, &tr);
+        somar.setParams(params);
+        somar.execute();
+        return somar.rowsAffected() > 0;
+    });
 }
 
 LeiturasPendentes::LeiturasPendentes(ds::Query &linhas) : m_linhas(&linhas)
@@ -109,20 +179,24 @@ void LeiturasPendentes::antesDeGravar(ds::Dataset &linhas)
     // The record rules first: the stamp is among the line's changes.
     if (m_antesDeGravar)
         m_antesDeGravar(linhas);
-    if (m_item.isNull() || linhas.state() != ds::DataSetState::Edit || linhas[QStringLiteral("ID_ITEM")].value() != m_item)
+    const int inventario = linhas[QStringLiteral("ID_INVENTARIO")].asInteger();
+    if (m_item.isNull() || linhas.state() != ds::DataSetState::Edit || linhas[QStringLiteral("ID_ITEM")].value() != m_item) {
+        exigir(agora(*m_linhas->connection(), inventario), Exige::Aberto);
         return;
+    }
     const ds::Field &contagem = linhas[QStringLiteral("NR_CONTAGEM")];
     const double lido = contagem.asFloat() - contagem.oldValue().toDouble();
-    QList<std::pair<QString, QVariant>> colunas;
+    QList<Coluna> colunas;
     for (const ds::Field *f : linhas.fields()) {
         if (!f->isData() || !f->bound() || f->originColumn().isEmpty()
             || f->originRelation().compare(tabela, Qt::CaseInsensitive) != 0 || f == &contagem
             || f->fieldName() == QLatin1String("ID_ITEM") || f->value() == f->oldValue())
             continue;
-        colunas.append({f->originColumn(), f->value()});
+        colunas.append({f->originColumn(), f->value(), f->oldValue()});
     }
-    // A line another workstation deleted meanwhile: the ordinary save says so.
-    if (!acrescentarNaLinha(*m_linhas->connection(), m_item.toInt(), lido, colunas))
+    // A line another workstation deleted, or whose other columns it changed meanwhile: the
+    // ordinary save says so.
+    if (!acrescentarNaLinha(*m_linhas->connection(), inventario, m_item.toInt(), lido, colunas))
         return;
     m_item.clear();
     // Written: the edit is over, and the line shows what the database holds now.

@@ -1,12 +1,14 @@
 #pragma once
 #include "dataset/Dataset.h"
+#include "dataset/Types.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <utility>
 
-namespace db { class Connection; }
+namespace db { class Connection; class Transaction; }
 namespace ds { class Query; }
 
 // Quantities read into a count (by bar code, from a spreadsheet) add to what the database
@@ -14,23 +16,69 @@ namespace ds { class Query; }
 // same product of one count both count.
 namespace contagens {
 
+// A count's header as the database holds it now.
+struct Cabecalho {
+    bool apagado = false;  // another workstation deleted it
+    QString situacao;      // "A" open, "P" processed, "X" cancelled
+    int estoque = 0;
+    QDateTime data;
+};
+
+// Holds the count's header in the transaction until the transaction ends: every command that
+// writes a count holds it first, so that two workstations' commands on one count follow one
+// another instead of mixing. Waits a few seconds at most for another workstation that holds
+// it; refuses (Recusada) when it is still held then.
+Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inventario);
+
+// What a command needs of the count it writes.
+enum class Exige {
+    Existir,  // any state (deleting, the current balances)
+    Aberto,   // open ("A"): what changes the counted quantities or the state
+};
+
+// A count the command cannot write as the screen had it, the reason in the message: another
+// workstation changed or deleted it, or is at work on it still (busy: nothing to show anew).
+class Recusada : public ds::Error {
+public:
+    enum class Motivo { Mudou, Apagado, Ocupado };
+    Recusada(const QString &texto, Motivo motivo) : ds::Error(texto), m_motivo(motivo) {}
+    Motivo motivo() const { return m_motivo; }
+
+private:
+    Motivo m_motivo;
+};
+
+// Refuses (Recusada) a count that is gone, or that is no longer open when the command needs it
+// open: the message names what another workstation did.
+void exigir(const Cabecalho &cabecalho, Exige exige);
+
+// The header held and checked in the transaction (segurar, then exigir).
+Cabecalho segurarExigindo(db::Connection &conexao, db::Transaction &transacao, int inventario, Exige exige);
+
+// The header as the database holds it now: held in the unit of work in progress on the
+// connection, if any (until it ends); else only read, through a hold let go at once.
+Cabecalho agora(db::Connection &conexao, int inventario);
+
+// The header as the database holds it now, only read: nothing held, nobody waited for.
+Cabecalho ler(db::Connection &conexao, int inventario);
+
 // The line of the count a quantity of the product goes to: the product's first line (the
 // lowest ID_ITEM); 0 when the count has none.
 int linhaDoProduto(db::Connection &conexao, int inventario, int produto);
 
-// Adds the quantity to the count of the product's line above, as the database holds it now,
-// in one statement; the line takes the unit and is stamped. Returns the line's ID; 0 when the
-// count has no line of the product (nothing written).
-int somarNaLinha(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade);
-
-// The same, with a new line of the product made when the count has none.
-int somar(db::Connection &conexao, int inventario, int produto, double quantidade, const QString &unidade);
+// A column a write sets, with the value the screen read there: the write finds it unchanged,
+// or writes nothing.
+struct Coluna {
+    QString nome;
+    QVariant valor;
+    QVariant lido;
+};
 
 // Adds the quantity to the count of the line (by its ID) as the database holds it now and
-// writes the other columns given as they are, in one statement. False when the database
-// no longer has the line (nothing written).
-bool acrescentarNaLinha(db::Connection &conexao, int item, double quantidade,
-                        const QList<std::pair<QString, QVariant>> &colunas);
+// writes the other columns given, in one statement, the count held and open (Recusada). False
+// when the database no longer has the line, or another workstation changed one of those
+// columns since it was read (nothing written). The stamp columns are written as they are.
+bool acrescentarNaLinha(db::Connection &conexao, int inventario, int item, double quantidade, const QList<Coluna> &colunas);
 
 // Readings onto a line the database already holds wait on screen, in the line's edit, until
 // the line is saved (by the reading that moves to another line, or by the user): until then
@@ -38,7 +86,8 @@ bool acrescentarNaLinha(db::Connection &conexao, int item, double quantidade,
 // the database what this workstation added to it since it was read, on top of what other
 // workstations counted meanwhile, instead of writing the screen's total over theirs; its
 // other changes are written as they are, and the line then shows what the database holds.
-// While it lives it takes part in the lines' events, after the record rules.
+// Every line saved goes to a count that is open in the database (else Recusada). While it
+// lives it takes part in the lines' events, after the record rules.
 class LeiturasPendentes {
 public:
     explicit LeiturasPendentes(ds::Query &linhas);

@@ -466,6 +466,10 @@ void TdtmDarvo::declareRegisters()
         .lookups = {lookup(QStringLiteral("TX_ESTOQUE text(40) = TX_DESCRICAO of tblEstoques "
                                           "by ID_ESTOQUE = ID_ESTOQUE"))},
     });
+    // A count processed or cancelled at another workstation, or moved to another location or
+    // date there, is never written over from an older screen: its state, location and date go
+    // together.
+    tblInventario->setWatchedColumns({QStringLiteral("TP_SITUACAO"), QStringLiteral("ID_ESTOQUE"), QStringLiteral("DT_INVENTARIO")});
 
     // Count lines keep the joined description as a column of their own (TX_DESCRICAO). They
     // come in their products' code order through the copy of the code each line keeps

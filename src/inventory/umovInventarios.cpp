@@ -12,8 +12,10 @@
 #include "data/uFuncoes.h"
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
+#include "dataset/Types.h"
 #include "dataset/UnitOfWork.h"
 #include "db/BlockWriter.h"
+#include "db/Connection.h"
 #include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
@@ -47,10 +49,12 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QMap>
 #include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <cmath>
+#include <optional>
 
 using namespace ui::screen;
 using Nav = ui::DbNavigator;
@@ -83,6 +87,15 @@ void colorir(ui::DbGrid *grade, const QString &campo, std::function<QColor(const
         return f ? cor(modelo->value(row, f)) : QColor();
     };
     modelo->rowForeground = [grade](int) { return grade->palette().color(QPalette::ButtonText); };
+}
+
+// Whether the database still has the product (another workstation may have deleted it).
+bool produtoExiste(int produto)
+{
+    return db::Statement::scalar(*dtmSistema->IBODatabase, QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :P"),
+                                 {{QStringLiteral("P"), produto}})
+               .toInt()
+           > 0;
 }
 
 // Currency amounts: four decimals, halves to the even neighbour.
@@ -308,27 +321,76 @@ void TmovInventarios::btnModificarClick()
             recusar(S("Este inventário foi PROCESSADO e não pode ser MODIFICADO."));
         if (situacao() == QLatin1String("X"))
             recusar(S("Este inventário foi CANCELADO e não pode ser MODIFICADO."));
+        if (cabecalho().state() == ds::DataSetState::Browse) {
+            try {
+                contagens::exigir(contagens::agora(*dtmSistema->IBODatabase, idInventario()), contagens::Exige::Aberto);
+            } catch (const contagens::Recusada &recusa) {
+                recusarMudanca(recusa);
+            }
+            // Edited as the database holds it now.
+            cabecalho().refreshCurrentRow();
+        }
     }
     TmstCadastro::btnModificarClick();
     editando(true);
     edtData->setFocus();
 }
 
+// The line goes to the count with the header held, so that no command of another
+// workstation on the count slips in between. A line whose product another workstation
+// deleted meanwhile could never be saved: it is dropped, and the user told.
 void TmovInventarios::gravarLinhaPendente()
 {
     ds::Query &itens = linhas();
     if (!itens.active() || !itens.editing())
         return;
-    if (itens[QStringLiteral("ID_PRODUTO")].isNull())
+    if (itens[QStringLiteral("ID_PRODUTO")].isNull()) {
         itens.cancel();
-    else
+        return;
+    }
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    const int produto = itens[QStringLiteral("ID_PRODUTO")].asInteger();
+    const ds::Field &campoProduto = itens[QStringLiteral("ID_PRODUTO")];
+    const bool produtoEscolhido = itens.state() == ds::DataSetState::Insert || campoProduto.value() != campoProduto.oldValue();
+    const bool unidadePropria = !conexao.workTransaction();
+    try {
+        std::optional<ds::UnitOfWork> unidade;
+        if (unidadePropria)
+            unidade.emplace(conexao);
+        if (produtoEscolhido && !produtoExiste(produto)) {
+            const QString codigo = itens[QStringLiteral("CD_PRODUTO")].asString();
+            itens.cancel();
+            ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho. "
+                                    "A contagem dele que ainda não estava gravada foi descartada.")
+                                      .arg(codigo.isEmpty() ? QString::number(produto) : codigo),
+                                  Dlg::Warning, Dlg::Ok);
+            return;
+        }
         itens.post();
+        if (unidade)
+            unidade->commit();
+    } catch (const contagens::Recusada &recusa) {
+        recusarMudanca(recusa);
+    } catch (const ds::RowChanged &mudou) {
+        if (unidadePropria)
+            mostrarOBanco(mudou);
+        throw;
+    }
 }
 
 void TmovInventarios::btnConfirmarClick()
 {
     TmstCadastro::btnConfirmarClick();
-    gravarLinhaPendente();
+    // A count the database holds is saved while it is held there, and only while it is open:
+    // the navigator then has nothing left to save.
+    if (cabecalho().state() == ds::DataSetState::Edit) {
+        naContagem(contagens::Exige::Aberto, [this](const contagens::Cabecalho &) {
+            cabecalho().post();
+            gravarLinhaPendente();
+        });
+    } else {
+        gravarLinhaPendente();
+    }
     editando(false);
 }
 
@@ -364,16 +426,17 @@ void TmovInventarios::btnApagarClick()
     {
         frame::Ampulheta ampulheta;
         const QScopedValueRollback ocupado(m_ocupado, true);
-        ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
-        {
+        // Every line the database holds, those other workstations added included.
+        naContagem(contagens::Exige::Existir, [this](const contagens::Cabecalho &) {
             ds::ControlsDisabled parado(linhas());
-            linhas().first();
-            while (!linhas().isEmpty())
-                linhas().remove();
+            db::Statement::exec(*dtmSistema->IBODatabase,
+                                QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO = :ID"),
+                                {{QStringLiteral("ID"), idInventario()}});
             cabecalho().remove();
-        }
-        unidade.commit();
+        });
     }
+    if (linhas().active())
+        linhas().refresh();
     editando(false);
     core::abort();
 }
@@ -489,6 +552,24 @@ void TmovInventarios::edtLeituraQuantidadeExit()
         edtLeituraCodigo->setFocus();
         return;
     }
+    // The count and the product as the database holds them now, read without waiting for
+    // anybody: what another workstation did to them is told before the reading is taken.
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    if (cabecalho().state() != ds::DataSetState::Insert) {
+        try {
+            contagens::exigir(contagens::ler(conexao, idInventario()), contagens::Exige::Aberto);
+        } catch (const contagens::Recusada &recusa) {
+            recusarMudanca(recusa);
+        }
+    }
+    if (!produtoExiste(produto)) {
+        QApplication::beep();
+        ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho.").arg(codigo),
+                              Dlg::Warning, Dlg::Ok);
+        edtLeituraCodigo->clear();
+        edtLeituraCodigo->setFocus();
+        return;
+    }
     const QString unidade =
         produtos.lookup(QStringLiteral("ID_PRODUTO"), {produto}, QStringLiteral("TX_UNIDADE_ESTOQUE")).toString();
     bool numero = false;
@@ -547,6 +628,72 @@ void TmovInventarios::garantirCabecalho()
     }
 }
 
+int TmovInventarios::idInventario() const
+{
+    return cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
+}
+
+void TmovInventarios::naContagem(contagens::Exige exige, const std::function<void(const contagens::Cabecalho &)> &trabalho)
+{
+    try {
+        db::Connection &conexao = *dtmSistema->IBODatabase;
+        ds::UnitOfWork unidade(conexao);
+        trabalho(contagens::segurarExigindo(conexao, *conexao.workTransaction(), idInventario(), exige));
+        unidade.commit();
+    } catch (const contagens::Recusada &recusa) {
+        // Undone whole by now.
+        recusarMudanca(recusa);
+    } catch (const ds::RowChanged &mudou) {
+        mostrarOBanco(mudou);
+        throw;
+    }
+}
+
+// Another workstation's change came first, and what this one wrote with it is undone: the
+// screen shows what the database holds.
+void TmovInventarios::mostrarOBanco(const ds::RowChanged &mudou)
+{
+    for (ds::Query *dados : {&cabecalho(), &linhas()}) {
+        if (!dados->active() || dados->editing())
+            continue;
+        if (mudou.gone() || !dados->refreshCurrentRow())
+            dados->refresh();
+    }
+    editando(cabecalho().editing());
+}
+
+void TmovInventarios::exigirMesmoCabecalho(const contagens::Cabecalho &agora) const
+{
+    // What the screen read: while the header is edited here, its values before the edit.
+    const auto lido = [this](const char *coluna) {
+        const ds::Field &f = cabecalho()[QLatin1String(coluna)];
+        return cabecalho().state() == ds::DataSetState::Edit ? f.oldValue() : f.value();
+    };
+    const QDateTime data = lido("DT_INVENTARIO").toDateTime();
+    if (lido("ID_ESTOQUE").toInt() != agora.estoque || data.date() != agora.data.date() || data.time() != agora.data.time())
+        throw contagens::Recusada(S("Este inventário foi MODIFICADO em outra estação de trabalho: o estoque ou a data "
+                                    "não são mais os da tela."),
+                                  contagens::Recusada::Motivo::Mudou);
+}
+
+void TmovInventarios::recusarMudanca(const contagens::Recusada &recusa)
+{
+    ui::dialogs().message(recusa.message(), Dlg::Warning, Dlg::Ok);
+    if (recusa.motivo() != contagens::Recusada::Motivo::Ocupado) {
+        // The screen shows the count as the database holds it, or no more when it is gone.
+        if (linhas().active() && linhas().editing())
+            linhas().cancel();
+        if (cabecalho().editing())
+            cabecalho().cancel();
+        if (cabecalho().active())
+            cabecalho().refresh();
+        if (linhas().active())
+            linhas().refresh();
+        editando(false);
+    }
+    core::abort();
+}
+
 // ================================================================ commands
 
 namespace {
@@ -555,6 +702,22 @@ namespace {
 QString colunaDasLinhas(const char *nome)
 {
     return QStringLiteral("TYPE OF COLUMN DWQ_INVENTARIO_PRODUTOS.") + QLatin1String(nome);
+}
+
+// The stamp of lines written in blocks (and the count of the new ones), shared by every row.
+QList<db::BlockWriter::Param> carimbo(bool comInventario = false)
+{
+    QList<db::BlockWriter::Param> comuns{{QStringLiteral("U"), colunaDasLinhas("ID_USUARIO")},
+                                         {QStringLiteral("T"), colunaDasLinhas("DT_ATUALIZACAO")}};
+    if (comInventario)
+        comuns.append({QStringLiteral("INV"), colunaDasLinhas("ID_INVENTARIO")});
+    return comuns;
+}
+
+QVariantMap carimboAgora(int inventario)
+{
+    return {{QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
+            {QStringLiteral("INV"), inventario}};
 }
 
 } // namespace
@@ -578,19 +741,6 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
     listarProdutos();
     const saldos::Saldos saldo = saldos::saldosEm(conexao, dia, local, QString());
 
-    // The first line of each product in the lines' order.
-    QHash<int, int> linhaDoProduto;
-    {
-        db::Statement existentes(conexao);
-        existentes.prepare(QStringLiteral("SELECT IP.ID_ITEM, IP.ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS IP "
-                                          "LEFT JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
-                                          "WHERE IP.ID_INVENTARIO = :ID ORDER BY P.CD_PRODUTO, IP.ID_ITEM"));
-        existentes.setParam(QStringLiteral("ID"), inventario);
-        existentes.execute();
-        while (existentes.fetch())
-            if (!linhaDoProduto.contains(existentes.value(1).toInt()))
-                linhaDoProduto.insert(existentes.value(1).toInt(), existentes.value(0).toInt());
-    }
     QList<std::pair<int, QString>> produtos;
     {
         db::Statement lista(conexao);
@@ -602,26 +752,38 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
     }
 
     const QScopedValueRollback ocupado(m_ocupado, true);
-    {
-        ds::UnitOfWork unidade(conexao);
+    // The lines are read and written with the count held: its location and date are those
+    // the balances were taken for.
+    naContagem(contagens::Exige::Existir, [&](const contagens::Cabecalho &agora) {
+        exigirMesmoCabecalho(agora);
+        // The first line of each product in the lines' order.
+        QHash<int, int> linhaDoProduto;
+        {
+            db::Statement existentes(conexao);
+            existentes.prepare(QStringLiteral("SELECT IP.ID_ITEM, IP.ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS IP "
+                                              "LEFT JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
+                                              "WHERE IP.ID_INVENTARIO = :ID ORDER BY P.CD_PRODUTO, IP.ID_ITEM"));
+            existentes.setParam(QStringLiteral("ID"), inventario);
+            existentes.execute();
+            while (existentes.fetch())
+                if (!linhaDoProduto.contains(existentes.value(1).toInt()))
+                    linhaDoProduto.insert(existentes.value(1).toInt(), existentes.value(0).toInt());
+        }
         // The lines are sent many at a time: over a network, one round trip per line would
         // cost more than all the rest.
-        const QList<db::BlockWriter::Param> comuns{
-            {QStringLiteral("U"), colunaDasLinhas("ID_USUARIO")}, {QStringLiteral("T"), colunaDasLinhas("DT_ATUALIZACAO")}};
         db::BlockWriter atualizar(conexao, nullptr,
                                   QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :Q, ID_USUARIO = :U, "
                                                  "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
-                                  {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}}, comuns);
+                                  {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}},
+                                  carimbo());
         db::BlockWriter incluir(conexao, nullptr,
                                 QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
                                                "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
                                 {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
                                  {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}},
-                                comuns + QList<db::BlockWriter::Param>{{QStringLiteral("INV"), colunaDasLinhas("ID_INVENTARIO")}});
-        const QVariantMap deTodas{{QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()},
-                                  {QStringLiteral("INV"), inventario}};
-        atualizar.setShared(deTodas);
-        incluir.setShared(deTodas);
+                                carimbo(true));
+        atualizar.setShared(carimboAgora(inventario));
+        incluir.setShared(carimboAgora(inventario));
         // The new lines' IDs drawn in one step.
         int novas = 0;
         for (const auto &par : produtos)
@@ -637,8 +799,7 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
         }
         atualizar.flush();
         incluir.flush();
-        unidade.commit();
-    }
+    });
     linhas().refresh();
 }
 
@@ -667,9 +828,9 @@ void TmovInventarios::ConciliarInventario1Click()
         double contagem;
         double preco;
     };
-    QList<Linha> lista;
-    {
-        // The price is the product's own, read by its ID whatever list is on screen.
+    // The price is the product's own, read by its ID whatever list is on screen.
+    const auto lerLinhas = [&] {
+        QList<Linha> lista;
         db::Statement ler(conexao);
         ler.prepare(QStringLiteral("SELECT IP.ID_ITEM, IP.ID_PRODUTO, IP.CD_LOTE, IP.NR_CONTAGEM, P.VL_VENDA_A "
                                    "FROM DWQ_INVENTARIO_PRODUTOS IP LEFT JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
@@ -679,18 +840,26 @@ void TmovInventarios::ConciliarInventario1Click()
         while (ler.fetch())
             lista.append({ler.value(0).toInt(), ler.value(1).toInt(), ler.value(2).toString(), ler.value(3).toDouble(),
                           ler.value(4).toDouble()});
-    }
-    // One pass per lot asked (all lots for the lines without one).
+        return lista;
+    };
+    // One pass per lot asked (all lots for the lines without one), before the count is held.
     QHash<QString, saldos::Saldos> porLote;
-    for (const Linha &l : lista) {
-        const QString chave = saldos::todosOsLotes(l.lote) ? QString() : l.lote;
-        if (!porLote.contains(chave))
-            porLote.insert(chave, saldos::saldosEm(conexao, vespera, local, chave));
-    }
+    const auto saldosDasLinhas = [&](const QList<Linha> &lista) {
+        for (const Linha &l : lista) {
+            const QString chave = saldos::todosOsLotes(l.lote) ? QString() : l.lote;
+            if (!porLote.contains(chave))
+                porLote.insert(chave, saldos::saldosEm(conexao, vespera, local, chave));
+        }
+    };
+    saldosDasLinhas(lerLinhas());
 
     const QScopedValueRollback ocupado(m_ocupado, true);
-    {
-        ds::UnitOfWork unidade(conexao);
+    // The lines as they are once the count is held: a line another workstation counted into
+    // meanwhile is reconciled with its count of now.
+    naContagem(contagens::Exige::Aberto, [&](const contagens::Cabecalho &agora) {
+        exigirMesmoCabecalho(agora);
+        const QList<Linha> lista = lerLinhas();
+        saldosDasLinhas(lista);
         db::BlockWriter gravar(conexao, nullptr,
                                QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_ESTOQUE = :E, NR_DIFERENCA = :D, VL_UNITARIO = :VU, "
                                               "VL_CONTAGEM = :VC, VL_ESTOQUE = :VE, VL_DIFERENCA = :VD, ID_USUARIO = :U, "
@@ -723,10 +892,24 @@ void TmovInventarios::ConciliarInventario1Click()
                         {QStringLiteral("ID"), l.item}});
         }
         gravar.flush();
-        unidade.commit();
-    }
+    });
     linhas().refresh();
     status(S("Fim da conciliação do inventário"));
+}
+
+// A new count is only saved; one the database holds changes state only while it is open there.
+void TmovInventarios::mudarSituacao(const QString &nova)
+{
+    const auto mudar = [this, &nova] {
+        if (!cabecalho().editing())
+            cabecalho().edit();
+        cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(nova);
+        cabecalho().post();
+    };
+    if (cabecalho().state() == ds::DataSetState::Insert)
+        mudar();
+    else
+        naContagem(contagens::Exige::Aberto, [&](const contagens::Cabecalho &) { mudar(); });
 }
 
 void TmovInventarios::ProcessarInventario1Click()
@@ -740,10 +923,7 @@ void TmovInventarios::ProcessarInventario1Click()
         recusar(S("Este inventário foi CANCELADO e não pode ser PROCESSADO"));
     if (!ui::dialogs().ask(S("Este inventário será PROCESSADO e não poderá mais ser MODIFICADO. Deseja prosseguir?")))
         core::abort();
-    if (!cabecalho().editing())
-        cabecalho().edit();
-    cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("P"));
-    cabecalho().post();
+    mudarSituacao(QStringLiteral("P"));
     editando(false);
 }
 
@@ -758,10 +938,7 @@ void TmovInventarios::CancelarInventario1Click()
         recusar(S("Este inventário já está CANCELADO."));
     if (!ui::dialogs().ask(S("Deseja cancelar este inventário?")))
         return;
-    if (!cabecalho().editing())
-        cabecalho().edit();
-    cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("X"));
-    cabecalho().post();
+    mudarSituacao(QStringLiteral("X"));
     editando(false);
 }
 
@@ -931,16 +1108,18 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
                 pularLinha(S("o código \"%1\" tem mais de 20 caracteres.").arg(texto));
                 continue;
             }
-            db::Statement achar(conexao);
-            achar.prepare(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
+            db::Statement &achar =
+                conexao.kept(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE FROM DWQ_PRODUTOS WHERE CD_PRODUTO = :C"));
             achar.setParam(QStringLiteral("C"), codigo);
             achar.execute();
-            if (!achar.fetch()) {
+            const bool achado = achar.fetch();
+            const int produto = achado ? achar.value(0).toInt() : 0;
+            const QString unidade = achado ? achar.value(1).toString() : QString();
+            achar.close();
+            if (!achado) {
                 ui::dialogs().message(S("Produto \"%1\" não encontrado.").arg(texto), Dlg::Warning, Dlg::Ok);
                 continue;
             }
-            const int produto = achar.value(0).toInt();
-            const QString unidade = achar.value(1).toString();
             const QVariant celula = linha.value(1);
             bool numero = true;
             double quantidade = 0;
@@ -964,13 +1143,66 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     if (leituras.isEmpty())
         return;
     garantirCabecalho();
-    const int inventario = cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
-    {
-        const QScopedValueRollback ocupado(m_ocupado, true);
-        ds::UnitOfWork unidade(conexao);
-        for (const Leitura &l : leituras)
-            contagens::somar(conexao, inventario, l.produto, l.quantidade, l.unidade);
-        unidade.commit();
+    const int inventario = idInventario();
+    // One quantity per product, in the order the sheet first names it.
+    QList<Leitura> porProduto;
+    QHash<int, qsizetype> posicao;
+    for (const Leitura &l : leituras) {
+        if (const auto it = posicao.constFind(l.produto); it != posicao.constEnd()) {
+            porProduto[*it].quantidade += l.quantidade;
+        } else {
+            posicao.insert(l.produto, porProduto.size());
+            porProduto.append(l);
+        }
     }
+    const QScopedValueRollback ocupado(m_ocupado, true);
+    // The count is held only while its lines are written, many at a time: another
+    // workstation's reading waits a moment at most, a second import waits for this one or is
+    // told to try again. Each quantity adds to what the line holds then; the lines are
+    // written in the order of their keys.
+    naContagem(contagens::Exige::Aberto, [&](const contagens::Cabecalho &) {
+        QHash<int, int> linhaDoProduto;  // the product's first line: its lowest key
+        {
+            db::Statement existentes(conexao);
+            existentes.prepare(QStringLiteral("SELECT ID_ITEM, ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS "
+                                              "WHERE ID_INVENTARIO = :ID ORDER BY ID_ITEM"));
+            existentes.setParam(QStringLiteral("ID"), inventario);
+            existentes.execute();
+            while (existentes.fetch())
+                if (!linhaDoProduto.contains(existentes.value(1).toInt()))
+                    linhaDoProduto.insert(existentes.value(1).toInt(), existentes.value(0).toInt());
+        }
+        QMap<int, const Leitura *> somarNaLinha;
+        QList<const Leitura *> novas;
+        for (const Leitura &l : std::as_const(porProduto)) {
+            if (const auto it = linhaDoProduto.constFind(l.produto); it != linhaDoProduto.constEnd())
+                somarNaLinha.insert(*it, &l);
+            else
+                novas.append(&l);
+        }
+        db::BlockWriter somar(conexao, nullptr,
+                              QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, "
+                                             "TX_UNIDADE = :UN, ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
+                              {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")},
+                               {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}},
+                              carimbo());
+        db::BlockWriter incluir(conexao, nullptr,
+                                QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
+                                               "NR_CONTAGEM, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
+                                {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
+                                 {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")}},
+                                carimbo(true));
+        somar.setShared(carimboAgora(inventario));
+        incluir.setShared(carimboAgora(inventario));
+        for (auto it = somarNaLinha.constBegin(); it != somarNaLinha.constEnd(); ++it)
+            somar.add({{QStringLiteral("ID"), it.key()}, {QStringLiteral("Q"), it.value()->quantidade},
+                       {QStringLiteral("UN"), it.value()->unidade.left(6)}});
+        int proximo = novas.isEmpty() ? 0 : dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), int(novas.size()));
+        for (const Leitura *l : std::as_const(novas))
+            incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), l->produto},
+                         {QStringLiteral("UN"), l->unidade.left(6)}, {QStringLiteral("Q"), l->quantidade}});
+        somar.flush();
+        incluir.flush();
+    });
     linhas().refresh();
 }

@@ -3,6 +3,7 @@
 #include "xls/Planilha.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -12,8 +13,8 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-namespace contagens { class LeiturasPendentes; }
-namespace ds { class Query; }
+namespace contagens { class LeiturasPendentes; class Recusada; struct Cabecalho; enum class Exige; }
+namespace ds { class Query; class RowChanged; }
 namespace ui { class DbComboBox; class DbEdit; class DbGrid; class DbNavigator; }
 
 // Physical counts of one location at one date: "A" open while counting and reconciling, "P"
@@ -109,6 +110,19 @@ private:
     // The header is in the database, so that lines can refer to it.
     void garantirCabecalho();
     void recusar(const QString &texto);
+    int idInventario() const;
+    // Runs the work in one unit of work, the count's header held and checked first as the
+    // database holds it: other workstations' commands on the count wait for it, and a count
+    // another workstation changed is refused (recusarMudanca).
+    void naContagem(contagens::Exige exige, const std::function<void(const contagens::Cabecalho &)> &trabalho);
+    // The count as the database holds it now must be what the screen read (location and
+    // date): the commands that use them refuse otherwise.
+    void exigirMesmoCabecalho(const contagens::Cabecalho &agora) const;
+    // Tells why, shows what the database holds (unless it was only busy), ends the command.
+    [[noreturn]] void recusarMudanca(const contagens::Recusada &recusa);
+    void mostrarOBanco(const ds::RowChanged &mudou);
+    // Processes ("P") or cancels ("X") the count.
+    void mudarSituacao(const QString &nova);
     void imprimir(const QString &filtro);
     void status(const QString &texto);
 

@@ -1,0 +1,623 @@
+// Two workstations on one count: separate programs on one database (the file itself, or
+// through a Firebird server with PLIMO_TESTE_SERVIDOR), driven through the count form's own
+// handlers. Whatever one did, the other acts on what the database holds now: it is told, and
+// a processed, cancelled or deleted count is never written over from an older screen; clashing
+// imports end in seconds; neither program ends.
+#include "data/DataModule.h"
+#include "data/udtmBresmoltra.h"
+#include "data/udtmDarvo.h"
+#include "data/udtmGrelmon.h"
+#include "data/udtmSistema.h"
+#include "data/udtmTemp.h"
+#include "data/udtmYorvesta.h"
+#include "dataset/Query.h"
+#include "db/Connection.h"
+#include "db/Statement.h"
+#include "inventory/umovInventarios.h"
+#include "os/Clock.h"
+#include "os/IniFile.h"
+#include "support/Environment.h"
+#include "support/FirebirdServer.h"
+#include "support/FormTest.h"
+#include "support/Installation.h"
+#include "support/Login.h"
+#include "support/ScriptedDialogs.h"
+#include "support/Workers.h"
+#include "ui/DbNavigator.h"
+#include "ui/Guard.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+using testsupport::ScriptedDialogs;
+using Nav = ui::DbNavigator;
+using Dlg = ui::Dialogs;
+
+namespace {
+
+const QDateTime hoje(QDate(2026, 3, 10), QTime(9, 30), Qt::UTC);
+constexpr int kUsuario = 100;
+constexpr int kInventario = 900001;
+constexpr int kLinha = 900001;
+constexpr int kProduto = 10;      // "ABC", counted 5
+constexpr int kOutroProduto = 11; // "P11", not counted yet
+
+// The role of this binary run again as the other workstation.
+const char kEstacao[] = "estacao";
+
+// Racy cases run a few rounds, or as many as PLIMO_RODADAS asks.
+int rodadas()
+{
+    const int pedidas = qEnvironmentVariableIntValue("PLIMO_RODADAS");
+    return pedidas > 0 ? pedidas : 3;
+}
+
+const QString processado = QString::fromUtf8("Este inventário foi PROCESSADO em outra estação de trabalho.");
+const QString cancelado = QString::fromUtf8("Este inventário foi CANCELADO em outra estação de trabalho.");
+const QString apagado = QString::fromUtf8("Este inventário não existe mais: foi apagado em outra estação de trabalho.");
+const QString alterado = QString::fromUtf8(
+    "Este registro foi alterado em outra estação de trabalho depois de ser lido nesta: nada foi gravado. "
+    "Os dados atuais estão na tela; faça a alteração novamente, se ainda for preciso.");
+const QString ocupado =
+    QString::fromUtf8("Este inventário está sendo alterado em outra estação de trabalho. Tente novamente em instantes.");
+
+// The program's data modules as the start-up makes them, over the program folder's
+// database, the test's user logged in.
+struct Programa {
+    std::unique_ptr<TdtmSistema> sistema;
+    std::unique_ptr<TdtmTemp> temp;
+    std::unique_ptr<TdtmYorvesta> yorvesta;
+    std::unique_ptr<TdtmBresmoltra> bresmoltra;
+    std::unique_ptr<TdtmDarvo> darvo;
+    std::unique_ptr<TdtmGrelmon> grelmon;
+
+    explicit Programa(const QString &pasta)
+    {
+        sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
+        temp = std::make_unique<TdtmTemp>();
+        yorvesta = std::make_unique<TdtmYorvesta>();
+        bresmoltra = std::make_unique<TdtmBresmoltra>();
+        darvo = std::make_unique<TdtmDarvo>();
+        grelmon = std::make_unique<TdtmGrelmon>();
+        data::DataModule::linkModules();
+        sistema->IdUsuario = kUsuario;
+        sistema->NomeUsuario = QStringLiteral("NOME DE ANA");
+    }
+    ~Programa()
+    {
+        grelmon.reset();
+        darvo.reset();
+        bresmoltra.reset();
+        yorvesta.reset();
+        temp.reset();
+        sistema.reset();
+    }
+};
+
+std::unique_ptr<TmovInventarios> abrirContagem()
+{
+    std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
+    form->show();
+    dtmDarvo->tblInventario->locate(QStringLiteral("ID_INVENTARIO"), kInventario);
+    return form;
+}
+
+void ler(TmovInventarios &form, const QString &codigo, const QString &quantidade)
+{
+    form.edtLeituraCodigo->setText(codigo);
+    form.edtLeituraQuantidade->setText(quantidade);
+    ui::guarded([&] { form.edtLeituraQuantidadeExit(); });
+}
+
+// A sheet of one ABC, then the products I1 ... In, one of each, from the first or from the
+// last.
+xls::Linhas planilha(int produtos, bool aoContrario)
+{
+    xls::Linhas linhas{{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")}, {QStringLiteral("ABC"), 1.0}};
+    for (int i = 1; i <= produtos; ++i)
+        linhas.append({QStringLiteral("I%1").arg(aoContrario ? produtos + 1 - i : i), 1.0});
+    return linhas;
+}
+
+// The other workstation's boxes: each written to its output for the test to read, but the
+// questions, answered Yes.
+class DialogosDaEstacao : public ui::Dialogs {
+public:
+    DialogosDaEstacao() { install(this); }
+    ~DialogosDaEstacao() override { uninstall(this); }
+    Button message(const QString &text, Kind, Buttons buttons, Button) override
+    {
+        if (buttons.testFlag(Yes))
+            return Yes;
+        std::printf("caixa: %s\n", text.toUtf8().constData());
+        std::fflush(stdout);
+        return Ok;
+    }
+    bool inputQuery(const QString &, const QString &, QString &, bool) override { return false; }
+};
+
+// The other workstation: its program folder, then what it does once told to go ("processar",
+// "cancelar", "apagar", "ler" a code and quantity and confirm, "mudar-estoque" to location 2
+// and confirm, "importar" n products in order or "importar-ao-contrario"). It opens the count form on the count first, as a user
+// would have it on screen.
+int estacao(const QStringList &argumentos, int argc, char **argv)
+{
+    DialogosDaEstacao dialogos;
+    os::Clock::setNow([] { return hoje; });
+    Programa programa(argumentos.value(0));
+    const auto form = abrirContagem();
+    const QString acao = argumentos.value(1);
+    xls::Linhas linhas;
+    if (acao.startsWith(QLatin1String("importar")))
+        linhas = planilha(argumentos.value(2).toInt(), acao.endsWith(QLatin1String("ao-contrario")));
+    if (acao == QLatin1String("ler"))
+        ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
+    if (!testsupport::waitForGo(argc, argv))
+        return 5;
+    if (acao == QLatin1String("processar"))
+        ui::guarded([&] { form->ProcessarInventario1Click(); });
+    else if (acao == QLatin1String("cancelar"))
+        ui::guarded([&] { form->CancelarInventario1Click(); });
+    else if (acao == QLatin1String("apagar"))
+        ui::guarded([&] { form->btnApagarClick(); });
+    else if (acao == QLatin1String("ler")) {
+        ler(*form, argumentos.value(2), argumentos.value(3));
+        // As a click does: whatever the command leaves unanswered is shown, and the program goes on.
+        ui::guarded([&] { form->navPrincipal->click(Nav::Post); });
+    } else if (acao == QLatin1String("mudar-estoque")) {
+        ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
+        (*dtmDarvo->tblInventario)[QStringLiteral("ID_ESTOQUE")].setAsInteger(2);
+        ui::guarded([&] { form->navPrincipal->click(Nav::Post); });
+    } else if (acao.startsWith(QLatin1String("importar")))
+        ui::guarded([&] { form->importarLinhas(linhas); });
+    else
+        return 4;
+    std::printf("fim\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+class TestInventariosEstacoes : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testsupport::FirebirdServer> m_servidor;
+    std::unique_ptr<testsupport::Installation> m_instalacao;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    std::unique_ptr<Programa> m_programa;
+
+    void exec(const QString &sql) const { db::Statement::exec(*dtmSistema->IBODatabase, sql); }
+    QVariant scalar(const QString &sql) const { return db::Statement::scalar(*dtmSistema->IBODatabase, sql); }
+    QString situacao() const
+    {
+        return scalar(QStringLiteral("SELECT COALESCE(TP_SITUACAO, '') FROM DWQ_INVENTARIO WHERE ID_INVENTARIO = %1").arg(kInventario))
+            .toString();
+    }
+    double contado(int produto) const
+    {
+        return scalar(QStringLiteral("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = %1").arg(produto))
+            .toDouble();
+    }
+
+    // The other workstations, one per action, all going at once; their boxes, one list each.
+    QList<QStringList> outrasEstacoes(const QList<QStringList> &acoes, int prazoMs = 60000)
+    {
+        testsupport::Workers programas(prazoMs);
+        for (const QStringList &acao : acoes)
+            programas.start(QStringList{QString::fromLatin1(kEstacao), m_instalacao->folder.path()} + acao);
+        const QString prontos = programas.waitUntilReady();
+        if (!prontos.isEmpty()) {
+            [&] { QFAIL(qPrintable(prontos)); }();
+            return {};
+        }
+        programas.go();
+        const QString feito = programas.waitUntilDone();
+        QList<QStringList> caixas;
+        for (int i = 0; i < programas.count(); ++i) {
+            QStringList desta;
+            const QString saida = QString::fromUtf8(programas.process(i).readAllStandardOutput());
+            for (const QString &linha : saida.split(QLatin1Char('\n')))
+                if (linha.startsWith(QLatin1String("caixa: ")))
+                    desta << linha.mid(7);
+            caixas << desta;
+        }
+        [&] { QVERIFY2(feito.isEmpty(), qPrintable(feito)); }();
+        return caixas;
+    }
+
+    // The products I1 ... In of the sheets.
+    void produtosDaPlanilha(int produtos)
+    {
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                            "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (100000 + :I, 'I' || :I, 'Item', 'A', 'UN'); I = I + 1; END END")
+                 .arg(produtos));
+    }
+
+    // The count as a fresh one: open, of location 1, ABC counted 5.
+    void contagemAberta()
+    {
+        exec(QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS"));
+        exec(QStringLiteral("DELETE FROM DWQ_INVENTARIO"));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, DT_INVENTARIO, ID_ESTOQUE, TP_SITUACAO) "
+                            "VALUES (%1, '1', '03/10/2026', 1, 'A')")
+                 .arg(kInventario));
+        exec(QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, NR_CONTAGEM) "
+                            "VALUES (%1, %2, %3, 'UN', 5)")
+                 .arg(kLinha).arg(kInventario).arg(kProduto));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsSet("PLIMO_TESTE_SERVIDOR")) {
+            const QString sem = testsupport::FirebirdServer::unavailable();
+            TESTSUPPORT_REQUIRE(sem);
+            m_servidor = std::make_unique<testsupport::FirebirdServer>();
+            QVERIFY2(m_servidor->start(), qPrintable(m_servidor->error()));
+        }
+    }
+
+    void init()
+    {
+        os::Clock::setNow([] { return hoje; });
+        m_instalacao = std::make_unique<testsupport::Installation>();
+        if (m_servidor) {
+            os::IniFile ini(m_instalacao->ini());
+            ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), m_servidor->address(m_instalacao->database.path()));
+            ini.writeString(QStringLiteral("Dados"), QStringLiteral("Senha"), m_servidor->password());
+        }
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        m_programa = std::make_unique<Programa>(m_instalacao->folder.path());
+        testsupport::addUser(kUsuario, QStringLiteral("ANA"), QStringLiteral("senha"));
+        exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')"));
+        exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')"));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+                            "VL_VENDA_A) VALUES (%1, 'ABC', 'Parafuso', 'A', 'UN', 2.5)")
+                 .arg(kProduto));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE) "
+                            "VALUES (%1, 'P11', 'Porca', 'A', 'CX')")
+                 .arg(kOutroProduto));
+        contagemAberta();
+        dtmDarvo->tblProdutos->close();
+    }
+
+    void cleanup()
+    {
+        m_dialogs.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_programa.reset();
+        m_instalacao.reset();
+        os::Clock::reset();
+    }
+
+    void cleanupTestCase() { m_servidor.reset(); }
+
+    // The other workstation processed, cancelled or deleted the count while this one had it
+    // on screen (in Modificar already for the commands of an edit): this one's command is
+    // refused with what happened, and the count stays as the other left it.
+    void telaAntiga_data()
+    {
+        QTest::addColumn<QString>("outra");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("mensagem");
+        const QString comandos[] = {QStringLiteral("Modificar"), QStringLiteral("Processar"), QStringLiteral("Cancelar"),
+                                    QStringLiteral("Conciliar"), QStringLiteral("Registrar"), QStringLiteral("Importar"),
+                                    QStringLiteral("Ler"), QStringLiteral("Confirmar"), QStringLiteral("Apagar")};
+        for (const QString &c : comandos) {
+            // Deleting and the current balances are for counts of every state.
+            if (c != QLatin1String("Apagar") && c != QLatin1String("Registrar"))
+                QTest::addRow("processado / %s", qPrintable(c)) << "processar" << c << processado;
+            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("Importar"))
+                QTest::addRow("cancelado / %s", qPrintable(c)) << "cancelar" << c << cancelado;
+            QTest::addRow("apagado / %s", qPrintable(c)) << "apagar" << c << apagado;
+        }
+    }
+
+    void telaAntiga()
+    {
+        QFETCH(QString, outra);
+        QFETCH(QString, comando);
+        QFETCH(QString, mensagem);
+        const auto form = abrirContagem();
+        const bool emEdicao = comando == QLatin1String("Ler") || comando == QLatin1String("Confirmar");
+        if (emEdicao) {
+            QVERIFY(form->navPrincipal->click(Nav::Edit));
+            form->TabSheet1Enter();
+        }
+        const QList<QStringList> caixas = outrasEstacoes({{outra}});
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(caixas.value(0), QStringList());
+        const QString depois = situacao();
+
+        if (comando == QLatin1String("Processar") || comando == QLatin1String("Cancelar") || comando == QLatin1String("Apagar"))
+            m_dialogs->answer(Dlg::Yes);
+        if (comando == QLatin1String("Modificar"))
+            form->navPrincipal->click(Nav::Edit);
+        else if (comando == QLatin1String("Processar"))
+            ui::guarded([&] { form->ProcessarInventario1Click(); });
+        else if (comando == QLatin1String("Cancelar"))
+            ui::guarded([&] { form->CancelarInventario1Click(); });
+        else if (comando == QLatin1String("Conciliar"))
+            ui::guarded([&] { form->ConciliarInventario1Click(); });
+        else if (comando == QLatin1String("Registrar"))
+            ui::guarded([&] { form->RegistrarEstoqueAtual1Click(); });
+        else if (comando == QLatin1String("Importar"))
+            ui::guarded([&] { form->importarLinhas({{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
+                                                    {QStringLiteral("ABC"), 20.0}, {QStringLiteral("P11"), 3.0}}); });
+        else if (comando == QLatin1String("Ler")) {
+            ler(*form, QStringLiteral("ABC"), QStringLiteral("20"));
+            ler(*form, QStringLiteral("P11"), QStringLiteral("3"));
+            form->navPrincipal->click(Nav::Post);
+        } else if (comando == QLatin1String("Confirmar")) {
+            (*dtmDarvo->tblInventario)[QStringLiteral("ID_ESTOQUE")].setAsInteger(2);
+            form->navPrincipal->click(Nav::Post);
+        } else if (comando == QLatin1String("Apagar"))
+            ui::guarded([&] { form->btnApagarClick(); });
+
+        QVERIFY2(m_dialogs->texts().contains(mensagem), qPrintable(m_dialogs->texts().join(QLatin1Char('|'))));
+        // Nothing of this workstation reached the count.
+        QCOMPARE(situacao(), depois);
+        if (outra != QLatin1String("apagar")) {
+            QCOMPARE(contado(kProduto), 5.0);
+            QCOMPARE(contado(kOutroProduto), 0.0);
+            QCOMPARE(scalar(QStringLiteral("SELECT ID_ESTOQUE FROM DWQ_INVENTARIO")).toInt(), 1);
+            QVERIFY(scalar(QStringLiteral("SELECT NR_ESTOQUE FROM DWQ_INVENTARIO_PRODUTOS")).isNull());
+        } else {
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), 0);
+        }
+        // The screen shows what the database holds, and is no longer being edited.
+        QVERIFY(!dtmDarvo->tblInventario->editing());
+        if (outra == QLatin1String("apagar"))
+            QVERIFY(!dtmDarvo->tblInventario->locate(QStringLiteral("ID_INVENTARIO"), kInventario));
+        else
+            QCOMPARE((*dtmDarvo->tblInventario)[QStringLiteral("TP_SITUACAO")].asString(), depois);
+    }
+
+    // This workstation, in Modificar since before, writes over what the other changed
+    // meanwhile: a count typed over the line the other's reading added to, a date typed on
+    // the header the other moved to another location. Nothing is written; it is told, and
+    // sees what the database holds.
+    void escritaSobreOutra_data()
+    {
+        QTest::addColumn<QStringList>("outra");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QVariant>("valor");
+        QTest::newRow("contagem da linha") << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")}
+                                           << "NR_CONTAGEM" << QVariant(6.0);
+        QTest::newRow("data do cabeçalho") << QStringList{QStringLiteral("mudar-estoque")} << "DT_INVENTARIO"
+                                           << QVariant(QDateTime(QDate(2026, 3, 11), QTime(0, 0), Qt::UTC));
+    }
+
+    void escritaSobreOutra()
+    {
+        QFETCH(QStringList, outra);
+        QFETCH(QString, campo);
+        QFETCH(QVariant, valor);
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        outrasEstacoes({outra});
+        if (QTest::currentTestFailed())
+            return;
+        const bool linha = campo == QLatin1String("NR_CONTAGEM");
+        ds::Query &dados = linha ? *dtmDarvo->tblInventarioProdutos : *dtmDarvo->tblInventario;
+        if (linha)
+            dados.edit();
+        dados[campo].setValue(valor);
+        // As a click does: the handler's failure is shown.
+        ui::guarded([&] { (linha ? form->navProdutos : form->navPrincipal)->click(Nav::Post); });
+        QCOMPARE(m_dialogs->texts(), QStringList{alterado});
+        QCOMPARE(contado(kProduto), linha ? 9.0 : 5.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT ID_ESTOQUE FROM DWQ_INVENTARIO")).toInt(), linha ? 1 : 2);
+        QCOMPARE(scalar(QStringLiteral("SELECT EXTRACT(DAY FROM DT_INVENTARIO) FROM DWQ_INVENTARIO")).toInt(), 10);
+        QVERIFY(!dados.editing());
+        if (linha)
+            QCOMPARE(dados[QStringLiteral("NR_CONTAGEM")].asFloat(), 9.0);
+        else
+            QCOMPARE(dados[QStringLiteral("ID_ESTOQUE")].asInteger(), 2);
+    }
+
+    // A product another workstation deleted just before it is read here: told; the reading
+    // is not taken, and the next reading and Confirmar go on as usual.
+    void produtoApagadoAntesDaLeitura()
+    {
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        exec(QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(kOutroProduto));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("3"));
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QString::fromUtf8("O produto \"P11\" não existe mais: foi apagado em outra estação de trabalho.")});
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        QCOMPARE(contado(kProduto), 7.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), 1);
+    }
+
+    // Deleted between the reading and its save: the unsaved line is dropped with a word, and
+    // blocks neither the next reading nor Confirmar.
+    void produtoApagadoAntesDeGravar()
+    {
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("P11"), QStringLiteral("3"));
+        exec(QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = %1").arg(kOutroProduto));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        QVERIFY2(m_dialogs->texts().value(0).startsWith(QString::fromUtf8("O produto \"P11\" não existe mais")),
+                 qPrintable(m_dialogs->texts().value(0)));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts().size(), 1);
+        QCOMPARE(contado(kProduto), 7.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), 1);
+    }
+
+    // Racing: both programs delete the count, or one processes, cancels or deletes it while
+    // the other reads into it and confirms. Neither program ends; the count is deleted once;
+    // a reading either went in before the other's command, or was refused and left nothing.
+    void corrida_data()
+    {
+        QTest::addColumn<QStringList>("primeira");
+        QTest::addColumn<QStringList>("segunda");
+        QTest::newRow("apagar / apagar") << QStringList{QStringLiteral("apagar")} << QStringList{QStringLiteral("apagar")};
+        QTest::newRow("processar / ler") << QStringList{QStringLiteral("processar")}
+                                         << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")};
+        QTest::newRow("cancelar / ler") << QStringList{QStringLiteral("cancelar")}
+                                        << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")};
+        QTest::newRow("apagar / ler") << QStringList{QStringLiteral("apagar")}
+                                      << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")};
+        QTest::newRow("processar / cancelar") << QStringList{QStringLiteral("processar")} << QStringList{QStringLiteral("cancelar")};
+    }
+
+    void corrida()
+    {
+        QFETCH(QStringList, primeira);
+        QFETCH(QStringList, segunda);
+        // The order in which the count's state and its counted quantities changed, as the
+        // database took them.
+        exec(QStringLiteral("CREATE GENERATOR G_ORDEM"));
+        exec(QStringLiteral("CREATE TABLE T_ORDEM (N INTEGER, O VARCHAR(10))"));
+        exec(QStringLiteral("CREATE TRIGGER T_ORDEM_SITUACAO FOR DWQ_INVENTARIO AFTER UPDATE AS BEGIN "
+                            "IF (NEW.TP_SITUACAO <> OLD.TP_SITUACAO) THEN "
+                            "INSERT INTO T_ORDEM (N, O) VALUES (GEN_ID(G_ORDEM, 1), 'situacao'); END"));
+        exec(QStringLiteral("CREATE TRIGGER T_ORDEM_LINHA FOR DWQ_INVENTARIO_PRODUTOS AFTER INSERT OR UPDATE AS BEGIN "
+                            "IF (INSERTING OR NEW.NR_CONTAGEM IS DISTINCT FROM OLD.NR_CONTAGEM) THEN "
+                            "INSERT INTO T_ORDEM (N, O) VALUES (GEN_ID(G_ORDEM, 1), 'linha'); END"));
+        for (int rodada = 1; rodada <= rodadas(); ++rodada) {
+            contagemAberta();
+            exec(QStringLiteral("DELETE FROM T_ORDEM"));
+            const QList<QStringList> caixas = outrasEstacoes({primeira, segunda});
+            if (QTest::currentTestFailed())
+                return;
+            const QString onde = QStringLiteral("rodada %1: ").arg(rodada) + caixas.value(0).join(u'|') + QStringLiteral(" / ")
+                                 + caixas.value(1).join(u'|');
+            const QString acao = segunda.value(0);
+            // No quantity changed once the count was processed or cancelled.
+            QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM T_ORDEM L WHERE L.O = 'linha' AND EXISTS "
+                                           "(SELECT 1 FROM T_ORDEM S WHERE S.O = 'situacao' AND S.N < L.N)"))
+                             .toInt()
+                         == 0,
+                     qPrintable(onde));
+            if (primeira.value(0) == QLatin1String("apagar")) {
+                QVERIFY2(situacao().isEmpty(), qPrintable(onde));
+                QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt() == 0, qPrintable(onde));
+                QVERIFY2(caixas.value(0).isEmpty() || caixas.value(0) == QStringList{apagado}, qPrintable(onde));
+            } else if (acao == QLatin1String("cancelar")) {
+                // One of the two changed the state, the other was told.
+                QVERIFY2(caixas.value(0).size() + caixas.value(1).size() == 1, qPrintable(onde));
+                QVERIFY2(situacao() == (caixas.value(0).isEmpty() ? QStringLiteral("P") : QStringLiteral("X")), qPrintable(onde));
+            } else {
+                QVERIFY2(situacao() == (primeira.value(0) == QLatin1String("processar") ? QStringLiteral("P") : QStringLiteral("X")),
+                         qPrintable(onde));
+            }
+            if (acao == QLatin1String("ler") && primeira.value(0) != QLatin1String("apagar")) {
+                // In before the other's command, or refused and left out.
+                const bool recusada = !caixas.value(1).isEmpty();
+                QVERIFY2(contado(kProduto) == (recusada ? 5.0 : 9.0), qPrintable(onde));
+                if (recusada)
+                    QVERIFY2(caixas.value(1) == QStringList{primeira.value(0) == QLatin1String("processar") ? processado : cancelado},
+                             qPrintable(onde));
+            }
+        }
+    }
+
+    // Two programs import the same products into one count at once, in opposite orders:
+    // each is done in seconds, the second having waited for the first or been told to try
+    // again, and every quantity is in once per import that went through.
+    void importacoesAoMesmoTempo()
+    {
+        constexpr int produtos = 3000;
+        produtosDaPlanilha(produtos);
+        for (int rodada = 1; rodada <= rodadas(); ++rodada) {
+            contagemAberta();
+            QElapsedTimer relogio;
+            relogio.start();
+            const QList<QStringList> caixas =
+                outrasEstacoes({{QStringLiteral("importar"), QString::number(produtos)},
+                                {QStringLiteral("importar-ao-contrario"), QString::number(produtos)}});
+            if (QTest::currentTestFailed())
+                return;
+            const qint64 levou = relogio.elapsed();
+            const QString onde = QStringLiteral("rodada %1 (%2 ms): ").arg(rodada).arg(levou) + caixas.value(0).join(u'|')
+                                 + QStringLiteral(" / ") + caixas.value(1).join(u'|');
+            int feitas = 0;
+            for (const QStringList &c : caixas) {
+                QVERIFY2(c.isEmpty() || c == QStringList{ocupado}, qPrintable(onde));
+                feitas += c.isEmpty() ? 1 : 0;
+            }
+            QVERIFY2(feitas >= 1, qPrintable(onde));
+            QVERIFY2(levou < 40000, qPrintable(onde));
+            QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt()
+                         == produtos,
+                     qPrintable(onde));
+            QVERIFY2(scalar(QStringLiteral("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt()
+                         == produtos * feitas,
+                     qPrintable(onde));
+            QVERIFY2(contado(kProduto) == 5.0 + feitas, qPrintable(onde));
+            qInfo("%s", qPrintable(onde));
+        }
+    }
+
+    // A scanner keeps reading here while another program imports a large sheet into the
+    // same count, the scanner's product among its rows: no reading waits more than a moment,
+    // and every quantity is in.
+    void leituraDuranteImportacao()
+    {
+        const int produtos = qEnvironmentVariableIntValue("PLIMO_IMPORTACAO") > 0 ? qEnvironmentVariableIntValue("PLIMO_IMPORTACAO")
+                                                                                   : 5000;
+        produtosDaPlanilha(produtos);
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        testsupport::Workers importacao(120000);
+        importacao.start({QString::fromLatin1(kEstacao), m_instalacao->folder.path(), QStringLiteral("importar"),
+                          QString::number(produtos)});
+        const QString pronta = importacao.waitUntilReady();
+        QVERIFY2(pronta.isEmpty(), qPrintable(pronta));
+        importacao.go();
+        int leituras = 0;
+        qint64 maisLonga = 0;
+        QElapsedTimer relogio, total;
+        total.start();
+        QProcess &outra = importacao.process(0);
+        while (outra.state() != QProcess::NotRunning) {
+            QVERIFY2(total.elapsed() < 120000, "the import did not end");
+            relogio.restart();
+            ler(*form, QStringLiteral("ABC"), QStringLiteral("1"));
+            QVERIFY(form->navProdutos->click(Nav::Post));
+            maisLonga = std::max(maisLonga, relogio.elapsed());
+            ++leituras;
+            QThread::msleep(20);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(outra.exitStatus() == QProcess::NormalExit && outra.exitCode() == 0, outra.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(outra.readAllStandardOutput()).trimmed(), QStringLiteral("fim"));
+        qInfo("%d leituras, a mais longa em %lld ms", leituras, maisLonga);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QVERIFY2(maisLonga < 1500, qPrintable(QString::number(maisLonga)));
+        QCOMPARE(contado(kProduto), 5.0 + leituras + 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), produtos + 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (const auto argumentos = testsupport::workerArguments(QString::fromLatin1(kEstacao), argc, argv)) {
+        testsupport::TestApplication app(argc, argv);
+        return estacao(*argumentos, argc, argv);
+    }
+    return testsupport::runFormTest<TestInventariosEstacoes>(argc, argv);
+}
+
+#include "tst_inventarios_estacoes.moc"
