@@ -6,12 +6,8 @@
 // rounds; PLIMO_RODADAS asks for more.
 #include "core/Abort.h"
 #include "data/DataModule.h"
-#include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
-#include "data/udtmGrelmon.h"
 #include "data/udtmSistema.h"
-#include "data/udtmTemp.h"
-#include "data/udtmYorvesta.h"
 #include "dataset/Query.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
@@ -22,6 +18,7 @@
 #include "support/Environment.h"
 #include "support/FirebirdServer.h"
 #include "support/FormTest.h"
+#include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestDatabase.h"
 #include "support/Workers.h"
@@ -122,14 +119,8 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
 {
     DialogosDaEstacao dialogos;
     const QString pasta = argumentos.value(1);
-    TdtmSistema sistema(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
-    TdtmTemp temp;
-    TdtmYorvesta yorvesta;
-    TdtmBresmoltra bresmoltra;
-    TdtmDarvo darvo;
-    TdtmGrelmon grelmon;
-    data::DataModule::linkModules();
-    sistema.IdUsuario = 1;
+    const testsupport::DataModules modulos(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
+    modulos.sistema().IdUsuario = 1;
     // Nothing is printed: the marks are what counts.
     TmovDocumento::impressao() = {[](inventory::Movimento, QWidget *) {}, [](inventory::Movimento) {}};
     TmovDocumento *const form = formulario(argumentos.value(0));

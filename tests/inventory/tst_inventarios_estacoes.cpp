@@ -4,12 +4,8 @@
 // a processed, cancelled or deleted count is never written over from an older screen; clashing
 // imports end in seconds; neither program ends.
 #include "data/DataModule.h"
-#include "data/udtmBresmoltra.h"
 #include "data/udtmDarvo.h"
-#include "data/udtmGrelmon.h"
 #include "data/udtmSistema.h"
-#include "data/udtmTemp.h"
-#include "data/udtmYorvesta.h"
 #include "dataset/Query.h"
 #include "db/Connection.h"
 #include "db/Statement.h"
@@ -19,6 +15,7 @@
 #include "support/Environment.h"
 #include "support/FirebirdServer.h"
 #include "support/FormTest.h"
+#include "support/Inventory.h"
 #include "support/Installation.h"
 #include "support/Login.h"
 #include "support/ScriptedDialogs.h"
@@ -70,33 +67,13 @@ const QString ocupado =
 // The program's data modules as the start-up makes them, over the program folder's
 // database, the test's user logged in.
 struct Programa {
-    std::unique_ptr<TdtmSistema> sistema;
-    std::unique_ptr<TdtmTemp> temp;
-    std::unique_ptr<TdtmYorvesta> yorvesta;
-    std::unique_ptr<TdtmBresmoltra> bresmoltra;
-    std::unique_ptr<TdtmDarvo> darvo;
-    std::unique_ptr<TdtmGrelmon> grelmon;
+    testsupport::DataModules modulos;
 
     explicit Programa(const QString &pasta)
+        : modulos(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")})
     {
-        sistema = std::make_unique<TdtmSistema>(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
-        temp = std::make_unique<TdtmTemp>();
-        yorvesta = std::make_unique<TdtmYorvesta>();
-        bresmoltra = std::make_unique<TdtmBresmoltra>();
-        darvo = std::make_unique<TdtmDarvo>();
-        grelmon = std::make_unique<TdtmGrelmon>();
-        data::DataModule::linkModules();
-        sistema->IdUsuario = kUsuario;
-        sistema->NomeUsuario = QStringLiteral("NOME DE ANA");
-    }
-    ~Programa()
-    {
-        grelmon.reset();
-        darvo.reset();
-        bresmoltra.reset();
-        yorvesta.reset();
-        temp.reset();
-        sistema.reset();
+        modulos.sistema().IdUsuario = kUsuario;
+        modulos.sistema().NomeUsuario = QStringLiteral("NOME DE ANA");
     }
 };
 

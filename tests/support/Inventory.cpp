@@ -5,13 +5,9 @@
 
 namespace testsupport {
 
-Inventory::Inventory() : Inventory(QStringList{}, {})
+DataModules::DataModules(const TdtmSistema::Environment &environment, const std::function<void()> &afterSystem)
 {
-}
-
-Inventory::Inventory(const QStringList &schemaFiles, const std::function<void()> &afterSystem) : installation(schemaFiles)
-{
-    m_sistema = std::make_unique<TdtmSistema>(installation.environment());
+    m_sistema = std::make_unique<TdtmSistema>(environment);
     if (afterSystem)
         afterSystem();
     m_temp = std::make_unique<TdtmTemp>();
@@ -20,13 +16,9 @@ Inventory::Inventory(const QStringList &schemaFiles, const std::function<void()>
     m_darvo = std::make_unique<TdtmDarvo>();
     m_grelmon = std::make_unique<TdtmGrelmon>();
     data::DataModule::linkModules();
-    addUser(userId, QStringLiteral("ANA"), QStringLiteral("senha"));
-    m_sistema->IdUsuario = userId;
-    m_sistema->NomeUsuario = QStringLiteral("NOME DE ANA");
 }
 
-// Made in the start-up's order, freed the other way round.
-Inventory::~Inventory()
+DataModules::~DataModules()
 {
     m_grelmon.reset();
     m_darvo.reset();
@@ -35,5 +27,19 @@ Inventory::~Inventory()
     m_temp.reset();
     m_sistema.reset();
 }
+
+Inventory::Inventory() : Inventory(QStringList{}, {})
+{
+}
+
+Inventory::Inventory(const QStringList &schemaFiles, const std::function<void()> &afterSystem)
+    : installation(schemaFiles), m_modules(installation.environment(), afterSystem)
+{
+    addUser(userId, QStringLiteral("ANA"), QStringLiteral("senha"));
+    m_modules.sistema().IdUsuario = userId;
+    m_modules.sistema().NomeUsuario = QStringLiteral("NOME DE ANA");
+}
+
+Inventory::~Inventory() = default;
 
 } // namespace testsupport

@@ -12,8 +12,29 @@
 
 namespace testsupport {
 
-// The program's data modules over a throwaway database, made and linked as the start-up makes
-// them, with a user logged in (ID 100, "NOME DE ANA"): what every inventory screen expects.
+// The program's data modules, made and linked as the start-up makes them (the system module
+// over the given environment first; `afterSystem`, where the start runs its own steps, before
+// the others) and freed the other way round.
+class DataModules {
+public:
+    explicit DataModules(const TdtmSistema::Environment &environment, const std::function<void()> &afterSystem = {});
+    ~DataModules();
+    DataModules(const DataModules &) = delete;
+    DataModules &operator=(const DataModules &) = delete;
+
+    TdtmSistema &sistema() const { return *m_sistema; }
+
+private:
+    std::unique_ptr<TdtmSistema> m_sistema;
+    std::unique_ptr<TdtmTemp> m_temp;
+    std::unique_ptr<TdtmYorvesta> m_yorvesta;
+    std::unique_ptr<TdtmBresmoltra> m_bresmoltra;
+    std::unique_ptr<TdtmDarvo> m_darvo;
+    std::unique_ptr<TdtmGrelmon> m_grelmon;
+};
+
+// The program's data modules over a throwaway database, with a user logged in (ID 100,
+// "NOME DE ANA"): what every inventory screen expects.
 class Inventory {
 public:
     Inventory();
@@ -31,12 +52,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantMap &params = {}) const { return installation.scalar(sql, params); }
 
 private:
-    std::unique_ptr<TdtmSistema> m_sistema;
-    std::unique_ptr<TdtmTemp> m_temp;
-    std::unique_ptr<TdtmYorvesta> m_yorvesta;
-    std::unique_ptr<TdtmBresmoltra> m_bresmoltra;
-    std::unique_ptr<TdtmDarvo> m_darvo;
-    std::unique_ptr<TdtmGrelmon> m_grelmon;
+    DataModules m_modules;
 };
 
 } // namespace testsupport

@@ -116,9 +116,8 @@ QString stillHolds(const Field *f, const QVariant &read, QVariantMap &params)
     }
     case FieldType::DateTime:
         if (read.typeId() == QMetaType::QDateTime) {
-            QDateTime low = read.toDateTime();
-            low.setTime(QTime(low.time().hour(), low.time().minute(), low.time().second(), low.time().msec()));
-            return range(low, low.addMSecs(1), "<");
+            const QDateTime at = read.toDateTime();
+            return range(at, at.addMSecs(1), "<");
         }
         break;
     default:
