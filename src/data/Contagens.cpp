@@ -3,6 +3,7 @@
 #include "data/Conflitos.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
 #include "db/Statement.h"
 #include "os/Clock.h"
 
@@ -51,9 +52,10 @@ bool esperouDemais(const db::Error &e)
     return e.codes().contains(db::isc::lock_timeout);
 }
 
-} // namespace
-
-Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inventario)
+// Runs the step that takes what another workstation may hold, waiting for it a few seconds
+// at most: then Recusada (busy).
+template <typename Passo>
+auto esperandoAVez(db::Connection &conexao, Passo passo) -> decltype(passo())
 {
     QElapsedTimer esperado;
     esperado.start();
@@ -61,9 +63,7 @@ Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inven
         try {
             // A clash is an answer here, not a failure for the connection's handler.
             const db::QuietErrors quieto(conexao);
-            db::Statement &ler = conexao.kept(segurarCabecalho, &transacao);
-            ler.setParams({{QStringLiteral("ID"), inventario}});
-            return cabecalhoLido(ler);
+            return passo();
         } catch (const db::Error &e) {
             if (!data::emConflito(e) && !esperouDemais(e))
                 conexao.fail(e);
@@ -76,6 +76,35 @@ Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inven
             QThread::msleep(5 * std::min(tentativa, 20));
         }
     }
+}
+
+} // namespace
+
+Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inventario)
+{
+    return esperandoAVez(conexao, [&] {
+        db::Statement &ler = conexao.kept(segurarCabecalho, &transacao);
+        ler.setParams({{QStringLiteral("ID"), inventario}});
+        return cabecalhoLido(ler);
+    });
+}
+
+void segurarParaImportar(db::Connection &conexao, db::Transaction &transacao, int inventario)
+{
+    const QVariantMap id{{QStringLiteral("ID"), inventario}};
+    esperandoAVez(conexao, [&] {
+        // A row left by an import that ended some other way is only in the way.
+        db::Statement::exec(conexao, QStringLiteral("DELETE FROM DWQ_INVENTARIO_IMPORTACAO WHERE ID_INVENTARIO = :ID"), id,
+                            &transacao);
+        db::Statement::exec(conexao, QStringLiteral("INSERT INTO DWQ_INVENTARIO_IMPORTACAO (ID_INVENTARIO) VALUES (:ID)"), id,
+                            &transacao);
+    });
+}
+
+void soltarImportacao(db::Connection &conexao, db::Transaction &transacao, int inventario)
+{
+    db::Statement::exec(conexao, QStringLiteral("DELETE FROM DWQ_INVENTARIO_IMPORTACAO WHERE ID_INVENTARIO = :ID"),
+                        {{QStringLiteral("ID"), inventario}}, &transacao);
 }
 
 void exigir(const Cabecalho &cabecalho, Exige exige)
@@ -157,14 +186,28 @@ LeiturasPendentes::LeiturasPendentes(ds::Query &linhas) : m_linhas(&linhas)
         if (m_antesDeEditar)
             m_antesDeEditar(d);
     });
+    m_antesDeIncluir = std::exchange(linhas.beforeInsert, [this](ds::Dataset &d) {
+        m_novaComLeitura = false;
+        if (m_antesDeIncluir)
+            m_antesDeIncluir(d);
+    });
     m_antesDeGravar = std::exchange(linhas.beforePost, [this](ds::Dataset &d) { antesDeGravar(d); });
+    m_antesDeApagar = std::exchange(linhas.beforeDelete, [this](ds::Dataset &d) {
+        if (m_antesDeApagar)
+            m_antesDeApagar(d);
+        exigir(agora(*m_linhas->connection(), d[QStringLiteral("ID_INVENTARIO")].asInteger()), Exige::Aberto);
+    });
+    m_emVoltaDaEscrita = std::exchange(linhas.aroundWrite, [this](const std::function<void()> &escrita) { escrever(escrita); });
 }
 
 LeiturasPendentes::~LeiturasPendentes()
 {
     if (m_linhas) {
         m_linhas->beforeEdit = m_antesDeEditar;
+        m_linhas->beforeInsert = m_antesDeIncluir;
         m_linhas->beforePost = m_antesDeGravar;
+        m_linhas->beforeDelete = m_antesDeApagar;
+        m_linhas->aroundWrite = m_emVoltaDaEscrita;
     }
 }
 
@@ -172,6 +215,57 @@ void LeiturasPendentes::marcar()
 {
     if (m_linhas && m_linhas->state() == ds::DataSetState::Edit)
         m_item = (*m_linhas)[QStringLiteral("ID_ITEM")].value();
+    if (m_linhas && m_linhas->state() == ds::DataSetState::Insert)
+        m_novaComLeitura = true;
+}
+
+void LeiturasPendentes::escrever(const std::function<void()> &escrita)
+{
+    const auto emVolta = [&] {
+        if (m_emVoltaDaEscrita)
+            m_emVoltaDaEscrita(escrita);
+        else
+            escrita();
+    };
+    db::Connection &conexao = *m_linhas->connection();
+    if (conexao.workTransaction()) {
+        emVolta();
+        return;
+    }
+    try {
+        ds::UnitOfWork unidade(conexao);
+        emVolta();
+        unidade.commit();
+    } catch (const ds::RowChanged &mudou) {
+        // Undone: the line shows what the database holds now, or the lines are read again
+        // where it is gone.
+        if (m_linhas && m_linhas->active() && !m_linhas->editing() && (mudou.gone() || !m_linhas->refreshCurrentRow()))
+            m_linhas->refresh();
+        throw;
+    }
+}
+
+bool LeiturasPendentes::somarNaLinhaDeOutra(ds::Dataset &linhas, int inventario)
+{
+    // A line given a lot or a note of its own is a line of its own.
+    const auto vazio = [&](const char *coluna) {
+        const ds::Field *f = linhas.findField(QLatin1String(coluna));
+        return !f || f->asString().trimmed().isEmpty();
+    };
+    if (!vazio("CD_LOTE") || !vazio("TX_OBSERVACAO"))
+        return false;
+    db::Connection &conexao = *m_linhas->connection();
+    const int linha = linhaDoProduto(conexao, inventario, linhas[QStringLiteral("ID_PRODUTO")].asInteger());
+    if (linha == 0)
+        return false;
+    if (!acrescentarNaLinha(conexao, inventario, linha, linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), {}))
+        return false;  // gone again meanwhile: the line is made after all
+    linhas.cancel();
+    if (!linhas.locate(QStringLiteral("ID_ITEM"), linha) || !linhas.refreshCurrentRow()) {
+        linhas.refresh();
+        linhas.locate(QStringLiteral("ID_ITEM"), linha);
+    }
+    return true;
 }
 
 void LeiturasPendentes::antesDeGravar(ds::Dataset &linhas)
@@ -180,6 +274,12 @@ void LeiturasPendentes::antesDeGravar(ds::Dataset &linhas)
     if (m_antesDeGravar)
         m_antesDeGravar(linhas);
     const int inventario = linhas[QStringLiteral("ID_INVENTARIO")].asInteger();
+    if (linhas.state() == ds::DataSetState::Insert && std::exchange(m_novaComLeitura, false)) {
+        // Held first: whoever makes the product's line now waits, and is seen.
+        exigir(agora(*m_linhas->connection(), inventario), Exige::Aberto);
+        somarNaLinhaDeOutra(linhas, inventario);
+        return;
+    }
     if (m_item.isNull() || linhas.state() != ds::DataSetState::Edit || linhas[QStringLiteral("ID_ITEM")].value() != m_item) {
         exigir(agora(*m_linhas->connection(), inventario), Exige::Aberto);
         return;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <utility>
 
 namespace db { class Connection; class Transaction; }
@@ -29,6 +30,14 @@ struct Cabecalho {
 // another instead of mixing. Waits a few seconds at most for another workstation that holds
 // it; refuses (Recusada) when it is still held then.
 Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inventario);
+
+// Holds the count for an import until the transaction ends: two imports into one count follow
+// one another, while the count's header stays free for the readings and the other commands
+// (the import holds it too, but only for its short end). Waits a few seconds at most for
+// another import (else Recusada, busy). Let go (soltarImportacao) in the same transaction
+// before it commits: nothing of it stays in the database.
+void segurarParaImportar(db::Connection &conexao, db::Transaction &transacao, int inventario);
+void soltarImportacao(db::Connection &conexao, db::Transaction &transacao, int inventario);
 
 // What a command needs of the count it writes.
 enum class Exige {
@@ -86,7 +95,13 @@ bool acrescentarNaLinha(db::Connection &conexao, int inventario, int item, doubl
 // the database what this workstation added to it since it was read, on top of what other
 // workstations counted meanwhile, instead of writing the screen's total over theirs; its
 // other changes are written as they are, and the line then shows what the database holds.
-// Every line saved goes to a count that is open in the database (else Recusada). While it
+// Every line is saved and deleted in a unit of work (its own, when no other is in progress)
+// that holds the count until the write is in: no command of another workstation on the count
+// slips in between the check and the write.
+// A reading that made a new line of a product, the line still in insert, is saved the same
+// way onto the product's first line when another workstation gave the product a line since
+// the reading looked (an import, a reading of its own): a product read never gets two lines.
+// Every line saved or deleted is of a count that is open in the database (else Recusada). While it
 // lives it takes part in the lines' events, after the record rules.
 class LeiturasPendentes {
 public:
@@ -95,15 +110,21 @@ public:
     LeiturasPendentes(const LeiturasPendentes &) = delete;
     LeiturasPendentes &operator=(const LeiturasPendentes &) = delete;
 
-    // The current line, in edit, took a reading.
+    // The current line, in edit or in insert, took a reading.
     void marcar();
 
 private:
     void antesDeGravar(ds::Dataset &linhas);
+    void escrever(const std::function<void()> &escrita);
+    // The new line's reading added to the product's line another workstation made meanwhile,
+    // if there is one now: true when it was (the insert is then over).
+    bool somarNaLinhaDeOutra(ds::Dataset &linhas, int inventario);
 
     QPointer<ds::Query> m_linhas;
-    ds::Dataset::Event m_antesDeEditar, m_antesDeGravar;
-    QVariant m_item;  // the line in edit that took readings
+    ds::Dataset::Event m_antesDeEditar, m_antesDeIncluir, m_antesDeGravar, m_antesDeApagar;
+    std::function<void(const std::function<void()> &)> m_emVoltaDaEscrita;
+    QVariant m_item;                 // the line in edit that took readings
+    bool m_novaComLeitura = false;  // the line in insert took readings
 };
 
 } // namespace contagens

@@ -40,6 +40,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHash>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +174,13 @@ TmovInventarios::TmovInventarios(QWidget *owner) : TmstCadastro(owner)
     });
     navProdutos->setCaption(Nav::Insert, S("Inserir"));
     navProdutos->setConfirmDelete(true);
+    // A line of a count another workstation processed, cancelled or deleted is neither
+    // deleted nor saved: refused before the question, the screen then shows the count as it
+    // is. The lines' own rule checks again with the count held, as each is written.
+    navProdutos->onClick = [this](Nav::Button botao) {
+        if (botao == Nav::Delete || botao == Nav::Post)
+            exigirAbertoNoBanco();
+    };
     connect(RxSpeedButton1, &QPushButton::clicked, this, [this] { frame::guarded([this] { RxSpeedButton1Click(); }); });
     ui::focusHooks(TabSheet1).onEnter = [this] { TabSheet1Enter(); };
     ui::focusHooks(TabSheet1).onExit = [this] { TabSheet1Exit(); };
@@ -554,14 +562,7 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     }
     // The count and the product as the database holds them now, read without waiting for
     // anybody: what another workstation did to them is told before the reading is taken.
-    db::Connection &conexao = *dtmSistema->IBODatabase;
-    if (cabecalho().state() != ds::DataSetState::Insert) {
-        try {
-            contagens::exigir(contagens::ler(conexao, idInventario()), contagens::Exige::Aberto);
-        } catch (const contagens::Recusada &recusa) {
-            recusarMudanca(recusa);
-        }
-    }
+    exigirAbertoNoBanco();
     if (!produtoExiste(produto)) {
         QApplication::beep();
         ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho.").arg(codigo),
@@ -619,6 +620,17 @@ bool TmovInventarios::editarLinhaGravada(int produto)
     return true;
 }
 
+void TmovInventarios::exigirAbertoNoBanco()
+{
+    if (cabecalho().state() == ds::DataSetState::Insert || cabecalho().isEmpty())
+        return;
+    try {
+        contagens::exigir(contagens::ler(*dtmSistema->IBODatabase, idInventario()), contagens::Exige::Aberto);
+    } catch (const contagens::Recusada &recusa) {
+        recusarMudanca(recusa);
+    }
+}
+
 void TmovInventarios::garantirCabecalho()
 {
     gravarLinhaPendente();
@@ -633,11 +645,14 @@ int TmovInventarios::idInventario() const
     return cabecalho()[QStringLiteral("ID_INVENTARIO")].asInteger();
 }
 
-void TmovInventarios::naContagem(contagens::Exige exige, const std::function<void(const contagens::Cabecalho &)> &trabalho)
+void TmovInventarios::naContagem(contagens::Exige exige, const std::function<void(const contagens::Cabecalho &)> &trabalho,
+                                 const std::function<void()> &antes)
 {
     try {
         db::Connection &conexao = *dtmSistema->IBODatabase;
         ds::UnitOfWork unidade(conexao);
+        if (antes)
+            antes();
         trabalho(contagens::segurarExigindo(conexao, *conexao.workTransaction(), idInventario(), exige));
         unidade.commit();
     } catch (const contagens::Recusada &recusa) {
@@ -1052,6 +1067,91 @@ QString textoDaCelula(const QVariant &celula)
     return celula.toString();
 }
 
+// A product's quantity from a sheet, with the unit its line takes.
+struct LeituraDaPlanilha {
+    int produto;
+    QString unidade;
+    double quantidade;
+};
+
+// The first line (the lowest key) of each product of the count, as the unit of work sees it,
+// leaving out the lines given.
+QHash<int, int> primeirasLinhas(db::Connection &conexao, int inventario, const QSet<int> &fora = {})
+{
+    QHash<int, int> primeira;
+    db::Statement linhas(conexao);
+    linhas.prepare(QStringLiteral("SELECT ID_ITEM, ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS "
+                                  "WHERE ID_INVENTARIO = :ID ORDER BY ID_ITEM"));
+    linhas.setParam(QStringLiteral("ID"), inventario);
+    linhas.execute();
+    while (linhas.fetch()) {
+        const int item = linhas.value(0).toInt();
+        const int produto = linhas.value(1).toInt();
+        if (!fora.contains(item) && !primeira.contains(produto))
+            primeira.insert(produto, item);
+    }
+    return primeira;
+}
+
+int reservarLinhas(qsizetype quantas)
+{
+    return dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), int(quantas));
+}
+
+// A line for each product, its quantity in, many at a time, from the key given on (when
+// there is one, else keys taken here): the product's line by product.
+QHash<int, int> incluirLinhas(db::Connection &conexao, int inventario, const QList<const LeituraDaPlanilha *> &novas,
+                              int primeiraChave = 0)
+{
+    QHash<int, int> linhaDoProduto;
+    if (novas.isEmpty())
+        return linhaDoProduto;
+    db::BlockWriter incluir(conexao, nullptr,
+                            QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
+                                           "NR_CONTAGEM, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
+                            {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
+                             {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")}},
+                            carimbo(true));
+    incluir.setShared(carimboAgora(inventario));
+    int proximo = primeiraChave ? primeiraChave : reservarLinhas(novas.size());
+    for (const LeituraDaPlanilha *l : novas) {
+        linhaDoProduto.insert(l->produto, proximo);
+        incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), l->produto},
+                     {QStringLiteral("UN"), l->unidade.left(6)}, {QStringLiteral("Q"), l->quantidade}});
+    }
+    incluir.flush();
+    return linhaDoProduto;
+}
+
+// Each quantity added to what its line (by key) holds now, many at a time.
+void somarNasLinhas(db::Connection &conexao, int inventario, const QMap<int, const LeituraDaPlanilha *> &somarNaLinha)
+{
+    if (somarNaLinha.isEmpty())
+        return;
+    db::BlockWriter somar(conexao, nullptr,
+                          QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, "
+                                         "TX_UNIDADE = :UN, ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
+                          {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")},
+                           {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}},
+                          carimbo());
+    somar.setShared(carimboAgora(inventario));
+    for (auto it = somarNaLinha.constBegin(); it != somarNaLinha.constEnd(); ++it)
+        somar.add({{QStringLiteral("ID"), it.key()}, {QStringLiteral("Q"), it.value()->quantidade},
+                   {QStringLiteral("UN"), it.value()->unidade.left(6)}});
+    somar.flush();
+}
+
+void apagarLinhas(db::Connection &conexao, const QList<int> &itens)
+{
+    if (itens.isEmpty())
+        return;
+    db::BlockWriter apagar(conexao, nullptr, QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = :ID"),
+                           {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}});
+    for (const int item : itens)
+        apagar.add({{QStringLiteral("ID"), item}});
+    apagar.flush();
+}
+
 } // namespace
 
 void TmovInventarios::importarPlanilha(const QString &arquivo)
@@ -1072,12 +1172,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
 {
     db::Connection &conexao = *dtmSistema->IBODatabase;
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    struct Leitura {
-        int produto;
-        QString unidade;
-        double quantidade;
-    };
-    QList<Leitura> leituras;
+    QList<LeituraDaPlanilha> leituras;
     {
         const QScopedValueRollback ocupado(m_ocupado, true);
         stsImportacao->show();
@@ -1145,9 +1240,9 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     garantirCabecalho();
     const int inventario = idInventario();
     // One quantity per product, in the order the sheet first names it.
-    QList<Leitura> porProduto;
+    QList<LeituraDaPlanilha> porProduto;
     QHash<int, qsizetype> posicao;
-    for (const Leitura &l : leituras) {
+    for (const LeituraDaPlanilha &l : leituras) {
         if (const auto it = posicao.constFind(l.produto); it != posicao.constEnd()) {
             porProduto[*it].quantidade += l.quantidade;
         } else {
@@ -1156,53 +1251,68 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
         }
     }
     const QScopedValueRollback ocupado(m_ocupado, true);
-    // The count is held only while its lines are written, many at a time: another
-    // workstation's reading waits a moment at most, a second import waits for this one or is
-    // told to try again. Each quantity adds to what the line holds then; the lines are
-    // written in the order of their keys.
-    naContagem(contagens::Exige::Aberto, [&](const contagens::Cabecalho &) {
-        QHash<int, int> linhaDoProduto;  // the product's first line: its lowest key
-        {
-            db::Statement existentes(conexao);
-            existentes.prepare(QStringLiteral("SELECT ID_ITEM, ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS "
-                                              "WHERE ID_INVENTARIO = :ID ORDER BY ID_ITEM"));
-            existentes.setParam(QStringLiteral("ID"), inventario);
-            existentes.execute();
-            while (existentes.fetch())
-                if (!linhaDoProduto.contains(existentes.value(1).toInt()))
-                    linhaDoProduto.insert(existentes.value(1).toInt(), existentes.value(0).toInt());
-        }
-        QMap<int, const Leitura *> somarNaLinha;
-        QList<const Leitura *> novas;
-        for (const Leitura &l : std::as_const(porProduto)) {
-            if (const auto it = linhaDoProduto.constFind(l.produto); it != linhaDoProduto.constEnd())
-                somarNaLinha.insert(*it, &l);
-            else
-                novas.append(&l);
-        }
-        db::BlockWriter somar(conexao, nullptr,
-                              QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = COALESCE(NR_CONTAGEM, 0) + :Q, "
-                                             "TX_UNIDADE = :UN, ID_USUARIO = :U, DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
-                              {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")},
-                               {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}},
-                              carimbo());
-        db::BlockWriter incluir(conexao, nullptr,
-                                QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
-                                               "NR_CONTAGEM, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
-                                {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
-                                 {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")}},
-                                carimbo(true));
-        somar.setShared(carimboAgora(inventario));
-        incluir.setShared(carimboAgora(inventario));
-        for (auto it = somarNaLinha.constBegin(); it != somarNaLinha.constEnd(); ++it)
-            somar.add({{QStringLiteral("ID"), it.key()}, {QStringLiteral("Q"), it.value()->quantidade},
-                       {QStringLiteral("UN"), it.value()->unidade.left(6)}});
-        int proximo = novas.isEmpty() ? 0 : dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), int(novas.size()));
-        for (const Leitura *l : std::as_const(novas))
-            incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), l->produto},
-                         {QStringLiteral("UN"), l->unidade.left(6)}, {QStringLiteral("Q"), l->quantidade}});
-        somar.flush();
-        incluir.flush();
-    });
+    // The sheet goes in whole, in one unit of work, but the count's header is held only at its
+    // end: other workstations' readings go on while the lines of the products new to the count
+    // are written, which on a sheet of a whole location is almost all of the work. Another
+    // import into the count waits for this one from its beginning (segurarParaImportar). Once
+    // the header is held, the count's lines are read again, so that what other workstations
+    // wrote meanwhile counts: each quantity adds to the product's first line as the database
+    // holds it then, and a line written here whose product got a line elsewhere meanwhile is
+    // folded into that one, so that a product never has two.
+    //
+    // A count no longer open is refused before anything is written; it is checked again once
+    // held. The keys of the new lines are taken before the unit of work, in a short
+    // transaction of their own: taken in the unit, the lines' counter would stay held until
+    // the import ends, and every workstation adding a line to any count would wait for it. An
+    // import undone, or a product that got its line meanwhile, leaves a key unused: a gap,
+    // nothing more.
+    contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
+    const auto semLinhaNaContagem = [&](const QList<const LeituraDaPlanilha *> &leituras) {
+        const QHash<int, int> primeira = primeirasLinhas(conexao, inventario);
+        QList<const LeituraDaPlanilha *> sem;
+        for (const LeituraDaPlanilha *l : leituras)
+            if (!primeira.contains(l->produto))
+                sem.append(l);
+        return sem;
+    };
+    QList<const LeituraDaPlanilha *> todas;
+    for (const LeituraDaPlanilha &l : std::as_const(porProduto))
+        todas.append(&l);
+    const QList<const LeituraDaPlanilha *> novasAntes = semLinhaNaContagem(todas);
+    const int primeiraChave = novasAntes.isEmpty() ? 0 : reservarLinhas(novasAntes.size());
+    QHash<int, int> escritaAqui;  // the product's line written here, before the header was held
+    naContagem(
+        contagens::Exige::Aberto,
+        [&](const contagens::Cabecalho &) {
+            QSet<int> linhasDaqui;
+            for (const int item : std::as_const(escritaAqui))
+                linhasDaqui.insert(item);
+            const QHash<int, int> primeira = primeirasLinhas(conexao, inventario, linhasDaqui);
+            QMap<int, const LeituraDaPlanilha *> somarNaLinha;  // in the order of the keys
+            QList<int> dobradas;
+            QList<const LeituraDaPlanilha *> semLinha;
+            for (const LeituraDaPlanilha *l : std::as_const(todas)) {
+                const auto outra = primeira.constFind(l->produto);
+                const auto daqui = escritaAqui.constFind(l->produto);
+                if (outra != primeira.constEnd()) {
+                    somarNaLinha.insert(*outra, l);
+                    if (daqui != escritaAqui.constEnd())
+                        dobradas.append(*daqui);
+                } else if (daqui == escritaAqui.constEnd()) {
+                    // Its line went meanwhile.
+                    semLinha.append(l);
+                }
+            }
+            apagarLinhas(conexao, dobradas);
+            somarNasLinhas(conexao, inventario, somarNaLinha);
+            incluirLinhas(conexao, inventario, semLinha);
+            contagens::soltarImportacao(conexao, *conexao.workTransaction(), inventario);
+        },
+        [&] {
+            contagens::segurarParaImportar(conexao, *conexao.workTransaction(), inventario);
+            // An import this one waited for made lines meanwhile.
+            const QList<const LeituraDaPlanilha *> novas = novasAntes.isEmpty() ? novasAntes : semLinhaNaContagem(novasAntes);
+            escritaAqui = incluirLinhas(conexao, inventario, novas, primeiraChave);
+        });
     linhas().refresh();
 }

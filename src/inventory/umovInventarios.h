@@ -111,10 +111,16 @@ private:
     void garantirCabecalho();
     void recusar(const QString &texto);
     int idInventario() const;
+    // A count the database holds must still be open there, read without waiting for anybody:
+    // else the command is refused (recusarMudanca) before it asks or writes anything.
+    void exigirAbertoNoBanco();
     // Runs the work in one unit of work, the count's header held and checked first as the
     // database holds it: other workstations' commands on the count wait for it, and a count
-    // another workstation changed is refused (recusarMudanca).
-    void naContagem(contagens::Exige exige, const std::function<void(const contagens::Cabecalho &)> &trabalho);
+    // another workstation changed is refused (recusarMudanca). What comes before (antes), if
+    // anything, runs in the same unit of work before the header is held: work that takes long
+    // and that other workstations need not wait for.
+    void naContagem(contagens::Exige exige, const std::function<void(const contagens::Cabecalho &)> &trabalho,
+                    const std::function<void()> &antes = {});
     // The count as the database holds it now must be what the screen read (location and
     // date): the commands that use them refuse otherwise.
     void exigirMesmoCabecalho(const contagens::Cabecalho &agora) const;

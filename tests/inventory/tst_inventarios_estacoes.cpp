@@ -287,12 +287,14 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         const QString comandos[] = {QStringLiteral("Modificar"), QStringLiteral("Processar"), QStringLiteral("Cancelar"),
                                     QStringLiteral("Conciliar"), QStringLiteral("Registrar"), QStringLiteral("Importar"),
-                                    QStringLiteral("Ler"), QStringLiteral("Confirmar"), QStringLiteral("Apagar")};
+                                    QStringLiteral("Ler"), QStringLiteral("Confirmar"), QStringLiteral("ApagarLinha"),
+                                    QStringLiteral("Apagar")};
         for (const QString &c : comandos) {
             // Deleting and the current balances are for counts of every state.
             if (c != QLatin1String("Apagar") && c != QLatin1String("Registrar"))
                 QTest::addRow("processado / %s", qPrintable(c)) << "processar" << c << processado;
-            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("Importar"))
+            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("Importar")
+                || c == QLatin1String("ApagarLinha"))
                 QTest::addRow("cancelado / %s", qPrintable(c)) << "cancelar" << c << cancelado;
             QTest::addRow("apagado / %s", qPrintable(c)) << "apagar" << c << apagado;
         }
@@ -304,7 +306,8 @@ private slots:
         QFETCH(QString, comando);
         QFETCH(QString, mensagem);
         const auto form = abrirContagem();
-        const bool emEdicao = comando == QLatin1String("Ler") || comando == QLatin1String("Confirmar");
+        const bool emEdicao =
+            comando == QLatin1String("Ler") || comando == QLatin1String("Confirmar") || comando == QLatin1String("ApagarLinha");
         if (emEdicao) {
             QVERIFY(form->navPrincipal->click(Nav::Edit));
             form->TabSheet1Enter();
@@ -337,6 +340,9 @@ private slots:
         } else if (comando == QLatin1String("Confirmar")) {
             (*dtmDarvo->tblInventario)[QStringLiteral("ID_ESTOQUE")].setAsInteger(2);
             form->navPrincipal->click(Nav::Post);
+        } else if (comando == QLatin1String("ApagarLinha")) {
+            QVERIFY(dtmDarvo->tblInventarioProdutos->locate(QStringLiteral("ID_PRODUTO"), kProduto));
+            form->navProdutos->click(Nav::Delete);
         } else if (comando == QLatin1String("Apagar"))
             ui::guarded([&] { form->btnApagarClick(); });
 
@@ -401,6 +407,33 @@ private slots:
             QCOMPARE(dados[QStringLiteral("NR_CONTAGEM")].asFloat(), 9.0);
         else
             QCOMPARE(dados[QStringLiteral("ID_ESTOQUE")].asInteger(), 2);
+    }
+
+    // Both workstations read a product the count has no line of: the other saves its line
+    // first, and this one's reading, still on screen in a new line, is added to that line
+    // when saved. The product has one line with both quantities.
+    void leituraNovaDeOutra()
+    {
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("P11"), QStringLiteral("3"));
+        QCOMPARE(outrasEstacoes({{QStringLiteral("ler"), QStringLiteral("P11"), QStringLiteral("4")}}).value(0), QStringList());
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = %1").arg(kOutroProduto))
+                     .toInt(),
+                 1);
+        QCOMPARE(contado(kOutroProduto), 7.0);
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        QVERIFY(!linhas.editing());
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), kOutroProduto));
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 7.0);
+        // The next reading of the product goes to that line too.
+        ler(*form, QStringLiteral("P11"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(contado(kOutroProduto), 8.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), 2);
     }
 
     // A product another workstation deleted just before it is read here: told; the reading
@@ -514,7 +547,7 @@ private slots:
     // again, and every quantity is in once per import that went through.
     void importacoesAoMesmoTempo()
     {
-        constexpr int produtos = 3000;
+        const int produtos = qEnvironmentVariableIntValue("PLIMO_IMPORTACOES") > 0 ? qEnvironmentVariableIntValue("PLIMO_IMPORTACOES") : 3000;
         produtosDaPlanilha(produtos);
         for (int rodada = 1; rodada <= rodadas(); ++rodada) {
             contagemAberta();
@@ -547,13 +580,21 @@ private slots:
     }
 
     // A scanner keeps reading here while another program imports a large sheet into the
-    // same count, the scanner's product among its rows: no reading waits more than a moment,
-    // and every quantity is in.
+    // same count, the scanner's product among its rows, and so are the products it reads
+    // in turn that the count has no line of yet. The readings go into the count while the
+    // import writes its lines, not only before or after it; every quantity is in, and a
+    // product has one line whoever made it first.
     void leituraDuranteImportacao()
     {
         const int produtos = qEnvironmentVariableIntValue("PLIMO_IMPORTACAO") > 0 ? qEnvironmentVariableIntValue("PLIMO_IMPORTACAO")
                                                                                    : 5000;
         produtosDaPlanilha(produtos);
+        // The order in which each program wrote the count's lines, as the database took them.
+        exec(QStringLiteral("CREATE GENERATOR G_ORDEM"));
+        exec(QStringLiteral("CREATE TABLE T_ORDEM (N INTEGER, C INTEGER)"));
+        exec(QStringLiteral("CREATE TRIGGER T_ORDEM_LINHA FOR DWQ_INVENTARIO_PRODUTOS AFTER INSERT OR UPDATE AS BEGIN "
+                            "INSERT INTO T_ORDEM (N, C) VALUES (GEN_ID(G_ORDEM, 1), CURRENT_CONNECTION); END"));
+        const int estaConexao = scalar(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
         const auto form = abrirContagem();
         QVERIFY(form->navPrincipal->click(Nav::Edit));
         form->TabSheet1Enter();
@@ -563,7 +604,7 @@ private slots:
         const QString pronta = importacao.waitUntilReady();
         QVERIFY2(pronta.isEmpty(), qPrintable(pronta));
         importacao.go();
-        int leituras = 0;
+        int leiturasDoProduto = 0, novas = 0;
         qint64 maisLonga = 0;
         QElapsedTimer relogio, total;
         total.start();
@@ -571,20 +612,35 @@ private slots:
         while (outra.state() != QProcess::NotRunning) {
             QVERIFY2(total.elapsed() < 120000, "the import did not end");
             relogio.restart();
-            ler(*form, QStringLiteral("ABC"), QStringLiteral("1"));
+            const bool nova = (leiturasDoProduto + novas) % 2 == 1 && novas < produtos;
+            ler(*form, nova ? QStringLiteral("I%1").arg(++novas) : QStringLiteral("ABC"), QStringLiteral("1"));
+            leiturasDoProduto += nova ? 0 : 1;
             QVERIFY(form->navProdutos->click(Nav::Post));
             maisLonga = std::max(maisLonga, relogio.elapsed());
-            ++leituras;
             QThread::msleep(20);
             QCoreApplication::processEvents();
         }
         QVERIFY2(outra.exitStatus() == QProcess::NormalExit && outra.exitCode() == 0, outra.readAllStandardError().constData());
         QCOMPARE(QString::fromUtf8(outra.readAllStandardOutput()).trimmed(), QStringLiteral("fim"));
-        qInfo("%d leituras, a mais longa em %lld ms", leituras, maisLonga);
+        const int entremeio = scalar(QStringLiteral("SELECT COUNT(*) FROM T_ORDEM L WHERE L.C = %1 "
+                                                    "AND L.N > (SELECT MIN(N) FROM T_ORDEM WHERE C <> %1) "
+                                                    "AND L.N < (SELECT MAX(N) FROM T_ORDEM WHERE C <> %1)")
+                                         .arg(estaConexao))
+                                  .toInt();
+        qInfo("%d leituras (%d de produtos novos), %d entre as linhas da importação, a mais longa em %lld ms",
+              leiturasDoProduto + novas, novas, entremeio, maisLonga);
         QCOMPARE(m_dialogs->texts(), QStringList());
+        QVERIFY2(entremeio > 0, "every reading waited for the whole import");
         QVERIFY2(maisLonga < 1500, qPrintable(QString::number(maisLonga)));
-        QCOMPARE(contado(kProduto), 5.0 + leituras + 1);
+        QCOMPARE(contado(kProduto), 5.0 + leiturasDoProduto + 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), produtos + 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt(),
+                 produtos + novas);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO BETWEEN 100001 AND %1 "
+                                       "AND NR_CONTAGEM = 2")
+                            .arg(100000 + novas))
+                     .toInt(),
+                 novas);
     }
 };
 

@@ -1172,6 +1172,16 @@ void Dataset::post()
     requireActive();
     if (!editing())
         return;
+    if (aroundWrite)
+        aroundWrite([this] { postEdit(); });
+    else
+        postEdit();
+}
+
+void Dataset::postEdit()
+{
+    if (!editing())
+        return;
     notifyUpdateData();
     run(beforePost);
     if (!editing())  // the handler may have cancelled
@@ -1272,6 +1282,14 @@ void Dataset::remove()
     if (m_view.isEmpty())
         throw Error(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio."));
     requireModifiable();
+    if (aroundWrite)
+        aroundWrite([this] { removeCurrent(); });
+    else
+        removeCurrent();
+}
+
+void Dataset::removeCurrent()
+{
     run(beforeDelete);
     run(beforeScroll);
     const int rowIndex = m_view[m_current];

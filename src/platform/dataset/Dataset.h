@@ -135,6 +135,10 @@ public:
     Event beforeScroll, afterScroll;
     Event beforeRefresh, afterRefresh;
     Event onCalcFields;
+    // Runs each post and each delete of a row whole, its events included, when set: a dataset
+    // whose writes must share one transaction with other statements (a record held until the
+    // write is in) says here how they run. Unset, they just run.
+    std::function<void(const std::function<void()> &write)> aroundWrite;
 
 protected:
     struct Row {
@@ -264,6 +268,8 @@ protected:
     QString rowKey(const Row &row, const QList<Field *> &fields) const;
 
 private:
+    void postEdit();
+    void removeCurrent();
     friend class Field;
     friend class DataSource;
 
