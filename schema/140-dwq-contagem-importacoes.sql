@@ -3,11 +3,11 @@
 
   An import writes the lines of the products new to the count before it holds the
   count's row, so that the readings of other workstations go on meanwhile. Two
-  imports into one count must still follow one another: written at the same time,
-  the lines of both would clash page by page. Each import inserts the count's row
-  here as it begins and deletes it before it commits, so the table is empty at
-  rest: a second import's insert of the same key waits for the first to end. Nothing
-  else touches this table.
+  imports into one count must still follow one another (written at the same time,
+  the lines of both would clash page by page), and deleting a count must wait for
+  an import still writing lines into it. Each of them holds the count's row here
+  while it lasts; the program makes the row the first time, and nothing else
+  touches this table.
 
   A database in use gets it by running this file on it once.
 */

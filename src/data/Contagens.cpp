@@ -91,20 +91,30 @@ Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inven
 
 void segurarParaImportar(db::Connection &conexao, db::Transaction &transacao, int inventario)
 {
-    const QVariantMap id{{QStringLiteral("ID"), inventario}};
+    // The count's row, made the first time in a transaction of its own and kept: holding it
+    // then waits for whoever holds it, as holding any row does.
+    try {
+        const db::QuietErrors quieto(conexao);
+        db::Transaction propria(conexao, db::Transaction::Isolation::ReadCommitted, true);
+        propria.start();
+        db::Statement::exec(conexao,
+                            QStringLiteral("INSERT INTO DWQ_INVENTARIO_IMPORTACAO (ID_INVENTARIO) SELECT :ID FROM RDB$DATABASE "
+                                           "WHERE NOT EXISTS (SELECT 1 FROM DWQ_INVENTARIO_IMPORTACAO WHERE ID_INVENTARIO = :TEM)"),
+                            {{QStringLiteral("ID"), inventario}, {QStringLiteral("TEM"), inventario}}, &propria);
+        propria.commit();
+    } catch (const db::Error &e) {
+        // Made by another workstation at the same moment: there now.
+        if (!data::emConflito(e))
+            conexao.fail(e);
+    }
     esperandoAVez(conexao, [&] {
-        // A row left by an import that ended some other way is only in the way.
-        db::Statement::exec(conexao, QStringLiteral("DELETE FROM DWQ_INVENTARIO_IMPORTACAO WHERE ID_INVENTARIO = :ID"), id,
-                            &transacao);
-        db::Statement::exec(conexao, QStringLiteral("INSERT INTO DWQ_INVENTARIO_IMPORTACAO (ID_INVENTARIO) VALUES (:ID)"), id,
-                            &transacao);
+        db::Statement &segurar = conexao.kept(
+            QStringLiteral("SELECT ID_INVENTARIO FROM DWQ_INVENTARIO_IMPORTACAO WHERE ID_INVENTARIO = :ID WITH LOCK"), &transacao);
+        segurar.setParams({{QStringLiteral("ID"), inventario}});
+        segurar.execute();
+        segurar.fetch();
+        segurar.close();
     });
-}
-
-void soltarImportacao(db::Connection &conexao, db::Transaction &transacao, int inventario)
-{
-    db::Statement::exec(conexao, QStringLiteral("DELETE FROM DWQ_INVENTARIO_IMPORTACAO WHERE ID_INVENTARIO = :ID"),
-                        {{QStringLiteral("ID"), inventario}}, &transacao);
 }
 
 void exigir(const Cabecalho &cabecalho, Exige exige)

@@ -33,11 +33,10 @@ Cabecalho segurar(db::Connection &conexao, db::Transaction &transacao, int inven
 
 // Holds the count for an import until the transaction ends: two imports into one count follow
 // one another, while the count's header stays free for the readings and the other commands
-// (the import holds it too, but only for its short end). Waits a few seconds at most for
-// another import (else Recusada, busy). Let go (soltarImportacao) in the same transaction
-// before it commits: nothing of it stays in the database.
+// (the import holds it too, but only for its short end). Deleting a count holds it too, so
+// that it waits for an import still writing lines. Waits a few seconds at most for another
+// workstation (else Recusada, busy).
 void segurarParaImportar(db::Connection &conexao, db::Transaction &transacao, int inventario);
-void soltarImportacao(db::Connection &conexao, db::Transaction &transacao, int inventario);
 
 // What a command needs of the count it writes.
 enum class Exige {

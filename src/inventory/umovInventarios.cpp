@@ -434,14 +434,19 @@ void TmovInventarios::btnApagarClick()
     {
         frame::Ampulheta ampulheta;
         const QScopedValueRollback ocupado(m_ocupado, true);
-        // Every line the database holds, those other workstations added included.
-        naContagem(contagens::Exige::Existir, [this](const contagens::Cabecalho &) {
-            ds::ControlsDisabled parado(linhas());
-            db::Statement::exec(*dtmSistema->IBODatabase,
-                                QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO = :ID"),
-                                {{QStringLiteral("ID"), idInventario()}});
-            cabecalho().remove();
-        });
+        // Every line the database holds, those other workstations added included. An import
+        // into the count still writing its lines is waited for first: they would keep the
+        // count from going.
+        db::Connection &conexao = *dtmSistema->IBODatabase;
+        naContagem(
+            contagens::Exige::Existir,
+            [&](const contagens::Cabecalho &) {
+                ds::ControlsDisabled parado(linhas());
+                db::Statement::exec(conexao, QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_INVENTARIO = :ID"),
+                                    {{QStringLiteral("ID"), idInventario()}});
+                cabecalho().remove();
+            },
+            [&] { contagens::segurarParaImportar(conexao, *conexao.workTransaction(), idInventario()); });
     }
     if (linhas().active())
         linhas().refresh();
@@ -1306,10 +1311,11 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             apagarLinhas(conexao, dobradas);
             somarNasLinhas(conexao, inventario, somarNaLinha);
             incluirLinhas(conexao, inventario, semLinha);
-            contagens::soltarImportacao(conexao, *conexao.workTransaction(), inventario);
         },
         [&] {
             contagens::segurarParaImportar(conexao, *conexao.workTransaction(), inventario);
+            // Deleted meanwhile by a workstation this one waited for: no line could refer to it.
+            contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
             // An import this one waited for made lines meanwhile.
             const QList<const LeituraDaPlanilha *> novas = novasAntes.isEmpty() ? novasAntes : semLinhaNaContagem(novasAntes);
             escritaAqui = incluirLinhas(conexao, inventario, novas, primeiraChave);

@@ -47,6 +47,8 @@ constexpr int kOutroProduto = 11; // "P11", not counted yet
 
 // The role of this binary run again as the other workstation.
 const char kEstacao[] = "estacao";
+// The products of a sheet imported in a race: enough for the import to take a while.
+constexpr int kProdutosNaCorrida = 2000;
 
 // Racy cases run a few rounds, or as many as PLIMO_RODADAS asks.
 int rodadas()
@@ -137,6 +139,9 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
         ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
     if (!testsupport::waitForGo(argc, argv))
         return 5;
+    // A command on the count may come a while after the others began.
+    if ((acao == QLatin1String("processar") || acao == QLatin1String("apagar")) && argumentos.size() > 2)
+        QThread::msleep(argumentos.value(2).toULong());
     if (acao == QLatin1String("processar"))
         ui::guarded([&] { form->ProcessarInventario1Click(); });
     else if (acao == QLatin1String("cancelar"))
@@ -474,8 +479,9 @@ private slots:
     }
 
     // Racing: both programs delete the count, or one processes, cancels or deletes it while
-    // the other reads into it and confirms. Neither program ends; the count is deleted once;
-    // a reading either went in before the other's command, or was refused and left nothing.
+    // the other reads into it and confirms, or imports a sheet into it. Neither program ends;
+    // the count is deleted once; a reading or an import either went in before the other's
+    // command, or was refused and left nothing.
     void corrida_data()
     {
         QTest::addColumn<QStringList>("primeira");
@@ -488,12 +494,19 @@ private slots:
         QTest::newRow("apagar / ler") << QStringList{QStringLiteral("apagar")}
                                       << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")};
         QTest::newRow("processar / cancelar") << QStringList{QStringLiteral("processar")} << QStringList{QStringLiteral("cancelar")};
+        QTest::newRow("processar / importar") << QStringList{QStringLiteral("processar")}
+                                              << QStringList{QStringLiteral("importar"), QString::number(kProdutosNaCorrida)};
+        QTest::newRow("apagar / importar") << QStringList{QStringLiteral("apagar")}
+                                           << QStringList{QStringLiteral("importar"), QString::number(kProdutosNaCorrida)};
     }
 
     void corrida()
     {
         QFETCH(QStringList, primeira);
         QFETCH(QStringList, segunda);
+        const QString acao = segunda.value(0);
+        if (acao == QLatin1String("importar"))
+            produtosDaPlanilha(kProdutosNaCorrida);
         // The order in which the count's state and its counted quantities changed, as the
         // database took them.
         exec(QStringLiteral("CREATE GENERATOR G_ORDEM"));
@@ -507,12 +520,15 @@ private slots:
         for (int rodada = 1; rodada <= rodadas(); ++rodada) {
             contagemAberta();
             exec(QStringLiteral("DELETE FROM T_ORDEM"));
-            const QList<QStringList> caixas = outrasEstacoes({primeira, segunda});
+            // Against an import, the command comes at another moment of it in each round.
+            QStringList comando = primeira;
+            if (acao == QLatin1String("importar"))
+                comando << QString::number((rodada - 1) % 8 * 200);
+            const QList<QStringList> caixas = outrasEstacoes({comando, segunda});
             if (QTest::currentTestFailed())
                 return;
             const QString onde = QStringLiteral("rodada %1: ").arg(rodada) + caixas.value(0).join(u'|') + QStringLiteral(" / ")
                                  + caixas.value(1).join(u'|');
-            const QString acao = segunda.value(0);
             // No quantity changed once the count was processed or cancelled.
             QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM T_ORDEM L WHERE L.O = 'linha' AND EXISTS "
                                            "(SELECT 1 FROM T_ORDEM S WHERE S.O = 'situacao' AND S.N < L.N)"))
@@ -530,6 +546,21 @@ private slots:
             } else {
                 QVERIFY2(situacao() == (primeira.value(0) == QLatin1String("processar") ? QStringLiteral("P") : QStringLiteral("X")),
                          qPrintable(onde));
+            }
+            if (acao == QLatin1String("importar")) {
+                const QStringList importacao = caixas.value(1);
+                const bool recusada = !importacao.isEmpty();
+                QVERIFY2(!recusada || importacao == QStringList{ocupado}
+                             || importacao == QStringList{primeira.value(0) == QLatin1String("processar") ? processado : apagado},
+                         qPrintable(onde));
+                if (primeira.value(0) == QLatin1String("processar")) {
+                    QVERIFY2(caixas.value(0).isEmpty(), qPrintable(onde));
+                    QVERIFY2(contado(kProduto) == (recusada ? 5.0 : 6.0), qPrintable(onde));
+                    QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt()
+                                 == (recusada ? 1 : kProdutosNaCorrida + 1),
+                             qPrintable(onde));
+                }
+                qInfo("%s", qPrintable(onde));
             }
             if (acao == QLatin1String("ler") && primeira.value(0) != QLatin1String("apagar")) {
                 // In before the other's command, or refused and left out.
