@@ -12,6 +12,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 namespace testsupport {
 
 namespace {
@@ -159,6 +162,9 @@ bool FirebirdServer::start()
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setWorkingDirectory(m_dir.path());
+    // A test that ends without its cleanup (a watchdog, a crash, a kill) takes its server
+    // with it, instead of leaving it running for the next tests.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     m_process->start(binary(), {});
     if (!m_process->waitForStarted(kStartMs)) {
         m_error = QStringLiteral("the server did not start: ") + m_process->errorString();
