@@ -773,12 +773,7 @@ void TmovDocumento::apagarDocumento()
     try {
         escreverSegurando({QStringLiteral("TP_SITUACAO")}, recusa, [&](ds::UnitOfWork &unidade) {
             try {
-                ds::ControlsDisabled parado(linhas());
-                // Every line the database holds, whatever the screen read.
-                linhas().refresh();
-                linhas().first();
-                while (!linhas().isEmpty())
-                    linhas().remove();
+                apagarLinhasDoBanco();
                 cabecalho().remove();
             } catch (const std::exception &) {
                 // The database's refusal was answered by its error handler already.
@@ -793,6 +788,16 @@ void TmovDocumento::apagarDocumento()
     } catch (const NaoApagado &) {
         ui::dialogs().showMessage(m_cfg.apagarFalhou);
     }
+}
+
+void TmovDocumento::apagarLinhasDoBanco()
+{
+    ds::ControlsDisabled parado(linhas());
+    // Every line the database holds, whatever the screen read.
+    linhas().refresh();
+    linhas().first();
+    while (!linhas().isEmpty())
+        linhas().remove();
 }
 
 void TmovDocumento::Cancelada1Click()
@@ -813,13 +818,8 @@ void TmovDocumento::Cancelada1Click()
     const QScopedValueRollback ocupado(m_ocupado, true);
     escreverSegurando({QStringLiteral("TP_SITUACAO")}, recusa, [&](ds::UnitOfWork &unidade) {
         lerCabecalhoDeNovo();
-        if (apagaLinhas) {
-            ds::ControlsDisabled parado(linhas());
-            linhas().refresh();
-            linhas().first();
-            while (!linhas().isEmpty())
-                linhas().remove();
-        }
+        if (apagaLinhas)
+            apagarLinhasDoBanco();
         cabecalho().edit();
         cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("X"));
         cabecalho().post();

@@ -209,6 +209,8 @@ protected:
     QString recusaCancelada(const QVariantMap &gravado) const;
     // The header's row read again (in the unit under way, if any), the list kept on it.
     void lerCabecalhoDeNovo();
+    // Deletes every line of the document the database holds, in the unit of work in progress.
+    void apagarLinhasDoBanco();
     void confirmarRascunho();
     void descartarRascunho();
     // Called by the descendant once its header is laid out.

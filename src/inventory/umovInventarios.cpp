@@ -740,6 +740,64 @@ QVariantMap carimboAgora(int inventario)
             {QStringLiteral("INV"), inventario}};
 }
 
+// A product's quantity, with the unit its line takes.
+struct QuantidadeDoProduto {
+    int produto;
+    QString unidade;
+    double quantidade;
+};
+
+// The first line (the lowest key) of each product of the count, as the unit of work sees it,
+// leaving out the lines given.
+QHash<int, int> primeirasLinhas(db::Connection &conexao, int inventario, const QSet<int> &fora = {})
+{
+    QHash<int, int> primeira;
+    db::Statement linhas(conexao);
+    linhas.prepare(QStringLiteral("SELECT ID_ITEM, ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS "
+                                  "WHERE ID_INVENTARIO = :ID ORDER BY ID_ITEM"));
+    linhas.setParam(QStringLiteral("ID"), inventario);
+    linhas.execute();
+    while (linhas.fetch()) {
+        const int item = linhas.value(0).toInt();
+        const int produto = linhas.value(1).toInt();
+        if (!fora.contains(item) && !primeira.contains(produto))
+            primeira.insert(produto, item);
+    }
+    return primeira;
+}
+
+int reservarLinhas(qsizetype quantas)
+{
+    return dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), int(quantas));
+}
+
+// A line for each product, its quantity in the column given (the count, or the balance),
+// many at a time, from the key given on (when there is one, else keys taken here): the
+// product's line by product.
+QHash<int, int> incluirLinhas(db::Connection &conexao, int inventario, const char *colunaDaQuantidade,
+                              const QList<const QuantidadeDoProduto *> &novas, int primeiraChave = 0)
+{
+    QHash<int, int> linhaDoProduto;
+    if (novas.isEmpty())
+        return linhaDoProduto;
+    db::BlockWriter incluir(conexao, nullptr,
+                            QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
+                                           "%1, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)")
+                                .arg(QLatin1String(colunaDaQuantidade)),
+                            {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
+                             {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas(colunaDaQuantidade)}},
+                            carimbo(true));
+    incluir.setShared(carimboAgora(inventario));
+    int proximo = primeiraChave ? primeiraChave : reservarLinhas(novas.size());
+    for (const QuantidadeDoProduto *l : novas) {
+        linhaDoProduto.insert(l->produto, proximo);
+        incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), l->produto},
+                     {QStringLiteral("UN"), l->unidade.left(6)}, {QStringLiteral("Q"), l->quantidade}});
+    }
+    incluir.flush();
+    return linhaDoProduto;
+}
+
 } // namespace
 
 // Every balance of the location at the count date (that day's movements included) in one
@@ -776,19 +834,7 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
     // the balances were taken for.
     naContagem(contagens::Exige::Existir, [&](const contagens::Cabecalho &agora) {
         exigirMesmoCabecalho(agora);
-        // The first line of each product in the lines' order.
-        QHash<int, int> linhaDoProduto;
-        {
-            db::Statement existentes(conexao);
-            existentes.prepare(QStringLiteral("SELECT IP.ID_ITEM, IP.ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS IP "
-                                              "LEFT JOIN DWQ_PRODUTOS P ON P.ID_PRODUTO = IP.ID_PRODUTO "
-                                              "WHERE IP.ID_INVENTARIO = :ID ORDER BY P.CD_PRODUTO, IP.ID_ITEM"));
-            existentes.setParam(QStringLiteral("ID"), inventario);
-            existentes.execute();
-            while (existentes.fetch())
-                if (!linhaDoProduto.contains(existentes.value(1).toInt()))
-                    linhaDoProduto.insert(existentes.value(1).toInt(), existentes.value(0).toInt());
-        }
+        const QHash<int, int> linhaDoProduto = primeirasLinhas(conexao, inventario);
         // The lines are sent many at a time: over a network, one round trip per line would
         // cost more than all the rest.
         db::BlockWriter atualizar(conexao, nullptr,
@@ -796,29 +842,20 @@ void TmovInventarios::RegistrarEstoqueAtual1Click()
                                                  "DT_ATUALIZACAO = :T WHERE ID_ITEM = :ID"),
                                   {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}},
                                   carimbo());
-        db::BlockWriter incluir(conexao, nullptr,
-                                QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
-                                               "NR_ESTOQUE, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
-                                {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
-                                 {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_ESTOQUE")}},
-                                carimbo(true));
         atualizar.setShared(carimboAgora(inventario));
-        incluir.setShared(carimboAgora(inventario));
-        // The new lines' IDs drawn in one step.
-        int novas = 0;
-        for (const auto &par : produtos)
-            novas += linhaDoProduto.contains(par.first) ? 0 : 1;
-        int proximo = novas ? dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), novas) : 0;
+        QList<QuantidadeDoProduto> semLinha;
         for (const auto &[produto, un] : produtos) {
             const double q = saldo.value({produto, local}, 0.0);
             if (const auto it = linhaDoProduto.constFind(produto); it != linhaDoProduto.constEnd())
                 atualizar.add({{QStringLiteral("Q"), q}, {QStringLiteral("ID"), *it}});
             else
-                incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), produto},
-                             {QStringLiteral("UN"), un.left(6)}, {QStringLiteral("Q"), q}});
+                semLinha.append({produto, un, q});
         }
         atualizar.flush();
-        incluir.flush();
+        QList<const QuantidadeDoProduto *> novas;
+        for (const QuantidadeDoProduto &l : std::as_const(semLinha))
+            novas.append(&l);
+        incluirLinhas(conexao, inventario, "NR_ESTOQUE", novas);
     });
     linhas().refresh();
 }
@@ -1072,64 +1109,8 @@ QString textoDaCelula(const QVariant &celula)
     return celula.toString();
 }
 
-// A product's quantity from a sheet, with the unit its line takes.
-struct LeituraDaPlanilha {
-    int produto;
-    QString unidade;
-    double quantidade;
-};
-
-// The first line (the lowest key) of each product of the count, as the unit of work sees it,
-// leaving out the lines given.
-QHash<int, int> primeirasLinhas(db::Connection &conexao, int inventario, const QSet<int> &fora = {})
-{
-    QHash<int, int> primeira;
-    db::Statement linhas(conexao);
-    linhas.prepare(QStringLiteral("SELECT ID_ITEM, ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS "
-                                  "WHERE ID_INVENTARIO = :ID ORDER BY ID_ITEM"));
-    linhas.setParam(QStringLiteral("ID"), inventario);
-    linhas.execute();
-    while (linhas.fetch()) {
-        const int item = linhas.value(0).toInt();
-        const int produto = linhas.value(1).toInt();
-        if (!fora.contains(item) && !primeira.contains(produto))
-            primeira.insert(produto, item);
-    }
-    return primeira;
-}
-
-int reservarLinhas(qsizetype quantas)
-{
-    return dtmSistema->ReservarCodigos(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), int(quantas));
-}
-
-// A line for each product, its quantity in, many at a time, from the key given on (when
-// there is one, else keys taken here): the product's line by product.
-QHash<int, int> incluirLinhas(db::Connection &conexao, int inventario, const QList<const LeituraDaPlanilha *> &novas,
-                              int primeiraChave = 0)
-{
-    QHash<int, int> linhaDoProduto;
-    if (novas.isEmpty())
-        return linhaDoProduto;
-    db::BlockWriter incluir(conexao, nullptr,
-                            QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, TX_UNIDADE, "
-                                           "NR_CONTAGEM, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :INV, :P, :UN, :Q, :U, :T)"),
-                            {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")}, {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
-                             {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")}, {QStringLiteral("Q"), colunaDasLinhas("NR_CONTAGEM")}},
-                            carimbo(true));
-    incluir.setShared(carimboAgora(inventario));
-    int proximo = primeiraChave ? primeiraChave : reservarLinhas(novas.size());
-    for (const LeituraDaPlanilha *l : novas) {
-        linhaDoProduto.insert(l->produto, proximo);
-        incluir.add({{QStringLiteral("ID"), proximo++}, {QStringLiteral("P"), l->produto},
-                     {QStringLiteral("UN"), l->unidade.left(6)}, {QStringLiteral("Q"), l->quantidade}});
-    }
-    incluir.flush();
-    return linhaDoProduto;
-}
-
 // Each quantity added to what its line (by key) holds now, many at a time.
-void somarNasLinhas(db::Connection &conexao, int inventario, const QMap<int, const LeituraDaPlanilha *> &somarNaLinha)
+void somarNasLinhas(db::Connection &conexao, int inventario, const QMap<int, const QuantidadeDoProduto *> &somarNaLinha)
 {
     if (somarNaLinha.isEmpty())
         return;
@@ -1177,7 +1158,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
 {
     db::Connection &conexao = *dtmSistema->IBODatabase;
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    QList<LeituraDaPlanilha> leituras;
+    QList<QuantidadeDoProduto> leituras;
     {
         const QScopedValueRollback ocupado(m_ocupado, true);
         stsImportacao->show();
@@ -1245,9 +1226,9 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     garantirCabecalho();
     const int inventario = idInventario();
     // One quantity per product, in the order the sheet first names it.
-    QList<LeituraDaPlanilha> porProduto;
+    QList<QuantidadeDoProduto> porProduto;
     QHash<int, qsizetype> posicao;
-    for (const LeituraDaPlanilha &l : leituras) {
+    for (const QuantidadeDoProduto &l : leituras) {
         if (const auto it = posicao.constFind(l.produto); it != posicao.constEnd()) {
             porProduto[*it].quantidade += l.quantidade;
         } else {
@@ -1272,18 +1253,18 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     // import undone, or a product that got its line meanwhile, leaves a key unused: a gap,
     // nothing more.
     contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
-    const auto semLinhaNaContagem = [&](const QList<const LeituraDaPlanilha *> &leituras) {
+    const auto semLinhaNaContagem = [&](const QList<const QuantidadeDoProduto *> &leituras) {
         const QHash<int, int> primeira = primeirasLinhas(conexao, inventario);
-        QList<const LeituraDaPlanilha *> sem;
-        for (const LeituraDaPlanilha *l : leituras)
+        QList<const QuantidadeDoProduto *> sem;
+        for (const QuantidadeDoProduto *l : leituras)
             if (!primeira.contains(l->produto))
                 sem.append(l);
         return sem;
     };
-    QList<const LeituraDaPlanilha *> todas;
-    for (const LeituraDaPlanilha &l : std::as_const(porProduto))
+    QList<const QuantidadeDoProduto *> todas;
+    for (const QuantidadeDoProduto &l : std::as_const(porProduto))
         todas.append(&l);
-    const QList<const LeituraDaPlanilha *> novasAntes = semLinhaNaContagem(todas);
+    const QList<const QuantidadeDoProduto *> novasAntes = semLinhaNaContagem(todas);
     const int primeiraChave = novasAntes.isEmpty() ? 0 : reservarLinhas(novasAntes.size());
     QHash<int, int> escritaAqui;  // the product's line written here, before the header was held
     naContagem(
@@ -1293,10 +1274,10 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             for (const int item : std::as_const(escritaAqui))
                 linhasDaqui.insert(item);
             const QHash<int, int> primeira = primeirasLinhas(conexao, inventario, linhasDaqui);
-            QMap<int, const LeituraDaPlanilha *> somarNaLinha;  // in the order of the keys
+            QMap<int, const QuantidadeDoProduto *> somarNaLinha;  // in the order of the keys
             QList<int> dobradas;
-            QList<const LeituraDaPlanilha *> semLinha;
-            for (const LeituraDaPlanilha *l : std::as_const(todas)) {
+            QList<const QuantidadeDoProduto *> semLinha;
+            for (const QuantidadeDoProduto *l : std::as_const(todas)) {
                 const auto outra = primeira.constFind(l->produto);
                 const auto daqui = escritaAqui.constFind(l->produto);
                 if (outra != primeira.constEnd()) {
@@ -1310,15 +1291,15 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             }
             apagarLinhas(conexao, dobradas);
             somarNasLinhas(conexao, inventario, somarNaLinha);
-            incluirLinhas(conexao, inventario, semLinha);
+            incluirLinhas(conexao, inventario, "NR_CONTAGEM", semLinha);
         },
         [&] {
             contagens::segurarParaImportar(conexao, *conexao.workTransaction(), inventario);
             // Deleted meanwhile by a workstation this one waited for: no line could refer to it.
             contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
             // An import this one waited for made lines meanwhile.
-            const QList<const LeituraDaPlanilha *> novas = novasAntes.isEmpty() ? novasAntes : semLinhaNaContagem(novasAntes);
-            escritaAqui = incluirLinhas(conexao, inventario, novas, primeiraChave);
+            const QList<const QuantidadeDoProduto *> novas = novasAntes.isEmpty() ? novasAntes : semLinhaNaContagem(novasAntes);
+            escritaAqui = incluirLinhas(conexao, inventario, "NR_CONTAGEM", novas, primeiraChave);
         });
     linhas().refresh();
 }
