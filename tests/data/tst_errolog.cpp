@@ -12,6 +12,7 @@
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestThread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -199,15 +200,15 @@ void TestErroLog::concurrentWritersNeverInterleave()
         return ErrorLogEntry{kAgora, QStringLiteral("Plimo"), QStringLiteral("f%1").arg(writer), QStringLiteral("1"),
                              QStringLiteral("PC"), QStringLiteral("u"), lines};
     };
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<testsupport::TestThread>> threads;
     for (int w = 0; w < writers; ++w) {
-        threads.emplace_back([&, w] {
+        threads.push_back(std::make_unique<testsupport::TestThread>([&, w] {
             for (int n = 0; n < entriesEach; ++n)
                 appendErrorLog(folder, entry(w, n));
-        });
+        }));
     }
-    for (std::thread &t : threads)
-        t.join();
+    for (auto &t : threads)
+        t->join();
 
     // The one entry of each writer and number, written alone, is what the shared file must hold.
     QTemporaryDir alone;

@@ -9,6 +9,7 @@
 #include "dataset/RowValues.h"
 #include "dataset/SqlClauses.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -1491,5 +1492,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFetching)
+PLIMO_TEST_GUILESS_MAIN(TestFetching)
 #include "tst_fetching.moc"

@@ -10,6 +10,7 @@
 #include "dataset/Query.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -1674,5 +1675,5 @@ private slots:
     return true;
 }();
 
-QTEST_MAIN(TestListContract)
+PLIMO_TEST_MAIN(TestListContract)
 #include "tst_listcontract.moc"

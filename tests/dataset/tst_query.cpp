@@ -7,6 +7,8 @@
 #include "dataset/UnitOfWork.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
+#include "support/TestThread.h"
 
 #include <QtTest>
 #include <thread>
@@ -462,7 +464,7 @@ private slots:
         // The database's errors reach no handler here: one that did would fail the test.
         bool handled = false;
         m_db->connection.onError = [&](const db::Error &, bool &) { handled = true; };
-        std::thread committer([&] {
+        testsupport::TestThread committer([&] {
             QThread::msleep(300);
             theirs.commit();
         });
@@ -629,5 +631,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuery)
+PLIMO_TEST_GUILESS_MAIN(TestQuery)
 #include "tst_query.moc"

@@ -8,6 +8,7 @@
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestThread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using testsupport::Installation;
@@ -262,17 +264,13 @@ private slots:
         db::Statement::exec(outra, QStringLiteral("UPDATE PMQ_ESQUEMA SET DT_APLICACAO = CURRENT_TIMESTAMP WHERE TX_ARQUIVO = '(trava)'"),
                             {}, &trava);
         // The other program, done after a second: it recorded a file meanwhile.
-        std::thread outroPrograma;
+        std::optional<testsupport::TestThread> outroPrograma;
         if (solta)
-            outroPrograma = std::thread([&] {
+            outroPrograma.emplace([&] {
                 QThread::msleep(1000);
                 db::Statement::exec(outra, QStringLiteral("INSERT INTO PMQ_ESQUEMA (TX_ARQUIVO) VALUES ('070-dwq-unidades.sql')"));
                 trava.rollback();
             });
-        const auto junta = qScopeGuard([&] {
-            if (outroPrograma.joinable())
-                outroPrograma.join();
-        });
 
         frame::EsperaEsquema = std::chrono::seconds(4);
         const frame::ResultadoEsquema resultado = partida(instalacao);

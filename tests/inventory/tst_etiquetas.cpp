@@ -15,6 +15,7 @@
 #include "support/Inventory.h"
 #include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/DbGrid.h"
 
 #include <QAbstractItemModelTester>
@@ -469,5 +470,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEtiquetas)
+PLIMO_TEST_MAIN(TestEtiquetas)
 #include "tst_etiquetas.moc"

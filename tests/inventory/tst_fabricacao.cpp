@@ -12,6 +12,7 @@
 #include "report/Report.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
@@ -388,5 +389,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFabricacao)
+PLIMO_TEST_MAIN(TestFabricacao)
 #include "tst_fabricacao.moc"

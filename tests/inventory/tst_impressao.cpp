@@ -15,6 +15,8 @@
 #include "support/Fifo.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
+#include "support/TestThread.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -440,7 +442,7 @@ private slots:
         QVERIFY(fifo.made());
         dtmSistema->Impressora40.Nome = caminho;
         QByteArray recebido;
-        std::thread leitor([&] {
+        testsupport::TestThread leitor([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
             char bloco[256];
@@ -467,7 +469,7 @@ private slots:
         QVERIFY(fifo.made());
         const int leitor = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(leitor >= 0);
-        std::thread desiste([leitor] {
+        testsupport::TestThread desiste([leitor] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             char bloco[100];
             (void)::read(leitor, bloco, sizeof bloco);
@@ -573,5 +575,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImpressao)
+PLIMO_TEST_MAIN(TestImpressao)
 #include "tst_impressao.moc"

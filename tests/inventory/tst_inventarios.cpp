@@ -16,6 +16,7 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/DbGrid.h"
 #include "ui/DbEdit.h"
 #include "ui/DbLookupCombo.h"
@@ -1230,5 +1231,5 @@ private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
 };
 
-QTEST_MAIN(TestInventarios)
+PLIMO_TEST_MAIN(TestInventarios)
 #include "tst_inventarios.moc"

@@ -19,6 +19,7 @@
 #include "support/Inventory.h"
 #include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
@@ -1240,5 +1241,5 @@ private:
     QStringList m_impressos;
 };
 
-QTEST_MAIN(TestMovimentos)
+PLIMO_TEST_MAIN(TestMovimentos)
 #include "tst_movimentos.moc"

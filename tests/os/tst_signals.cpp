@@ -2,6 +2,7 @@
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
 #include "os/Process.h"
+#include "support/FormTest.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ int main(int argc, char *argv[])
         return worker(path, argc, argv);
     QCoreApplication app(argc, argv);
     TestSignals test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 
 #include "tst_signals.moc"

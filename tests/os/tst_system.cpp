@@ -2,6 +2,7 @@
 #include "os/Clock.h"
 #include "os/Process.h"
 #include "os/Shell.h"
+#include "support/TestMain.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -42,6 +43,8 @@ private slots:
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
+            // The real end, not the harness's trap: this process must end here, whatever happens.
+            os::setProcessEndHandler({});
             const auto note = [log](const char *what) {
                 if (FILE *f = std::fopen(log.constData(), "a")) {
                     std::fputs(what, f);
@@ -190,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystem)
+PLIMO_TEST_GUILESS_MAIN(TestSystem)
 #include "tst_system.moc"

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 
 #include "dataset/Field.h"
+#include "support/TestMain.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/Guard.h"
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestColumnLimits)
+PLIMO_TEST_MAIN(TestColumnLimits)
 #include "tst_columnlimits.moc"

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 
 #include "dataset/Field.h"
+#include "support/TestMain.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
@@ -375,5 +376,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGrid)
+PLIMO_TEST_MAIN(TestGrid)
 #include "tst_grid.moc"
