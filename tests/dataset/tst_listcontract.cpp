@@ -1622,19 +1622,28 @@ private slots:
 
     // ---- random steps
 
+    // A row per seed: a row's run is bounded by its steps, not by the machine's speed, and a
+    // loaded machine takes one seed's time per row, far within the program's limit per row.
     void randomSteps_data()
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("others");
+        QTest::addColumn<quint32>("seed");
         for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("ativos"), QStringLiteral("contagem"), QStringLiteral("fabricantes")}) {
-            QTest::addRow("%s", qPrintable(list)) << list << false;
-            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true;
+            for (const quint32 seed : {1u, 2u, 3u}) {
+                QTest::addRow("%s, seed %u", qPrintable(list), seed) << list << false << seed;
+                QTest::addRow("%s, other workstation, seed %u", qPrintable(list), seed) << list << true << seed;
+            }
         }
     }
     void randomSteps()
     {
         QFETCH(QString, list);
         QFETCH(bool, others);
+        QFETCH(quint32, seed);
+        // A replay or a soak runs once per list, in the row of the first seed.
+        if ((qEnvironmentVariableIsSet("PLIMO_CONTRATO_SEED") || environmentNumber("PLIMO_CONTRATO_SOAK", 0) > 0) && seed != 1u)
+            QSKIP("replays and soaks run in the first seed's row");
         const ListShape shape = listNamed(list);
         const int steps = environmentNumber("PLIMO_CONTRATO_PASSOS", 120);
         if (qEnvironmentVariableIsSet("PLIMO_CONTRATO_SEED")) {
@@ -1660,11 +1669,9 @@ private slots:
         // The other zone's run only checks dates: these steps hold none.
         if (qEnvironmentVariableIsSet("TZ"))
             QSKIP("random steps run in the first run only");
-        for (const quint32 seedNo : {1u, 2u, 3u}) {
-            const QString why = randomSequence(shape, others, seedNo, steps);
-            if (!why.isEmpty())
-                QFAIL(qPrintable(why));
-        }
+        const QString why = randomSequence(shape, others, seed, steps);
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
     }
 };
 
