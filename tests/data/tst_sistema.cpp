@@ -11,6 +11,7 @@
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Workers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -394,21 +395,9 @@ void TestSistema::numberingRecordRule()
 
 namespace {
 
-// The worker processes of a test: killed, if still running, when the test goes.
-struct Workers {
-    std::vector<std::unique_ptr<QProcess>> processes;
-    ~Workers()
-    {
-        for (auto &p : processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-};
-
 constexpr int kWorkerWaitMs = 60000;
+// The role of this binary run again as one of the programs taking values.
+const char kContador[] = "contador";
 
 } // namespace
 
@@ -431,44 +420,22 @@ void TestSistema::concurrentProgramsNeverShareAValue()
     { TdtmSistema seeded(inst.environment()); }
     const int workerCount = 3;
     const int rounds = 60;
-    QTemporaryDir barrier;
-    const QString go = barrier.filePath(QStringLiteral("go"));
-    Workers workers;
-    for (int i = 0; i < workerCount; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PLIMO_COUNTER_WORKER"), inst.folder.path());
-        env.insert(QStringLiteral("PLIMO_COUNTER_CALLS"), QString::number(rounds));
-        env.insert(QStringLiteral("PLIMO_COUNTER_READY"), barrier.filePath(QStringLiteral("ready%1").arg(i)));
-        env.insert(QStringLiteral("PLIMO_COUNTER_GO"), go);
-        if (inUnit)
-            env.insert(QStringLiteral("PLIMO_COUNTER_UNIT"), QStringLiteral("1"));
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        workers.processes.push_back(std::move(p));
-    }
+    testsupport::Workers workers(kWorkerWaitMs);
+    for (int i = 0; i < workerCount; ++i)
+        workers.start({QString::fromLatin1(kContador), inst.folder.path(), QString::number(rounds), QString::number(inUnit)});
     // All connected, then all started at once.
-    QElapsedTimer waited;
-    waited.start();
-    for (int i = 0; i < workerCount; ++i) {
-        QProcess &p = *workers.processes[i];
-        while (!QFile::exists(barrier.filePath(QStringLiteral("ready%1").arg(i)))) {
-            QVERIFY2(p.state() != QProcess::NotRunning, p.readAllStandardError().constData());
-            QVERIFY2(waited.elapsed() < kWorkerWaitMs, "a worker did not get ready");
-            p.waitForFinished(5);
-        }
-    }
-    QFile start(go);
-    QVERIFY(start.open(QIODevice::WriteOnly));
-    start.close();
+    const QString ready = workers.waitUntilReady();
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    workers.go();
 
     QSet<int> ids;
     QSet<QString> numbers;
     QHash<QString, QList<QString>> fresh;  // values given out of each new counter
-    for (auto &p : workers.processes) {
-        QVERIFY2(p->waitForFinished(kWorkerWaitMs), "a worker did not finish");
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList lines = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString done = workers.waitUntilDone();
+    QVERIFY2(done.isEmpty(), qPrintable(done));
+    for (int w = 0; w < workers.count(); ++w) {
+        const QStringList lines =
+            QString::fromLatin1(workers.process(w).readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), rounds);
         for (int round = 0; round < rounds; ++round) {
             const QStringList parts = lines[round].split(QLatin1Char(' '));
@@ -604,45 +571,18 @@ void TestSistema::clockFromTheServer()
 
 namespace {
 
-// The dialogs of a worker: nobody is there to answer, so the first box ends it, and the
-// test reads why.
-class WorkerDialogs : public ui::Dialogs {
-public:
-    WorkerDialogs() { install(this); }
-    ~WorkerDialogs() override { uninstall(this); }
-    Button message(const QString &text, Kind, Buttons, Button) override { return end(text); }
-    bool inputQuery(const QString &, const QString &prompt, QString &, bool) override { end(prompt); }
-
-private:
-    [[noreturn]] static Button end(const QString &text)
-    {
-        std::fprintf(stderr, "worker: unexpected box: %s\n", text.toUtf8().constData());
-        os::processEnd(3);
-    }
-};
-
 // Worker mode: one of the "programs" of the concurrency test. It connects, says it is
 // ready, and starts when the test says go; it gives up when go never comes.
-int counterWorker(const QString &folder, int calls)
+int counterWorker(const QStringList &arguments, int argc, char **argv)
 {
-    WorkerDialogs dialogs;
+    testsupport::WorkerDialogs dialogs;
+    const QString folder = arguments.value(0);
+    const int calls = arguments.value(1).toInt();
+    const bool inUnit = arguments.value(2).toInt() != 0;
     TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
-    QFile ready(qEnvironmentVariable("PLIMO_COUNTER_READY"));
-    if (!ready.open(QIODevice::WriteOnly))
-        return 4;
-    ready.close();
-    const QString go = qEnvironmentVariable("PLIMO_COUNTER_GO");
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(go)) {
-        if (waited.elapsed() > kWorkerWaitMs) {
-            std::fputs("worker: the test never said go\n", stderr);
-            return 5;
-        }
-        QThread::usleep(200);
-    }
+    if (!testsupport::waitForGo(argc, argv, kWorkerWaitMs))
+        return 5;
     QTextStream out(stdout);
-    const bool inUnit = qEnvironmentVariableIsSet("PLIMO_COUNTER_UNIT");
     for (int i = 0; i < calls; ++i) {
         const QString novo = QStringLiteral("DWQ_NOVA_%1").arg(i);
         std::optional<ds::UnitOfWork> unit;
@@ -665,10 +605,9 @@ int counterWorker(const QString &folder, int calls)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QString workerFolder = qEnvironmentVariable("PLIMO_COUNTER_WORKER");
-    if (!workerFolder.isEmpty()) {
+    if (const auto arguments = testsupport::workerArguments(QString::fromLatin1(kContador), argc, argv)) {
         db::prepareEmbeddedEngine();
-        return counterWorker(workerFolder, qEnvironmentVariableIntValue("PLIMO_COUNTER_CALLS"));
+        return counterWorker(*arguments, argc, argv);
     }
     TestSistema test;
     return testsupport::execTest(test, argc, argv);

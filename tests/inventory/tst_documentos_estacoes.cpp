@@ -55,47 +55,8 @@ void dizer(const QString &linha)
 // Waits until the file is there (a minute at most).
 void esperarPor(const QString &arquivo)
 {
-    QElapsedTimer esperando;
-    esperando.start();
-    while (!QFile::exists(arquivo) && esperando.elapsed() < kEsperaMs)
-        QThread::usleep(100);
+    testsupport::waitForFile(arquivo, kEsperaMs);
 }
-
-// The boxes of a workstation: each text recorded, a question answered Yes, the receipt
-// date's box answered with the date the test gave. With a signal file set, the answer waits
-// for it, as a user's finger would: two workstations answer at the same instant.
-class DialogosDaEstacao : public ui::Dialogs {
-public:
-    DialogosDaEstacao() { install(this); }
-    ~DialogosDaEstacao() override { uninstall(this); }
-    Button message(const QString &text, Kind, Buttons buttons, Button) override
-    {
-        textos << text;
-        // Read by the test should this be the program's last word.
-        std::fprintf(stderr, "caixa: %s\n", text.toUtf8().constData());
-        std::fflush(stderr);
-        if (!buttons.testFlag(Yes))
-            return Ok;
-        responder();
-        return Yes;
-    }
-    bool inputQuery(const QString &, const QString &, QString &value, bool) override
-    {
-        responder();
-        value = resposta;
-        return true;
-    }
-    QStringList textos;
-    QString resposta;
-    QString sinal;
-
-private:
-    void responder()
-    {
-        if (!sinal.isEmpty())
-            esperarPor(std::exchange(sinal, QString()));
-    }
-};
 
 // The form of a kind of document; closed as a window is.
 TmovDocumento *formulario(const QString &tipo)
@@ -117,7 +78,8 @@ TmovDocumento *formulario(const QString &tipo)
 // ran to its end, else "recusado", followed by the boxes it showed.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
-    DialogosDaEstacao dialogos;
+    // Its boxes' texts go to the standard error, read by the test should one be its last word.
+    testsupport::StationDialogs dialogos(stderr);
     const QString pasta = argumentos.value(1);
     const testsupport::DataModules modulos(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
     modulos.sistema().IdUsuario = 1;
@@ -132,7 +94,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, stdin)) {
         QStringList comando = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
-        dialogos.textos.clear();
+        dialogos.texts.clear();
         if (comando.value(0) == QLatin1String("vai")) {
             // A command that asks first goes at the answer, any other at once.
             const QString sinal = comando.value(1);
@@ -140,7 +102,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
             const bool pergunta = comando.value(0) == QLatin1String("apagar") || comando.value(0) == QLatin1String("entrada")
                                   || (comando.value(0) == QLatin1String("cancelar") && !form->config().cancelarPergunta.isEmpty());
             if (pergunta)
-                dialogos.sinal = sinal;
+                dialogos.signal = sinal;
             else
                 esperarPor(sinal);
         }
@@ -181,14 +143,14 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
         else if (nome == QLatin1String("recibo"))
             ok = ui::guarded([&] { form->N40Colunas1Click(); });
         else if (nome == QLatin1String("entrada")) {
-            dialogos.resposta = comando.value(1);
+            dialogos.answer = comando.value(1);
             auto *transferencias = qobject_cast<TmovTransferencias *>(form);
             ok = transferencias && ui::guarded([&] { transferencias->DatadeEntrada1Click(); });
         }
-        dialogos.sinal.clear();  // a command refused before its question
+        dialogos.signal.clear();  // a command refused before its question
         QCoreApplication::processEvents();
         dizer((ok ? QStringLiteral("ok") : QStringLiteral("recusado"))
-              + (dialogos.textos.isEmpty() ? QString() : QStringLiteral(": ") + dialogos.textos.join(QStringLiteral(" / "))));
+              + (dialogos.texts.isEmpty() ? QString() : QStringLiteral(": ") + dialogos.texts.join(QStringLiteral(" / "))));
     }
     return 6;
 }

@@ -116,8 +116,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
         m_pdf = m_dir->filePath("etiquetas.pdf");
         m_vistos = 0;
@@ -136,10 +135,7 @@ private slots:
     {
         if (m_form)
             m_form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TdtmSistema::setVisualizador({});
-        m_dialogs.reset();
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
         m_dir.reset();
     }
 

@@ -104,8 +104,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         if (scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_CONFIGURACAO")).toInt() == 0)
             exec("INSERT INTO DWQ_CONFIGURACAO (ID_CONFIGURACAO) VALUES (1)");
         exec("UPDATE DWQ_CONFIGURACAO SET TP_ARREDONDAMENTO = '0'");
@@ -113,12 +112,7 @@ private slots:
 
     void cleanup()
     {
-        TdtmSistema::setVisualizador({});
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        frame::esquecerComandos();
-        os::Clock::reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // "Atualizar Preço de Custo" while the product is being modified: the rows priced at

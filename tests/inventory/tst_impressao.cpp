@@ -128,8 +128,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
         m_recibo = m_dir->filePath("recibo.prn");
         dtmSistema->Impressora40.Nome = m_recibo;
@@ -151,11 +150,7 @@ private slots:
 
     void cleanup()
     {
-        TdtmSistema::setVisualizador({});
-        os::Clock::reset();
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
         m_dir.reset();
     }
 

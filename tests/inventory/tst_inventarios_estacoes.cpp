@@ -104,30 +104,13 @@ xls::Linhas planilha(int produtos, bool aoContrario)
     return linhas;
 }
 
-// The other workstation's boxes: each written to its output for the test to read, but the
-// questions, answered Yes.
-class DialogosDaEstacao : public ui::Dialogs {
-public:
-    DialogosDaEstacao() { install(this); }
-    ~DialogosDaEstacao() override { uninstall(this); }
-    Button message(const QString &text, Kind, Buttons buttons, Button) override
-    {
-        if (buttons.testFlag(Yes))
-            return Yes;
-        std::printf("caixa: %s\n", text.toUtf8().constData());
-        std::fflush(stdout);
-        return Ok;
-    }
-    bool inputQuery(const QString &, const QString &, QString &, bool) override { return false; }
-};
-
 // The other workstation: its program folder, then what it does once told to go ("processar",
 // "cancelar", "apagar", "ler" a code and quantity and confirm, "mudar-estoque" to location 2
 // and confirm, "importar" n products in order or "importar-ao-contrario"). It opens the count form on the count first, as a user
 // would have it on screen.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
-    DialogosDaEstacao dialogos;
+    testsupport::StationDialogs dialogos;
     os::Clock::setNow([] { return hoje; });
     Programa programa(argumentos.value(0));
     const auto form = abrirContagem();

@@ -118,8 +118,7 @@ private slots:
     void init()
     {
         os::Clock::setNow([] { return hoje; });
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_impressos.clear();
         TmovDocumento::impressao() = {
             [this](inventory::Movimento, QWidget *) { m_impressos << QStringLiteral("relatorio"); },
@@ -145,11 +144,8 @@ private slots:
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
         TmovDocumento::impressao() = {inventory::imprimirRelatorio, inventory::imprimirRecibo};
-        os::Clock::reset();
     }
 
     // A new entry takes the first number when confirmed; the same code read twice adds

@@ -170,17 +170,14 @@ class TestProdutosLaterais : public QObject {
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
     }
 
     void cleanup()
     {
         dtmDarvo->tblProdutos->setFiltered(false);
         dtmDarvo->tblProdutos->onFilterRecord = nullptr;
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Every box and drop-down of the side forms shows its longest value whole, on a 1280-pixel
