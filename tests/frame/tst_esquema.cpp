@@ -240,6 +240,60 @@ private slots:
         QCOMPARE(depois.aplicados, (QStringList{QStringLiteral("125-teste.sql"), QStringLiteral("126-teste.sql")}));
     }
 
+    // A file whose ALTER TABLE adds two columns, one of them there already (added by hand):
+    // the file is done only once both are there. The start adds the other one, or stops at the
+    // file unrecorded; it never records the file with the column missing.
+    void alterAddingTwoColumnsOneThere()
+    {
+        const Installation instalacao(kPrimeiros);
+        instalacao.exec(QStringLiteral("ALTER TABLE DWQ_ESTOQUES ADD TX_UM VARCHAR(5)"));
+        const QString nome = QStringLiteral("127-teste.sql");
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        arquivos << frame::ArquivoEsquema{nome, QStringLiteral("ALTER TABLE DWQ_ESTOQUES ADD TX_UM VARCHAR(5), ADD TX_DOIS VARCHAR(5);\n")};
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        const bool feito = instalacao.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                                            "'DWQ_ESTOQUES' AND RDB$FIELD_NAME = 'TX_DOIS'"))
+                               .toInt()
+                           == 1;
+        QCOMPARE(registrados(instalacao).contains(nome), feito);
+        QCOMPARE(resultado.ok(), feito);
+        if (feito) {
+            QVERIFY(resultado.aplicados.contains(nome));
+            return;
+        }
+        QCOMPARE(resultado.arquivoComFalha, nome);
+        QCOMPARE(resultado.naoAplicados, QStringList{nome});
+    }
+
+    // The last file failing: the user's message names it and its reason, and no other file as
+    // left to apply.
+    void refusalWithOneFileLeft()
+    {
+        const Installation instalacao(kPrimeiros);
+        const QString nome = QStringLiteral("127-teste.sql");
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        arquivos << frame::ArquivoEsquema{nome, QStringLiteral("ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5);\n")};
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        QVERIFY(!resultado.ok());
+        QCOMPARE(resultado.naoAplicados, QStringList{nome});
+        {
+            const os::ProcessEndTrap trap;
+            try {
+                frame::RecusarPartida(resultado);
+                QFAIL("the start went on");
+            } catch (const os::ProcessEnded &) {
+            }
+        }
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        const QString texto = m_dialogs->calls().first().text;
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
+                                                 "Arquivo: 127-teste.sql\rMotivo: ")
+                                  + resultado.motivo + QStringLiteral("\r\r")),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("ficaram por aplicar")), qPrintable(texto));
+    }
+
     // While another start holds the database for its files, this one waits for it and then
     // finds what is left to do; one that holds it too long stops this start with the reason,
     // nothing applied.

@@ -152,6 +152,47 @@ private slots:
         }
     }
 
+    // The C1 controls U+0080..U+009F are no characters of the code page (its bytes 0x80..0x9F
+    // stand for €, ‚, ƒ ...): pasted into a box, or given to a grid's cell, one is refused as 中
+    // is, and nothing is written.
+    void c1ControlsAreRefused_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const int code : {0x80, 0x81, 0x85, 0x8D, 0x9F})
+            QTest::addRow("U+%04X", code) << code;
+    }
+
+    void c1ControlsAreRefused()
+    {
+        QFETCH(int, code);
+        const QString c{QChar(char16_t(code))};
+        const QString message = QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: %1.").arg(c);
+        auto *caixa = qobject_cast<QLineEdit *>(window->findChild<QWidget *>(QStringLiteral("edtCodigo")));
+        QVERIFY(caixa);
+        focusOn(caixa);
+        caixa->selectAll();
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+        QApplication::sendEvent(caixa, &tecla);
+        // As pasted: no keyboard types a control character.
+        caixa->insert(c);
+        QCOMPARE(limites->state(), ds::DataSetState::Edit);
+        QVERIFY(!ui::guarded([&] { limites->post(); }));
+        settle();
+        QCOMPARE(dialogs->texts(), QStringList{message});
+        QCOMPARE(db->scalar(QStringLiteral("SELECT TX_CODIGO FROM LIMITES")).toString(), QStringLiteral("P1"));
+        limites->cancel();
+
+        auto *grade = new ui::DbGrid(window.get());
+        grade->setDataSource(source.get());
+        grade->setColumns({ui::GridColumn{QStringLiteral("TX_CODIGO"), QStringLiteral("Código"), 10}});
+        QAbstractItemModel *model = grade->model();
+        QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("P") + c, Qt::EditRole));
+        QCOMPARE(dialogs->texts(), (QStringList{message, message}));
+        if (limites->editing())
+            limites->post();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT TX_CODIGO FROM LIMITES")).toString(), QStringLiteral("P1"));
+    }
+
     // A grid's cell is refused as a box is, named by its column's title.
     void gridCellRefusesWhatItsColumnCannotHold()
     {
