@@ -528,8 +528,11 @@ QString valorDaLinha(int coluna, const QVariant &v)
 
 QString TmovDocumento::linhasMudaram(db::Transaction *transacao, const QString &acao) const
 {
+    // A screen that shows no lines at all has read none to compare.
+    if (!linhas().active())
+        return {};
     QStringList naTela;
-    if (linhas().active()) {
+    {
         ds::ControlsDisabled parado(linhas());
         const ds::Bookmark marca = linhas().bookmark();
         for (linhas().first(); !linhas().eof(); linhas().next()) {
