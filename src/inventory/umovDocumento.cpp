@@ -509,19 +509,16 @@ namespace {
 // What a line is, as the screen and the database hold it: its key and what it moves.
 const char *const colunasDaLinha[] = {"ID_ITEM", "ID_PRODUTO", "TX_UNIDADE", "NR_QUANTIDADE", "VL_UNITARIO", "VL_TOTAL", "CD_LOTE"};
 
-QString valorDaLinha(int coluna, const QVariant &v)
+// A value of the column as text, the same whether the screen or the database gave it.
+QString valorDaLinha(const char *coluna, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("-");
-    switch (coluna) {
-    case 3:
+    if (qstrncmp(coluna, "NR_", 3) == 0)
         return QString::number(v.toDouble(), 'g', 17);
-    case 4:
-    case 5:
+    if (qstrncmp(coluna, "VL_", 3) == 0)
         return QString::number(core::moneyFromVariant(v).scaled());
-    default:
-        return v.toString();
-    }
+    return v.toString();
 }
 
 } // namespace
@@ -537,8 +534,8 @@ QString TmovDocumento::linhasMudaram(db::Transaction *transacao, const QString &
         const ds::Bookmark marca = linhas().bookmark();
         for (linhas().first(); !linhas().eof(); linhas().next()) {
             QStringList linha;
-            for (int c = 0; c < int(std::size(colunasDaLinha)); ++c)
-                linha << valorDaLinha(c, linhas()[QLatin1String(colunasDaLinha[c])].value());
+            for (const char *coluna : colunasDaLinha)
+                linha << valorDaLinha(coluna, linhas()[QLatin1String(coluna)].value());
             naTela << linha.join(QLatin1Char('|'));
         }
         if (linhas().bookmarkValid(marca))
@@ -556,7 +553,7 @@ QString TmovDocumento::linhasMudaram(db::Transaction *transacao, const QString &
     while (st.fetch()) {
         QStringList linha;
         for (int c = 0; c < colunas.size(); ++c)
-            linha << valorDaLinha(c, st.value(c));
+            linha << valorDaLinha(colunasDaLinha[c], st.value(c));
         noBanco << linha.join(QLatin1Char('|'));
     }
     st.close();
