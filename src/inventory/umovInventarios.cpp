@@ -19,6 +19,7 @@
 #include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
+#include "inventory/ProdutoApagado.h"
 #include "inventory/Registros.h"
 #include "inventory/ucadProdutos.h"
 #include "inventory/RelatorioInventario.h"
@@ -88,15 +89,6 @@ void colorir(ui::DbGrid *grade, const QString &campo, std::function<QColor(const
         return f ? cor(modelo->value(row, f)) : QColor();
     };
     modelo->rowForeground = [grade](int) { return grade->palette().color(QPalette::ButtonText); };
-}
-
-// Whether the database still has the product (another workstation may have deleted it).
-bool produtoExiste(int produto)
-{
-    return db::Statement::scalar(*dtmSistema->IBODatabase, QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :P"),
-                                 {{QStringLiteral("P"), produto}})
-               .toInt()
-           > 0;
 }
 
 // Currency amounts: four decimals, halves to the even neighbour.
@@ -365,12 +357,11 @@ void TmovInventarios::gravarLinhaPendente()
         std::optional<ds::UnitOfWork> unidade;
         if (unidadePropria)
             unidade.emplace(conexao);
-        if (produtoEscolhido && !produtoExiste(produto)) {
+        if (produtoEscolhido && !inventory::produtoExiste(produto)) {
             const QString codigo = itens[QStringLiteral("CD_PRODUTO")].asString();
             itens.cancel();
-            ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho. "
-                                    "A contagem dele que ainda não estava gravada foi descartada.")
-                                      .arg(codigo.isEmpty() ? QString::number(produto) : codigo),
+            ui::dialogs().message(inventory::produtoNaoExisteMais(codigo.isEmpty() ? QString::number(produto) : codigo)
+                                      + S(" A contagem dele que ainda não estava gravada foi descartada."),
                                   Dlg::Warning, Dlg::Ok);
             return;
         }
@@ -568,9 +559,9 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     // The count and the product as the database holds them now, read without waiting for
     // anybody: what another workstation did to them is told before the reading is taken.
     exigirAbertoNoBanco();
-    if (!produtoExiste(produto)) {
+    if (!inventory::produtoExiste(produto)) {
         QApplication::beep();
-        ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho.").arg(codigo),
+        ui::dialogs().message(inventory::produtoNaoExisteMais(codigo),
                               Dlg::Warning, Dlg::Ok);
         edtLeituraCodigo->clear();
         edtLeituraCodigo->setFocus();

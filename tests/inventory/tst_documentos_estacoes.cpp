@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -73,7 +74,8 @@ TmovDocumento *formulario(const QString &tipo)
 // read again and made current), "ver COLUNA" (its value on screen), "estado" ("edicao" or
 // "consulta"), "modificar", "confirmar", "apagar", "cancelar", "imprimir" (the toolbar),
 // "relatorio" (the menu's report), "recibo" (the 40-column receipt), "entrada DD/MM/AAAA" (the
-// receipt date), "sair"; "vai ARQUIVO" before a command waits until that file is there to
+// receipt date), "ler CODIGO QUANTIDADE" (a bar code read into the document), "linhas" (how many
+// lines the screen shows), "sair"; "vai ARQUIVO" before a command waits until that file is there to
 // answer the command's question (to begin, when it asks none). Each is answered "ok" when it
 // ran to its end, else "recusado", followed by the boxes it showed.
 int estacao(const QStringList &argumentos, int argc, char **argv)
@@ -118,6 +120,10 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
                       : campo.asString());
             continue;
         }
+        if (nome == QLatin1String("linhas")) {
+            dizer(QString::number(form->config().linhas->recordCount()));
+            continue;
+        }
         if (nome == QLatin1String("estado")) {
             dizer(cabecalho.editing() ? QStringLiteral("edicao") : QStringLiteral("consulta"));
             continue;
@@ -140,6 +146,12 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
             ok = ui::guarded([&] { form->btnImprimirClick(); });
         else if (nome == QLatin1String("relatorio"))
             ok = ui::guarded([&] { form->btnImpNotaSaidaClick(); });
+        else if (nome == QLatin1String("ler"))
+            ok = ui::guarded([&] {
+                form->edtLeituraCodigo->setText(comando.value(1));
+                form->edtLeituraQuantidade->setText(comando.value(2));
+                form->edtLeituraQuantidadeExit();
+            });
         else if (nome == QLatin1String("recibo"))
             ok = ui::guarded([&] { form->N40Colunas1Click(); });
         else if (nome == QLatin1String("entrada")) {
@@ -337,6 +349,8 @@ private slots:
         exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')"));
         exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
                             "VL_VENDA_A) VALUES (1, 'P1', 'Produto 1', 'A', 'UN', 2.5)"));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+                            "VL_VENDA_A) VALUES (2, 'P2', 'Produto 2', 'A', 'UN', 4)"));
     }
 
     void cleanup()
@@ -364,6 +378,58 @@ private slots:
         QCOMPARE(pedir(1, QStringLiteral("entrada 20/10/2026")), QStringLiteral("recusado: ") + dataLancadaLa);
         QCOMPARE(gravado(t, 500), QStringLiteral("A:5:1"));
         QCOMPARE(pedir(1, QStringLiteral("ver DT_ENTRADA")), QStringLiteral("05/10/2026"));
+    }
+
+    // A line another workstation added (or took away) since the screen read the document: deleting
+    // or cancelling it from the older screen is refused before its question, nothing of the
+    // document goes, and the screen shows its lines as the database holds them; given again,
+    // the command is asked and done.
+    void linhasMudaramLa_data()
+    {
+        QTest::addColumn<QString>("qual");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("la");  // what the other workstation does to the lines
+        QTest::addColumn<QString>("gravadoDepois");
+        for (const char *qual : {"entrada", "saida", "transferencia"}) {
+            const QString cancelada = QLatin1String(qual) == QLatin1String("transferencia") ? QStringLiteral("X:-:2")
+                                                                                          : QStringLiteral("X:-:0");
+            QTest::newRow(qPrintable(QStringLiteral("%1, apagar").arg(QLatin1String(qual))))
+                << qual << "apagar" << "ler P2 1" << "nenhum";
+            QTest::newRow(qPrintable(QStringLiteral("%1, cancelar").arg(QLatin1String(qual))))
+                << qual << "cancelar" << "ler P2 1" << cancelada;
+        }
+        QTest::newRow("saída, apagar, quantidade mudada lá") << "saida" << "apagar" << "ler P1 3" << "nenhum";
+    }
+
+    void linhasMudaramLa()
+    {
+        QFETCH(QString, qual);
+        QFETCH(QString, comando);
+        QFETCH(QString, la);
+        QFETCH(QString, gravadoDepois);
+        const Tipo t = tipo(qual);
+        abrirEstacoes(qual);
+        novoDocumento(t, 500);
+        QCOMPARE(pedir(0, QStringLiteral("modificar")), QStringLiteral("ok"));
+        QVERIFY(pedir(0, la).startsWith(QLatin1String("ok")));
+        QCOMPARE(pedir(0, QStringLiteral("confirmar")), QStringLiteral("ok"));
+        const QString laGravado = gravado(t, 500);
+        QCOMPARE(pedir(1, QStringLiteral("linhas")), QStringLiteral("1"));
+
+        const QString acao = comando == QLatin1String("apagar") ? QStringLiteral("apagado") : QStringLiteral("cancelado");
+        QCOMPARE(pedir(1, comando),
+                 QStringLiteral("recusado: Os produtos desta %1 foram alterados em outra estação de trabalho depois de serem "
+                                "lidos nesta: nada foi %2. Os produtos atuais estão na tela; confira-os e repita o comando, se "
+                                "ainda for preciso.")
+                     .arg(t.nome, acao));
+        QCOMPARE(gravado(t, 500), laGravado);
+        QCOMPARE(pedir(1, QStringLiteral("linhas")), la.startsWith(QLatin1String("ler P2")) ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(pedir(1, QStringLiteral("estado")), QStringLiteral("consulta"));
+
+        // Asked now (Apagar ends its handler silently either way), and done.
+        const QString depois = pedir(1, comando);
+        QVERIFY2(!depois.contains(QStringLiteral("outra estação")), qPrintable(depois));
+        QCOMPARE(gravado(t, 500), gravadoDepois);
     }
 
     // Printing a document cancelled at another workstation since the screen read it marks

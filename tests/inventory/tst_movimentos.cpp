@@ -1,5 +1,6 @@
 // The movement documents: entries, exits and transfers, typed line by line and by bar code,
 // numbered, confirmed, printed, cancelled and deleted, read back from the database.
+#include "core/Cp1252.h"
 #include "data/udtmDarvo.h"
 #include "frame/Comandos.h"
 #include "frame/ufrmPlimo.h"
@@ -27,6 +28,7 @@
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 
+#include <QPlainTextEdit>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -93,6 +95,20 @@ std::unique_ptr<TmovDocumento, Fechar> criarDocumento(inventory::Movimento movim
     }
     form->show();
     return std::unique_ptr<TmovDocumento, Fechar>(form);
+}
+
+// A document of the kind being added on its form (a transfer's from the first location to the
+// second).
+std::unique_ptr<TmovDocumento, Fechar> documentoNovo(inventory::Movimento movimento)
+{
+    std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(movimento);
+    form->navPrincipal->click(Nav::Insert);  // a transfer's handler adds the row itself
+    ds::Query &cabecalho = *form->config().cabecalho;
+    if (movimento == inventory::Movimento::Transferencia && cabecalho.editing()) {
+        cabecalho[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        cabecalho[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+    }
+    return form;
 }
 
 template <typename F>
@@ -987,6 +1003,104 @@ private slots:
         ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
         QVERIFY(form->navPrincipal->click(Nav::Post));
         QCOMPARE(scalar(QStringLiteral("SELECT TX_UNIDADE FROM %1").arg(linhas)).toString(), QStringLiteral("CAIXA"));
+    }
+
+    // A product another workstation deleted after this screen listed it: read by bar code, or
+    // chosen on a line that was not saved yet, it is told once, its line is dropped, and the
+    // user's other lines are saved at Confirmar.
+    void produtoApagadoEmOutraEstacao_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("linhas");
+        QTest::addColumn<bool>("naLinha");  // chosen on a line before the deletion, else read after it
+        const QString mensagemLida = QStringLiteral("O produto \"P14\" não existe mais: foi apagado em outra estação de trabalho.");
+        const struct {
+            const char *nome;
+            inventory::Movimento movimento;
+            const char *linhas;
+        } tipos[] = {{"entrada", inventory::Movimento::Entrada, "DWQ_ENTRADAS_PRODUTOS"},
+                     {"saida", inventory::Movimento::Saida, "DWQ_SAIDAS_PRODUTOS"},
+                     {"transferencia", inventory::Movimento::Transferencia, "DWQ_TRANSFERENCIAS_PRODUTOS"}};
+        for (const auto &t : tipos) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, lido").arg(QLatin1String(t.nome))))
+                << int(t.movimento) << QString::fromLatin1(t.linhas) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, na linha").arg(QLatin1String(t.nome))))
+                << int(t.movimento) << QString::fromLatin1(t.linhas) << true;
+        }
+    }
+
+    void produtoApagadoEmOutraEstacao()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, linhas);
+        QFETCH(bool, naLinha);
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, "
+                                         "TX_UNIDADE_ESTOQUE, VL_VENDA_A) VALUES (14, 'P14', 'Bucha', 'A', 'UN', 3)"));
+        const std::unique_ptr<TmovDocumento, Fechar> form = documentoNovo(inventory::Movimento(movimento));
+        ds::Query &cabecalho = *form->config().cabecalho;
+        QCOMPARE(cabecalho.state(), ds::DataSetState::Insert);
+        form->TabSheet1Enter();  // the products listed, P14 among them
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ds::Query &itens = *form->config().linhas;
+        if (naLinha) {
+            // Chosen on a new line of the grid, as its product box does.
+            itens.append();
+            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(14);
+            form->edtDescricaoExit();
+        }
+        m_inventory->exec(QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 14"));
+        if (!naLinha)
+            ler(*form, QStringLiteral("P14"), QStringLiteral("5"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("3"));
+        const QString esperada = naLinha ? QStringLiteral("O produto \"P14\" não existe mais: foi apagado em outra estação de "
+                                                          "trabalho. A linha dele que ainda não estava gravada foi descartada.")
+                                         : QStringLiteral("O produto \"P14\" não existe mais: foi apagado em outra estação de trabalho.");
+        QCOMPARE(m_dialogs->texts(), QStringList{esperada});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList{esperada});
+        QCOMPARE(scalar(QStringLiteral("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM "
+                                       "(SELECT * FROM %1 ORDER BY ID_ITEM)").arg(linhas)).toString(),
+                 QStringLiteral("10:2 11:3"));
+        QCOMPARE(cabecalho[QStringLiteral("NR_ITENS")].asInteger(), 5);
+    }
+
+    // Remarks with characters the database has no place for are refused at Confirmar, naming
+    // the box as the user reads it, whether the column keeps them as text or as bytes; nothing
+    // is stored in their stead, and the document stays open to be put right.
+    void observacoesForaDaPagina_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada) << QStringLiteral("DWQ_ENTRADAS");
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringLiteral("DWQ_SAIDAS");
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia) << QStringLiteral("DWQ_TRANSFERENCIAS");
+    }
+
+    void observacoesForaDaPagina()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, tabela);
+        const std::unique_ptr<TmovDocumento, Fechar> form = documentoNovo(inventory::Movimento(movimento));
+        ds::Query &cabecalho = *form->config().cabecalho;
+        QCOMPARE(cabecalho.state(), ds::DataSetState::Insert);
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("edtObservacoes"));
+        QVERIFY(memo);
+        QCOMPARE(memo->accessibleName(), QStringLiteral("Observações"));
+        memo->setFocus();
+        memo->insertPlainText(QStringLiteral("Obs 中文 📦"));
+        // As the button does it: the program's guard shows the refusal.
+        QVERIFY(!guardado([&] { form->navPrincipal->click(Nav::Post); }));
+        QCOMPARE(m_dialogs->texts(), QStringList{"\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文, 📦."});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), 0);
+        QVERIFY(cabecalho.editing());
+
+        memo->selectAll();
+        memo->insertPlainText(QStringLiteral("Obs ação"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const QVariant gravada = scalar(QStringLiteral("SELECT TL_OBSERVACOES FROM %1").arg(tabela));
+        QCOMPARE(gravada.typeId() == QMetaType::QByteArray ? cp1252::decode(gravada.toByteArray()) : gravada.toString(),
+                 QStringLiteral("Obs ação"));
     }
 
     // The model goes through a real .xls file and comes back as a new exit with the same lines.

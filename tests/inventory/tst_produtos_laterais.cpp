@@ -429,8 +429,9 @@ private slots:
                  QStringLiteral("velha1.jpg"));
     }
 
-    // Nothing is recorded or copied when the user gives up or the file is no JPEG or PNG
-    // picture; the latter says so.
+    // Nothing is recorded or copied when the user gives up, the file is no JPEG or PNG
+    // picture, or its name holds characters the database has no place for; the latter two say
+    // so.
     void inserirFotoRecusada_data()
     {
         QTest::addColumn<QString>("arquivo");  // empty: the dialog is cancelled
@@ -440,6 +441,14 @@ private slots:
         QTest::newRow("texto com nome de jpeg") << "falsa.jpg" << QByteArray("isto não é uma foto")
                                                 << "O arquivo \"falsa.jpg\" não é uma imagem JPEG ou PNG.";
         QTest::newRow("bitmap") << "foto.bmp" << QByteArray() << "O arquivo \"foto.bmp\" não é uma imagem JPEG ou PNG.";
+        const QString renomeie = QStringLiteral(" Dê ao arquivo um nome sem eles e escolha-o de novo.");
+        QTest::newRow("nome chinês") << QStringLiteral("camisa 中.jpg") << QByteArray()
+                                     << QStringLiteral("\"camisa 中.jpg\" tem caracteres que o banco de dados não aceita: 中.") + renomeie;
+        QTest::newRow("nome com emoji") << QStringLiteral("camisa 📦.png") << QByteArray()
+                                        << QStringLiteral("\"camisa 📦.png\" tem caracteres que o banco de dados não aceita: 📦.") + renomeie;
+        QTest::newRow("nome com U+0081") << QStringLiteral("camisa\u0081.jpg") << QByteArray()
+                                         << QStringLiteral("\"camisa\u0081.jpg\" tem caracteres que o banco de dados não aceita: \u0081.")
+                                                + renomeie;
     }
 
     void inserirFotoRecusada()
@@ -456,7 +465,8 @@ private slots:
         } else {
             const QString caminho = raiz.filePath(arquivo);
             if (bytes.isEmpty()) {
-                foto(caminho, "BMP");
+                foto(caminho, arquivo.endsWith(QLatin1String(".jpg")) ? "JPG" : arquivo.endsWith(QLatin1String(".png")) ? "PNG" : "BMP");
+                QVERIFY(QFileInfo(caminho).size() > 0);
             } else {
                 QFile f(caminho);
                 QVERIFY(f.open(QIODevice::WriteOnly));
