@@ -16,6 +16,7 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/UserInput.h"
 #include "ui/DbGrid.h"
 #include "ui/DbEdit.h"
 #include "ui/DbLookupCombo.h"
@@ -1062,6 +1063,7 @@ private slots:
             return g->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
         };
         ui::DbGrid *procura = form->grdProcurar;
+        testsupport::mostrarPaginas(procura);
         QMap<QString, QColor> porNumero;
         for (int r = 0; r < procura->model()->rowCount(); ++r)
             porNumero.insert(procura->model()->index(r, 0).data().toString(), fundo(procura, r));
@@ -1072,6 +1074,7 @@ private slots:
                  QColor(Qt::white));
 
         ui::DbGrid *linhas = form->grdProdutos;
+        testsupport::mostrarPaginas(linhas);
         QMap<QString, QColor> porProduto;
         for (int r = 0; r < linhas->model()->rowCount(); ++r)
             porProduto.insert(linhas->model()->index(r, 0).data().toString(), fundo(linhas, r));
