@@ -13,6 +13,7 @@
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestMain.h"
+#include "support/UserInput.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
@@ -256,6 +257,7 @@ private slots:
         const QStringList unidades{QStringLiteral("CX\tCX"), QStringLiteral("UN\tUN"), QStringLiteral("KG\tKG")};
         QCOMPARE(form->edtUnidade->mappedItems(), unidades);
         // The grid's unit cell offers the same list, and what is chosen there is the row's unit.
+        testsupport::mostrarPaginas(form->wwDBGrid2);
         ui::DatasetModel *modelo = form->wwDBGrid2->datasetModel();
         const ui::GridColumn &celula = modelo->column(2);
         QCOMPARE(celula.fieldName, QStringLiteral("TX_UNIDADE"));

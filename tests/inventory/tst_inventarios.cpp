@@ -17,6 +17,7 @@
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestMain.h"
+#include "support/UserInput.h"
 #include "ui/DbGrid.h"
 #include "ui/DbEdit.h"
 #include "ui/DbLookupCombo.h"
@@ -655,6 +656,56 @@ private slots:
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
 
+    // A line the list itself gave another product shows that product's code once saved, in
+    // the line and in the grid: also a product the location's list does not hold (kept only
+    // in the warehouse), whose code comes from the line as the database holds it.
+    void linhaMostraOCodigoDoProdutoNovo_data()
+    {
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("comoGrava");
+        QTest::newRow("listado, Confirmar das linhas") << 11 << "P11" << "linhas";
+        QTest::newRow("só no depósito, Confirmar das linhas") << 12 << "P12" << "linhas";
+        QTest::newRow("só no depósito, Confirmar do formulário") << 12 << "P12" << "formulario";
+        QTest::newRow("só no depósito, outra linha na grade") << 12 << "P12" << "grade";
+    }
+
+    void linhaMostraOCodigoDoProdutoNovo()
+    {
+        QFETCH(int, produto);
+        QFETCH(QString, codigo);
+        QFETCH(QString, comoGrava);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 10));
+        const int item = linhas[QStringLiteral("ID_ITEM")].asInteger();
+        if (produto == 11) {  // a product has one line: the other one goes first
+            linhas.locate(QStringLiteral("ID_PRODUTO"), 11);
+            linhas.remove();
+            QVERIFY(linhas.locate(QStringLiteral("ID_ITEM"), item));
+        }
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), QStringLiteral("ABC"));
+        linhas.edit();
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
+        if (comoGrava == QLatin1String("linhas"))
+            QVERIFY(form->navProdutos->click(Nav::Post));
+        else if (comoGrava == QLatin1String("formulario"))
+            QVERIFY(form->navPrincipal->click(Nav::Post));
+        else
+            QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 11));  // leaving the line saves it
+        QCOMPARE(scalar(QStringLiteral("SELECT ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = %1").arg(item)).toInt(), produto);
+        QVERIFY(linhas.locate(QStringLiteral("ID_ITEM"), item));
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), codigo);
+        const QAbstractItemModel *grade = form->grdProdutos->model();
+        QCOMPARE(grade->index(linhas.recNo() - 1, 0).data().toString(), codigo);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
     // A read only looks into the product list: the product shown there stays, the line takes
     // the unit of the product read, and a code that is one product's code and another's
     // maker's code is the first one's. The grid goes to the line read, which shows what the
@@ -1058,6 +1109,7 @@ private slots:
             return g->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
         };
         ui::DbGrid *procura = form->grdProcurar;
+        testsupport::mostrarPaginas(procura);
         QMap<QString, QColor> porNumero;
         for (int r = 0; r < procura->model()->rowCount(); ++r)
             porNumero.insert(procura->model()->index(r, 0).data().toString(), fundo(procura, r));
@@ -1068,6 +1120,7 @@ private slots:
                  QColor(Qt::white));
 
         ui::DbGrid *linhas = form->grdProdutos;
+        testsupport::mostrarPaginas(linhas);
         QMap<QString, QColor> porProduto;
         for (int r = 0; r < linhas->model()->rowCount(); ++r)
             porProduto.insert(linhas->model()->index(r, 0).data().toString(), fundo(linhas, r));

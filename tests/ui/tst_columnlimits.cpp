@@ -267,6 +267,7 @@ private slots:
         grade->setDataSource(source.get());
         grade->setColumns({ui::GridColumn{QStringLiteral("PR_VALOR"), QStringLiteral("Margem"), 10},
                            ui::GridColumn{QStringLiteral("TX_CODIGO"), QStringLiteral("Código"), 10}});
+        grade->show();  // added to the window shown: a grid nobody sees has no rows
         QAbstractItemModel *model = grade->model();
         QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("21474836,48"), Qt::EditRole));
         QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("P中"), Qt::EditRole));
