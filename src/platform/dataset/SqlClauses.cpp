@@ -566,7 +566,7 @@ const QSet<QString> &beforeParenthesis()
              {"SELECT", "FROM", "JOIN", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "SINGULAR", "ANY", "SOME", "ALL", "ON",
               "AS", "USING", "HAVING", "BY", "THEN", "ELSE", "WHEN", "CASE", "BETWEEN", "LIKE", "CONTAINING", "STARTING", "WITH",
               "IS", "DISTINCT", "UNION", "FIRST", "SKIP", "ROWS", "TO", "ESCAPE", "SIMILAR", "OVER", "PARTITION", "ORDER",
-              "FILTER",
+              "FILTER", "PLAN",
               // functions of the server
               "ABS", "ACOS", "ASCII_CHAR", "ASCII_VAL", "ASIN", "ATAN", "ATAN2", "AVG", "BIN_AND", "BIN_NOT", "BIN_OR",
               "BIN_SHL", "BIN_SHR", "BIN_XOR", "BIT_LENGTH", "CAST", "CEIL", "CEILING", "CHAR_LENGTH", "CHARACTER_LENGTH",
