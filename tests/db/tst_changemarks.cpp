@@ -3,7 +3,9 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "dataset/ScriptRunner.h"
 #include "support/TestDatabase.h"
+#include "Version.h"
 
 #include <QtTest>
 
@@ -401,9 +403,31 @@ private slots:
         testsupport::TestDatabase database({QStringLiteral("010-sis.sql"), QStringLiteral("020-brm.sql"),
                                             QStringLiteral("030-ywq.sql"), QStringLiteral("040-grl.sql"),
                                             QStringLiteral("050-dwq.sql")});
+        {
+            db::Connection c;
+            open(c, database.path());
+            QVERIFY(!markNow(c, {kProdutos}).known());
+            insertProduct(c, 1);
+        }
+
+        // Such a database gets the marks by running the file once; a connection made after
+        // that reads them, and they move.
         db::Connection c;
         open(c, database.path());
-        QVERIFY(!markNow(c, {kProdutos}).known());
+        QFile file(QString::fromUtf8(version::SourceDir) + QStringLiteral("/schema/150-pmq-marcas.sql"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ds::ScriptRunner runner(c);
+        runner.setSql(QString::fromUtf8(file.readAll()));
+        QStringList failed;
+        runner.onError = [&](const db::Error &error, const QString &statement) { failed << statement.left(60) + error.lines().join(' '); };
+        QVERIFY2(runner.run(), qPrintable(failed.join('\n')));
+        c.disconnect();
+        open(c, database.path());
+        const ChangeMark before = markNow(c, {kProdutos, kLinhas});
+        QVERIFY(before.known());
+        QCOMPARE(writersOf(before, kProdutos), 0);  // the writers before the file left no mark
+        insertProduct(c, 2);
+        QCOMPARE(writersOf(markNow(c, {kProdutos, kLinhas}), kProdutos), 1);
     }
 };
 

@@ -108,6 +108,11 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables)
                        " WHERE TX_TABELA IN (%1) GROUP BY TX_TABELA")
             .arg(inList(int(mark.tables.size()))),
         &transaction);
+    // The kept statement must not go on naming the caller's transaction once this returns.
+    struct Release {
+        Statement &statement;
+        ~Release() { statement.setTransaction(nullptr); }
+    } release{statement};
     bindTables(statement, mark.tables);
     statement.execute();
     QString isolation;
