@@ -77,6 +77,31 @@ enum class Writes {
     CompactionBetween,
 };
 
+// Products 1..3, a count (1) with lines 1..3 of them; all committed.
+void seed(db::Connection &c)
+{
+    Transaction t(c);
+    t.start();
+    for (int i = 1; i <= 3; ++i)
+        insertProduct(c, i, &t);
+    Statement::exec(c, QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (1)"), {}, &t);
+    for (int i = 1; i <= 3; ++i)
+        insertLine(c, i, i, &t);
+    t.commit();
+}
+
+// A seeded database with three workstations on it.
+struct Shop {
+    testsupport::TestDatabase database;
+    db::Connection reader, writer, other;
+    Shop()
+    {
+        for (db::Connection *c : {&reader, &writer, &other})
+            open(*c, database.path());
+        seed(writer);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Writes)
@@ -85,19 +110,6 @@ class TestChangeMarks : public QObject {
     Q_OBJECT
 
 private:
-    // Products 1..3, a count (1) with lines 1..3 of them; all committed.
-    void seed(db::Connection &c)
-    {
-        Transaction t(c);
-        t.start();
-        for (int i = 1; i <= 3; ++i)
-            insertProduct(c, i, &t);
-        Statement::exec(c, QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO) VALUES (1)"), {}, &t);
-        for (int i = 1; i <= 3; ++i)
-            insertLine(c, i, i, &t);
-        t.commit();
-    }
-
     void write(db::Connection &c, Writes writes)
     {
         switch (writes) {
@@ -209,11 +221,8 @@ private slots:
         QFETCH(Writes, writes);
         QFETCH(int, products);
         QFETCH(int, lines);
-        testsupport::TestDatabase database;
-        db::Connection reader, writer;
-        open(reader, database.path());
-        open(writer, database.path());
-        seed(writer);
+        Shop shop;
+        db::Connection &reader = shop.reader, &writer = shop.writer;
 
         const QStringList tables{kLinhas, kProdutos};
         const ChangeMark before = markNow(reader, tables);
@@ -235,11 +244,8 @@ private slots:
     // A snapshot keeps its mark while others write and compact; a new one sees them.
     void stableInItsSnapshot()
     {
-        testsupport::TestDatabase database;
-        db::Connection reader, writer;
-        open(reader, database.path());
-        open(writer, database.path());
-        seed(writer);
+        Shop shop;
+        db::Connection &reader = shop.reader, &writer = shop.writer;
         for (int i = 10; i < 20; ++i)
             insertProduct(writer, i);
 
@@ -261,12 +267,8 @@ private slots:
     // neither waits on a writer still at work nor makes it wait.
     void compactionMovesNothing()
     {
-        testsupport::TestDatabase database;
-        db::Connection reader, writer, other;
-        open(reader, database.path());
-        open(writer, database.path());
-        open(other, database.path());
-        seed(writer);
+        Shop shop;
+        db::Connection &reader = shop.reader, &writer = shop.writer, &other = shop.other;
         for (int i = 10; i < 20; ++i)
             insertProduct(writer, i);
         const int committed = writersOf(markNow(reader, {kProdutos}), kProdutos);
@@ -295,11 +297,8 @@ private slots:
     // However many transactions wrote, a reading leaves few rows behind it.
     void staysSmall()
     {
-        testsupport::TestDatabase database;
-        db::Connection reader, writer;
-        open(reader, database.path());
-        open(writer, database.path());
-        seed(writer);
+        Shop shop;
+        db::Connection &reader = shop.reader, &writer = shop.writer;
         const int start = writersOf(markNow(reader, {kProdutos}), kProdutos);
         for (int round = 0; round < 3; ++round) {
             for (int i = 0; i < 100; ++i)
@@ -314,11 +313,8 @@ private slots:
     // A second compaction meeting the first one's work gives up at once, and the mark holds.
     void compactionsClashQuietly()
     {
-        testsupport::TestDatabase database;
-        db::Connection a, b;
-        open(a, database.path());
-        open(b, database.path());
-        seed(a);
+        Shop shop;
+        db::Connection &a = shop.writer, &b = shop.other;
         for (int i = 10; i < 15; ++i)
             insertProduct(a, i);
         const int committed = writersOf(markNow(a, {kProdutos}), kProdutos);
@@ -335,12 +331,8 @@ private slots:
     // other (no-wait transactions: a wait would fail at once).
     void writersDoNotWaitOnEachOther()
     {
-        testsupport::TestDatabase database;
-        db::Connection a, b, reader;
-        open(a, database.path());
-        open(b, database.path());
-        open(reader, database.path());
-        seed(a);
+        Shop shop;
+        db::Connection &a = shop.writer, &b = shop.other, &reader = shop.reader;
         const ChangeMark before = markNow(reader, {kProdutos, kLinhas});
         Transaction ta(a, Transaction::Isolation::ReadCommitted, false);
         Transaction tb(b, Transaction::Isolation::ReadCommitted, false);
