@@ -3,6 +3,7 @@
 #include "core/Abort.h"
 #include "core/Format.h"
 #include "data/Conflitos.h"
+#include "dataset/UnitOfWork.h"
 #include "data/DataModule.h"
 #include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
@@ -349,9 +350,51 @@ void TdtmSistema::tmrConexaoTimer()
         os::Clock::setSystemClock(servidor.addMSecs(-servidor.time().msec()));  // to the second
     }
 
-    // A new database gets its first rows: the administrators' group, the administrator,
-    // the company, the version, the e-mail and backup settings.
+    // A new database gets its first rows. Two programs making their first start at the same
+    // moment must neither seed twice nor trip over each other's rows: one seeds, whole, in a
+    // unit of work that holds the groups' counter; the other waits for it, meets the
+    // conflict, and then finds the rows there. Most starts find them and write nothing.
+    constexpr int attempts = 10;
+    for (int attempt = 1; faltamLinhasIniciais(); ++attempt) {
+        try {
+            const db::QuietErrors quiet(*IBODatabase);
+            ds::UnitOfWork unit(*IBODatabase);
+            data::segurarContador(*IBODatabase, QStringLiteral("SIS_GRUPOS"));
+            semear();
+            unit.commit();
+        } catch (const db::Error &e) {
+            for (ds::Query *q : {tblGrupos, tblUsuarios, tblEmpresa, tblVersao, tblInternet, tblBackup}) {
+                if (q->editing())
+                    q->cancel();
+                q->close();
+            }
+            // Another program starting at the same moment holds or has just written the same rows.
+            if (!data::emConflito(e) || attempt >= attempts)
+                IBODatabase->fail(e);  // answered as any database error is
+            QThread::msleep(20 * attempt);
+        }
+    }
     tblAcessos->open();
+    tblGrupos->open();
+    tblUsuarios->open();
+    tblGruposAcessos->open();
+}
+
+bool TdtmSistema::faltamLinhasIniciais()
+{
+    return db::Statement::scalar(*IBODatabase,
+                                 QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM SIS_GRUPOS) AND EXISTS (SELECT 1 FROM SIS_USUARIOS) "
+                                                "AND EXISTS (SELECT 1 FROM SIS_EMPRESA) AND EXISTS (SELECT 1 FROM SIS_VERSAO) "
+                                                "AND EXISTS (SELECT 1 FROM SIS_INTERNET) AND EXISTS (SELECT 1 FROM SIS_BACKUP) "
+                                                "THEN 0 ELSE 1 END FROM RDB$DATABASE"))
+               .toInt()
+           != 0;
+}
+
+// The administrators' group, the administrator, the company, the version, the e-mail and
+// backup settings, each where its table has no row.
+void TdtmSistema::semear()
+{
     tblGrupos->open();
     if (tblGrupos->isEmpty()) {
         tblGrupos->append();
@@ -368,8 +411,9 @@ void TdtmSistema::tmrConexaoTimer()
         (*tblUsuarios)[QStringLiteral("ID_GRUPO")].setValue((*tblGrupos)[QStringLiteral("ID_GRUPO")].value());
         tblUsuarios->post();
     }
-
-    tblGruposAcessos->open();
+    // Read again once the unit is over.
+    tblUsuarios->close();
+    tblGrupos->close();
 
     tblEmpresa->open();
     if (tblEmpresa->isEmpty()) {

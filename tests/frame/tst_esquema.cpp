@@ -5,9 +5,15 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "os/Process.h"
+#include "os/IniFile.h"
+#include "support/Environment.h"
+#include "support/FirebirdServer.h"
 #include "support/FormTest.h"
+#include "support/Inventory.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestDatabase.h"
+#include "support/Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +32,26 @@ using testsupport::Installation;
 using testsupport::ScriptedDialogs;
 
 namespace {
+
+// The role of this binary run again as a whole program starting: its one argument is the
+// program folder.
+const char kPrograma[] = "programa";
+
+// A program's start, from its connection to its last data module, as the program makes
+// them: the first rows of a new database, its own schema files between the system module
+// and the others, then the others. Any box ends it (WorkerDialogs).
+int programaEmOutroProcesso(const QString &pasta, int argc, char **argv)
+{
+    testsupport::WorkerDialogs dialogs;
+    if (!testsupport::waitForGo(argc, argv))
+        return 5;
+    const testsupport::DataModules modulos(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")}, [] {
+        const frame::ResultadoEsquema esquema = frame::AtualizarEsquemaNaPartida();
+        if (!esquema.ok())
+            frame::RecusarPartida(esquema);
+    });
+    return 0;
+}
 
 // The files a database of the first version was made of.
 const QStringList kPrimeiros = {QStringLiteral("010-sis.sql"), QStringLiteral("020-brm.sql"), QStringLiteral("030-ywq.sql"),
@@ -337,6 +363,66 @@ private slots:
         QCOMPARE(registrados(instalacao), arquivosDoPrograma());
     }
 
+    // Two programs making their first start at the same moment on a new database, never
+    // opened before: both start, neither shows a box, and the database holds one of each
+    // first row and every file recorded once. Locally and through a server, over several
+    // rounds (how far the two overlap is the system's to decide).
+    void twoFirstStartsOnANewDatabase_data()
+    {
+        QTest::addColumn<bool>("servidor");
+        QTest::newRow("local file") << false;
+        QTest::newRow("server") << true;
+    }
+
+    void twoFirstStartsOnANewDatabase()
+    {
+        QFETCH(bool, servidor);
+        std::unique_ptr<testsupport::FirebirdServer> servidorFb;
+        if (servidor) {
+            TESTSUPPORT_REQUIRE(testsupport::FirebirdServer::unavailable());
+            servidorFb = std::make_unique<testsupport::FirebirdServer>();
+            QVERIFY2(servidorFb->start(), qPrintable(servidorFb->error()));
+        }
+        const int pedidas = qEnvironmentVariableIntValue("PLIMO_RODADAS");
+        const int rodadas = pedidas > 0 ? pedidas : 3;
+        for (int rodada = 1; rodada <= rodadas; ++rodada) {
+            const QString onde = QStringLiteral("round %1: ").arg(rodada);
+            const testsupport::TestDatabase banco;
+            QTemporaryDir pasta;
+            db::Connection conexao;
+            {
+                os::IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+                const QString endereco = servidorFb ? servidorFb->address(banco.path()) : banco.path();
+                ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), endereco);
+                conexao.setDatabaseName(endereco);
+                if (servidorFb) {
+                    ini.writeString(QStringLiteral("Dados"), QStringLiteral("Senha"), servidorFb->password());
+                    conexao.setPassword(servidorFb->password());
+                }
+                ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
+            }
+            testsupport::Workers programas(120000);
+            for (int i = 0; i < 2; ++i)
+                programas.start({QString::fromLatin1(kPrograma), pasta.path()});
+            const QString prontos = programas.waitUntilReady();
+            QVERIFY2(prontos.isEmpty(), qPrintable(onde + prontos));
+            programas.go();
+            const QString feitos = programas.waitUntilDone();
+            QVERIFY2(feitos.isEmpty(), qPrintable(onde + feitos));
+
+            conexao.connect();
+            const auto conta = [&](const char *sql) { return db::Statement::scalar(conexao, QString::fromLatin1(sql)).toInt(); };
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_GRUPOS"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_USUARIOS"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_EMPRESA"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_VERSAO"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_INTERNET"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_BACKUP"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'"), int(arquivosDoPrograma().size()));
+            conexao.disconnect();
+        }
+    }
+
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::chrono::seconds m_espera{};
@@ -344,6 +430,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    if (const auto argumentos = testsupport::workerArguments(QString::fromLatin1(kPrograma), argc, argv)) {
+        QApplication app(argc, argv);
+        return programaEmOutroProcesso(argumentos->value(0), argc, argv);
+    }
     if (qEnvironmentVariableIsSet("PLIMO_ESQUEMA_PASTA")) {
         QApplication app(argc, argv);
         return partidaEmOutroProcesso();
