@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -56,6 +57,34 @@ qint64 lenientNumber(const QString &text)
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok ? n : 0;
+}
+
+// What refused an operation when a rule the database holds did (a CHECK constraint, a
+// trigger or procedure raising an exception: other programs of the suite add such rules),
+// said for the user; empty for any other failure.
+QString recusaDoBanco(const db::Error &error)
+{
+    const QStringList &linhas = error.lines();
+    if (error.codes().contains(db::isc::check_constraint)) {
+        static const QRegularExpression regra(QStringLiteral(R"re(CHECK constraint\s+"?([^"\s]+)"?\s+on view or table\s+"?([^"\s]+)"?)re"));
+        for (const QString &linha : linhas) {
+            const QRegularExpressionMatch m = regra.match(linha);
+            if (m.hasMatch())
+                return QStringLiteral(" pela regra %1 da tabela %2.").arg(m.captured(1), m.captured(2));
+        }
+        return QStringLiteral(": %1").arg(linhas.value(0).trimmed());
+    }
+    if (error.codes().contains(db::isc::except)) {
+        // "exception N", the exception's name, its text (the one given where it was raised,
+        // or its own), where it was raised.
+        QString texto = linhas.value(2).trimmed();
+        if (texto.isEmpty() || texto.startsWith(QLatin1String("At ")))
+            texto = linhas.value(1).trimmed();
+        while (texto.endsWith(QLatin1Char('.')))
+            texto.chop(1);
+        return QStringLiteral(": %1.").arg(texto);
+    }
+    return {};
 }
 
 } // namespace
@@ -569,6 +598,14 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
     // written, and the user goes on.
     if (code == db::isc::random && error.lines().join(QLatin1Char(' ')).contains(QLatin1String("erased record"))) {
         ui::dialogs().message(QStringLiteral("Este registro foi apagado em outra estação de trabalho. Não é possível realizar esta operação."),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
+    }
+    // Nothing was written, and the row is still there to correct, as with a foreign key.
+    if (const QString recusa = recusaDoBanco(error); !recusa.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("O banco de dados recusou esta operação%1\r\r"
+                                             "Corrija os dados e confirme novamente, ou cancele a alteração.")
+                                  .arg(recusa),
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
         return;
     }

@@ -1,0 +1,143 @@
+// Rules the database holds beyond the program's own (a CHECK constraint, a trigger raising an
+// exception: other programs of the suite may add them) refusing Confirmar on the screens: the
+// user is told what refused the row and the row stays on screen to correct.
+#include "data/udtmDarvo.h"
+#include "inventory/ucadConfiguracao.h"
+#include "inventory/ucadEstoques.h"
+#include "inventory/ucadProdutos.h"
+#include "support/FormTest.h"
+#include "support/Inventory.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/DbNavigator.h"
+#include "ui/Guard.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+using testsupport::Inventory;
+using testsupport::ScriptedDialogs;
+using Nav = ui::DbNavigator;
+
+namespace {
+
+const QString kCorrija = QStringLiteral("\r\rCorrija os dados e confirme novamente, ou cancele a alteração.");
+
+} // namespace
+
+class TestRegrasBanco : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_inventory = std::make_unique<Inventory>();
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+    }
+
+    void cleanup()
+    {
+        m_dialogs.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_inventory.reset();
+    }
+
+    void confirmarRecusadoPeloBanco_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<bool>("excecao");  // a trigger's exception, else a CHECK constraint
+        QTest::newRow("locais, check") << "Estoques" << "DWQ_ESTOQUES" << "TX_DESCRICAO" << false;
+        QTest::newRow("locais, exceção") << "Estoques" << "DWQ_ESTOQUES" << "TX_DESCRICAO" << true;
+        QTest::newRow("produtos, check") << "Produtos" << "DWQ_PRODUTOS" << "TX_DESCRICAO" << false;
+        QTest::newRow("produtos, exceção") << "Produtos" << "DWQ_PRODUTOS" << "TX_DESCRICAO" << true;
+        QTest::newRow("configuração, check") << "Configuracao" << "DWQ_CONFIGURACAO" << "TX_TABELA_C" << false;
+        QTest::newRow("configuração, exceção") << "Configuracao" << "DWQ_CONFIGURACAO" << "TX_TABELA_C" << true;
+    }
+
+    void confirmarRecusadoPeloBanco()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, tabela);
+        QFETCH(QString, coluna);
+        QFETCH(bool, excecao);
+        QString esperado;
+        if (excecao) {
+            m_inventory->exec(QStringLiteral("CREATE EXCEPTION E_REGRA_DA_SUITE 'Valor reservado pelo financeiro'"));
+            m_inventory->exec(QStringLiteral("CREATE TRIGGER T_REGRA_DA_SUITE FOR %1 BEFORE INSERT OR UPDATE AS BEGIN "
+                                             "IF (NEW.%2 = 'PROIBIDO') THEN EXCEPTION E_REGRA_DA_SUITE; END")
+                                  .arg(tabela, coluna));
+            esperado = QStringLiteral("O banco de dados recusou esta operação: Valor reservado pelo financeiro.") + kCorrija;
+        } else {
+            m_inventory->exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT CK_REGRA_DA_SUITE CHECK (%2 IS NULL OR %2 <> 'PROIBIDO')")
+                                  .arg(tabela, coluna));
+            esperado = QStringLiteral("O banco de dados recusou esta operação pela regra CK_REGRA_DA_SUITE da tabela %1.").arg(tabela)
+                       + kCorrija;
+        }
+
+        std::unique_ptr<QWidget> janela;
+        ds::Dataset *linha = nullptr;
+        std::function<bool()> confirmar;
+        ds::DataSetState estado = ds::DataSetState::Insert;
+        if (form == QLatin1String("Configuracao")) {
+            dtmDarvo->tblConfiguracao->close();
+            auto *configuracao = TmstMaster::Criar<TcadConfiguracao>();
+            janela.reset(configuracao);
+            janela->show();
+            linha = dtmDarvo->tblConfiguracao;
+            QTRY_VERIFY(linha->editing());
+            estado = linha->state();
+            confirmar = [configuracao] {
+                configuracao->btnConfirmar->click();
+                return !dtmDarvo->tblConfiguracao->editing();
+            };
+        } else {
+            TmstMaster *cadastro = nullptr;
+            Nav *navegador = nullptr;
+            if (form == QLatin1String("Estoques")) {
+                auto *estoques = TmstMaster::Criar<TcadEstoques>();
+                cadastro = estoques;
+                navegador = estoques->navPrincipal;
+            } else {
+                auto *produtos = TmstMaster::Criar<TcadProdutos>();
+                cadastro = produtos;
+                navegador = produtos->navPrincipal;
+            }
+            janela.reset(cadastro);
+            janela->show();
+            ui::guarded([&] { navegador->click(Nav::Insert); });  // the products' form appends the row itself
+            linha = navegador->dataSource()->dataSet();
+            // As the program runs a click: under the guard that ends a failed action.
+            confirmar = [navegador, linha] {
+                ui::guarded([&] { navegador->click(Nav::Post); });
+                return !linha->editing();
+            };
+        }
+        QCOMPARE(linha->state(), estado);
+        (*linha)[coluna].setAsString(QStringLiteral("PROIBIDO"));
+
+        QVERIFY(!confirmar());
+        QCOMPARE(m_dialogs->texts(), QStringList{esperado});
+        QCOMPARE(m_dialogs->calls().first().kind, ui::Dialogs::Warning);
+        // The row stays on screen, as typed, for the user to correct.
+        QCOMPARE(linha->state(), estado);
+        QCOMPARE((*linha)[coluna].asString(), QStringLiteral("PROIBIDO"));
+
+        (*linha)[coluna].setAsString(QStringLiteral("PERMITIDO"));
+        QVERIFY(confirmar());
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'PERMITIDO'").arg(tabela, coluna)).toInt(), 1);
+        QCOMPARE(m_dialogs->texts().size(), 1);
+    }
+
+private:
+    std::unique_ptr<Inventory> m_inventory;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+};
+
+int main(int argc, char **argv)
+{
+    return testsupport::runFormTest<TestRegrasBanco>(argc, argv);
+}
+
+#include "tst_regras_banco.moc"
