@@ -473,11 +473,14 @@ void TfrmAtualizacao::registrarNoLog(const QStringList &linhas)
 
 namespace frame {
 
-QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script)
+QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script,
+                                     const std::function<bool(ComandoComErro &)> &resolvida)
 {
     QList<ComandoComErro> falhas;
     const auto handler = std::exchange(runner.onError, [&](const db::Error &e, const QString &instrucao) {
-        falhas.append({e, instrucao});
+        ComandoComErro falha{e, instrucao};
+        if (!resolvida || !resolvida(falha))
+            falhas.append(falha);
     });
     const auto restaura = qScopeGuard([&] { runner.onError = handler; });
     runner.setSql(script);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QUrlQuery>
 #include <chrono>
+#include <functional>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -102,8 +103,10 @@ struct ComandoComErro {
 // Runs a script the way the suite writes its scripts: statement by statement, each one
 // committed (its own COMMITs as well), so that what one adds the next can use. A
 // statement that fails does not stop the rest; the ones that failed are returned, in
-// order, for the caller to judge and log.
-QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script);
+// order, for the caller to judge and log. One that resolvida settles as it fails (before the
+// next statement runs) is left out; it may put the failure that stands in its place.
+QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script,
+                                     const std::function<bool(ComandoComErro &)> &resolvida = {});
 
 // An entry of the program folder's error log, under the given form's name; a log that
 // cannot be written is left alone (the caller tells the user by other means).

@@ -209,6 +209,67 @@ private slots:
         QCOMPARE(instalacao.scalar(QStringLiteral("SELECT MAX(DT_APLICACAO) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'")), quando);
     }
 
+    // A change the database already holds, as it is or in a wider form (a column widened by
+    // hand, columns added by hand), counts as done and is never narrowed back; an ALTER TABLE
+    // that finds part of it there gets the rest, in time for the statements after it.
+    void heldInAWiderOrEqualForm_data()
+    {
+        QTest::addColumn<QStringList>("antes");   // made by hand before the start
+        QTest::addColumn<QString>("arquivo");     // a file of the program after its own; empty: none
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("esperado");
+        const QString tamanho = QStringLiteral(
+            "SELECT LIST(TRIM(R.RDB$FIELD_NAME) || '=' || F.RDB$CHARACTER_LENGTH, ' ') FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+            "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = '%1' AND R.RDB$FIELD_NAME IN (%2)");
+        const QString colunas = QStringLiteral(
+            "SELECT LIST(TRIM(RDB$FIELD_NAME), ' ') FROM (SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+            "RDB$RELATION_NAME = 'DWQ_INVENTARIO_PRODUTOS' AND RDB$FIELD_NAME STARTING WITH 'TX_T' ORDER BY RDB$FIELD_NAME)");
+        QTest::newRow("070 over a wider unit")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_ENTRADAS_PRODUTOS ALTER COLUMN TX_UNIDADE TYPE VARCHAR(10)")} << QString()
+            << tamanho.arg(QStringLiteral("DWQ_ENTRADAS_PRODUTOS"), QStringLiteral("'TX_UNIDADE'")) << "TX_UNIDADE=10";
+        QTest::newRow("a whole number already wider")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD NR_TESTE INTEGER")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ALTER NR_TESTE TYPE SMALLINT;\n"
+            << "SELECT F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+               "WHERE R.RDB$RELATION_NAME = 'DWQ_INVENTARIO_PRODUTOS' AND R.RDB$FIELD_NAME = 'NR_TESTE'"
+            << "8";
+        QTest::newRow("two columns added, one there")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(5)")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(5), ADD TX_TESTE_B VARCHAR(7);\n"
+               "UPDATE DWQ_INVENTARIO_PRODUTOS SET TX_TESTE_B = 'x';\n"
+            << colunas << "TX_TESTE_A TX_TESTE_B";
+        QTest::newRow("a column there, narrower")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(3)")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(8), ADD TX_TESTE_B VARCHAR(7);\n"
+            << tamanho.arg(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), QStringLiteral("'TX_TESTE_A', 'TX_TESTE_B'"))
+            << "TX_TESTE_A=8 TX_TESTE_B=7";
+        QTest::newRow("a column there, wider")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(12)")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(8);\n"
+            << tamanho.arg(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), QStringLiteral("'TX_TESTE_A'")) << "TX_TESTE_A=12";
+    }
+
+    void heldInAWiderOrEqualForm()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, arquivo);
+        QFETCH(QString, consulta);
+        QFETCH(QString, esperado);
+        const Installation instalacao(kPrimeiros);
+        for (const QString &sql : antes)
+            instalacao.exec(sql);
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        QStringList esperados = arquivosDoPrograma();
+        if (!arquivo.isEmpty()) {
+            arquivos << frame::ArquivoEsquema{QStringLiteral("899-teste.sql"), arquivo};
+            esperados << QStringLiteral("899-teste.sql");
+        }
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        QVERIFY2(resultado.ok(), qPrintable(resultado.motivo + QLatin1Char(' ') + resultado.detalhes));
+        QCOMPARE(registrados(instalacao), esperados);
+        QCOMPARE(instalacao.scalar(consulta).toString().simplified(), esperado);
+    }
+
     // A file that fails stops the start at it, by name and reason, unrecorded with the ones
     // after it; once mended it is applied at the next start, what it made before counting
     // as done.
@@ -224,9 +285,11 @@ private slots:
         const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
         QVERIFY(!resultado.ok());
         QCOMPARE(resultado.arquivoComFalha, QStringLiteral("125-teste.sql"));
-        QVERIFY2(resultado.motivo.contains(QStringLiteral("ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)")), qPrintable(resultado.motivo));
-        QVERIFY2(resultado.motivo.contains(QStringLiteral("DWQ_NAO_EXISTE")) && resultado.motivo.contains(QStringLiteral("falhou")),
-                 qPrintable(resultado.motivo));
+        QCOMPARE(resultado.motivo,
+                 QStringLiteral("o banco de dados recusou o comando \"ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)\"."));
+        // The server's own words, for whoever mends the database.
+        QVERIFY2(resultado.detalhes.contains(QStringLiteral("does not exist")) && resultado.detalhes.contains(QStringLiteral("DWQ_NAO_EXISTE")),
+                 qPrintable(resultado.detalhes));
         QCOMPARE(resultado.naoAplicados, (QStringList{QStringLiteral("125-teste.sql"), QStringLiteral("126-teste.sql")}));
         QCOMPARE(resultado.aplicados, arquivosDoPrograma());
         QCOMPARE(registrados(instalacao), arquivosDoPrograma());
@@ -238,7 +301,7 @@ private slots:
         QFile log(instalacao.folder.filePath(QStringLiteral("log/") + logs.first()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString texto = QString::fromLatin1(log.readAll());
-        QVERIFY2(texto.contains(QStringLiteral("125-teste.sql: ")) && texto.contains(QStringLiteral("DWQ_NAO_EXISTE")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("125-teste.sql: ")) && texto.contains(resultado.detalhes), qPrintable(texto));
 
         // The user is told which and why, and the program ends before any screen.
         {
@@ -252,10 +315,14 @@ private slots:
         QCOMPARE(m_dialogs->calls().size(), 1);
         const ScriptedDialogs::Call aviso = m_dialogs->calls().first();
         QCOMPARE(aviso.kind, ui::Dialogs::Error);
-        QVERIFY2(aviso.text.startsWith(QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
-                                                      "Arquivo: 125-teste.sql\rMotivo: o comando \"ALTER TABLE DWQ_NAO_EXISTE")),
-                 qPrintable(aviso.text));
-        QVERIFY2(aviso.text.contains(QStringLiteral("Também ficaram por aplicar: 126-teste.sql")), qPrintable(aviso.text));
+        QCOMPARE(aviso.text,
+                 QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
+                                "Arquivo: 125-teste.sql\rMotivo: o banco de dados recusou o comando \"ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)\".\r\r"
+                                "Também ficaram por aplicar: 126-teste.sql\r\r"
+                                "O sistema será encerrado agora. Mostre esta mensagem ao administrador do sistema: o banco de dados precisa "
+                                "ser corrigido para aceitar este comando. Feito isso, abra o sistema novamente e a atualização será concluída.\r\r"
+                                "Detalhes (também no registro de erros): ")
+                     + resultado.detalhes);
         m_dialogs = std::make_unique<ScriptedDialogs>();
 
         instalacao.exec(QStringLiteral("CREATE TABLE DWQ_NAO_EXISTE (ID INTEGER)"));
