@@ -2,9 +2,7 @@
 #include "db/Error.h"
 #include "frame/umstMaster.h"
 
-#include <QEventLoop>
 #include <QJsonObject>
-#include <QPointer>
 #include <QUrlQuery>
 #include <chrono>
 #include <functional>
@@ -22,8 +20,9 @@ class QPushButton;
 // long lets the start go on with nothing changed. A migration that cannot be had or
 // recorded stops the later ones and is tried again on the next start, the dialog staying
 // open with it on its status bar; one whose statements failed in part is recorded, and its
-// failures logged. The user may close the dialog at any time: what is under way stops at
-// once, between migrations, never in the middle of one.
+// failures logged. Nothing of the check or the migrations can be cancelled: the dialog
+// refuses to close while they run (a close would skip the suite's migrations at every
+// start), and the limits of each request bound the wait instead.
 class TfrmAtualizacao : public TmstMaster {
     Q_OBJECT
 public:
@@ -42,7 +41,6 @@ public:
 
     void FormShow() override;
     bool FormCloseQuery() override;
-    void FormClose(TCloseAction &action) override;
 
     void VerificarAtualizacao();
     void OferecerAtualizacao();
@@ -79,11 +77,8 @@ private:
     void falhaMigracao(const QString &texto);
     void registrarNoLog(const QStringList &linhas);
 
+    // The check or the migrations are under way: the dialog stays open.
     bool m_ocupado = false;
-    // The user closed the dialog while the check or the migrations were under way.
-    bool m_interrompido = false;
-    // The wait under way (a request, a pause), which a close ends at once.
-    QPointer<QEventLoop> m_espera;
 };
 
 namespace ds { class ScriptRunner; }
