@@ -5,12 +5,15 @@
 #include "inventory/ucadConfiguracao.h"
 #include "inventory/ucadEstoques.h"
 #include "inventory/ucadProdutos.h"
+#include "inventory/umovEntradas.h"
+#include "inventory/umovSaidas.h"
 #include "support/FormTest.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/DbNavigator.h"
 #include "ui/Guard.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -128,6 +131,61 @@ private slots:
         QVERIFY(confirmar());
         QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'PERMITIDO'").arg(tabela, coluna)).toInt(), 1);
         QCOMPARE(m_dialogs->texts().size(), 1);
+    }
+
+    // A movement document whose header the database refuses (too many items for a rule of the
+    // suite): told at the reading and at Confirmar, the program goes on, nothing is written and
+    // the document stays on screen to correct or cancel.
+    void documentoRecusadoPeloBanco_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("tabela");
+        QTest::addColumn<bool>("excecao");
+        QTest::newRow("entrada, check") << "Entradas" << "DWQ_ENTRADAS" << false;
+        QTest::newRow("saída, exceção") << "Saidas" << "DWQ_SAIDAS" << true;
+    }
+
+    void documentoRecusadoPeloBanco()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, tabela);
+        QFETCH(bool, excecao);
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')"));
+        m_inventory->exec(QStringLiteral("DELETE FROM DWQ_CONFIGURACAO"));
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_CONFIGURACAO (ID_CONFIGURACAO, TX_TABELA_A, ID_ESTOQUE_VENDA) VALUES (1, 'Varejo', 1)"));
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+                                         "VL_VENDA_A, VL_CUSTO) VALUES (10, 'P10', 'Parafuso', 'A', 'UN', 2.5, 1.25)"));
+        dtmDarvo->tblConfiguracao->close();
+        dtmDarvo->tblProdutos->close();
+        QString esperado;
+        if (excecao) {
+            m_inventory->exec(QStringLiteral("CREATE EXCEPTION E_REGRA_DA_SUITE 'Documento grande demais'"));
+            m_inventory->exec(QStringLiteral("CREATE TRIGGER T_REGRA_DA_SUITE FOR %1 BEFORE INSERT OR UPDATE AS BEGIN "
+                                             "IF (NEW.NR_ITENS >= 100) THEN EXCEPTION E_REGRA_DA_SUITE; END")
+                                  .arg(tabela));
+            esperado = QStringLiteral("O banco de dados recusou esta operação: Documento grande demais.") + kCorrija;
+        } else {
+            m_inventory->exec(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT CK_REGRA_DA_SUITE CHECK (NR_ITENS IS NULL OR NR_ITENS < 100)")
+                                  .arg(tabela));
+            esperado = QStringLiteral("O banco de dados recusou esta operação pela regra CK_REGRA_DA_SUITE da tabela %1.").arg(tabela)
+                       + kCorrija;
+        }
+        TmovDocumento *documento = form == QLatin1String("Entradas") ? static_cast<TmovDocumento *>(TmstMaster::Criar<TmovEntradas>())
+                                                                     : static_cast<TmovDocumento *>(TmstMaster::Criar<TmovSaidas>());
+        std::unique_ptr<QWidget> janela(documento);
+        janela->show();
+        QVERIFY(documento->navPrincipal->click(Nav::Insert));
+        documento->edtLeituraCodigo->setText(QStringLiteral("P10"));
+        documento->edtLeituraQuantidade->setText(QStringLiteral("150"));
+        // The reading writes the line and the header's totals together: refused whole.
+        QVERIFY(!ui::guarded([&] { documento->edtLeituraQuantidadeExit(); }));
+        QCOMPARE(m_dialogs->texts(), QStringList{esperado});
+        ds::Query &cabecalho = *documento->config().cabecalho;
+        QVERIFY(cabecalho.editing());
+        ui::guarded([&] { documento->navPrincipal->click(Nav::Post); });
+        QCOMPARE(m_dialogs->texts(), (QStringList{esperado, esperado}));
+        QVERIFY(cabecalho.editing());
+        QCOMPARE(m_inventory->scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), 0);
     }
 
 private:
