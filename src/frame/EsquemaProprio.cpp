@@ -489,7 +489,7 @@ void RecusarPartida(const ResultadoEsquema &resultado)
     // taking too long) may pass by itself.
     if (!resultado.arquivoComFalha.isEmpty())
         mensagem += QStringLiteral(" Mostre esta mensagem ao administrador do sistema: o banco de dados precisa ser corrigido "
-                                   "para aceitar este comando. Feito isso, abra o sistema novamente e a atualização será concluída.");
+                                   "para que este arquivo possa ser aplicado. Feito isso, abra o sistema novamente e a atualização será concluída.");
     else
         mensagem += QStringLiteral(" Aguarde alguns minutos e abra o sistema novamente; se o problema continuar, "
                                    "mostre esta mensagem ao administrador do sistema.");

@@ -320,7 +320,7 @@ private slots:
                                 "Arquivo: 125-teste.sql\rMotivo: o banco de dados recusou o comando \"ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)\".\r\r"
                                 "Também ficaram por aplicar: 126-teste.sql\r\r"
                                 "O sistema será encerrado agora. Mostre esta mensagem ao administrador do sistema: o banco de dados precisa "
-                                "ser corrigido para aceitar este comando. Feito isso, abra o sistema novamente e a atualização será concluída.\r\r"
+                                "ser corrigido para que este arquivo possa ser aplicado. Feito isso, abra o sistema novamente e a atualização será concluída.\r\r"
                                 "Detalhes (também no registro de erros): ")
                      + resultado.detalhes);
         m_dialogs = std::make_unique<ScriptedDialogs>();
