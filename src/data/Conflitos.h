@@ -22,6 +22,20 @@ inline bool emConflito(const db::Error &e)
            || e.code() == db::isc::no_dup;
 }
 
+// Holds the counter row of a table for the unit of work in progress (made when missing): a
+// program that seeds the same rows at the same moment waits for this one's unit to end,
+// meets a conflict, and then finds what this one seeded.
+inline void segurarContador(db::Connection &conn, const QString &tabela)
+{
+    db::Statement up(conn);
+    up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO WHERE TX_TABELA = :TABELA"));
+    up.setParam(QStringLiteral("TABELA"), tabela);
+    up.execute();
+    if (up.rowsAffected() == 0)
+        db::Statement::exec(conn, QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES (:TABELA, 0)"),
+                            {{QStringLiteral("TABELA"), tabela}});
+}
+
 // Runs one step of work in a transaction of its own, committed before it returns; inside a
 // unit of work the step is part of the unit instead (it commits or rolls back with it), and a
 // conflict undoes only the step, back to the savepoint of that name, before it is tried

@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
+#include "dataset/UnitOfWork.h"
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
 #include "db/Error.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -55,6 +57,34 @@ qint64 lenientNumber(const QString &text)
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok ? n : 0;
+}
+
+// What refused an operation when a rule the database holds did (a CHECK constraint, a
+// trigger or procedure raising an exception: other programs of the suite add such rules),
+// said for the user; empty for any other failure.
+QString recusaDoBanco(const db::Error &error)
+{
+    const QStringList &linhas = error.lines();
+    if (error.codes().contains(db::isc::check_constraint)) {
+        static const QRegularExpression regra(QStringLiteral(R"re(CHECK constraint\s+"?([^"\s]+)"?\s+on view or table\s+"?([^"\s]+)"?)re"));
+        for (const QString &linha : linhas) {
+            const QRegularExpressionMatch m = regra.match(linha);
+            if (m.hasMatch())
+                return QStringLiteral(" pela regra %1 da tabela %2.").arg(m.captured(1), m.captured(2));
+        }
+        return QStringLiteral(": %1").arg(linhas.value(0).trimmed());
+    }
+    if (error.codes().contains(db::isc::except)) {
+        // "exception N", the exception's name, its text (the one given where it was raised,
+        // or its own), where it was raised.
+        QString texto = linhas.value(2).trimmed();
+        if (texto.isEmpty() || texto.startsWith(QLatin1String("At ")))
+            texto = linhas.value(1).trimmed();
+        while (texto.endsWith(QLatin1Char('.')))
+            texto.chop(1);
+        return QStringLiteral(": %1.").arg(texto);
+    }
+    return {};
 }
 
 } // namespace
@@ -349,9 +379,51 @@ void TdtmSistema::tmrConexaoTimer()
         os::Clock::setSystemClock(servidor.addMSecs(-servidor.time().msec()));  // to the second
     }
 
-    // A new database gets its first rows: the administrators' group, the administrator,
-    // the company, the version, the e-mail and backup settings.
+    // A new database gets its first rows. Two programs making their first start at the same
+    // moment must neither seed twice nor trip over each other's rows: one seeds, whole, in a
+    // unit of work that holds the groups' counter; the other waits for it, meets the
+    // conflict, and then finds the rows there. Most starts find them and write nothing.
+    constexpr int attempts = 10;
+    for (int attempt = 1; faltamLinhasIniciais(); ++attempt) {
+        try {
+            const db::QuietErrors quiet(*IBODatabase);
+            ds::UnitOfWork unit(*IBODatabase);
+            data::segurarContador(*IBODatabase, QStringLiteral("SIS_GRUPOS"));
+            semear();
+            unit.commit();
+        } catch (const db::Error &e) {
+            for (ds::Query *q : {tblGrupos, tblUsuarios, tblEmpresa, tblVersao, tblInternet, tblBackup}) {
+                if (q->editing())
+                    q->cancel();
+                q->close();
+            }
+            // Another program starting at the same moment holds or has just written the same rows.
+            if (!data::emConflito(e) || attempt >= attempts)
+                IBODatabase->fail(e);  // answered as any database error is
+            QThread::msleep(20 * attempt);
+        }
+    }
     tblAcessos->open();
+    tblGrupos->open();
+    tblUsuarios->open();
+    tblGruposAcessos->open();
+}
+
+bool TdtmSistema::faltamLinhasIniciais()
+{
+    return db::Statement::scalar(*IBODatabase,
+                                 QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM SIS_GRUPOS) AND EXISTS (SELECT 1 FROM SIS_USUARIOS) "
+                                                "AND EXISTS (SELECT 1 FROM SIS_EMPRESA) AND EXISTS (SELECT 1 FROM SIS_VERSAO) "
+                                                "AND EXISTS (SELECT 1 FROM SIS_INTERNET) AND EXISTS (SELECT 1 FROM SIS_BACKUP) "
+                                                "THEN 0 ELSE 1 END FROM RDB$DATABASE"))
+               .toInt()
+           != 0;
+}
+
+// The administrators' group, the administrator, the company, the version, the e-mail and
+// backup settings, each where its table has no row.
+void TdtmSistema::semear()
+{
     tblGrupos->open();
     if (tblGrupos->isEmpty()) {
         tblGrupos->append();
@@ -368,8 +440,9 @@ void TdtmSistema::tmrConexaoTimer()
         (*tblUsuarios)[QStringLiteral("ID_GRUPO")].setValue((*tblGrupos)[QStringLiteral("ID_GRUPO")].value());
         tblUsuarios->post();
     }
-
-    tblGruposAcessos->open();
+    // Read again once the unit is over.
+    tblUsuarios->close();
+    tblGrupos->close();
 
     tblEmpresa->open();
     if (tblEmpresa->isEmpty()) {
@@ -525,6 +598,14 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
     // written, and the user goes on.
     if (code == db::isc::random && error.lines().join(QLatin1Char(' ')).contains(QLatin1String("erased record"))) {
         ui::dialogs().message(QStringLiteral("Este registro foi apagado em outra estação de trabalho. Não é possível realizar esta operação."),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
+    }
+    // Nothing was written, and the row is still there to correct, as with a foreign key.
+    if (const QString recusa = recusaDoBanco(error); !recusa.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("O banco de dados recusou esta operação%1\r\r"
+                                             "Corrija os dados e confirme novamente, ou cancele a alteração.")
+                                  .arg(recusa),
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
         return;
     }
