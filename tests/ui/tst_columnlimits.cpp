@@ -189,6 +189,7 @@ private slots:
         auto *grade = new ui::DbGrid(window.get());
         grade->setDataSource(source.get());
         grade->setColumns({ui::GridColumn{QStringLiteral("TX_CODIGO"), QStringLiteral("Código"), 10}});
+        grade->show();  // added to the window shown: a grid nobody sees has no rows
         QAbstractItemModel *model = grade->model();
         QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("P") + c, Qt::EditRole));
         QCOMPARE(dialogs->texts(), (QStringList{message, message}));
