@@ -987,7 +987,7 @@ private slots:
 
     // A block of IDs: the first returned and the counter at the last, so that the next single
     // ID follows the block; a table never numbered starts at 1; a block drawn inside a unit of
-    // work that does not commit is drawn again.
+    // work that does not commit stays drawn: IDs are never handed back.
     void reservarCodigos()
     {
         exec(QStringLiteral("DELETE FROM SIS_CODIGOS WHERE TX_TABELA IN ('TESTE_A', 'TESTE_B')"));
@@ -1001,7 +1001,7 @@ private slots:
             ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
             QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 100), 12);
         }
-        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 12);
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 112);
     }
 
     // "Registrar Estoque Atual" numbers its new lines in one block: distinct IDs, the counter
