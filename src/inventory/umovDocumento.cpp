@@ -999,9 +999,7 @@ void TmovDocumento::grdProdutosEnter()
 
 // ================================================================ lines
 
-namespace {
-
-QString campoPreco(const QString &tabela)
+QString TmovDocumento::campoPreco(const QString &tabela)
 {
     if (tabela == QLatin1String("P"))
         return QStringLiteral("VL_CUSTO");
@@ -1009,8 +1007,6 @@ QString campoPreco(const QString &tabela)
         return QStringLiteral("VL_VENDA_") + tabela;
     return {};
 }
-
-} // namespace
 
 bool TmovDocumento::lerProduto(int produto) const
 {

@@ -31,6 +31,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Focus.h"
 #include "ui/Screen.h"
+#include "inventory/Importacao.h"
 #include "xls/Planilha.h"
 
 #include <QAction>
@@ -1141,12 +1142,9 @@ void apagarLinhas(db::Connection &conexao, const QList<int> &itens)
 
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
-    // Only the code and the quantity are read, whatever else the sheet holds. A sheet of
-    // the format's 65,536 rows with a score of columns beside them stays far below the
-    // limit; a file above it is refused before it is read. A file that cannot be read stops
-    // here, before any line changes.
-    constexpr xls::Limites limites{2, qint64(64) * 1024 * 1024};
-    importarLinhas(xls::ler(arquivo, limites));
+    // Only the code and the quantity are read, whatever else the sheet holds. A file that
+    // cannot be read, or too large for a sheet, stops here, before any line changes.
+    importarLinhas(inventory::lerPlanilhaImportada(arquivo));
 }
 
 // Every row is checked before the count changes. A row that cannot be taken (a code too long
