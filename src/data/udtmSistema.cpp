@@ -589,8 +589,6 @@ void TdtmSistema::IB_ScriptError(const db::Error &, const QString &)
 
 int TdtmSistema::ProximoCodigo(const QString &tabela)
 {
-    if (const auto bloco = m_blocos.find(tabela); bloco != m_blocos.end() && bloco->first <= bloco->second)
-        return bloco->first++;
     // Each new line of a document takes one: its statements are prepared once.
     return onIdCounter(*IBODatabase, tabela, [&](db::Transaction &tr) {
         const QDateTime agora = os::Clock::now();
@@ -637,20 +635,6 @@ int TdtmSistema::ReservarCodigos(const QString &tabela, int quantidade)
                    .toInt()
                - quantidade + 1;
     });
-}
-
-TdtmSistema::BlocoDeCodigos::BlocoDeCodigos(TdtmSistema &sistema, const QString &tabela, int quantidade)
-    : m_sistema(sistema), m_tabela(tabela)
-{
-    if (sistema.m_blocos.contains(tabela))
-        throw std::logic_error("BlocoDeCodigos: a block of this table is in use already");
-    const int primeiro = sistema.ReservarCodigos(tabela, quantidade);
-    sistema.m_blocos.insert(tabela, {primeiro, primeiro + quantidade - 1});
-}
-
-TdtmSistema::BlocoDeCodigos::~BlocoDeCodigos()
-{
-    m_sistema.m_blocos.remove(m_tabela);
 }
 
 namespace {

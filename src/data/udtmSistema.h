@@ -6,7 +6,6 @@
 #include "os/RegistrySetting.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -130,21 +129,6 @@ public:
     // quantidade consecutive record IDs in one step, as many calls of ProximoCodigo would give
     // them: the first is returned and the counter stands at the last.
     int ReservarCodigos(const QString &tabela, int quantidade);
-    // While it lives, ProximoCodigo(tabela) hands out the IDs of one block taken at once
-    // (ReservarCodigos), in order, instead of taking each from the database: many new rows of
-    // a table numbered in one short step. Once the block is used up the counter gives them
-    // again; IDs left when it ends are a gap. One block per table at a time.
-    class BlocoDeCodigos {
-    public:
-        BlocoDeCodigos(TdtmSistema &sistema, const QString &tabela, int quantidade);
-        ~BlocoDeCodigos();
-        BlocoDeCodigos(const BlocoDeCodigos &) = delete;
-        BlocoDeCodigos &operator=(const BlocoDeCodigos &) = delete;
-
-    private:
-        TdtmSistema &m_sistema;
-        QString m_tabela;
-    };
     QString ProximaNumeracao(const QString &tabela);
     bool NumeracaoConfere(const QString &tabela, const QString &numero);
     bool DevolverNumeracao(const QString &tabela, const QString &numero);
@@ -183,8 +167,6 @@ private:
     void createReportPipelines();
 
     Environment m_env;
-    // The blocks of IDs in use (BlocoDeCodigos), by table: the next ID to hand out, the last.
-    QHash<QString, std::pair<int, int>> m_blocos;
     int m_closeAtProcessEnd = 0;  // the clean-up that closes the connection when the process ends
 };
 

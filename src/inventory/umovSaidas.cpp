@@ -4,10 +4,12 @@
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "db/BlockWriter.h"
 #include "db/Statement.h"
 #include "frame/Application.h"
 #include "inventory/Importacao.h"
 #include "inventory/Registros.h"
+#include "os/Clock.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
 #include "ui/Dialogs.h"
@@ -232,6 +234,50 @@ QHash<int, ProdutoDoModelo> lerProdutos(const QList<int> &produtos, const QStrin
     return lidos;
 }
 
+// A line of the model as it is written.
+struct LinhaDoModelo {
+    int produto;
+    int quantidade;
+    const ProdutoDoModelo *dados;
+    core::Money total;
+};
+
+QString colunaDasLinhas(const char *nome)
+{
+    return QStringLiteral("TYPE OF COLUMN DWQ_SAIDAS_PRODUTOS.") + QLatin1String(nome);
+}
+
+// The lines of the exit, written in blocks of statements in the exit's transaction rather than
+// one by one through the list: a model may hold tens of thousands of lines, and every line
+// appended to the list would read its product again for its code and description. Their IDs
+// are taken in one step, as a count's new lines take theirs; each line holds what a line
+// appended to the list holds: its ID, its exit, its values and the stamp.
+void escreverLinhas(int saida, const QList<LinhaDoModelo> &linhas, db::Transaction *transacao)
+{
+    db::BlockWriter incluir(*dtmSistema->IBODatabase, transacao,
+                            QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+                                           "VL_UNITARIO, VL_TOTAL, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :S, :P, :UN, :Q, :VU, :VT, :U, :T)"),
+                            {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")},
+                             {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
+                             {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")},
+                             {QStringLiteral("Q"), colunaDasLinhas("NR_QUANTIDADE")},
+                             {QStringLiteral("VU"), colunaDasLinhas("VL_UNITARIO")},
+                             {QStringLiteral("VT"), colunaDasLinhas("VL_TOTAL")}},
+                            {{QStringLiteral("S"), colunaDasLinhas("ID_SAIDA")},
+                             {QStringLiteral("U"), colunaDasLinhas("ID_USUARIO")},
+                             {QStringLiteral("T"), colunaDasLinhas("DT_ATUALIZACAO")}});
+    incluir.setShared({{QStringLiteral("S"), saida}, {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()}});
+    int chave = dtmSistema->ReservarCodigos(QStringLiteral("DWQ_SAIDAS_PRODUTOS"), int(linhas.size()));
+    for (const LinhaDoModelo &l : linhas)
+        incluir.add({{QStringLiteral("ID"), chave++},
+                     {QStringLiteral("P"), l.produto},
+                     {QStringLiteral("UN"), l.dados->unidade.left(6)},
+                     {QStringLiteral("Q"), double(l.quantidade)},
+                     {QStringLiteral("VU"), QVariant::fromValue(l.dados->preco)},
+                     {QStringLiteral("VT"), QVariant::fromValue(l.total)}});
+    incluir.flush();
+}
+
 } // namespace
 
 void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &modelo)
@@ -281,15 +327,9 @@ void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &model
     }
     const QHash<int, ProdutoDoModelo> produtos = lerProdutos(ids, campoPreco(tabela));
 
-    // Every value of every line is known before the first is started, so that none is left
-    // half made and the lines' IDs are taken in one step.
-    struct Nova {
-        int produto;
-        int quantidade;
-        const ProdutoDoModelo *dados;
-        core::Money total;
-    };
-    QList<Nova> novas;
+    // Every value of every line is known before the first is written, so that none is left
+    // half made.
+    QList<LinhaDoModelo> novas;
     QStringList ignorados;
     QString erro;
     for (int r = 1; r < modelo.size(); ++r) {
@@ -324,28 +364,13 @@ void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &model
     }
 
     ds::Query &itens = linhas();
-    {
+    if (!novas.isEmpty()) {
         ds::ControlsDisabled parado(itens);
-        // Taken from the counter one by one, the IDs of a model of thousands of lines would
-        // take as many transactions.
-        std::optional<TdtmSistema::BlocoDeCodigos> chaves;
-        if (!novas.isEmpty())
-            chaves.emplace(*dtmSistema, QStringLiteral("DWQ_SAIDAS_PRODUTOS"), int(novas.size()));
-        for (const Nova &nova : std::as_const(novas)) {
-            itens.append();
-            try {
-                itens[QStringLiteral("ID_PRODUTO")].setAsInteger(nova.produto);
-                itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(double(nova.quantidade));
-                itens[QStringLiteral("VL_UNITARIO")].setAsMoney(nova.dados->preco);
-                itens[QStringLiteral("TX_UNIDADE")].setAsString(nova.dados->unidade);
-                itens[QStringLiteral("VL_TOTAL")].setAsMoney(nova.total);
-                itens.post();
-            } catch (...) {
-                if (itens.editing())
-                    itens.cancel();
-                throw;
-            }
-        }
+        // The exit is saved first, as its first line would save it: the lines refer to it.
+        dtmDarvo->tblEntradasProdutosBeforeInsert(itens);
+        escreverLinhas(saida[QStringLiteral("ID_SAIDA")].asInteger(), novas, itens.transaction());
+        // The list reads the lines once, with their products' codes and descriptions.
+        itens.refresh();
     }
     CalcularTotais();
     inventory::avisarNaoImportadas(objectName(), arquivo, QStringLiteral("Produtos não encontrados, não importados:"), ignorados);
