@@ -122,11 +122,11 @@ void exigir(const Cabecalho &cabecalho, Exige exige)
     if (cabecalho.apagado)
         throw Recusada(QStringLiteral("Este inventário não existe mais: foi apagado em outra estação de trabalho."),
                        Recusada::Motivo::Apagado);
-    if (exige != Exige::Aberto)
+    if (exige == Exige::Existir)
         return;
     if (cabecalho.situacao == QLatin1String("P"))
         throw Recusada(QStringLiteral("Este inventário foi PROCESSADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
-    if (cabecalho.situacao == QLatin1String("X"))
+    if (exige == Exige::Aberto && cabecalho.situacao == QLatin1String("X"))
         throw Recusada(QStringLiteral("Este inventário foi CANCELADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
 }
 

@@ -42,6 +42,31 @@ auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<d
     return data::semConflito(conn, QStringLiteral("CONTADORES"), work);
 }
 
+// Record IDs are never handed back: a row cancelled or undone leaves a gap in its table's
+// numbers, nothing more. So they are taken in a short transaction of their own even while a
+// unit of work is in progress: taken in the unit, the table's counter would stay held until
+// the unit ends, and every workstation adding a row to that table would wait for it (a count
+// being filled holds the counter of every count's lines). Only a counter row the unit has
+// written itself is taken in the unit (a first start holds the counters of the tables it
+// seeds, so that a second program waits for it): a transaction of its own would wait for
+// the unit that holds it, which waits for the ID.
+// Document numbers are another matter: a number must be handed back when its document is
+// undone, so those stay in the unit (onCounters).
+template <typename Work>
+auto onIdCounter(db::Connection &conn, const QString &tabela, Work work) -> decltype(work(std::declval<db::Transaction &>()))
+{
+    if (db::Transaction *unit = conn.workTransaction()) {
+        const bool heldByUnit =
+            conn.kept(QStringLiteral("SELECT 1 FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA AND RDB$RECORD_VERSION = CURRENT_TRANSACTION"),
+                      unit)
+                .firstValue({{QStringLiteral("TABELA"), tabela}})
+                .isValid();
+        if (heldByUnit)
+            return onCounters(conn, work);
+    }
+    return data::semConflitoAParte(conn, work);
+}
+
 qint64 parseNumber(const QString &text)
 {
     bool ok = false;
@@ -646,7 +671,7 @@ void TdtmSistema::IB_ScriptError(const db::Error &, const QString &)
 int TdtmSistema::ProximoCodigo(const QString &tabela)
 {
     // Each new line of a document takes one: its statements are prepared once.
-    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+    return onIdCounter(*IBODatabase, tabela, [&](db::Transaction &tr) {
         const QDateTime agora = os::Clock::now();
         db::Statement &up = IBODatabase->kept(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
                                                              "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA"),
@@ -670,7 +695,7 @@ int TdtmSistema::ReservarCodigos(const QString &tabela, int quantidade)
 {
     if (quantidade < 1)
         throw std::invalid_argument("ReservarCodigos: at least one ID");
-    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+    return onIdCounter(*IBODatabase, tabela, [&](db::Transaction &tr) {
         const QDateTime agora = os::Clock::now();
         db::Statement up(*IBODatabase, &tr);
         up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + :N, DT_ATUALIZACAO = :AGORA "

@@ -1089,9 +1089,7 @@ void TmovDocumento::grdProdutosEnter()
 
 // ================================================================ lines
 
-namespace {
-
-QString campoPreco(const QString &tabela)
+QString TmovDocumento::campoPreco(const QString &tabela)
 {
     if (tabela == QLatin1String("P"))
         return QStringLiteral("VL_CUSTO");
@@ -1099,8 +1097,6 @@ QString campoPreco(const QString &tabela)
         return QStringLiteral("VL_VENDA_") + tabela;
     return {};
 }
-
-} // namespace
 
 bool TmovDocumento::lerProduto(int produto) const
 {

@@ -176,6 +176,8 @@ protected:
     core::Money precoLeitura(int produto) const;
     // The stock unit of the product read last by precoProduto.
     QString unidadeProduto() const;
+    // The product column of a price table's price ("A" to "F", "P" the cost); empty for none.
+    static QString campoPreco(const QString &tabela);
     // Refuses while the document is being added or modified.
     void exigirConfirmado(const QString &mensagem);
     // Sets the status, saved; a cancelled document stays cancelled.

@@ -32,6 +32,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Focus.h"
 #include "ui/Screen.h"
+#include "inventory/Importacao.h"
 #include "xls/Planilha.h"
 
 #include <QAction>
@@ -1078,11 +1079,10 @@ void TmovInventarios::PlanilhaInventario1Click()
     gravarLinhaPendente();
     if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
         core::abort();
-    // A processed count is the base of every later balance; a cancelled one is closed.
+    // A processed count is the base of every later balance: its quantities stay as they were
+    // when it was processed. A cancelled one counts in no balance, and its sheet may still go in.
     if (situacao() == QLatin1String("P"))
         recusar(S("Este inventário foi PROCESSADO e não pode ser MODIFICADO."));
-    if (situacao() == QLatin1String("X"))
-        recusar(S("Este inventário foi CANCELADO e não pode ser MODIFICADO."));
     dtmDarvo->tblProdutos->setFiltered(false);
     const QString arquivo = ui::dialogs().openFileName(QString(), QString(), QStringLiteral("Excel (*.xls)"));
     if (arquivo.isEmpty())
@@ -1133,12 +1133,9 @@ void apagarLinhas(db::Connection &conexao, const QList<int> &itens)
 
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
-    // Only the code and the quantity are read, whatever else the sheet holds. A sheet of
-    // the format's 65,536 rows with a score of columns beside them stays far below the
-    // limit; a file above it is refused before it is read. A file that cannot be read stops
-    // here, before any line changes.
-    constexpr xls::Limites limites{2, qint64(64) * 1024 * 1024};
-    importarLinhas(xls::ler(arquivo, limites));
+    // Only the code and the quantity are read, whatever else the sheet holds. A file that
+    // cannot be read, or too large for a sheet, stops here, before any line changes.
+    importarLinhas(inventory::lerPlanilhaImportada(arquivo));
 }
 
 // Every row is checked before the count changes. A row that cannot be taken (a code too long
@@ -1237,13 +1234,13 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     // holds it then, and a line written here whose product got a line elsewhere meanwhile is
     // folded into that one, so that a product never has two.
     //
-    // A count no longer open is refused before anything is written; it is checked again once
-    // held. The keys of the new lines are taken before the unit of work, in a short
+    // A count processed meanwhile is refused before anything is written; it is checked again
+    // once held. The keys of the new lines are taken before the unit of work, in a short
     // transaction of their own: taken in the unit, the lines' counter would stay held until
     // the import ends, and every workstation adding a line to any count would wait for it. An
     // import undone, or a product that got its line meanwhile, leaves a key unused: a gap,
     // nothing more.
-    contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
+    contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::NaoProcessado);
     const auto semLinhaNaContagem = [&](const QList<const QuantidadeDoProduto *> &leituras) {
         const QHash<int, int> primeira = primeirasLinhas(conexao, inventario);
         QList<const QuantidadeDoProduto *> sem;
@@ -1259,7 +1256,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     const int primeiraChave = novasAntes.isEmpty() ? 0 : reservarLinhas(novasAntes.size());
     QHash<int, int> escritaAqui;  // the product's line written here, before the header was held
     naContagem(
-        contagens::Exige::Aberto,
+        contagens::Exige::NaoProcessado,
         [&](const contagens::Cabecalho &) {
             QSet<int> linhasDaqui;
             for (const int item : std::as_const(escritaAqui))
@@ -1287,7 +1284,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
         [&] {
             contagens::segurarParaImportar(conexao, *conexao.workTransaction(), inventario);
             // Deleted meanwhile by a workstation this one waited for: no line could refer to it.
-            contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
+            contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::NaoProcessado);
             // An import this one waited for made lines meanwhile.
             const QList<const QuantidadeDoProduto *> novas = novasAntes.isEmpty() ? novasAntes : semLinhaNaContagem(novasAntes);
             escritaAqui = incluirLinhas(conexao, inventario, "NR_CONTAGEM", novas, primeiraChave);

@@ -5,6 +5,7 @@
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
 #include "os/Clock.h"
 #include "os/IniFile.h"
 #include "os/Process.h"
@@ -66,6 +67,8 @@ private slots:
     void numberingLimit_data();
     void numberingLimit();
     void countersFollowAUnitOfWork();
+    void idsTakenApartFromAUnitOfWork_data();
+    void idsTakenApartFromAUnitOfWork();
     void numberingRecordRule_data();
     void numberingRecordRule();
     void concurrentProgramsNeverShareAValue_data();
@@ -333,8 +336,9 @@ void TestSistema::numberingLimit()
     QVERIFY(dialogs.calls().isEmpty());
 }
 
-// Inside a unit of work the counters are part of it: a number handed back and an ID taken
-// are undone with the document when the unit is rolled back, and stay when it commits.
+// Inside a unit of work the numbering is part of it: a number handed back is undone with the
+// document when the unit is rolled back, and stays when it commits. An ID taken in it stays
+// taken: IDs are never handed back.
 void TestSistema::countersFollowAUnitOfWork()
 {
     Installation inst;
@@ -353,13 +357,81 @@ void TestSistema::countersFollowAUnitOfWork()
         unit.rollback();
     }
     QCOMPARE(numero(), QStringLiteral("00042"));
-    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS")), firstId + 1);
+    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS")), firstId + 2);
     {
         ds::UnitOfWork unit(*sistema.IBODatabase);
         QVERIFY(sistema.DevolverNumeracao("DWQ_ENTRADAS", "00042"));
         unit.commit();
     }
     QCOMPARE(numero(), QStringLiteral("00041"));
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+// A unit of work that takes IDs holds no table's counter until it ends: another program
+// takes the next ID of the same table meanwhile in a transaction that never waits (it would
+// be refused at once were the counter held), and the unit undone hands back none of its IDs,
+// so the rows both write never share one. A counter row the unit itself has written (as the
+// first start holds the counters of what it seeds) gives its IDs inside the unit instead,
+// undone with it.
+void TestSistema::idsTakenApartFromAUnitOfWork_data()
+{
+    QTest::addColumn<bool>("heldByTheUnit");
+    QTest::newRow("counter free") << false;
+    QTest::newRow("counter written by the unit") << true;
+}
+
+void TestSistema::idsTakenApartFromAUnitOfWork()
+{
+    QFETCH(bool, heldByTheUnit);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    const QString tabela = QStringLiteral("DWQ_HISTORICO");
+    inst.exec(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('DWQ_HISTORICO', 40)"));
+    const auto inserir = [](db::Connection &conn, int id, db::Transaction *tr) {
+        db::Statement::exec(conn, QStringLiteral("INSERT INTO DWQ_HISTORICO (ID_HISTORICO, TX_DESCRICAO, TP_SITUACAO) VALUES (:ID, 'H', 'A')"),
+                            {{QStringLiteral("ID"), id}}, tr);
+    };
+    db::Connection outro;
+    outro.setDatabaseName(inst.database.path());
+    outro.connect();
+    QVariant doOutro;  // the other program's ID; null while the counter was held
+    {
+        ds::UnitOfWork unit(*sistema.IBODatabase);
+        if (heldByTheUnit)
+            db::Statement::exec(*sistema.IBODatabase,
+                                QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO WHERE TX_TABELA = 'DWQ_HISTORICO'"));
+        const int id = sistema.ProximoCodigo(tabela);
+        QCOMPARE(id, 41);
+        QCOMPARE(sistema.ReservarCodigos(tabela, 10), 42);
+        inserir(*sistema.IBODatabase, id, nullptr);
+
+        db::Transaction semEspera(outro, db::Transaction::Isolation::ReadCommitted, false);
+        semEspera.start();
+        try {
+            db::Statement::exec(outro, QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO + 1 WHERE TX_TABELA = 'DWQ_HISTORICO'"),
+                                {}, &semEspera);
+            doOutro = db::Statement::scalar(outro, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_HISTORICO'"),
+                                            {}, &semEspera);
+            inserir(outro, doOutro.toInt(), &semEspera);
+            semEspera.commit();
+        } catch (const db::Error &e) {
+            QVERIFY2(heldByTheUnit, qPrintable(QStringLiteral("the other program waited for the unit: %1").arg(e.code())));
+            semEspera.rollback();
+        }
+        unit.rollback();
+    }
+    if (heldByTheUnit) {
+        QVERIFY(!doOutro.isValid());
+        QCOMPARE(sistema.ProximoCodigo(tabela), 41);  // undone with the unit
+    } else {
+        QCOMPARE(doOutro.toInt(), 52);
+        const int seguinte = sistema.ProximoCodigo(tabela);
+        QCOMPARE(seguinte, 53);
+        inserir(*sistema.IBODatabase, seguinte, nullptr);
+        QCOMPARE(inst.scalar(QStringLiteral("SELECT LIST(ID_HISTORICO) FROM (SELECT ID_HISTORICO FROM DWQ_HISTORICO ORDER BY 1)")).toString(),
+                 QStringLiteral("52,53"));
+    }
     QVERIFY(dialogs.calls().isEmpty());
 }
 

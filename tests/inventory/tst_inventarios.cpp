@@ -373,6 +373,44 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
     }
 
+    // A sheet goes into an open count and into a cancelled one (which counts in no balance);
+    // a processed count refuses it, unchanged: its quantities are the base of later balances.
+    void planilhaPorSituacao_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("recusa");
+        QTest::newRow("aberto") << "A" << QString();
+        QTest::newRow("cancelado") << "X" << QString();
+        QTest::newRow("processado") << "P" << QStringLiteral("Este inventário foi PROCESSADO e não pode ser MODIFICADO.");
+    }
+
+    void planilhaPorSituacao()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QString, recusa);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
+        xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
+                              {QStringLiteral("ABC"), 1.0},
+                              {QStringLiteral("P11"), 3.0}});
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        exec(QStringLiteral("UPDATE DWQ_INVENTARIO SET TP_SITUACAO = '%1'").arg(situacao));
+        dtmDarvo->tblInventario->refresh();
+        const qsizetype antes = m_dialogs->texts().size();
+        if (recusa.isEmpty())
+            m_dialogs->answerFile(arquivo);
+        form->PlanilhaInventario1->trigger();
+        // Allowed: the file is asked for, and nothing else is said.
+        QCOMPARE(m_dialogs->texts().mid(antes), recusa.isEmpty() ? QStringList{QString()} : QStringList{recusa});
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_CONTAGEM AS INTEGER), ' ') "
+                        "FROM (SELECT * FROM DWQ_INVENTARIO_PRODUTOS ORDER BY ID_PRODUTO)").toString(),
+                 recusa.isEmpty() ? QStringLiteral("10:3 11:3") : QStringLiteral("10:2"));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_INVENTARIO").toString(), situacao);
+    }
+
     // "Apagar" on a count still being added discards only it: the processed count shown
     // before it keeps its lines, and the balances that start from it stay.
     void apagarContagemNova()
@@ -1034,7 +1072,7 @@ private slots:
 
     // A block of IDs: the first returned and the counter at the last, so that the next single
     // ID follows the block; a table never numbered starts at 1; a block drawn inside a unit of
-    // work that does not commit is drawn again.
+    // work that does not commit stays drawn: IDs are never handed back.
     void reservarCodigos()
     {
         exec(QStringLiteral("DELETE FROM SIS_CODIGOS WHERE TX_TABELA IN ('TESTE_A', 'TESTE_B')"));
@@ -1048,7 +1086,7 @@ private slots:
             ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
             QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 100), 12);
         }
-        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 12);
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 112);
     }
 
     // "Registrar Estoque Atual" numbers its new lines in one block: distinct IDs, the counter

@@ -303,8 +303,8 @@ private slots:
             // Deleting and the current balances are for counts of every state.
             if (c != QLatin1String("Apagar") && c != QLatin1String("Registrar"))
                 QTest::addRow("processado / %s", qPrintable(c)) << "processar" << c << processado;
-            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("Importar")
-                || c == QLatin1String("ApagarLinha"))
+            // A sheet still goes into a cancelled count: it counts in no balance.
+            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("ApagarLinha"))
                 QTest::addRow("cancelado / %s", qPrintable(c)) << "cancelar" << c << cancelado;
             QTest::addRow("apagado / %s", qPrintable(c)) << "apagar" << c << apagado;
         }

@@ -31,6 +31,8 @@ public:
     db::Connection *connection() const { return m_connection; }
     // Reads and writes in this transaction instead of the connection's own.
     void setTransaction(db::Transaction *transaction);
+    // The transaction set by setTransaction; null for none.
+    db::Transaction *transaction() const { return m_transaction; }
 
     QString sql() const { return m_sql; }
     void setSql(const QString &sql);  // closes the query when open, then replaces the text
