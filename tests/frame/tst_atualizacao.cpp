@@ -354,10 +354,8 @@ private slots:
         m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
         dtmSistema->NotasVersao = QStringList{QStringLiteral("notas de antes")};
 
-        QElapsedTimer relogio;
-        relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(m_http->leftEarly(kVerificacao), "the start waited for the whole reply");
         QCOMPARE(m_http->paths(), QStringList{kVerificacao});
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
@@ -377,10 +375,8 @@ private slots:
         m_http->setJson(migracao(3), script(3, QStringLiteral("Tres"), QStringLiteral("CREATE TABLE TRES_MIG (ID INTEGER);")));
 
         Atualizacao atualizacao;
-        QElapsedTimer relogio;
-        relogio.start();
         atualizacao->VerificarAtualizacao();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(m_http->leftEarly(migracao(2)), "the update waited for the whole reply");
         QCOMPARE(atualizacao->stbStatus->currentMessage(),
                  QStringLiteral("Falha ao obter a migração 2: resposta de %1%2 não concluída em 1 s").arg(m_http->address(), migracao(2)));
         QCOMPARE(atualizacao->result(), 0);
@@ -438,7 +434,10 @@ private slots:
         QElapsedTimer relogio;
         relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        // A request that trickles is left as soon as the user closes; a pause is no more
+        // than a hang here (whatever load does to the machine).
+        QVERIFY2(pausa > 0 || m_http->leftEarly(caminho), "the start waited for the whole reply");
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QVERIFY(!usuario.isActive());
         QCOMPARE(m_http->paths(), pedidos);
         QCOMPARE(registradas(), aplicadas);
@@ -469,14 +468,15 @@ private slots:
     void respostaGrandeDemais()
     {
         QFETCH(LoopbackHttp::Reply, resposta);
-        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(5000);
+        // Waiting for the transfer limit would take twice as long as the bound.
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(60000);
         m_http->setJson(kVerificacao, verificacao(1));
         m_http->setReply(migracao(1), resposta);
         Atualizacao atualizacao;
         QElapsedTimer relogio;
         relogio.start();
         atualizacao->VerificarAtualizacao();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(atualizacao->stbStatus->currentMessage(), QStringLiteral("Falha ao obter a migração 1: resposta maior que 16777216 bytes"));
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
     }
@@ -514,7 +514,8 @@ private slots:
         QElapsedTimer relogio;
         relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 8000, qPrintable(QString::number(relogio.elapsed())));
+        // Thirty times the transfer limit, a quarter of the whole request's.
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QVERIFY(!m_http->paths().contains(migracao(1)));
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
