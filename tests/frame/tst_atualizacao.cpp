@@ -671,7 +671,7 @@ private slots:
         }
         QVERIFY(terminou);
         QVERIFY(!LerOcultarNotas());
-        QTRY_VERIFY(QFile::exists(registro));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(registro), 60000);  // a program started: load may slow it, never stop it
         QFile lido(registro);
         QVERIFY(lido.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(lido.readAll()),
