@@ -335,10 +335,11 @@ private slots:
     // limit gives up.
     void respostaLentaMasContinua()
     {
-        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(600);
+        // Each pause an eighth of the limit, so that a busy machine cannot stretch one past it.
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(2000);
         LoopbackHttp::Reply lenta{200, verificacao(0, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("Nota lenta"))};
-        lenta.pieces = 6;
-        lenta.pauseMs = 250;  // 1.5 s in all
+        lenta.pieces = 10;
+        lenta.pauseMs = 250;  // 2.5 s in all
         m_http->setReply(kVerificacao, lenta);
         iniciar();
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("Nota lenta")});
