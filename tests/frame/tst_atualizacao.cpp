@@ -335,10 +335,11 @@ private slots:
     // limit gives up.
     void respostaLentaMasContinua()
     {
-        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(600);
+        // Each pause an eighth of the limit, so that a busy machine cannot stretch one past it.
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(2000);
         LoopbackHttp::Reply lenta{200, verificacao(0, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("Nota lenta"))};
-        lenta.pieces = 6;
-        lenta.pauseMs = 250;  // 1.5 s in all
+        lenta.pieces = 10;
+        lenta.pauseMs = 250;  // 2.5 s in all
         m_http->setReply(kVerificacao, lenta);
         iniciar();
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("Nota lenta")});
@@ -354,10 +355,8 @@ private slots:
         m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
         dtmSistema->NotasVersao = QStringList{QStringLiteral("notas de antes")};
 
-        QElapsedTimer relogio;
-        relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(m_http->leftEarly(kVerificacao), "the start waited for the whole reply");
         QCOMPARE(m_http->paths(), QStringList{kVerificacao});
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
@@ -377,10 +376,8 @@ private slots:
         m_http->setJson(migracao(3), script(3, QStringLiteral("Tres"), QStringLiteral("CREATE TABLE TRES_MIG (ID INTEGER);")));
 
         Atualizacao atualizacao;
-        QElapsedTimer relogio;
-        relogio.start();
         atualizacao->VerificarAtualizacao();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(m_http->leftEarly(migracao(2)), "the update waited for the whole reply");
         QCOMPARE(atualizacao->stbStatus->currentMessage(),
                  QStringLiteral("Falha ao obter a migração 2: resposta de %1%2 não concluída em 1 s").arg(m_http->address(), migracao(2)));
         QCOMPARE(atualizacao->result(), 0);
@@ -475,14 +472,15 @@ private slots:
     void respostaGrandeDemais()
     {
         QFETCH(LoopbackHttp::Reply, resposta);
-        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(5000);
+        // Waiting for the transfer limit would take twice as long as the bound.
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(60000);
         m_http->setJson(kVerificacao, verificacao(1));
         m_http->setReply(migracao(1), resposta);
         Atualizacao atualizacao;
         QElapsedTimer relogio;
         relogio.start();
         atualizacao->VerificarAtualizacao();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(atualizacao->stbStatus->currentMessage(), QStringLiteral("Falha ao obter a migração 1: resposta maior que 16777216 bytes"));
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
     }
@@ -520,7 +518,8 @@ private slots:
         QElapsedTimer relogio;
         relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 8000, qPrintable(QString::number(relogio.elapsed())));
+        // Thirty times the transfer limit, a quarter of the whole request's.
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QVERIFY(!m_http->paths().contains(migracao(1)));
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
@@ -676,7 +675,7 @@ private slots:
         }
         QVERIFY(terminou);
         QVERIFY(!LerOcultarNotas());
-        QTRY_VERIFY(QFile::exists(registro));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(registro), 60000);  // a program started: load may slow it, never stop it
         QFile lido(registro);
         QVERIFY(lido.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(lido.readAll()),

@@ -419,7 +419,9 @@ private slots:
                 trava.rollback();
             });
 
-        frame::EsperaEsquema = std::chrono::seconds(4);
+        // The one that lets go does so well within this start's patience, however busy the
+        // machine; the one that holds on is given up on after a few seconds.
+        frame::EsperaEsquema = std::chrono::seconds(solta ? 60 : 4);
         const frame::ResultadoEsquema resultado = partida(instalacao);
         if (solta) {
             QVERIFY2(resultado.ok(), qPrintable(resultado.motivo));

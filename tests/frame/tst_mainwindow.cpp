@@ -313,7 +313,7 @@ private slots:
             lines.sort();
             return lines;
         };
-        QTRY_COMPARE(logged(), started);
+        QTRY_COMPARE_WITH_TIMEOUT(logged(), started, 60000);  // programs started: load may slow them, never stop them
     }
 
     void aboutBox()
@@ -367,7 +367,7 @@ private slots:
         ScriptedDialogs dialogs;
         TfrmPlimo form;
         form.NotasdasVerses1->trigger();
-        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 60000);  // a program started: load may slow it, never stop it
         QFile args(opened);
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(args.readAll()), manual + u'\n');

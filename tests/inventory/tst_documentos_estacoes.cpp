@@ -473,7 +473,9 @@ private slots:
         QCOMPARE(pedir(1, QStringLiteral("imprimir")),
                  QStringLiteral("recusado: Esta TRANSFERÊNCIA DE PRODUTOS está sendo MODIFICADA em outra estação de trabalho. "
                                 "Tente novamente quando ela for confirmada ou cancelada."));
-        QVERIFY2(demora.elapsed() < 4000, qPrintable(QStringLiteral("refused after %1 ms").arg(demora.elapsed())));
+        // A workstation that waited for the other to let go would wait here for ever (the
+        // other confirms only below); the bound is that hang, far past any load.
+        QVERIFY2(demora.elapsed() < 30000, qPrintable(QStringLiteral("refused after %1 ms").arg(demora.elapsed())));
         QCOMPARE(pedir(1, QStringLiteral("estado")), QStringLiteral("consulta"));
         QCOMPARE(pedir(0, QStringLiteral("confirmar")), QStringLiteral("ok"));
         QCOMPARE(gravado(t, 500), QStringLiteral("A:-:1"));

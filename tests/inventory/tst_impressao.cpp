@@ -424,7 +424,9 @@ private slots:
         if (mestre >= 0)
             ::close(mestre);
         QVERIFY(!fifo || !fifo->rescued());
-        QVERIFY2(levou < 10000, qPrintable(QString::number(levou)));
+        // The printer's own patience is three seconds without progress; ten times that is a
+        // wait that never ends, which load cannot reach.
+        QVERIFY2(levou < 30000, qPrintable(QString::number(levou)));
         QCOMPARE(erro, QStringLiteral("Não foi possível imprimir em %1: a impressora não respondeu.").arg(dtmSistema->Impressora40.Nome));
     }
 

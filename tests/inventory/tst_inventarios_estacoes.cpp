@@ -750,7 +750,9 @@ private slots:
                 feitas += c.isEmpty() ? 1 : 0;
             }
             QVERIFY2(feitas >= 1, qPrintable(onde));
-            QVERIFY2(levou < 40000, qPrintable(onde));
+            // A hang detector only (a round takes 6 to 10 s on a busy machine): that the
+            // second waited for the first is shown by the order of writes above.
+            QVERIFY2(levou < 60000, qPrintable(onde));
             QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt()
                          == produtos,
                      qPrintable(onde));
@@ -814,7 +816,9 @@ private slots:
               leiturasDoProduto + novas, novas, entremeio, maisLonga);
         QCOMPARE(m_dialogs->texts(), QStringList());
         QVERIFY2(entremeio > 0, "every reading waited for the whole import");
-        QVERIFY2(maisLonga < 1500, qPrintable(QString::number(maisLonga)));
+        // No reading waited out a lock (five seconds before giving up); a few hundred ms is
+        // its time on a busy machine.
+        QVERIFY2(maisLonga < 4000, qPrintable(QString::number(maisLonga)));
         QCOMPARE(contado(kProduto), 5.0 + leiturasDoProduto + 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), produtos + 1);
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt(),

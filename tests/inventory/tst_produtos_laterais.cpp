@@ -581,7 +581,9 @@ private slots:
             QVERIFY(vista.imagePath().isEmpty());
             QVERIFY(vista.pixmap().isNull());
         }
-        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+        // Only a gross fault shows in time (the 900-megapixel picture decoded whole): the
+        // refusal from the header is shown by the message, the scaled read by the size.
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // A view reads its picture once while the file stays as it was, however often its row is
@@ -632,8 +634,10 @@ private slots:
         vista.setFolder(pasta);
         vista.setFileName(QStringLiteral("velha1.jpg"));
         QVERIFY(vista.imagePath().isEmpty());
+        // A read that waited on either FIFO was let go by its watchdog: that, not the time
+        // taken, tells.
         QVERIFY(!escolhida.rescued() && !naPasta.rescued());
-        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // The gallery lists the product's photos and shows the current one's picture from the

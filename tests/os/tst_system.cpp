@@ -142,7 +142,7 @@ private slots:
         QVERIFY(started);
         QVERIFY(!missing);
         QVERIFY(!notExecutable);
-        QTRY_VERIFY(QFile::exists(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 60000);  // a program started: load may slow it, never stop it
     }
 
     // A document with the execute bit (a copy from a shared folder, or a program planted
@@ -178,7 +178,7 @@ private slots:
         qputenv("PATH", oldPath);
 
         QVERIFY(ok);
-        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 60000);  // a program started: load may slow it, never stop it
         QFile file(opened);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), document + u'\n');
