@@ -17,6 +17,24 @@ struct Word {
 
 bool wordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
 
+// The position after the comment that starts at i ("--" to the end of its line, or "/* */");
+// i itself when no comment starts there.
+qsizetype afterComment(const QString &t, qsizetype i)
+{
+    const qsizetype n = t.size();
+    if (i + 1 >= n)
+        return i;
+    if (t.at(i) == u'-' && t.at(i + 1) == u'-') {
+        const qsizetype end = t.indexOf(u'\n', i);
+        return end < 0 ? n : end;
+    }
+    if (t.at(i) == u'/' && t.at(i + 1) == u'*') {
+        const qsizetype close = t.indexOf(QStringLiteral("*/"), i + 2);
+        return close < 0 ? n : close + 2;
+    }
+    return i;
+}
+
 // The position after the quoted text that starts at i (a doubled quote inside stays inside).
 qsizetype afterQuoted(const QString &t, qsizetype i)
 {
@@ -43,12 +61,8 @@ QList<Word> outerWords(const QString &t)
         const QChar c = t.at(i);
         if (c == u'\'' || c == u'"') {
             i = afterQuoted(t, i);
-        } else if (c == u'-' && i + 1 < n && t.at(i + 1) == u'-') {
-            while (i < n && t.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && t.at(i + 1) == u'*') {
-            const qsizetype close = t.indexOf(QStringLiteral("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
+        } else if (const qsizetype after = afterComment(t, i); after != i) {
+            i = after;
         } else if (c == u'(') {
             ++depth;
             ++i;
@@ -557,12 +571,8 @@ bool tokens(const QString &t, QList<ReadToken> &out)
         } else if (c == u'\'') {
             i = afterQuoted(t, i);
             out << ReadToken{ReadToken::Other, QString()};
-        } else if (c == u'-' && i + 1 < n && t.at(i + 1) == u'-') {
-            while (i < n && t.at(i) != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && t.at(i + 1) == u'*') {
-            const qsizetype close = t.indexOf(QStringLiteral("*/"), i + 2);
-            i = close < 0 ? n : close + 2;
+        } else if (const qsizetype after = afterComment(t, i); after != i) {
+            i = after;
         } else if (c == u':' && i + 1 < n && wordChar(t.at(i + 1))) {
             for (++i; i < n && wordChar(t.at(i));)
                 ++i;
