@@ -57,6 +57,7 @@ bool Query::rowsPending() const { return m_cursorOpen && m_statement; }
 
 void Query::fetchRows(QList<Row> &rows, int count)
 {
+    touchSnapshot();
     if (rowsPending())
         m_cursorOpen = reading(MainReading, *m_statement).read(rows, count);
 }
@@ -69,6 +70,11 @@ bool Query::restartRows()
     reading(MainReading, *m_statement).start([this](db::Statement &s) { bindParams(s); });
     m_cursorOpen = true;
     return true;
+}
+
+bool Query::opensSnapshot() const
+{
+    return m_plainSelect && !m_transaction && (!UnitOfWork::current(m_connection) || resuming());
 }
 
 bool Query::readsSnapshot() const
@@ -322,6 +328,7 @@ bool Query::openReading(ReadingStart start, const QVariant &value)
 
 bool Query::readRows(bool forward, QList<Row> &rows, int count)
 {
+    touchSnapshot();
     if (forward)
         return m_forward >= 0 && m_readings[m_forward] && m_readings[m_forward]->read(rows, count);
     // Before a value: the rows with a lower one, last first, then those without one.
@@ -625,9 +632,9 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
         }
         db::Statement &st = **it;
         st.close();
-        // Now: as the database holds the rows now, outside this open's snapshot.
-        db::Transaction *reading = readingTransaction();
-        st.setTransaction(now && reading == snapshotTransaction() ? &m_connection->readTransaction() : reading);
+        // Now: as the database holds the rows now, outside this open's snapshot (inside a unit
+        // of work, with what the unit wrote).
+        st.setTransaction(now ? nowTransaction() : readingTransaction());
         bindWith(st, params);
         st.execute();
         while (st.fetch()) {
