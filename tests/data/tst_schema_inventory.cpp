@@ -608,7 +608,8 @@ private slots:
     }
 
     // Writes to products and to a count's lines leave nothing behind them: no table of the
-    // schema grows with the transactions that wrote, only with what they wrote.
+    // schema grows with the transactions that wrote, only with what they wrote (but the change
+    // marks, which their readings compact).
     void writesLeaveNoTrace()
     {
         const auto rows = [&] {
@@ -625,6 +626,9 @@ private slots:
             counted.remove(QStringLiteral("DWQ_PRODUTOS"));
             counted.remove(QStringLiteral("DWQ_INVENTARIO"));
             counted.remove(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"));
+            // The change marks take a row per writing transaction on purpose; the readings
+            // of the marks keep them few (tests/db/tst_changemarks.cpp).
+            counted.remove(QStringLiteral("PMQ_MARCAS"));
             return counted;
         };
         const auto run = [&](const QStringList &statements) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace ds::sql {
@@ -501,6 +502,204 @@ QString rowsWithoutLookups(const QString &text, const std::function<QStringList(
 {
     const QString from = fromWithoutLookups(text, primaryKey, lookupTables);
     return from.isEmpty() ? QString() : QStringLiteral("SELECT * ") + from;
+}
+
+} // namespace ds::sql
+
+namespace ds::sql {
+
+namespace {
+
+// One piece of a statement's text for tablesRead: a word (name or keyword, upper case), a
+// parenthesis, a comma, or anything else (literals, parameters, operators, dots).
+struct ReadToken {
+    enum Kind { Word, Open, Close, Comma, Other } kind;
+    QString text;
+};
+
+// The tokens of text; false when it holds what tablesRead does not read (a quoted name).
+bool tokens(const QString &t, QList<ReadToken> &out)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = t.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'"') {
+            return false;
+        } else if (c == u'\'') {
+            i = afterQuoted(t, i);
+            out << ReadToken{ReadToken::Other, QString()};
+        } else if (c == u'-' && i + 1 < n && t.at(i + 1) == u'-') {
+            while (i < n && t.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && t.at(i + 1) == u'*') {
+            const qsizetype close = t.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == u':' && i + 1 < n && wordChar(t.at(i + 1))) {
+            for (++i; i < n && wordChar(t.at(i));)
+                ++i;
+            out << ReadToken{ReadToken::Other, QString()};  // a parameter: a value
+        } else if (wordChar(c)) {
+            const qsizetype start = i;
+            while (i < n && wordChar(t.at(i)))
+                ++i;
+            // A number is a value, not a name.
+            out << ReadToken{c.isDigit() ? ReadToken::Other : ReadToken::Word, t.mid(start, i - start).toUpper()};
+        } else {
+            out << ReadToken{c == u'(' ? ReadToken::Open : c == u')' ? ReadToken::Close : c == u',' ? ReadToken::Comma : ReadToken::Other, QString(c)};
+            ++i;
+        }
+    }
+    return true;
+}
+
+// Words a parenthesis may follow without naming a routine of the database: keywords, the
+// server's own functions, type names of CAST. Anything else before a parenthesis may be a
+// selectable procedure or a function of the database, which reads tables of its own.
+const QSet<QString> &beforeParenthesis()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char *w :
+             {"SELECT", "FROM", "JOIN", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "SINGULAR", "ANY", "SOME", "ALL", "ON",
+              "AS", "USING", "HAVING", "BY", "THEN", "ELSE", "WHEN", "CASE", "BETWEEN", "LIKE", "CONTAINING", "STARTING", "WITH",
+              "IS", "DISTINCT", "UNION", "FIRST", "SKIP", "ROWS", "TO", "ESCAPE", "SIMILAR", "OVER", "PARTITION", "ORDER",
+              "FILTER", "PLAN",
+              // functions of the server
+              "ABS", "ACOS", "ASCII_CHAR", "ASCII_VAL", "ASIN", "ATAN", "ATAN2", "AVG", "BIN_AND", "BIN_NOT", "BIN_OR",
+              "BIN_SHL", "BIN_SHR", "BIN_XOR", "BIT_LENGTH", "CAST", "CEIL", "CEILING", "CHAR_LENGTH", "CHARACTER_LENGTH",
+              "CHAR_TO_UUID", "COALESCE", "COS", "COSH", "COT", "COUNT", "DATEADD", "DATEDIFF", "DECODE", "DENSE_RANK", "EXP",
+              "EXTRACT", "FIRST_VALUE", "FLOOR", "GEN_ID", "GEN_UUID", "HASH", "IIF", "LAG", "LAST_VALUE", "LEAD", "LEFT", "LIST",
+              "LN", "LOG", "LOG10", "LOWER", "LPAD", "MAX", "MAXVALUE", "MIN", "MINVALUE", "MOD", "NTH_VALUE", "NULLIF",
+              "OCTET_LENGTH", "OVERLAY", "PI", "POSITION", "POWER", "RAND", "RANK", "RDB$GET_CONTEXT", "REPLACE", "REVERSE",
+              "RIGHT", "ROUND", "ROW_NUMBER", "RPAD", "SIGN", "SIN", "SINH", "SQRT", "SUBSTRING", "SUM", "TAN", "TANH", "TRIM",
+              "TRUNC", "UPPER", "UUID_TO_CHAR",
+              // types
+              "CHAR", "CHARACTER", "VARCHAR", "VARYING", "NUMERIC", "DECIMAL", "FLOAT", "NCHAR"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+// Words that end the table list of a FROM, or are never a table's name.
+const QSet<QString> &notTable()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> s;
+        for (const char *w : {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "PLAN", "ROWS", "FOR", "WITH", "FETCH", "OFFSET",
+                              "SELECT", "FROM", "JOIN", "LEFT", "RIGHT", "FULL", "INNER", "OUTER", "CROSS", "NATURAL", "ON",
+                              "USING", "AS", "LATERAL", "WINDOW"})
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+} // namespace
+
+QStringList tablesRead(const QString &selectSql)
+{
+    QList<ReadToken> ts;
+    if (!tokens(selectSql, ts))
+        return {};
+    while (!ts.isEmpty() && ts.back().kind == ReadToken::Other && ts.back().text == QLatin1String(";"))
+        ts.removeLast();
+    if (ts.isEmpty() || ts.first().kind != ReadToken::Word || ts.first().text != QLatin1String("SELECT"))
+        return {};
+
+    // One level per parenthesis: whether it is a query of its own (a subquery, a derived
+    // table), and where its FROM list stands. A FROM inside any other parenthesis is a
+    // function's (EXTRACT, SUBSTRING, TRIM ...).
+    struct Level {
+        bool query = false;
+        bool inFrom = false;       // between FROM and the end of its tables
+        bool expectTable = false;  // a table (or a derived table) comes next
+    };
+    QList<Level> levels{Level{true}};
+    QSet<QString> tables;
+    for (qsizetype i = 0; i < ts.size(); ++i) {
+        const ReadToken &tk = ts[i];
+        Level &level = levels.last();
+        const bool parenthesisNext = i + 1 < ts.size() && ts[i + 1].kind == ReadToken::Open;
+        switch (tk.kind) {
+        case ReadToken::Open: {
+            const bool query = i + 1 < ts.size() && ts[i + 1].kind == ReadToken::Word && ts[i + 1].text == QLatin1String("SELECT");
+            if (level.expectTable && !query)
+                return {};  // a parenthesis of joins: not read here
+            level.expectTable = false;
+            levels << Level{query};
+            break;
+        }
+        case ReadToken::Close:
+            levels.removeLast();
+            if (levels.isEmpty())
+                return {};
+            break;
+        case ReadToken::Comma:
+            if (level.query && level.inFrom)
+                level.expectTable = true;
+            break;
+        case ReadToken::Other:
+            if (level.expectTable)
+                return {};
+            break;
+        case ReadToken::Word: {
+            const QString &w = tk.text;
+            if (parenthesisNext && !beforeParenthesis().contains(w))
+                return {};  // a procedure or a function of the database
+            if (!level.query)
+                break;
+            if (level.expectTable) {
+                if (notTable().contains(w) || parenthesisNext)
+                    return {};
+                tables.insert(w);
+                level.expectTable = false;
+                break;
+            }
+            const bool distinctFrom = i > 0 && ts[i - 1].kind == ReadToken::Word && ts[i - 1].text == QLatin1String("DISTINCT");
+            if (w == QLatin1String("FROM") && !distinctFrom) {
+                level.inFrom = true;
+                level.expectTable = true;
+            } else if (w == QLatin1String("JOIN")) {
+                level.inFrom = true;
+                level.expectTable = true;
+            } else if (w == QLatin1String("SELECT")) {
+                level.inFrom = false;
+            } else if (w == QLatin1String("PLAN")) {
+                // The plan names tables already read, in parentheses of its own: passed over.
+                level.inFrom = false;
+                qsizetype j = i + 1;
+                while (j < ts.size() && ts[j].kind == ReadToken::Word)
+                    ++j;
+                if (j >= ts.size() || ts[j].kind != ReadToken::Open)
+                    return {};
+                int depth = 0;
+                for (; j < ts.size(); ++j) {
+                    depth += ts[j].kind == ReadToken::Open ? 1 : ts[j].kind == ReadToken::Close ? -1 : 0;
+                    if (depth == 0)
+                        break;
+                }
+                if (j >= ts.size())
+                    return {};
+                i = j;
+            } else if (notTable().contains(w) && w != QLatin1String("AS") && w != QLatin1String("ON")
+                       && w != QLatin1String("USING") && w != QLatin1String("LEFT") && w != QLatin1String("RIGHT")
+                       && w != QLatin1String("FULL") && w != QLatin1String("INNER") && w != QLatin1String("OUTER")
+                       && w != QLatin1String("CROSS") && w != QLatin1String("NATURAL")) {
+                level.inFrom = false;
+            }
+            break;
+        }
+        }
+    }
+    if (levels.size() != 1 || levels.last().expectTable || tables.isEmpty())
+        return {};
+    QStringList out(tables.begin(), tables.end());
+    out.sort();
+    return out;
 }
 
 } // namespace ds::sql

@@ -49,4 +49,12 @@ QString withCondition(const QString &text, const QString &condition);
 // one column by name, ascending; empty otherwise.
 QString ascendingColumn(const QString &text);
 
+// Every table a SELECT text reads, in upper case, sorted, each once: those of its FROM lists and
+// JOINs, of its derived tables and of the subqueries in its columns, conditions and orders.
+// Empty when that cannot be told from the text: not a SELECT, a common table expression, a
+// selectable procedure, a function the server does not have built in (it may read tables of
+// its own), a quoted name. A view is listed as a table: its reader tells it by it carrying no
+// change mark.
+QStringList tablesRead(const QString &selectSql);
+
 } // namespace ds::sql

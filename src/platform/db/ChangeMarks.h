@@ -1,0 +1,48 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+class Transaction;
+
+// What a snapshot knows of the writes to some tables: for each, how many transactions that
+// wrote it had committed when the snapshot began (the table's rows in PMQ_MARCAS, kept by
+// its trigger <TABLE>_MC; see schema/150-pmq-marcas.sql). Two marks of the same tables read
+// in two snapshots are equal exactly when no transaction writing any of them committed
+// between the two: what was counted in the first still holds in the second.
+struct ChangeMark {
+    QStringList tables;       // upper case, sorted, each once
+    QList<double> writers;    // beside each table: its committed writers (exact integers)
+    bool valid = false;
+
+    // Read in a snapshot, of tables that all carry the mark.
+    bool known() const { return valid; }
+    // Both known, of the same tables, and no writer between them. A mark not known equals
+    // none, not even itself: nothing is ever proven unchanged by it.
+    bool operator==(const ChangeMark &other) const
+    {
+        return valid && other.valid && tables == other.tables && writers == other.writers;
+    }
+};
+
+// Reads the mark of tables in transaction, in one statement. Not known when tables is empty,
+// when any of them carries no mark (a view, a table of another program, a database the
+// program's schema files did not reach yet; which tables carry it is asked once per
+// connection and database), or when transaction is not a snapshot (read committed: each
+// statement sees other commits, so a mark proves nothing of the counts beside it).
+// Where a table has gathered more than kMarkRowsKept rows, they are compacted to one in a
+// short transaction of its own that no writer waits on (one that clashes with another
+// compaction gives up quietly). Database errors of the reading go through the connection.
+ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables);
+
+// How many mark rows a table may gather before a reading of its mark compacts them.
+inline constexpr int kMarkRowsKept = 64;
+
+// Compacts the mark rows of table now (when it has more than one), in a short no-wait
+// transaction of its own; false when it gave up on a clash or any other failure. For the
+// readings above and for tests.
+bool compactChangeMark(class Connection &connection, const QString &table);
+
+} // namespace db
