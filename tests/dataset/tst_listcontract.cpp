@@ -1295,6 +1295,11 @@ int environmentNumber(const char *name, int otherwise)
 
 } // namespace
 
+static int attachmentOf(db::Connection &c)
+{
+    return db::Statement::scalar(c, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+}
+
 class TestListContract : public QObject {
     Q_OBJECT
 private:
@@ -1835,6 +1840,60 @@ private slots:
             c.refresh();
             c.walk();
         });
+    }
+
+    // A refresh (a window activated again) of a list whose tables nobody wrote since its last
+    // reading takes that reading's counts over instead of counting again, far down the list
+    // too; where another workstation wrote one of its tables, it counts, and the rows and the
+    // count are the database's.
+    void refreshCountsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("written");  // the table another workstation writes, if any
+        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("contagem")}) {
+            QTest::addRow("%s, nothing written", qPrintable(list)) << list << QString();
+            QTest::addRow("%s, products written", qPrintable(list)) << list << QStringLiteral("DWQ_PRODUTOS");
+            QTest::addRow("%s, lines written", qPrintable(list)) << list << QStringLiteral("DWQ_INVENTARIO_PRODUTOS");
+        }
+    }
+    void refreshCountsOnlyWhatChanged()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, written);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        const int attachment = attachmentOf(m_db->connection);
+        const auto reads = [&] {
+            return db::Statement::scalar(*m_db->otherConnection(),
+                                         QStringLiteral("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
+                                                        "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                                                        "WHERE A.MON$ATTACHMENT_ID = :A"),
+                                         {{QStringLiteral("A"), attachment}})
+                .toLongLong();
+        };
+        const bool listsTable = written == c.shape().table || (written == QLatin1String("DWQ_PRODUTOS") && c.shape().lines);
+        qint64 refreshReads = 0;
+        HOLDS(c, list, [&] {
+            c.open();
+            c.last();
+            c.locateKey(c.model().keys[c.model().size() * 3 / 4]);  // (far from the start)
+            c.refresh();
+            if (written == QLatin1String("DWQ_PRODUTOS"))
+                c.otherExec(QStringLiteral("a product renamed"), QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'X' WHERE ID_PRODUTO = 2999"));
+            else if (!written.isEmpty())
+                c.otherExec(QStringLiteral("a line deleted"), QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 7"));
+            const qint64 before = reads();
+            c.refresh();
+            refreshReads = reads() - before;
+            c.step(-50);
+            c.last();
+            c.walk();
+        });
+        const int rows = c.model().size();
+        if (!listsTable)
+            QVERIFY2(refreshReads < rows / 2, qPrintable(QStringLiteral("a refresh with its tables unchanged read %1 records of a list of %2 rows").arg(refreshReads).arg(rows)));
+        else
+            QVERIFY2(refreshReads >= rows, qPrintable(QStringLiteral("a refresh after a write to its table read %1 records of a list of %2 rows: it did not count").arg(refreshReads).arg(rows)));
     }
 
     // ---- random steps

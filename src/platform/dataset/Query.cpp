@@ -210,10 +210,61 @@ void Query::snapshotIdle()
     endSnapshot();
 }
 
+QString Query::countedText() const
+{
+    QString text = effectiveSql();
+    const QVariantMap params = paramValues();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        text += QChar(0x1E) + it.key() + QLatin1Char('=') + detail::canonicalKey(it.value());
+    return text;
+}
+
+void Query::reuseCounts()
+{
+    if (m_markRead || !readsSnapshot())
+        return;
+    m_markRead = true;
+    if (!m_tablesRead)
+        m_tablesRead = sql::tablesRead(effectiveSql());
+    if (m_tablesRead->isEmpty())
+        return;
+    // One reading of the mark per snapshot and tables serves every list counting in it.
+    const QString tables = m_tablesRead->join(QLatin1Char(','));
+    if (const auto it = m_snapshot->marks.constFind(tables); it != m_snapshot->marks.constEnd()) {
+        m_mark = *it;
+    } else {
+        try {
+            db::QuietErrors quiet(*m_connection);
+            m_mark = db::readChangeMark(m_snapshot->transaction, *m_tablesRead);
+        } catch (const std::exception &) {
+            m_mark = {};  // (unknown: nothing is taken over)
+        }
+        m_snapshot->marks.insert(tables, m_mark);
+    }
+    if (!(m_mark == m_counted.mark) || m_counted.text != countedText())
+        return;
+    // Nothing written to the tables since those counts: they hold in this snapshot too.
+    if (m_lastCount < 0)
+        m_lastCount = m_counted.rows;
+    if (m_countedPlaces.isEmpty())
+        m_countedPlaces = m_counted.places;
+    if (!m_valueEnds.read && m_counted.endsRead)
+        m_valueEnds = {true, m_counted.low, m_counted.high};
+}
+
+void Query::keepCounts()
+{
+    if (!m_markRead || !m_mark.known() || (m_lastCount < 0 && m_countedPlaces.isEmpty() && !m_valueEnds.read))
+        return;
+    m_counted = {m_mark, countedText(), m_lastCount, m_countedPlaces, m_valueEnds.read, m_valueEnds.low, m_valueEnds.high};
+}
+
 void Query::endSnapshot()
 {
     if (!m_snapshot)
         return;
+    keepCounts();
+    m_markRead = false;
     for (int r = 0; r < ReadingCount; ++r)
         closeReadingOf(Readings(r));
     m_cursorOpen = false;
@@ -299,6 +350,9 @@ void Query::dropStatements()
     m_lastCount = -1;
     m_valueEnds = {};
     m_endsAtIndexEnds.reset();
+    m_tablesRead.reset();
+    m_markRead = false;
+    m_counted = {};
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -630,6 +684,8 @@ void Query::openData(QList<Row> &rows, int firstRows)
     db::Statement &st = statement();
     if (!st.isSelect())
         throw Error(QStringLiteral("%1: só uma consulta SELECT pode ser aberta; este texto deve ser executado.").arg(objectName()));
+    keepCounts();
+    m_markRead = false;
     closeData();
     // Every reading of this open sees the database as it is now: counts, readings from the
     // end and around a row meet the first reading exactly (READING.md). A query reading in a

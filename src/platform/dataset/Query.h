@@ -4,6 +4,8 @@
 
 #include <QPointer>
 #include <QTimer>
+
+#include "db/ChangeMarks.h"
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -263,6 +265,28 @@ private:
     void releaseSnapshot();
     mutable QTimer *m_idleTimer = nullptr;
     bool m_readingLost = false;
+
+    // Counts kept from one snapshot to the next where the change mark of the tables the text
+    // reads, read in each snapshot, proves that no transaction writing them committed between
+    // the two (READING.md).
+    struct Counted {
+        db::ChangeMark mark;  // of the snapshot the counts were taken in
+        QString text;         // the text and parameters counted
+        int rows = -1;
+        QList<std::pair<QVariant, int>> places;
+        bool endsRead = false;
+        QVariant low, high;
+    };
+    Counted m_counted;           // of the last snapshot that counted anything
+    bool m_markRead = false;     // the mark of this open's snapshot is read
+    db::ChangeMark m_mark;       // it
+    QString countedText() const;
+    // Reads this open's mark (once) and takes the counts of the last snapshot when it equals
+    // theirs.
+    void reuseCounts();
+    // The counts of this open, kept for the next snapshot's (with its mark).
+    void keepCounts();
+    std::optional<QStringList> m_tablesRead;
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
     bool m_countFailed = false;

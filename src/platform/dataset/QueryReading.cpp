@@ -87,6 +87,9 @@ int Query::countRows()
 {
     if (m_countFailed || !m_statement)
         return -1;
+    reuseCounts();
+    if (m_lastCount >= 0)
+        return m_lastCount;  // (counted in this snapshot, or proven to hold in it)
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement)
@@ -361,6 +364,7 @@ int Query::countBefore(const QVariant &value)
 {
     if (!value.isValid() || value.isNull() || !canReadAround())
         return -1;
+    reuseCounts();
     db::Statement *st = aroundStatement(AroundCount);
     int n = countFromPlaces(value);
     if (n < 0) {
@@ -378,6 +382,7 @@ int Query::countBefore(const QVariant &value)
 
 const Query::ValueEnds &Query::valueEnds()
 {
+    reuseCounts();
     if (m_valueEnds.read)
         return m_valueEnds;
     m_valueEnds = {true, {}, {}};
