@@ -200,10 +200,10 @@ void Query::snapshotIdle()
 {
     if (!m_snapshot)
         return;
-    // Kept while rows may still be read in it for work under way: a row in edit (its post
-    // may move the list), a unit of work (what the list wrote in it is in no other reading),
-    // a refresh of every list.
-    if (!allFetched() && (editing() || UnitOfWork::current(m_connection) || g_round)) {
+    // Kept while rows may still be read in it for work under way: a unit of work (what the
+    // list wrote in it is in no other reading), a refresh of every list. Not for a row left in
+    // edit: a form may stay so all day; the rows are read again after its post.
+    if (!allFetched() && (UnitOfWork::current(m_connection) || g_round)) {
         touchSnapshot();
         return;
     }
