@@ -730,10 +730,15 @@ public:
     // The list left alone until it holds no snapshot: the database may clear every row version
     // older than now. Where rows were still to be read, the next operation reads the list
     // again as a refresh does, the same row current; where every row was read, nothing changes.
-    void idle()
+    void idle(bool inEdit = false)
     {
-        note(QStringLiteral("left alone until it holds no snapshot"));
+        note(inEdit ? QStringLiteral("left alone in edit until it holds no snapshot, then cancelled")
+                    : QStringLiteral("left alone until it holds no snapshot"));
         const int oldest = nextTransaction();
+        if (inEdit) {
+            m_q->edit();
+            m_q->fieldByName(m_shape.plainColumn)->setAsString(QStringLiteral("E"));
+        }
         QElapsedTimer waited;
         waited.start();
         while (snapshotsHeld() > 0) {
@@ -741,6 +746,8 @@ public:
                 fail(QStringLiteral("the list still holds a snapshot after 10 s idle (%1 ms set)").arg(ds::snapshotIdleTime()));
             QTest::qWait(qMax(10, ds::snapshotIdleTime() / 4));
         }
+        if (inEdit)
+            m_q->cancel();
         // Nothing of this program holds the versions back: not the list, not its connection's
         // reading of single rows, not its default transaction.
         db::Statement::exec(*m_other, QStringLiteral("UPDATE DWQ_FABRICANTES SET TX_NOME = TX_NOME WHERE ID_FABRICANTE = 1"));
@@ -1763,6 +1770,10 @@ private slots:
             c.walk();
             c.idle();
             c.refresh();
+            c.last();
+            otherWrites(-40);
+            c.idle(true);  // a form left in edit keeps nothing either
+            c.step(-60);
             c.walk();
         });
     }
