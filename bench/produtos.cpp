@@ -5,13 +5,23 @@
 // (its detail rows and balances read again), "Último", and the refresh each activation of the
 // window makes, with the cursor on the first, the last and the middle product (reached by a jump
 // on the list just opened). Medians of repeated runs.
-// Run by hand: bench_produtos [movement lines]; CATALOGO_DIR keeps the catalogue between runs.
+//
+// First, what an activation of the window costs: the process's CPU time and the records the
+// program's attachment read (MON$RECORD_STATS), with nothing changed and after another
+// workstation wrote a product, on the first product, a middle one and the "Ativos" list; and the
+// same for the count form on a count of 43 777 lines, at line 14 400. Record reads do not depend
+// on the machine's load.
+// Run by hand: bench_produtos [movement lines] [products]; PRODUTOS also gives the number of
+// products (50 000 unless told); CATALOGO_DIR keeps the catalogue between runs; SO_ATIVACOES=1
+// measures the activations only.
 #include "Catalogo.h"
 #include "Programa.h"
 
 #include "dataset/Query.h"
 #include "frame/Application.h"
 #include "inventory/ucadProdutos.h"
+#include "inventory/umovInventarios.h"
+#include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
 #include "ui/IncrementalSearch.h"
 
@@ -19,8 +29,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -50,6 +62,64 @@ void linha(const char *o_que, double valor, const char *unidade = "ms")
     std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
 }
 
+// The process's CPU time, in milliseconds.
+double cpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The records the connection's attachment has read so far, by index and not, as the engine's
+// monitoring tables tell them (a transaction of its own: they are a snapshot per transaction).
+qint64 leiturasDoBanco(db::Connection &c)
+{
+    db::Transaction tr(c);
+    tr.start();
+    const qint64 n = db::Statement::scalar(c, QStringLiteral("SELECT COALESCE(R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS, 0) "
+                                                             "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R "
+                                                             "ON R.MON$STAT_ID = A.MON$STAT_ID "
+                                                             "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                                           {}, &tr)
+                         .toLongLong();
+    tr.commit();
+    return n;
+}
+
+// One activation of a window (or n of them): CPU time and records read, medians.
+struct Custo {
+    double cpu = 0;
+    qint64 leituras = 0;
+};
+
+Custo medir(db::Connection &c, int n, const std::function<void(int)> &antes, const std::function<void()> &ativar)
+{
+    // What asking the monitoring tables costs by itself is taken off.
+    const qint64 a = leiturasDoBanco(c);
+    const qint64 propria = leiturasDoBanco(c) - a;
+    QList<double> tempos;
+    QList<double> leituras;
+    for (int i = 0; i < n; ++i) {
+        if (antes)
+            antes(i);
+        QCoreApplication::processEvents();
+        const qint64 r0 = leiturasDoBanco(c);
+        const double c0 = cpu();
+        ativar();
+        QCoreApplication::processEvents();
+        const double c1 = cpu();
+        const qint64 r1 = leiturasDoBanco(c);
+        tempos << c1 - c0;
+        leituras << double(r1 - r0 - propria);
+    }
+    return {mediana(tempos), qint64(mediana(leituras))};
+}
+
+void custo(const char *o_que, const Custo &k)
+{
+    std::printf("%-64s %8.1f ms CPU %9lld records read\n", o_que, k.cpu, static_cast<long long>(k.leituras));
+}
+
 } // namespace
 
 using benchshop::ean;
@@ -60,9 +130,12 @@ int main(int argc, char *argv[])
                                                                                 : qgetenv("QT_QPA_PLATFORM"));
     frame::Application app(argc, argv);
     benchshop::Config cfg;
-    cfg.produtos = 50000;
+    cfg.produtos = argc > 2                               ? QString::fromLocal8Bit(argv[2]).toInt()
+                   : qEnvironmentVariableIsSet("PRODUTOS") ? qEnvironmentVariableIntValue("PRODUTOS")
+                                                           : 50000;
     cfg.estoques = 2;
     cfg.linhas = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500000;
+    const bool soAtivacoes = qEnvironmentVariableIntValue("SO_ATIVACOES") != 0;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("dados/plimo.fdb"));
@@ -93,6 +166,113 @@ int main(int argc, char *argv[])
     std::printf("  (memory after opening: %.1f MB)\n", memoria());
 
     ds::Query &p = *darvo.tblProdutos;
+    db::Connection &conexao = *modulos.sistema.IBODatabase;
+    const int meio = db::Statement::scalar(conexao, QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO "
+                                                                   "ROWS %1 TO %1").arg(cfg.produtos / 2)).toInt();
+
+    // ---- what an activation of the window costs
+    {
+        // Another workstation: a connection of its own to the same database.
+        db::Connection outra;
+        outra.setDatabaseName(banco.caminho);
+        if (!banco.senha.isEmpty()) {
+            outra.setUserName(QStringLiteral("SYSDBA"));
+            outra.setPassword(banco.senha);
+        }
+        outra.connect();
+        int escrito = 0;
+        const auto outraEscreveProduto = [&](int) {
+            db::Transaction tr(outra);
+            tr.start();
+            db::Statement::exec(outra, QStringLiteral("UPDATE DWQ_PRODUTOS SET VL_VENDA_A = COALESCE(VL_VENDA_A, 0) + 0.01 "
+                                                      "WHERE ID_PRODUTO = :P"),
+                                {{QStringLiteral("P"), 1 + (++escrito * 7919) % cfg.produtos}}, &tr);
+            tr.commit();
+        };
+        const auto ativar = [&] { form->FormActivate(); };
+        const auto ambas = [&](const char *nothing, const char *written) {
+            custo(nothing, medir(conexao, 10, {}, ativar));
+            custo(written, medir(conexao, 5, outraEscreveProduto, ativar));
+        };
+        // On each page: "Procurar" (its grid lists the products; the page the form opens on)
+        // and "Cadastro" (the product's own boxes and pages, the list's grid hidden).
+        const auto naPagina = [&](QWidget *pagina, const char *nome, const std::function<void()> &medidas) {
+            if (form->pcClientes && pagina)
+                form->pcClientes->setCurrentWidget(pagina);
+            QCoreApplication::processEvents();
+            std::printf("activation of the product form (%d products), the \"%s\" page shown, medians:\n", cfg.produtos, nome);
+            medidas();
+        };
+        for (const auto &[pagina, nome] : {std::pair{form->TabSheet2, "Procurar"}, std::pair{form->TabSheet1, "Cadastro"}})
+            naPagina(pagina, nome, [&] {
+                p.first();
+                ambas("  first product, nothing changed", "  first product, after another workstation wrote a product");
+                p.locate(QStringLiteral("ID_PRODUTO"), meio);
+                ambas("  middle product, nothing changed", "  middle product, after another workstation wrote a product");
+            });
+        form->Button3->click();
+        QCoreApplication::processEvents();
+        for (const auto &[pagina, nome] : {std::pair{form->TabSheet2, "Procurar"}, std::pair{form->TabSheet1, "Cadastro"}})
+            naPagina(pagina, nome, [&] {
+                p.locate(QStringLiteral("ID_PRODUTO"), meio);
+                ambas("  \"Ativos\" list, middle product, nothing changed", "  \"Ativos\" list, middle product, after a write");
+            });
+
+        // A count of 43 777 lines (products in code order), open, at line 14 400.
+        const int linhas = qMin(43777, cfg.produtos);
+        const int contagem = db::Statement::scalar(conexao, QStringLiteral("SELECT COALESCE(MAX(ID_INVENTARIO), 0) + 1 FROM DWQ_INVENTARIO")).toInt();
+        {
+            db::Transaction tr(conexao);
+            tr.start();
+            const int item = db::Statement::scalar(conexao, QStringLiteral("SELECT COALESCE(MAX(ID_ITEM), 0) FROM DWQ_INVENTARIO_PRODUTOS"),
+                                                   {}, &tr).toInt();
+            db::Statement::exec(conexao, QStringLiteral("INSERT INTO DWQ_INVENTARIO (ID_INVENTARIO, CD_INVENTARIO, ID_ESTOQUE, "
+                                                        "DT_INVENTARIO, TP_SITUACAO) VALUES (:ID, :CD, 1, CURRENT_TIMESTAMP, 'A')"),
+                                {{QStringLiteral("ID"), contagem}, {QStringLiteral("CD"), QString::number(contagem)}}, &tr);
+            db::Statement::exec(conexao, QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, "
+                                                        "NR_CONTAGEM, TX_UNIDADE) SELECT FIRST %1 %2 + ID_PRODUTO, %3, ID_PRODUTO, 1, 'UN' "
+                                                        "FROM DWQ_PRODUTOS ORDER BY ID_PRODUTO")
+                                             .arg(linhas).arg(item).arg(contagem),
+                                {}, &tr);
+            tr.commit();
+        }
+        form.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::unique_ptr<TmovInventarios> contar(TmstMaster::Criar<TmovInventarios>());
+        contar->show();
+        QCoreApplication::processEvents();
+        ds::Query &cab = *darvo.tblInventario;
+        ds::Query &itens = *darvo.tblInventarioProdutos;
+        cab.locate(QStringLiteral("ID_INVENTARIO"), contagem);
+        QCoreApplication::processEvents();
+        itens.setRecNo(qMin(14400, linhas));
+        QCoreApplication::processEvents();
+        std::printf("activation of the count form (count of %d lines, line %d of %d current, lines' grid %s), medians:\n", linhas,
+                    itens.recNo(), itens.recordCount(), contar->grdProdutos->isVisible() ? "shown" : "hidden");
+        const int linhaAtual = itens[QStringLiteral("ID_ITEM")].asInteger();
+        const auto outraEscreveLinha = [&](int i) {
+            db::Transaction tr(outra);
+            tr.start();
+            db::Statement::exec(outra, QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = NR_CONTAGEM + 1 "
+                                                      "WHERE ID_ITEM = :I"),
+                                {{QStringLiteral("I"), linhaAtual + 1000 + i}}, &tr);
+            tr.commit();
+        };
+        const auto ativarContagem = [&] { contar->FormActivate(); };
+        custo("  nothing changed", medir(conexao, 10, {}, ativarContagem));
+        custo("  after another workstation wrote a line", medir(conexao, 5, outraEscreveLinha, ativarContagem));
+        custo("  after another workstation wrote a product", medir(conexao, 5, outraEscreveProduto, ativarContagem));
+        std::printf("  (line kept: %s)\n", itens[QStringLiteral("ID_ITEM")].asInteger() == linhaAtual ? "yes" : "NO");
+        contar.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        outra.disconnect();
+        if (soAtivacoes)
+            return 0;
+        form.reset(TmstMaster::Criar<TcadProdutos>());
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
     const auto vezes = [&](int n, const std::function<void(int)> &f) {
         QList<double> v;
         for (int i = 0; i < n; ++i) {
@@ -137,9 +317,6 @@ int main(int argc, char *argv[])
 
     // A jump to the product in the middle of the list just opened, then the refresh of each
     // activation with the cursor there.
-    const int meio = db::Statement::scalar(*modulos.sistema.IBODatabase,
-                                           QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO "
-                                                          "ROWS %1 TO %1").arg(cfg.produtos / 2)).toInt();
     linha("jump to the product in the middle of the list just opened (locate)", vezes(5, [&](int) {
               p.close();
               p.open();

@@ -122,11 +122,11 @@ void exigir(const Cabecalho &cabecalho, Exige exige)
     if (cabecalho.apagado)
         throw Recusada(QStringLiteral("Este inventário não existe mais: foi apagado em outra estação de trabalho."),
                        Recusada::Motivo::Apagado);
-    if (exige != Exige::Aberto)
+    if (exige == Exige::Existir)
         return;
     if (cabecalho.situacao == QLatin1String("P"))
         throw Recusada(QStringLiteral("Este inventário foi PROCESSADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
-    if (cabecalho.situacao == QLatin1String("X"))
+    if (exige == Exige::Aberto && cabecalho.situacao == QLatin1String("X"))
         throw Recusada(QStringLiteral("Este inventário foi CANCELADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
 }
 
@@ -231,11 +231,25 @@ void LeiturasPendentes::marcar()
 
 void LeiturasPendentes::escrever(const std::function<void()> &escrita)
 {
+    // A line saved with a product it did not have shows that product's code and description
+    // from the products joined to it: a post writes the line's own columns only, so the line
+    // is read again, inside the unit of work that wrote it (it sees the write). The product
+    // list the code is looked up in may not hold the product (one kept only in another
+    // location), and the line's joined columns would still name the old one.
+    ds::Query &linhas = *m_linhas;
+    const ds::Field *produto = linhas.findField(QStringLiteral("ID_PRODUTO"));
+    const QVariant produtoNovo = produto && (linhas.state() == ds::DataSetState::Insert
+                                             || (linhas.state() == ds::DataSetState::Edit && produto->value() != produto->oldValue()))
+                                     ? produto->value()
+                                     : QVariant();
     const auto emVolta = [&] {
         if (m_emVoltaDaEscrita)
             m_emVoltaDaEscrita(escrita);
         else
             escrita();
+        if (!produtoNovo.isNull() && m_linhas && linhas.active() && linhas.state() == ds::DataSetState::Browse
+            && produto->value() == produtoNovo)
+            linhas.refreshCurrentRow();
     };
     db::Connection &conexao = *m_linhas->connection();
     if (conexao.workTransaction()) {

@@ -42,6 +42,10 @@ void segurarParaImportar(db::Connection &conexao, db::Transaction &transacao, in
 enum class Exige {
     Existir,  // any state (deleting, the current balances)
     Aberto,   // open ("A"): what changes the counted quantities or the state
+    // Open or cancelled, not processed: a spreadsheet's quantities change no balance in a
+    // cancelled count, but in a processed one they would change balances the user was told are
+    // final.
+    NaoProcessado,
 };
 
 // A count the command cannot write as the screen had it, the reason in the message: another

@@ -270,23 +270,6 @@ void TdtmDarvo::bindRecordRules()
 
 // ================================================================ creation
 
-namespace {
-
-// Holds the counter row of a table for the unit of work in progress: a program that seeds
-// the same table waits for this one's unit to end, then finds what it seeded.
-void holdCounter(db::Connection &conn, const QString &table)
-{
-    db::Statement up(conn);
-    up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO WHERE TX_TABELA = :TABELA"));
-    up.setParam(QStringLiteral("TABELA"), table);
-    up.execute();
-    if (up.rowsAffected() == 0)
-        db::Statement::exec(conn, QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES (:TABELA, 0)"),
-                            {{QStringLiteral("TABELA"), table}});
-}
-
-} // namespace
-
 void TdtmDarvo::DataModuleCreate()
 {
     db::Connection &conn = *dtmSistema->IBODatabase;
@@ -301,8 +284,8 @@ void TdtmDarvo::DataModuleCreate()
         try {
             const db::QuietErrors quiet(conn);
             ds::UnitOfWork unit(conn);
-            holdCounter(conn, S("DWQ_SERIES"));
-            holdCounter(conn, S("DWQ_TIPOS"));
+            data::segurarContador(conn, S("DWQ_SERIES"));
+            data::segurarContador(conn, S("DWQ_TIPOS"));
             semear(vazia("DWQ_SERIES"), vazia("DWQ_TIPOS"));
             unit.commit();
         } catch (const db::Error &e) {

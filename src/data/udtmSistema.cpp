@@ -6,6 +6,7 @@
 #include "data/DataModule.h"
 #include "data/ErrorLog.h"
 #include "dataset/ScriptRunner.h"
+#include "dataset/UnitOfWork.h"
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
 #include "db/Error.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -40,6 +42,31 @@ auto onCounters(db::Connection &conn, Work work) -> decltype(work(std::declval<d
     return data::semConflito(conn, QStringLiteral("CONTADORES"), work);
 }
 
+// Record IDs are never handed back: a row cancelled or undone leaves a gap in its table's
+// numbers, nothing more. So they are taken in a short transaction of their own even while a
+// unit of work is in progress: taken in the unit, the table's counter would stay held until
+// the unit ends, and every workstation adding a row to that table would wait for it (a count
+// being filled holds the counter of every count's lines). Only a counter row the unit has
+// written itself is taken in the unit (a first start holds the counters of the tables it
+// seeds, so that a second program waits for it): a transaction of its own would wait for
+// the unit that holds it, which waits for the ID.
+// Document numbers are another matter: a number must be handed back when its document is
+// undone, so those stay in the unit (onCounters).
+template <typename Work>
+auto onIdCounter(db::Connection &conn, const QString &tabela, Work work) -> decltype(work(std::declval<db::Transaction &>()))
+{
+    if (db::Transaction *unit = conn.workTransaction()) {
+        const bool heldByUnit =
+            conn.kept(QStringLiteral("SELECT 1 FROM SIS_CODIGOS WHERE TX_TABELA = :TABELA AND RDB$RECORD_VERSION = CURRENT_TRANSACTION"),
+                      unit)
+                .firstValue({{QStringLiteral("TABELA"), tabela}})
+                .isValid();
+        if (heldByUnit)
+            return onCounters(conn, work);
+    }
+    return data::semConflitoAParte(conn, work);
+}
+
 qint64 parseNumber(const QString &text)
 {
     bool ok = false;
@@ -55,6 +82,34 @@ qint64 lenientNumber(const QString &text)
     bool ok = false;
     const qint64 n = text.trimmed().toLongLong(&ok);
     return ok ? n : 0;
+}
+
+// What refused an operation when a rule the database holds did (a CHECK constraint, a
+// trigger or procedure raising an exception: other programs of the suite add such rules),
+// said for the user; empty for any other failure.
+QString recusaDoBanco(const db::Error &error)
+{
+    const QStringList &linhas = error.lines();
+    if (error.codes().contains(db::isc::check_constraint)) {
+        static const QRegularExpression regra(QStringLiteral(R"re(CHECK constraint\s+"?([^"\s]+)"?\s+on view or table\s+"?([^"\s]+)"?)re"));
+        for (const QString &linha : linhas) {
+            const QRegularExpressionMatch m = regra.match(linha);
+            if (m.hasMatch())
+                return QStringLiteral(" pela regra %1 da tabela %2.").arg(m.captured(1), m.captured(2));
+        }
+        return QStringLiteral(": %1").arg(linhas.value(0).trimmed());
+    }
+    if (error.codes().contains(db::isc::except)) {
+        // "exception N", the exception's name, its text (the one given where it was raised,
+        // or its own), where it was raised.
+        QString texto = linhas.value(2).trimmed();
+        if (texto.isEmpty() || texto.startsWith(QLatin1String("At ")))
+            texto = linhas.value(1).trimmed();
+        while (texto.endsWith(QLatin1Char('.')))
+            texto.chop(1);
+        return QStringLiteral(": %1.").arg(texto);
+    }
+    return {};
 }
 
 } // namespace
@@ -349,9 +404,51 @@ void TdtmSistema::tmrConexaoTimer()
         os::Clock::setSystemClock(servidor.addMSecs(-servidor.time().msec()));  // to the second
     }
 
-    // A new database gets its first rows: the administrators' group, the administrator,
-    // the company, the version, the e-mail and backup settings.
+    // A new database gets its first rows. Two programs making their first start at the same
+    // moment must neither seed twice nor trip over each other's rows: one seeds, whole, in a
+    // unit of work that holds the groups' counter; the other waits for it, meets the
+    // conflict, and then finds the rows there. Most starts find them and write nothing.
+    constexpr int attempts = 10;
+    for (int attempt = 1; faltamLinhasIniciais(); ++attempt) {
+        try {
+            const db::QuietErrors quiet(*IBODatabase);
+            ds::UnitOfWork unit(*IBODatabase);
+            data::segurarContador(*IBODatabase, QStringLiteral("SIS_GRUPOS"));
+            semear();
+            unit.commit();
+        } catch (const db::Error &e) {
+            for (ds::Query *q : {tblGrupos, tblUsuarios, tblEmpresa, tblVersao, tblInternet, tblBackup}) {
+                if (q->editing())
+                    q->cancel();
+                q->close();
+            }
+            // Another program starting at the same moment holds or has just written the same rows.
+            if (!data::emConflito(e) || attempt >= attempts)
+                IBODatabase->fail(e);  // answered as any database error is
+            QThread::msleep(20 * attempt);
+        }
+    }
     tblAcessos->open();
+    tblGrupos->open();
+    tblUsuarios->open();
+    tblGruposAcessos->open();
+}
+
+bool TdtmSistema::faltamLinhasIniciais()
+{
+    return db::Statement::scalar(*IBODatabase,
+                                 QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM SIS_GRUPOS) AND EXISTS (SELECT 1 FROM SIS_USUARIOS) "
+                                                "AND EXISTS (SELECT 1 FROM SIS_EMPRESA) AND EXISTS (SELECT 1 FROM SIS_VERSAO) "
+                                                "AND EXISTS (SELECT 1 FROM SIS_INTERNET) AND EXISTS (SELECT 1 FROM SIS_BACKUP) "
+                                                "THEN 0 ELSE 1 END FROM RDB$DATABASE"))
+               .toInt()
+           != 0;
+}
+
+// The administrators' group, the administrator, the company, the version, the e-mail and
+// backup settings, each where its table has no row.
+void TdtmSistema::semear()
+{
     tblGrupos->open();
     if (tblGrupos->isEmpty()) {
         tblGrupos->append();
@@ -368,8 +465,9 @@ void TdtmSistema::tmrConexaoTimer()
         (*tblUsuarios)[QStringLiteral("ID_GRUPO")].setValue((*tblGrupos)[QStringLiteral("ID_GRUPO")].value());
         tblUsuarios->post();
     }
-
-    tblGruposAcessos->open();
+    // Read again once the unit is over.
+    tblUsuarios->close();
+    tblGrupos->close();
 
     tblEmpresa->open();
     if (tblEmpresa->isEmpty()) {
@@ -528,6 +626,14 @@ void TdtmSistema::IBODatabaseError(const db::Error &error, bool &raise)
                               ui::Dialogs::Warning, ui::Dialogs::Ok);
         return;
     }
+    // Nothing was written, and the row is still there to correct, as with a foreign key.
+    if (const QString recusa = recusaDoBanco(error); !recusa.isEmpty()) {
+        ui::dialogs().message(QStringLiteral("O banco de dados recusou esta operação%1\r\r"
+                                             "Corrija os dados e confirme novamente, ou cancele a alteração.")
+                                  .arg(recusa),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
+    }
     for (const Answer &a : answers) {
         if (a.code != code)
             continue;
@@ -565,7 +671,7 @@ void TdtmSistema::IB_ScriptError(const db::Error &, const QString &)
 int TdtmSistema::ProximoCodigo(const QString &tabela)
 {
     // Each new line of a document takes one: its statements are prepared once.
-    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+    return onIdCounter(*IBODatabase, tabela, [&](db::Transaction &tr) {
         const QDateTime agora = os::Clock::now();
         db::Statement &up = IBODatabase->kept(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + 1, "
                                                              "DT_ATUALIZACAO = :AGORA WHERE TX_TABELA = :TABELA"),
@@ -589,7 +695,7 @@ int TdtmSistema::ReservarCodigos(const QString &tabela, int quantidade)
 {
     if (quantidade < 1)
         throw std::invalid_argument("ReservarCodigos: at least one ID");
-    return onCounters(*IBODatabase, [&](db::Transaction &tr) {
+    return onIdCounter(*IBODatabase, tabela, [&](db::Transaction &tr) {
         const QDateTime agora = os::Clock::now();
         db::Statement up(*IBODatabase, &tr);
         up.prepare(QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = COALESCE(ID_CODIGO, 0) + :N, DT_ATUALIZACAO = :AGORA "

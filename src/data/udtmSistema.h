@@ -164,6 +164,9 @@ private:
     void declareFields();
     void bindRecordRules();
     void readCounterPrinter();
+    // Whether a first row the program seeds is missing; seeds the missing ones.
+    bool faltamLinhasIniciais();
+    void semear();
     void createReportPipelines();
 
     Environment m_env;

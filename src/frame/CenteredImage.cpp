@@ -14,15 +14,6 @@ void CenteredImage::setPicture(const QImage &picture)
     update();
 }
 
-bool CenteredImage::loadFromData(const QByteArray &data)
-{
-    QImage picture;
-    if (!data.isEmpty())
-        picture.loadFromData(data);
-    setPicture(picture);
-    return !picture.isNull();
-}
-
 void CenteredImage::paintEvent(QPaintEvent *)
 {
     if (m_picture.isNull())

@@ -13,9 +13,6 @@ public:
 
     const QImage &picture() const { return m_picture; }
     void setPicture(const QImage &picture);
-    // The picture from image file data in any format Qt reads; data that is no image
-    // (or none) leaves an empty picture. False in that case.
-    bool loadFromData(const QByteArray &data);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -26,13 +26,16 @@ struct ResultadoEsquema {
     QStringList aplicados;     // run now and recorded (those found made by hand included)
     QString arquivoComFalha;   // the one that could not be applied; empty when none
     QString motivo;            // why, for the user; empty when all went well
+    QString detalhes;          // the server's own text, when it said something
     QStringList naoAplicados;  // it and the ones after it, left for the next start
     bool ok() const { return motivo.isEmpty(); }
 };
 
 // Applies to the database, in order, the files it has not recorded, each statement in a
 // transaction of its own with the suite's script runner. A statement that fails while
-// what it makes is already there (a file run by hand) counts as done; any other failure
+// what it makes is already there (a file run by hand), or held in a wider or equal form (a
+// column already as wide), counts as done; an ALTER TABLE that finds part of it there gets
+// the rest on its own. Any other failure
 // stops at that file, unrecorded, and leaves it and the later ones (which may build on
 // it) for the next start. Programs starting at once take turns: one applies, the others
 // wait for it and then find the files recorded. Never throws a database error.

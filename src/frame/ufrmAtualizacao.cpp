@@ -154,33 +154,19 @@ void TfrmAtualizacao::FormShow()
     QMetaObject::invokeMethod(this, [this] { frame::guarded([this] { VerificarAtualizacao(); }); }, Qt::QueuedConnection);
 }
 
-// The user may close the dialog whenever he likes, a slow or stalled endpoint
-// included: the wait under way ends at once, and the work stops before the next step.
+// Nothing under way can be cancelled: a close (the close box, Escape) while the check or
+// the migrations run is refused. A stalled endpoint holds the dialog no longer than the
+// limits of its requests; once the work is over (a failure shown, a version offered) the
+// dialog closes as any other.
 bool TfrmAtualizacao::FormCloseQuery()
 {
-    if (m_ocupado) {
-        m_interrompido = true;
-        if (m_espera)
-            m_espera->quit();
-    }
-    return true;
-}
-
-void TfrmAtualizacao::FormClose(TCloseAction &action)
-{
-    TmstMaster::FormClose(action);
-    // Freed by whoever showed it, not under the wait that the close ends: the check
-    // still runs on it until it has stopped.
-    if (m_ocupado && action == caFree)
-        action = caHide;
+    return !m_ocupado;
 }
 
 void TfrmAtualizacao::terminar(int resultado)
 {
     m_ocupado = false;
-    // Closed by the user already, with the answer he gave.
-    if (!m_interrompido)
-        done(resultado);
+    done(resultado);
 }
 
 TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, const QUrlQuery &parametros)
@@ -206,7 +192,6 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
 
     QPointer<QNetworkReply> reply = IdHTTP->get(pedido);
     QEventLoop espera;
-    m_espera = &espera;
     bool grandeDemais = false;
     bool demorada = false;
     const auto recusar = [&] {
@@ -236,8 +221,7 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
         espera.quit();
     });
     prazo.start(PrazoMaximo);
-    // The user may close the dialog meanwhile (FormCloseQuery ends the wait).
-    if (!reply->isFinished() && !m_interrompido)
+    if (!reply->isFinished())
         espera.exec();
     prazo.stop();
     reply->disconnect(&espera);
@@ -251,8 +235,6 @@ TfrmAtualizacao::RespostaHttp TfrmAtualizacao::obter(const QString &caminho, con
     }
     if (grandeDemais)
         resposta.erro = QStringLiteral("resposta maior que %1 bytes").arg(TamanhoMaximo);
-    else if (m_interrompido)
-        resposta.erro = QStringLiteral("interrompida pelo usuário");
     else if (demorada)
         resposta.erro = QStringLiteral("resposta de %1 não concluída em %2 s")
                             .arg(url.toDisplayString())
@@ -274,10 +256,8 @@ void TfrmAtualizacao::aguardar(std::chrono::milliseconds tempo)
     if (tempo.count() <= 0)
         return;
     QEventLoop espera;
-    m_espera = &espera;
     QTimer::singleShot(tempo, &espera, &QEventLoop::quit);
-    if (!m_interrompido)
-        espera.exec();
+    espera.exec();
 }
 
 void TfrmAtualizacao::VerificarAtualizacao()
@@ -290,7 +270,6 @@ void TfrmAtualizacao::VerificarAtualizacao()
         return;
     }
     m_ocupado = true;
-    m_interrompido = false;
     // Whatever stops the check, the user can close the dialog afterwards.
     const auto livre = qScopeGuard([this] { m_ocupado = false; });
     QUrlQuery parametros;
@@ -299,8 +278,7 @@ void TfrmAtualizacao::VerificarAtualizacao()
     const RespostaHttp resposta = obter(QStringLiteral("/api/atualizacao/"), parametros);
 
     // 404 and 500, and just as well an endpoint that is down, slow or answers what no
-    // one can read, or a user who would not wait: the start goes on with no new notes
-    // and no migrations.
+    // one can read: the start goes on with no new notes and no migrations.
     const QJsonDocument documento = QJsonDocument::fromJson(resposta.corpo);
     if (!resposta.erro.isEmpty() || !documento.isObject() || !documento.object().value(QStringLiteral("data")).isObject()) {
         terminar(QDialog::Rejected);
@@ -381,16 +359,8 @@ bool TfrmAtualizacao::AplicarMigracoes()
     txtMensagem->setText(QStringLiteral("Atualizando banco de dados"));
     aguardar(Pausa);
 
-    // A close stops the migrations between two of them: one begun is finished.
-    const auto interrompida = [this](qint64 n) {
-        if (m_interrompido)
-            falhaMigracao(QStringLiteral("Atualização interrompida pelo usuário antes da migração %1").arg(n));
-        return m_interrompido;
-    };
     QStringList comErros;
     for (qint64 n = ultima + 1; n <= oferecida; ++n) {
-        if (interrompida(n))
-            return false;
         const RespostaHttp resposta = obter(QStringLiteral("/api/migracao/%1/").arg(n));
         if (!resposta.erro.isEmpty()) {
             falhaMigracao(QStringLiteral("Falha ao obter a migração %1: %2").arg(n).arg(resposta.erro));
@@ -410,8 +380,6 @@ bool TfrmAtualizacao::AplicarMigracoes()
         const QString descricao = Resposta.value(QStringLiteral("descricao")).toString();
         stbStatus->showMessage(QStringLiteral("Aplicando migração %1 - %2").arg(idNaBarra(Resposta.value(QStringLiteral("id"))), descricao));
         aguardar(Pausa);
-        if (interrompida(n))
-            return false;
 
         const int erros = executarScript(int(n), descricao, script.toString());
         try {
@@ -473,11 +441,14 @@ void TfrmAtualizacao::registrarNoLog(const QStringList &linhas)
 
 namespace frame {
 
-QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script)
+QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script,
+                                     const std::function<bool(ComandoComErro &)> &resolvida)
 {
     QList<ComandoComErro> falhas;
     const auto handler = std::exchange(runner.onError, [&](const db::Error &e, const QString &instrucao) {
-        falhas.append({e, instrucao});
+        ComandoComErro falha{e, instrucao};
+        if (!resolvida || !resolvida(falha))
+            falhas.append(falha);
     });
     const auto restaura = qScopeGuard([&] { runner.onError = handler; });
     runner.setSql(script);

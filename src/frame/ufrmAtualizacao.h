@@ -2,11 +2,10 @@
 #include "db/Error.h"
 #include "frame/umstMaster.h"
 
-#include <QEventLoop>
 #include <QJsonObject>
-#include <QPointer>
 #include <QUrlQuery>
 #include <chrono>
+#include <functional>
 
 class QLabel;
 class QNetworkAccessManager;
@@ -21,8 +20,9 @@ class QPushButton;
 // long lets the start go on with nothing changed. A migration that cannot be had or
 // recorded stops the later ones and is tried again on the next start, the dialog staying
 // open with it on its status bar; one whose statements failed in part is recorded, and its
-// failures logged. The user may close the dialog at any time: what is under way stops at
-// once, between migrations, never in the middle of one.
+// failures logged. Nothing of the check or the migrations can be cancelled: the dialog
+// refuses to close while they run (a close would skip the suite's migrations at every
+// start), and the limits of each request bound the wait instead.
 class TfrmAtualizacao : public TmstMaster {
     Q_OBJECT
 public:
@@ -41,7 +41,6 @@ public:
 
     void FormShow() override;
     bool FormCloseQuery() override;
-    void FormClose(TCloseAction &action) override;
 
     void VerificarAtualizacao();
     void OferecerAtualizacao();
@@ -78,11 +77,8 @@ private:
     void falhaMigracao(const QString &texto);
     void registrarNoLog(const QStringList &linhas);
 
+    // The check or the migrations are under way: the dialog stays open.
     bool m_ocupado = false;
-    // The user closed the dialog while the check or the migrations were under way.
-    bool m_interrompido = false;
-    // The wait under way (a request, a pause), which a close ends at once.
-    QPointer<QEventLoop> m_espera;
 };
 
 namespace ds { class ScriptRunner; }
@@ -102,8 +98,10 @@ struct ComandoComErro {
 // Runs a script the way the suite writes its scripts: statement by statement, each one
 // committed (its own COMMITs as well), so that what one adds the next can use. A
 // statement that fails does not stop the rest; the ones that failed are returned, in
-// order, for the caller to judge and log.
-QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script);
+// order, for the caller to judge and log. One that resolvida settles as it fails (before the
+// next statement runs) is left out; it may put the failure that stands in its place.
+QList<ComandoComErro> ExecutarScript(ds::ScriptRunner &runner, const QString &script,
+                                     const std::function<bool(ComandoComErro &)> &resolvida = {});
 
 // An entry of the program folder's error log, under the given form's name; a log that
 // cannot be written is left alone (the caller tells the user by other means).

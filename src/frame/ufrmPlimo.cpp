@@ -4,6 +4,7 @@
 
 #include "data/udtmSistema.h"
 #include "db/Connection.h"
+#include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/CenteredImage.h"
 #include "frame/Programs.h"
@@ -12,6 +13,7 @@
 #include "os/Process.h"
 #include "os/Shell.h"
 #include "ui/Dialogs.h"
+#include "ui/Picture.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QStatusBar>
@@ -234,9 +237,24 @@ void TfrmPlimo::FormShow()
     empresa.open();
     setWindowTitle(QStringLiteral("%1 - %2").arg(QCoreApplication::applicationName(),
                                                   empresa[QStringLiteral("TX_NOME")].asString()));
-    // Whatever is stored that is no picture (a damaged blob, a format nobody reads)
-    // leaves the background empty.
-    imgFundo->loadFromData(empresa[QStringLiteral("BL_LOGOMARCA")].asBytes());
+    // The logo is read as a photo is, scaled down to the screen; a value larger than a picture
+    // can be is not even read. Whatever is stored that is no picture (a damaged blob, a format
+    // nobody reads) leaves the background empty.
+    QImage logo;
+    if (!empresa.isEmpty()) {
+        const qint64 bytes = db::Statement::scalar(*dtmSistema->IBODatabase,
+                                                   QStringLiteral("SELECT OCTET_LENGTH(BL_LOGOMARCA) FROM SIS_EMPRESA "
+                                                                  "WHERE ID_EMPRESA = :ID"),
+                                                   {{QStringLiteral("ID"), empresa[QStringLiteral("ID_EMPRESA")].value()}})
+                                 .toLongLong();
+        if (bytes > 0 && bytes <= ui::maxStoredPictureBytes) {
+            const QSize tela = screen() ? screen()->size() : QSize(1920, 1080);
+            const ui::Picture foto = ui::readPicture(empresa[QStringLiteral("BL_LOGOMARCA")].asBytes(), tela);
+            if (foto.status == ui::Picture::Read)
+                logo = foto.image;
+        }
+    }
+    imgFundo->setPicture(logo);
     empresa.close();
 }
 

@@ -1,5 +1,6 @@
 #include "inventory/Fotos.h"
 
+#include "core/Cp1252.h"
 #include "dataset/Dataset.h"
 #include "dataset/Field.h"
 #include "os/RegularFile.h"
@@ -140,6 +141,13 @@ bool inserirFoto(QWidget *, ds::Dataset &fotos, const QString &pastaProdutos)
         return false;
     if (const QString motivo = semFoto(escolhido); !motivo.isEmpty()) {
         ui::dialogs().message(motivo, ui::Dialogs::Error);
+        return false;
+    }
+    // The name is recorded as the file has it: one the database could not store is refused
+    // before anything is copied into the folder.
+    const QString nomeEscolhido = QFileInfo(escolhido).fileName();
+    if (const QString recusa = cp1252::refusal(nomeEscolhido, nomeEscolhido); !recusa.isEmpty()) {
+        ui::dialogs().message(recusa + QStringLiteral(" Dê ao arquivo um nome sem eles e escolha-o de novo."), ui::Dialogs::Error);
         return false;
     }
     ds::Field &imagem = fotos[QStringLiteral("TX_IMAGEM")];

@@ -4,6 +4,8 @@
 #include "dataset/MemTable.h"
 #include "report/Layout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace inventory::etiquetas {
@@ -74,6 +76,22 @@ report::Layout layout()
     descricao.name = QStringLiteral("Descricao");
     etiqueta.add(descricao);
     return l;
+}
+
+int etiquetasPorFolha(const report::Layout &layout)
+{
+    using report::BandKind;
+    const report::Section &s = layout.report;
+    const auto altura = [&s](BandKind kind) {
+        const report::Band *b = s.band(kind);
+        return b && b->visible ? b->height : 0.0;
+    };
+    const double livre = layout.page.size().height() - layout.page.top - layout.page.bottom - altura(BandKind::Title)
+                         - altura(BandKind::PageHeader) - altura(BandKind::ColumnHeader) - altura(BandKind::PageFooter);
+    const double etiqueta = altura(BandKind::Detail);
+    // A thousandth of a millimetre spares a row that fits exactly from the rounding of its sum.
+    const int linhas = etiqueta > 0 ? int(std::floor((livre + 0.001) / etiqueta)) : 1;
+    return std::max(1, linhas) * std::max(1, layout.page.columns);
 }
 
 QString centavos(core::Money preco)

@@ -20,6 +20,11 @@ void definirCampos(ds::MemTable &etiquetas);
 // product's code and its description on each.
 report::Layout layout();
 
+// How many labels one sheet of the layout holds: those across, times the rows of labels
+// that fit on the sheet between its margins, below its title and headers and above its page
+// footer; one at least.
+int etiquetasPorFolha(const report::Layout &layout);
+
 // The price in cents as digits, the fraction of a cent cut off (12.50 "1250", 0.999 "99").
 QString centavos(core::Money preco);
 // The price rounded to two decimals, written without its decimal separator (0.999 "100",

@@ -10,6 +10,8 @@
 #include "frame/Comandos.h"
 #include "inventory/RelatorioEtiquetas.h"
 #include "inventory/Registros.h"
+#include "db/Statement.h"
+#include "report/Layout.h"
 #include "report/Pipeline.h"
 #include "report/Report.h"
 #include "ui/DbGrid.h"
@@ -246,6 +248,23 @@ void TimpEtiquetasProdutos::ToolbarButton972Click() { filtrar(Ativos); }
 
 void TimpEtiquetasProdutos::chkSemPrecoClick() { edtTabela->setEnabled(!chkSemPreco->isChecked()); }
 
+namespace {
+
+// The layout the preview prints with: the template stored under the report's name when it is
+// one of ours, else the report's own.
+report::Layout layoutEmUso(const report::Report &relatorio)
+{
+    const QVariant gravado = db::Statement::scalar(*dtmSistema->IBODatabase,
+                                                   QStringLiteral("SELECT TL_RELATORIO FROM SIS_RELATORIOS WHERE TX_RELATORIO = :N"),
+                                                   {{QStringLiteral("N"), relatorio.templateName()}});
+    const QByteArray bytes = gravado.typeId() == QMetaType::QByteArray ? gravado.toByteArray() : gravado.toString().toUtf8();
+    if (const std::optional<report::Layout> layout = report::layoutFromJson(bytes))
+        return *layout;
+    return relatorio.layout();
+}
+
+} // namespace
+
 void TimpEtiquetasProdutos::btnVisualizarClick()
 {
     QString resposta = QStringLiteral("1");
@@ -255,6 +274,17 @@ void TimpEtiquetasProdutos::btnVisualizarClick()
         const int n = resposta.trimmed().toInt(&numero);
         if (numero)
             posicao = n;
+    }
+    // The position is a label of the first sheet: one further on would only print blank sheets.
+    const int porFolha = inventory::etiquetas::etiquetasPorFolha(layoutEmUso(*repEtiquetas));
+    if (posicao > porFolha) {
+        ui::dialogs().message(porFolha == 1 ? QStringLiteral("A Posição de Impressão deve ser 1: cada folha tem 1 etiqueta. "
+                                                             "Nada foi impresso.")
+                                            : QStringLiteral("A Posição de Impressão deve ser de 1 a %1: cada folha tem %1 "
+                                                             "etiquetas. Nada foi impresso.")
+                                                  .arg(porFolha),
+                              ui::Dialogs::Warning, ui::Dialogs::Ok);
+        return;
     }
     ds::Query &p = produtos();
     if (p.editing())

@@ -17,6 +17,7 @@
 #include "db/Transaction.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
+#include "inventory/ProdutoApagado.h"
 #include "inventory/Registros.h"
 #include "inventory/ucadHistorico.h"
 #include "inventory/ucadProdutos.h"
@@ -54,6 +55,9 @@ using Dlg = ui::Dialogs;
 namespace {
 
 const char *const letras = "ABCDEF";
+// What deleting and cancelling do, as the refusal over changed lines says it.
+const QString apagado = QStringLiteral("apagado");
+const QString cancelado = QStringLiteral("cancelado");
 
 bool isEnter(int key)
 {
@@ -118,10 +122,8 @@ void TmovDocumento::montar()
         exigirRascunhoVivo();
         if (m_ocupado || !linhas().editing())
             return;
-        if (linhas()[QStringLiteral("ID_PRODUTO")].isNull()) {
-            linhas().cancel();
+        if (descartarLinhaSemProduto())
             return;
-        }
         if (!m_cfg.gravarLinhaJa)
             linhas()[QStringLiteral("VL_TOTAL")].setAsMoney(linhas()[QStringLiteral("VL_UNITARIO")].asMoney()
                                                           * linhas()[QStringLiteral("NR_QUANTIDADE")].asFloat());
@@ -205,7 +207,10 @@ void TmovDocumento::montar()
     tabObservacoes = new QWidget;
     tabObservacoes->setObjectName(QStringLiteral("tabObservacoes"));
     pcClientes->insertTab(1, tabObservacoes, QStringLiteral("Observações"));
-    build(tabObservacoes, dtsDB, {memo("edtObservacoes", QString(), "TL_OBSERVACOES")});
+    QWidget *observacoes = nullptr;
+    build(tabObservacoes, dtsDB, {memo("edtObservacoes", QString(), "TL_OBSERVACOES").into(observacoes)});
+    // The memo fills its page: it is named by the page's caption, as its refusals name it.
+    ui::screen::nameAfterCaption(observacoes, QStringLiteral("Observações"));
 
     // ---- selection page
     pcClientes->setTabText(pcClientes->indexOf(TabSheet2), QStringLiteral("&Selecionar"));
@@ -477,9 +482,10 @@ Retencao reter(db::Connection &conexao, db::Transaction *transacao, const QStrin
 // Deleting, cancelling or dating a document another workstation is modifying would undo its
 // work or be undone by it; one deleted there, or whose state `recusa` refuses, is not worth
 // the user's question: the user is told at once, and nothing is written.
-void TmovDocumento::exigirLivre(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa)
+void TmovDocumento::exigirLivre(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa,
+                                const QString &linhasComoLidas)
 {
-    escreverSegurando(colunas, recusa, {});
+    escreverSegurando(colunas, recusa, {}, linhasComoLidas);
 }
 
 void TmovDocumento::lerCabecalhoDeNovo()
@@ -498,8 +504,70 @@ QString TmovDocumento::mudouEmOutraEstacao(const QString &situacao, const QStrin
     return QStringLiteral("Esta %1 foi %2 em outra estação de trabalho%3.").arg(m_cfg.nome, como, depois);
 }
 
+namespace {
+
+// What a line is, as the screen and the database hold it: its key and what it moves.
+const char *const colunasDaLinha[] = {"ID_ITEM", "ID_PRODUTO", "TX_UNIDADE", "NR_QUANTIDADE", "VL_UNITARIO", "VL_TOTAL", "CD_LOTE"};
+
+// A value of the column as text, the same whether the screen or the database gave it.
+QString valorDaLinha(const char *coluna, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QStringLiteral("-");
+    if (qstrncmp(coluna, "NR_", 3) == 0)
+        return QString::number(v.toDouble(), 'g', 17);
+    if (qstrncmp(coluna, "VL_", 3) == 0)
+        return QString::number(core::moneyFromVariant(v).scaled());
+    return v.toString();
+}
+
+} // namespace
+
+QString TmovDocumento::linhasMudaram(db::Transaction *transacao, const QString &acao) const
+{
+    // A screen that shows no lines at all has read none to compare.
+    if (!linhas().active())
+        return {};
+    QStringList naTela;
+    {
+        ds::ControlsDisabled parado(linhas());
+        const ds::Bookmark marca = linhas().bookmark();
+        for (linhas().first(); !linhas().eof(); linhas().next()) {
+            QStringList linha;
+            for (const char *coluna : colunasDaLinha)
+                linha << valorDaLinha(coluna, linhas()[QLatin1String(coluna)].value());
+            naTela << linha.join(QLatin1Char('|'));
+        }
+        if (linhas().bookmarkValid(marca))
+            linhas().gotoBookmark(marca);
+    }
+    QStringList noBanco;
+    QStringList colunas;
+    for (const char *c : colunasDaLinha)
+        colunas << QLatin1String(c);
+    db::Statement st(*dtmSistema->IBODatabase, transacao);
+    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :DOCUMENTO")
+                   .arg(colunas.join(QStringLiteral(", ")), linhas().updateTable(), m_cfg.campoId));
+    st.setParam(QStringLiteral("DOCUMENTO"), cabecalho()[m_cfg.campoId].value());
+    st.execute();
+    while (st.fetch()) {
+        QStringList linha;
+        for (int c = 0; c < colunas.size(); ++c)
+            linha << valorDaLinha(colunasDaLinha[c], st.value(c));
+        noBanco << linha.join(QLatin1Char('|'));
+    }
+    st.close();
+    naTela.sort();
+    noBanco.sort();
+    if (naTela == noBanco)
+        return {};
+    return QStringLiteral("Os produtos desta %1 foram alterados em outra estação de trabalho depois de serem lidos nesta: "
+                          "nada foi %2. Os produtos atuais estão na tela; confira-os e repita o comando, se ainda for preciso.")
+        .arg(m_cfg.nome, acao);
+}
+
 void TmovDocumento::escreverSegurando(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa,
-                                      const std::function<void(ds::UnitOfWork &)> &escrever)
+                                      const std::function<void(ds::UnitOfWork &)> &escrever, const QString &linhasComoLidas)
 {
     // A workstation that wrote the document while this one waited for it has let go of it
     // by the next look.
@@ -532,6 +600,8 @@ void TmovDocumento::escreverSegurando(const QStringList &colunas, const std::fun
         linha = ds::Draft::Row::Free;
         if (recusa)
             motivo = recusa(gravado);
+        if (motivo.isEmpty() && !linhasComoLidas.isEmpty())
+            motivo = linhasMudaram(olhar ? &*olhar : nullptr, linhasComoLidas);
         if (!motivo.isEmpty())
             break;
         if (!escrever)
@@ -552,6 +622,8 @@ void TmovDocumento::escreverSegurando(const QStringList &colunas, const std::fun
     if (linha != ds::Draft::Row::Free)
         recusarOcupado(linha);
     lerCabecalhoDeNovo();
+    if (!linhasComoLidas.isEmpty() && linhas().active() && !linhas().editing())
+        linhas().refresh();
     ui::dialogs().message(motivo, Dlg::Warning, Dlg::Ok);
     core::abort();
 }
@@ -677,10 +749,27 @@ void TmovDocumento::totaisGravados()
     cabecalho()[QStringLiteral("VL_TOTAL")].setAsMoney(total);
 }
 
-void TmovDocumento::descartarLinhaSemProduto()
+bool TmovDocumento::descartarLinhaSemProduto()
 {
-    if (linhas().active() && linhas().editing() && linhas()[QStringLiteral("ID_PRODUTO")].isNull())
+    if (!linhas().active() || !linhas().editing())
+        return false;
+    const ds::Field &produto = linhas()[QStringLiteral("ID_PRODUTO")];
+    if (produto.isNull()) {
         linhas().cancel();
+        return true;
+    }
+    // Only a product chosen since the line was read is looked for.
+    if (linhas().state() != ds::DataSetState::Insert && produto.value() == produto.oldValue())
+        return false;
+    if (inventory::produtoExiste(produto.asInteger()))
+        return false;
+    const QString codigo = linhas()[QStringLiteral("CD_PRODUTO")].asString();
+    const QString nome = codigo.isEmpty() ? QString::number(produto.asInteger()) : codigo;
+    linhas().cancel();
+    QApplication::beep();
+    ui::dialogs().message(inventory::produtoNaoExisteMais(nome) + QStringLiteral(" A linha dele que ainda não estava gravada foi descartada."),
+                          Dlg::Warning, Dlg::Ok);
+    return true;
 }
 
 // The header is saved here rather than by the navigator after this handler, so that a save
@@ -723,11 +812,12 @@ void TmovDocumento::btnApagarClick()
         core::abort();
     }
     const auto recusa = [this](const QVariantMap &gravado) { return recusaApagar(gravado); };
-    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
+    // The user is asked about the lines the database holds, not about older ones on screen.
+    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa, apagado);
     const QString numero = cabecalho()[m_cfg.campoNumero].asString();
     if (!dtmSistema->NumeracaoConfere(m_cfg.tabela, numero)) {
         // The number may have gone back a moment ago with the document, deleted elsewhere.
-        exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
+        exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa, apagado);
         ui::dialogs().showMessage(m_cfg.apagarSemNumero);
         core::abort();
     }
@@ -782,7 +872,7 @@ void TmovDocumento::apagarDocumento()
             if (!dtmSistema->DevolverNumeracao(m_cfg.tabela, numero))
                 throw NumeroNaoDevolvido{};
             unidade.commit();
-        });
+        }, apagado);
     } catch (const NumeroNaoDevolvido &) {
         ui::dialogs().showMessage(QStringLiteral("Ocorreu um ERRO no CANCELAMENTO da numeração"));
     } catch (const NaoApagado &) {
@@ -809,7 +899,7 @@ void TmovDocumento::Cancelada1Click()
     if (cabecalho().isEmpty())
         core::abort();
     const auto recusa = [this](const QVariantMap &gravado) { return recusaCancelada(gravado); };
-    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa);
+    exigirLivre({QStringLiteral("TP_SITUACAO")}, recusa, cancelado);
     const bool apagaLinhas = !m_cfg.cancelarPergunta.isEmpty();
     if (apagaLinhas && !ui::dialogs().ask(m_cfg.cancelarPergunta))
         core::abort();
@@ -824,7 +914,7 @@ void TmovDocumento::Cancelada1Click()
         cabecalho()[QStringLiteral("TP_SITUACAO")].setAsString(QStringLiteral("X"));
         cabecalho().post();
         unidade.commit();
-    });
+    }, cancelado);
 }
 
 // ================================================================ printing
@@ -999,9 +1089,7 @@ void TmovDocumento::grdProdutosEnter()
 
 // ================================================================ lines
 
-namespace {
-
-QString campoPreco(const QString &tabela)
+QString TmovDocumento::campoPreco(const QString &tabela)
 {
     if (tabela == QLatin1String("P"))
         return QStringLiteral("VL_CUSTO");
@@ -1009,8 +1097,6 @@ QString campoPreco(const QString &tabela)
         return QStringLiteral("VL_VENDA_") + tabela;
     return {};
 }
-
-} // namespace
 
 bool TmovDocumento::lerProduto(int produto) const
 {
@@ -1155,7 +1241,8 @@ void TmovDocumento::CalcularItem()
         return;
     if (m_cfg.gravarLinhaJa) {
         const QScopedValueRollback ocupado(m_ocupado, true);
-        linhas().post();
+        if (!descartarLinhaSemProduto())
+            linhas().post();
     }
     CalcularTotais();
 }
@@ -1286,15 +1373,19 @@ void TmovDocumento::lerCodigo()
     if (!numero || !quantidades::quantidadeAceita(quantidade))
         quantidade = 0;
 
-    lerProduto(produto);
+    // The product as the database holds it now: one deleted at another workstation since the
+    // list was read is told, and the reading not taken.
+    if (!lerProduto(produto)) {
+        QApplication::beep();
+        ui::dialogs().message(inventory::produtoNaoExisteMais(codigo), Dlg::Warning, Dlg::Ok);
+        edtLeituraCodigo->clear();
+        edtLeituraCodigo->setFocus();
+        return;
+    }
     const QString unidade = (*m_produto)[QStringLiteral("TX_UNIDADE_ESTOQUE")].asString();
     ds::Query &itens = linhas();
-    if (itens.editing()) {
-        if (itens[QStringLiteral("ID_PRODUTO")].isNull())
-            itens.cancel();
-        else
-            itens.post();
-    }
+    if (itens.editing() && !descartarLinhaSemProduto())
+        itens.post();
     if (itens.locate(QStringLiteral("ID_PRODUTO"), produto)) {
         itens.edit();
         if (m_cfg.codigoAtualizaExistente) {

@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+namespace db { class Transaction; }
 namespace ds { class Dataset; class Draft; class Query; class UnitOfWork; }
 namespace ui { class DbComboBox; class DbDateEdit; class DbEdit; class DbGrid; class DbNavigator; }
 
@@ -175,12 +176,15 @@ protected:
     core::Money precoLeitura(int produto) const;
     // The stock unit of the product read last by precoProduto.
     QString unidadeProduto() const;
+    // The product column of a price table's price ("A" to "F", "P" the cost); empty for none.
+    static QString campoPreco(const QString &tabela);
     // Refuses while the document is being added or modified.
     void exigirConfirmado(const QString &mensagem);
     // Sets the status, saved; a cancelled document stays cancelled.
     void marcarEmitido();
-    // Lines without a product are dropped, never saved.
-    void descartarLinhaSemProduto();
+    // Lines without a product are dropped, never saved; so is a line whose product another
+    // workstation deleted since it was chosen, with a word. True when the line was dropped.
+    bool descartarLinhaSemProduto();
     // Deletes the lines, the header and hands the number back, all or nothing.
     void apagarDocumento();
     // The document being added or modified is a draft: its header and lines are saved in a
@@ -191,15 +195,19 @@ protected:
     // one whose `colunas` as the database holds them now `recusa` refuses (see below); holds
     // nothing afterwards.
     void exigirLivre(const QStringList &colunas = {QStringLiteral("TP_SITUACAO")},
-                     const std::function<QString(const QVariantMap &)> &recusa = {});
+                     const std::function<QString(const QVariantMap &)> &recusa = {}, const QString &linhasComoLidas = {});
     // Writes the document as the database holds it now: `escrever` runs in a unit of work
     // that first holds the header row (until the unit ends) and reads its `colunas` under
     // that hold; `recusa` tells from them why the command may not go on (empty: it may).
     // A document deleted or being modified at another workstation, or refused, is not
     // written: the unit is undone, the header shows what the database holds, and the user is
     // told (Abort). `escrever` commits the unit; without it the document is only looked at.
+    // With `linhasComoLidas` (what the command does: "apagado", "cancelado"), lines the
+    // database holds other than those the screen read (added, changed or deleted at another
+    // workstation since) refuse it too: the screen then shows them, for the user to look at
+    // before giving the command again.
     void escreverSegurando(const QStringList &colunas, const std::function<QString(const QVariantMap &)> &recusa,
-                           const std::function<void(ds::UnitOfWork &)> &escrever);
+                           const std::function<void(ds::UnitOfWork &)> &escrever, const QString &linhasComoLidas = {});
     // "Esta SAÍDA DE PRODUTOS foi CANCELADA em outra estação de trabalho." for "X" (or "E"),
     // with `depois` before the full stop; empty for any other status.
     QString mudouEmOutraEstacao(const QString &situacao, const QString &depois = {}) const;
@@ -209,6 +217,10 @@ protected:
     QString recusaCancelada(const QVariantMap &gravado) const;
     // The header's row read again (in the unit under way, if any), the list kept on it.
     void lerCabecalhoDeNovo();
+    // Why the command (`acao`: "apagado", "cancelado") may not go on: the lines the database
+    // holds, read in `transacao` (the unit under way when null), are not those the screen
+    // shows. Empty when they are.
+    QString linhasMudaram(db::Transaction *transacao, const QString &acao) const;
     // Deletes every line of the document the database holds, in the unit of work in progress.
     void apagarLinhasDoBanco();
     void confirmarRascunho();

@@ -19,6 +19,7 @@
 #include "db/Statement.h"
 #include "frame/Application.h"
 #include "frame/Comandos.h"
+#include "inventory/ProdutoApagado.h"
 #include "inventory/Registros.h"
 #include "inventory/ucadProdutos.h"
 #include "inventory/RelatorioInventario.h"
@@ -31,6 +32,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Focus.h"
 #include "ui/Screen.h"
+#include "inventory/Importacao.h"
 #include "xls/Planilha.h"
 
 #include <QAction>
@@ -88,15 +90,6 @@ void colorir(ui::DbGrid *grade, const QString &campo, std::function<QColor(const
         return f ? cor(modelo->value(row, f)) : QColor();
     };
     modelo->rowForeground = [grade](int) { return grade->palette().color(QPalette::ButtonText); };
-}
-
-// Whether the database still has the product (another workstation may have deleted it).
-bool produtoExiste(int produto)
-{
-    return db::Statement::scalar(*dtmSistema->IBODatabase, QStringLiteral("SELECT COUNT(*) FROM DWQ_PRODUTOS WHERE ID_PRODUTO = :P"),
-                                 {{QStringLiteral("P"), produto}})
-               .toInt()
-           > 0;
 }
 
 // Currency amounts: four decimals, halves to the even neighbour.
@@ -365,12 +358,11 @@ void TmovInventarios::gravarLinhaPendente()
         std::optional<ds::UnitOfWork> unidade;
         if (unidadePropria)
             unidade.emplace(conexao);
-        if (produtoEscolhido && !produtoExiste(produto)) {
+        if (produtoEscolhido && !inventory::produtoExiste(produto)) {
             const QString codigo = itens[QStringLiteral("CD_PRODUTO")].asString();
             itens.cancel();
-            ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho. "
-                                    "A contagem dele que ainda não estava gravada foi descartada.")
-                                      .arg(codigo.isEmpty() ? QString::number(produto) : codigo),
+            ui::dialogs().message(inventory::produtoNaoExisteMais(codigo.isEmpty() ? QString::number(produto) : codigo)
+                                      + S(" A contagem dele que ainda não estava gravada foi descartada."),
                                   Dlg::Warning, Dlg::Ok);
             return;
         }
@@ -568,9 +560,9 @@ void TmovInventarios::edtLeituraQuantidadeExit()
     // The count and the product as the database holds them now, read without waiting for
     // anybody: what another workstation did to them is told before the reading is taken.
     exigirAbertoNoBanco();
-    if (!produtoExiste(produto)) {
+    if (!inventory::produtoExiste(produto)) {
         QApplication::beep();
-        ui::dialogs().message(S("O produto \"%1\" não existe mais: foi apagado em outra estação de trabalho.").arg(codigo),
+        ui::dialogs().message(inventory::produtoNaoExisteMais(codigo),
                               Dlg::Warning, Dlg::Ok);
         edtLeituraCodigo->clear();
         edtLeituraCodigo->setFocus();
@@ -1087,11 +1079,10 @@ void TmovInventarios::PlanilhaInventario1Click()
     gravarLinhaPendente();
     if (cabecalho().isEmpty() && cabecalho().state() != ds::DataSetState::Insert)
         core::abort();
-    // A processed count is the base of every later balance; a cancelled one is closed.
+    // A processed count is the base of every later balance: its quantities stay as they were
+    // when it was processed. A cancelled one counts in no balance, and its sheet may still go in.
     if (situacao() == QLatin1String("P"))
         recusar(S("Este inventário foi PROCESSADO e não pode ser MODIFICADO."));
-    if (situacao() == QLatin1String("X"))
-        recusar(S("Este inventário foi CANCELADO e não pode ser MODIFICADO."));
     dtmDarvo->tblProdutos->setFiltered(false);
     const QString arquivo = ui::dialogs().openFileName(QString(), QString(), QStringLiteral("Excel (*.xls)"));
     if (arquivo.isEmpty())
@@ -1142,12 +1133,9 @@ void apagarLinhas(db::Connection &conexao, const QList<int> &itens)
 
 void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
-    // Only the code and the quantity are read, whatever else the sheet holds. A sheet of
-    // the format's 65,536 rows with a score of columns beside them stays far below the
-    // limit; a file above it is refused before it is read. A file that cannot be read stops
-    // here, before any line changes.
-    constexpr xls::Limites limites{2, qint64(64) * 1024 * 1024};
-    importarLinhas(xls::ler(arquivo, limites));
+    // Only the code and the quantity are read, whatever else the sheet holds. A file that
+    // cannot be read, or too large for a sheet, stops here, before any line changes.
+    importarLinhas(inventory::lerPlanilhaImportada(arquivo));
 }
 
 // Every row is checked before the count changes. A row that cannot be taken (a code too long
@@ -1246,13 +1234,13 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     // holds it then, and a line written here whose product got a line elsewhere meanwhile is
     // folded into that one, so that a product never has two.
     //
-    // A count no longer open is refused before anything is written; it is checked again once
-    // held. The keys of the new lines are taken before the unit of work, in a short
+    // A count processed meanwhile is refused before anything is written; it is checked again
+    // once held. The keys of the new lines are taken before the unit of work, in a short
     // transaction of their own: taken in the unit, the lines' counter would stay held until
     // the import ends, and every workstation adding a line to any count would wait for it. An
     // import undone, or a product that got its line meanwhile, leaves a key unused: a gap,
     // nothing more.
-    contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
+    contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::NaoProcessado);
     const auto semLinhaNaContagem = [&](const QList<const QuantidadeDoProduto *> &leituras) {
         const QHash<int, int> primeira = primeirasLinhas(conexao, inventario);
         QList<const QuantidadeDoProduto *> sem;
@@ -1268,7 +1256,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
     const int primeiraChave = novasAntes.isEmpty() ? 0 : reservarLinhas(novasAntes.size());
     QHash<int, int> escritaAqui;  // the product's line written here, before the header was held
     naContagem(
-        contagens::Exige::Aberto,
+        contagens::Exige::NaoProcessado,
         [&](const contagens::Cabecalho &) {
             QSet<int> linhasDaqui;
             for (const int item : std::as_const(escritaAqui))
@@ -1296,7 +1284,7 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
         [&] {
             contagens::segurarParaImportar(conexao, *conexao.workTransaction(), inventario);
             // Deleted meanwhile by a workstation this one waited for: no line could refer to it.
-            contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::Aberto);
+            contagens::exigir(contagens::ler(conexao, inventario), contagens::Exige::NaoProcessado);
             // An import this one waited for made lines meanwhile.
             const QList<const QuantidadeDoProduto *> novas = novasAntes.isEmpty() ? novasAntes : semLinhaNaContagem(novasAntes);
             escritaAqui = incluirLinhas(conexao, inventario, "NR_CONTAGEM", novas, primeiraChave);

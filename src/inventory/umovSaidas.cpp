@@ -4,8 +4,12 @@
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
+#include "db/BlockWriter.h"
+#include "db/Statement.h"
 #include "frame/Application.h"
+#include "inventory/Importacao.h"
 #include "inventory/Registros.h"
+#include "os/Clock.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbEdit.h"
 #include "ui/Dialogs.h"
@@ -17,12 +21,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 using namespace ui::screen;
@@ -175,11 +183,102 @@ void TmovSaidas::ImportarModelo1Click()
     dialogo.setFileMode(QFileDialog::ExistingFile);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return;
-    const QString arquivo = dialogo.selectedFiles().constFirst();
-    // A file that cannot be read stops here, before any exit is made.
-    const xls::Linhas modelo = xls::ler(arquivo);
+    importarArquivo(dialogo.selectedFiles().constFirst());
+}
+
+void TmovSaidas::importarArquivo(const QString &arquivo)
+{
+    // A file that cannot be read, or too large to be a model, stops here, before any exit is
+    // made.
+    const xls::Linhas modelo = inventory::lerPlanilhaImportada(arquivo);
     importarModelo(arquivo, modelo);
 }
+
+namespace {
+
+// A model's product cell as the user typed it: an ID as a whole number (never "1e+05").
+QString textoDoProduto(const QVariant &celula, const std::optional<int> &produto)
+{
+    if (produto)
+        return QString::number(*produto);
+    if (celula.typeId() == QMetaType::Double)
+        return QString::number(celula.toDouble(), 'f', QLocale::FloatingPointShortest);
+    return celula.toString();
+}
+
+struct ProdutoDoModelo {
+    core::Money preco;
+    QString unidade;
+};
+
+// The unit and the price in the price table's column of every product of the list that
+// exists, in a few readings however long the list.
+QHash<int, ProdutoDoModelo> lerProdutos(const QList<int> &produtos, const QString &campoPreco)
+{
+    // Firebird takes at most 1,500 values in a list; the IDs are whole numbers, written as such.
+    constexpr qsizetype porLeitura = 1000;
+    QHash<int, ProdutoDoModelo> lidos;
+    db::Connection &conexao = *dtmSistema->IBODatabase;
+    for (qsizetype i = 0; i < produtos.size(); i += porLeitura) {
+        QStringList ids;
+        for (const int id : produtos.mid(i, porLeitura))
+            ids << QString::number(id);
+        db::Statement st(conexao);
+        st.prepare(QStringLiteral("SELECT ID_PRODUTO, TX_UNIDADE_ESTOQUE, %1 FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (%2)")
+                       .arg(campoPreco.isEmpty() ? QStringLiteral("NULL") : campoPreco, ids.join(QLatin1Char(','))));
+        st.execute();
+        while (st.fetch())
+            lidos.insert(st.value(0).toInt(), {core::Money::fromDouble(st.value(2).toDouble()), st.value(1).toString()});
+        st.close();
+    }
+    return lidos;
+}
+
+// A line of the model as it is written.
+struct LinhaDoModelo {
+    int produto;
+    int quantidade;
+    const ProdutoDoModelo *dados;
+    core::Money total;
+};
+
+QString colunaDasLinhas(const char *nome)
+{
+    return QStringLiteral("TYPE OF COLUMN DWQ_SAIDAS_PRODUTOS.") + QLatin1String(nome);
+}
+
+// The lines of the exit, written in blocks of statements in the exit's transaction rather than
+// one by one through the list: a model may hold tens of thousands of lines, and every line
+// appended to the list would read its product again for its code and description. Their IDs
+// are taken in one step, as a count's new lines take theirs; each line holds what a line
+// appended to the list holds: its ID, its exit, its values and the stamp.
+void escreverLinhas(int saida, const QList<LinhaDoModelo> &linhas, db::Transaction *transacao)
+{
+    db::BlockWriter incluir(*dtmSistema->IBODatabase, transacao,
+                            QStringLiteral("INSERT INTO DWQ_SAIDAS_PRODUTOS (ID_ITEM, ID_SAIDA, ID_PRODUTO, TX_UNIDADE, NR_QUANTIDADE, "
+                                           "VL_UNITARIO, VL_TOTAL, ID_USUARIO, DT_ATUALIZACAO) VALUES (:ID, :S, :P, :UN, :Q, :VU, :VT, :U, :T)"),
+                            {{QStringLiteral("ID"), colunaDasLinhas("ID_ITEM")},
+                             {QStringLiteral("P"), colunaDasLinhas("ID_PRODUTO")},
+                             {QStringLiteral("UN"), colunaDasLinhas("TX_UNIDADE")},
+                             {QStringLiteral("Q"), colunaDasLinhas("NR_QUANTIDADE")},
+                             {QStringLiteral("VU"), colunaDasLinhas("VL_UNITARIO")},
+                             {QStringLiteral("VT"), colunaDasLinhas("VL_TOTAL")}},
+                            {{QStringLiteral("S"), colunaDasLinhas("ID_SAIDA")},
+                             {QStringLiteral("U"), colunaDasLinhas("ID_USUARIO")},
+                             {QStringLiteral("T"), colunaDasLinhas("DT_ATUALIZACAO")}});
+    incluir.setShared({{QStringLiteral("S"), saida}, {QStringLiteral("U"), dtmSistema->IdUsuario}, {QStringLiteral("T"), os::Clock::now()}});
+    int chave = dtmSistema->ReservarCodigos(QStringLiteral("DWQ_SAIDAS_PRODUTOS"), int(linhas.size()));
+    for (const LinhaDoModelo &l : linhas)
+        incluir.add({{QStringLiteral("ID"), chave++},
+                     {QStringLiteral("P"), l.produto},
+                     {QStringLiteral("UN"), l.dados->unidade.left(6)},
+                     {QStringLiteral("Q"), double(l.quantidade)},
+                     {QStringLiteral("VU"), QVariant::fromValue(l.dados->preco)},
+                     {QStringLiteral("VT"), QVariant::fromValue(l.total)}});
+    incluir.flush();
+}
+
+} // namespace
 
 void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &modelo)
 {
@@ -208,60 +307,73 @@ void TmovSaidas::importarModelo(const QString &arquivo, const xls::Linhas &model
     }
     saida[QStringLiteral("ID_HISTORICO")].setAsInteger(idHistorico);
 
-    QStringList ignorados;
-    QString erro;
-    ds::Query &itens = linhas();
+    // The products the rows name are read all at once, not one per row: a model may hold
+    // tens of thousands of rows.
+    const QString tabela = tabelaAtual();
+    QList<int> ids;
     {
-        ds::ControlsDisabled parado(itens);
+        QSet<int> vistos;
         for (int r = 1; r < modelo.size(); ++r) {
             const QList<QVariant> &linha = modelo[r];
-            const QVariant celulaProduto = linha.value(0);
-            const QVariant celulaQuantidade = linha.value(1);
-            if (!celulaProduto.isValid() && !celulaQuantidade.isValid())
+            if (!linha.value(0).isValid() && !linha.value(1).isValid())
                 continue;
-            const auto quantidade = inteiro(celulaQuantidade);
-            if (!quantidade) {
-                erro = QStringLiteral("'%1' não é uma quantidade válida (linha %2 do modelo).")
-                           .arg(celulaQuantidade.toString())
-                           .arg(r + 1);
-                break;
-            }
-            const auto produto = inteiro(celulaProduto);
-            const auto preco = produto ? precoProduto(*produto, tabelaAtual()) : std::nullopt;
-            if (!preco) {
-                ignorados << QStringLiteral("linha %1 (produto %2)").arg(r + 1).arg(celulaProduto.toString());
-                continue;
-            }
-            // Every value of the line is known before it is started, so that none is left
-            // half made.
-            std::optional<core::Money> total;
-            try {
-                total = *preco * double(*quantidade);
-            } catch (const std::out_of_range &) {
-            }
-            if (!total) {
-                erro = QStringLiteral("O valor total da linha %1 do modelo não cabe no campo.").arg(r + 1);
-                break;
-            }
-            const QString unidade = unidadeProduto();
-            itens.append();
-            try {
-                itens[QStringLiteral("ID_PRODUTO")].setAsInteger(*produto);
-                itens[QStringLiteral("NR_QUANTIDADE")].setAsFloat(double(*quantidade));
-                itens[QStringLiteral("VL_UNITARIO")].setAsMoney(*preco);
-                itens[QStringLiteral("TX_UNIDADE")].setAsString(unidade);
-                itens[QStringLiteral("VL_TOTAL")].setAsMoney(*total);
-                itens.post();
-            } catch (...) {
-                if (itens.editing())
-                    itens.cancel();
-                throw;
+            if (!inteiro(linha.value(1)))
+                break;  // the import ends there
+            if (const auto produto = inteiro(linha.value(0)); produto && !vistos.contains(*produto)) {
+                vistos.insert(*produto);
+                ids.append(*produto);
             }
         }
     }
+    const QHash<int, ProdutoDoModelo> produtos = lerProdutos(ids, campoPreco(tabela));
+
+    // Every value of every line is known before the first is written, so that none is left
+    // half made.
+    QList<LinhaDoModelo> novas;
+    QStringList ignorados;
+    QString erro;
+    for (int r = 1; r < modelo.size(); ++r) {
+        const QList<QVariant> &linha = modelo[r];
+        const QVariant celulaProduto = linha.value(0);
+        const QVariant celulaQuantidade = linha.value(1);
+        if (!celulaProduto.isValid() && !celulaQuantidade.isValid())
+            continue;
+        const auto quantidade = inteiro(celulaQuantidade);
+        if (!quantidade) {
+            erro = QStringLiteral("'%1' não é uma quantidade válida (linha %2 do modelo).")
+                       .arg(celulaQuantidade.toString())
+                       .arg(r + 1);
+            break;
+        }
+        const auto produto = inteiro(celulaProduto);
+        const auto dados = produto ? produtos.constFind(*produto) : produtos.constEnd();
+        if (dados == produtos.constEnd()) {
+            ignorados << QStringLiteral("linha %1 (produto %2)").arg(r + 1).arg(textoDoProduto(celulaProduto, produto));
+            continue;
+        }
+        std::optional<core::Money> total;
+        try {
+            total = dados->preco * double(*quantidade);
+        } catch (const std::out_of_range &) {
+        }
+        if (!total) {
+            erro = QStringLiteral("O valor total da linha %1 do modelo não cabe no campo.").arg(r + 1);
+            break;
+        }
+        novas.append({*produto, *quantidade, &*dados, *total});
+    }
+
+    ds::Query &itens = linhas();
+    if (!novas.isEmpty()) {
+        ds::ControlsDisabled parado(itens);
+        // The exit is saved first, as its first line would save it: the lines refer to it.
+        dtmDarvo->tblEntradasProdutosBeforeInsert(itens);
+        escreverLinhas(saida[QStringLiteral("ID_SAIDA")].asInteger(), novas, itens.transaction());
+        // The list reads the lines once, with their products' codes and descriptions.
+        itens.refresh();
+    }
     CalcularTotais();
-    if (!ignorados.isEmpty())
-        ui::dialogs().showMessage(QStringLiteral("Produtos não encontrados, não importados:\r") + ignorados.join(QLatin1Char('\r')));
+    inventory::avisarNaoImportadas(objectName(), arquivo, QStringLiteral("Produtos não encontrados, não importados:"), ignorados);
     if (!erro.isEmpty())
         ui::dialogs().message(erro, ui::Dialogs::Error, ui::Dialogs::Ok);
 }

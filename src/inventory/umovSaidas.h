@@ -23,6 +23,8 @@ public:
 
     // The model of the exit's lines: the title row, then each line's product and whole quantity.
     xls::Linhas linhasModelo();
+    // A model file as a new exit (importarModelo), read within the limits of every import.
+    void importarArquivo(const QString &arquivo);
     // A new exit from a model's rows; its reason is the file's name.
     void importarModelo(const QString &arquivo, const xls::Linhas &linhas);
     // The folder the model files live in.

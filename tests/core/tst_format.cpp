@@ -2,6 +2,7 @@
 #include "core/Format.h"
 #include "core/Money.h"
 #include "support/SkippedMidnights.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <cmath>
@@ -324,5 +325,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFormat)
+PLIMO_TEST_GUILESS_MAIN(TestFormat)
 #include "tst_format.moc"

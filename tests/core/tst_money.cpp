@@ -1,5 +1,6 @@
 #include "core/Format.h"
 #include "core/Money.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 #include <cmath>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMoney)
+PLIMO_TEST_GUILESS_MAIN(TestMoney)
 #include "tst_money.moc"

@@ -4,6 +4,7 @@
 #include "os/Shell.h"
 #include "support/Environment.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <optional>
@@ -285,5 +286,5 @@ void TestEmail::plainAddressesGoAsTheRecipient()
     QVERIFY(dialogs.calls().isEmpty());
 }
 
-QTEST_MAIN(TestEmail)
+PLIMO_TEST_MAIN(TestEmail)
 #include "tst_email.moc"

@@ -12,6 +12,7 @@
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestThread.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,8 @@ private slots:
 
     void duplicateKeyLetsTheUserCorrectTheRow();
     void unknownErrorEndsTheProcess();
+    void databaseRuleLetsTheUserCorrectTheRow_data();
+    void databaseRuleLetsTheUserCorrectTheRow();
     void valueBeyondItsColumnLetsTheUserGoOn_data();
     void valueBeyondItsColumnLetsTheUserGoOn();
     void answerByCode_data();
@@ -199,15 +202,15 @@ void TestErroLog::concurrentWritersNeverInterleave()
         return ErrorLogEntry{kAgora, QStringLiteral("Plimo"), QStringLiteral("f%1").arg(writer), QStringLiteral("1"),
                              QStringLiteral("PC"), QStringLiteral("u"), lines};
     };
-    std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<testsupport::TestThread>> threads;
     for (int w = 0; w < writers; ++w) {
-        threads.emplace_back([&, w] {
+        threads.push_back(std::make_unique<testsupport::TestThread>([&, w] {
             for (int n = 0; n < entriesEach; ++n)
                 appendErrorLog(folder, entry(w, n));
-        });
+        }));
     }
-    for (std::thread &t : threads)
-        t.join();
+    for (auto &t : threads)
+        t->join();
 
     // The one entry of each writer and number, written alone, is what the shared file must hold.
     QTemporaryDir alone;
@@ -307,6 +310,77 @@ void TestErroLog::unknownErrorEndsTheProcess()
     QCOMPARE(dialogs.texts(), QStringList{kInconsistencia});
     QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Error);
     QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+}
+
+// A rule the database holds (a CHECK constraint, a trigger raising an exception, as other
+// programs of the suite may add) refuses a row: the user is told what refused it, by its
+// name or its own text, and the row stays on screen to correct.
+void TestErroLog::databaseRuleLetsTheUserCorrectTheRow_data()
+{
+    QTest::addColumn<QStringList>("rule");
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<QString>("text");
+    const QString check = QStringLiteral("ALTER TABLE SIS_EMPRESA ADD CONSTRAINT CK_EMPRESA_NOME CHECK (TX_NOME <> 'PROIBIDO')");
+    const QString exception = QStringLiteral("CREATE EXCEPTION E_EMPRESA_BLOQUEADA 'Empresa bloqueada: pendência no financeiro'");
+    const auto trigger = [](const char *when, const char *raise) {
+        return QStringLiteral("CREATE TRIGGER SIS_EMPRESA_REGRA FOR SIS_EMPRESA %1 AS BEGIN "
+                              "IF (NEW.TX_NOME = 'PROIBIDO') THEN EXCEPTION %2; END")
+            .arg(QString::fromLatin1(when), QString::fromLatin1(raise));
+    };
+    const QString porRegra = QStringLiteral("O banco de dados recusou esta operação pela regra CK_EMPRESA_NOME da tabela SIS_EMPRESA.\r\r"
+                                            "Corrija os dados e confirme novamente, ou cancele a alteração.");
+    const QString porExcecao = QStringLiteral("O banco de dados recusou esta operação: %1.\r\r"
+                                              "Corrija os dados e confirme novamente, ou cancele a alteração.");
+    QTest::newRow("check, new row") << QStringList{check} << true << porRegra;
+    QTest::newRow("check, changed row") << QStringList{check} << false << porRegra;
+    QTest::newRow("exception with its own text, new row")
+        << QStringList{exception, trigger("BEFORE INSERT", "E_EMPRESA_BLOQUEADA")} << true
+        << porExcecao.arg(QStringLiteral("Empresa bloqueada: pendência no financeiro"));
+    QTest::newRow("exception with the trigger's text, changed row")
+        << QStringList{exception, trigger("BEFORE UPDATE", "E_EMPRESA_BLOQUEADA 'Nome não permitido'")} << false
+        << porExcecao.arg(QStringLiteral("Nome não permitido"));
+}
+
+void TestErroLog::databaseRuleLetsTheUserCorrectTheRow()
+{
+    QFETCH(QStringList, rule);
+    QFETCH(bool, inserting);
+    QFETCH(QString, text);
+    Installation inst;
+    for (const QString &sql : rule)
+        inst.exec(sql);
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    QStringList lines;
+    sistema.IBODatabase->onError = [&](const db::Error &e, bool &raise) {
+        lines = e.lines();
+        sistema.IBODatabaseError(e, raise);
+    };
+
+    ds::Query &empresa = *sistema.tblEmpresa;
+    empresa.open();
+    if (inserting) {
+        empresa.append();
+        empresa[QStringLiteral("ID_EMPRESA")].setAsInteger(2);
+    } else {
+        empresa.edit();
+    }
+    empresa[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("PROIBIDO"));
+    QCOMPARE(outcomeOf([&] { empresa.post(); }), Outcome::Abandoned);
+    QCOMPARE(dialogs.texts(), QStringList{text});
+    QCOMPARE(dialogs.calls().first().kind, ui::Dialogs::Warning);
+    QCOMPARE(readAll(inst.todaysLog()), entryOf(sistema, lines));
+
+    // The row is still there to correct.
+    QCOMPARE(empresa.state(), inserting ? ds::DataSetState::Insert : ds::DataSetState::Edit);
+    QCOMPARE(empresa[QStringLiteral("TX_NOME")].asString(), QStringLiteral("PROIBIDO"));
+    empresa[QStringLiteral("TX_NOME")].setAsString(QStringLiteral("PERMITIDO"));
+    empresa.post();
+    QCOMPARE(db::Statement::scalar(*sistema.IBODatabase, QStringLiteral("SELECT TX_NOME FROM SIS_EMPRESA WHERE ID_EMPRESA = %1")
+                                                            .arg(inserting ? 2 : 1))
+                 .toString(),
+             QStringLiteral("PERMITIDO"));
+    QCOMPARE(dialogs.calls().size(), 1);
 }
 
 // A value the column it goes to cannot hold (a text longer than it, a number beyond its range)

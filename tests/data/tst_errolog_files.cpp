@@ -1,6 +1,7 @@
 // The error log in a program folder others can write to: what lies where the log folder
 // or the day's file should be is never followed, never blocks, and new ones are private.
 #include "data/ErrorLog.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -159,5 +160,5 @@ void TestErroLogFiles::newFolderAndFileArePrivate()
     QCOMPARE(contents(program.filePath(QStringLiteral("log/") + kArquivo)).count("\r\nerro\r\n"), 2);
 }
 
-QTEST_GUILESS_MAIN(TestErroLogFiles)
+PLIMO_TEST_GUILESS_MAIN(TestErroLogFiles)
 #include "tst_errolog_files.moc"

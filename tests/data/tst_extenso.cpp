@@ -1,5 +1,6 @@
 #include "core/Format.h"
 #include "data/uExtenso.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -158,5 +159,5 @@ void TestExtenso::badAmounts()
     QCOMPARE(e.Extenso(), QStringLiteral("doze reais "));
 }
 
-QTEST_GUILESS_MAIN(TestExtenso)
+PLIMO_TEST_GUILESS_MAIN(TestExtenso)
 #include "tst_extenso.moc"

@@ -2,6 +2,7 @@
 #include "data/EncryptIt.h"
 #include "data/uFuncoes.h"
 #include "os/Clock.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -302,5 +303,5 @@ void TestFuncoes::scramblerErrors()
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pasta"))).isDir());
 }
 
-QTEST_GUILESS_MAIN(TestFuncoes)
+PLIMO_TEST_GUILESS_MAIN(TestFuncoes)
 #include "tst_funcoes.moc"

@@ -6,6 +6,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -890,5 +891,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaldos)
+PLIMO_TEST_GUILESS_MAIN(TestSaldos)
 #include "tst_saldos.moc"

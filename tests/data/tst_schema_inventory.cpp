@@ -3,6 +3,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -783,6 +784,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchemaInventory)
+PLIMO_TEST_GUILESS_MAIN(TestSchemaInventory)
 
 #include "tst_schema_inventory.moc"

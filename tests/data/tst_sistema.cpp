@@ -5,12 +5,14 @@
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
+#include "db/Transaction.h"
 #include "os/Clock.h"
 #include "os/IniFile.h"
 #include "os/Process.h"
 #include "support/FormTest.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/Workers.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -65,6 +67,8 @@ private slots:
     void numberingLimit_data();
     void numberingLimit();
     void countersFollowAUnitOfWork();
+    void idsTakenApartFromAUnitOfWork_data();
+    void idsTakenApartFromAUnitOfWork();
     void numberingRecordRule_data();
     void numberingRecordRule();
     void concurrentProgramsNeverShareAValue_data();
@@ -332,8 +336,9 @@ void TestSistema::numberingLimit()
     QVERIFY(dialogs.calls().isEmpty());
 }
 
-// Inside a unit of work the counters are part of it: a number handed back and an ID taken
-// are undone with the document when the unit is rolled back, and stay when it commits.
+// Inside a unit of work the numbering is part of it: a number handed back is undone with the
+// document when the unit is rolled back, and stays when it commits. An ID taken in it stays
+// taken: IDs are never handed back.
 void TestSistema::countersFollowAUnitOfWork()
 {
     Installation inst;
@@ -352,13 +357,81 @@ void TestSistema::countersFollowAUnitOfWork()
         unit.rollback();
     }
     QCOMPARE(numero(), QStringLiteral("00042"));
-    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS")), firstId + 1);
+    QCOMPARE(sistema.ProximoCodigo(QStringLiteral("DWQ_ENTRADAS")), firstId + 2);
     {
         ds::UnitOfWork unit(*sistema.IBODatabase);
         QVERIFY(sistema.DevolverNumeracao("DWQ_ENTRADAS", "00042"));
         unit.commit();
     }
     QCOMPARE(numero(), QStringLiteral("00041"));
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+// A unit of work that takes IDs holds no table's counter until it ends: another program
+// takes the next ID of the same table meanwhile in a transaction that never waits (it would
+// be refused at once were the counter held), and the unit undone hands back none of its IDs,
+// so the rows both write never share one. A counter row the unit itself has written (as the
+// first start holds the counters of what it seeds) gives its IDs inside the unit instead,
+// undone with it.
+void TestSistema::idsTakenApartFromAUnitOfWork_data()
+{
+    QTest::addColumn<bool>("heldByTheUnit");
+    QTest::newRow("counter free") << false;
+    QTest::newRow("counter written by the unit") << true;
+}
+
+void TestSistema::idsTakenApartFromAUnitOfWork()
+{
+    QFETCH(bool, heldByTheUnit);
+    Installation inst;
+    ScriptedDialogs dialogs;
+    TdtmSistema sistema(inst.environment());
+    const QString tabela = QStringLiteral("DWQ_HISTORICO");
+    inst.exec(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('DWQ_HISTORICO', 40)"));
+    const auto inserir = [](db::Connection &conn, int id, db::Transaction *tr) {
+        db::Statement::exec(conn, QStringLiteral("INSERT INTO DWQ_HISTORICO (ID_HISTORICO, TX_DESCRICAO, TP_SITUACAO) VALUES (:ID, 'H', 'A')"),
+                            {{QStringLiteral("ID"), id}}, tr);
+    };
+    db::Connection outro;
+    outro.setDatabaseName(inst.database.path());
+    outro.connect();
+    QVariant doOutro;  // the other program's ID; null while the counter was held
+    {
+        ds::UnitOfWork unit(*sistema.IBODatabase);
+        if (heldByTheUnit)
+            db::Statement::exec(*sistema.IBODatabase,
+                                QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO WHERE TX_TABELA = 'DWQ_HISTORICO'"));
+        const int id = sistema.ProximoCodigo(tabela);
+        QCOMPARE(id, 41);
+        QCOMPARE(sistema.ReservarCodigos(tabela, 10), 42);
+        inserir(*sistema.IBODatabase, id, nullptr);
+
+        db::Transaction semEspera(outro, db::Transaction::Isolation::ReadCommitted, false);
+        semEspera.start();
+        try {
+            db::Statement::exec(outro, QStringLiteral("UPDATE SIS_CODIGOS SET ID_CODIGO = ID_CODIGO + 1 WHERE TX_TABELA = 'DWQ_HISTORICO'"),
+                                {}, &semEspera);
+            doOutro = db::Statement::scalar(outro, QStringLiteral("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_HISTORICO'"),
+                                            {}, &semEspera);
+            inserir(outro, doOutro.toInt(), &semEspera);
+            semEspera.commit();
+        } catch (const db::Error &e) {
+            QVERIFY2(heldByTheUnit, qPrintable(QStringLiteral("the other program waited for the unit: %1").arg(e.code())));
+            semEspera.rollback();
+        }
+        unit.rollback();
+    }
+    if (heldByTheUnit) {
+        QVERIFY(!doOutro.isValid());
+        QCOMPARE(sistema.ProximoCodigo(tabela), 41);  // undone with the unit
+    } else {
+        QCOMPARE(doOutro.toInt(), 52);
+        const int seguinte = sistema.ProximoCodigo(tabela);
+        QCOMPARE(seguinte, 53);
+        inserir(*sistema.IBODatabase, seguinte, nullptr);
+        QCOMPARE(inst.scalar(QStringLiteral("SELECT LIST(ID_HISTORICO) FROM (SELECT ID_HISTORICO FROM DWQ_HISTORICO ORDER BY 1)")).toString(),
+                 QStringLiteral("52,53"));
+    }
     QVERIFY(dialogs.calls().isEmpty());
 }
 
@@ -394,21 +467,9 @@ void TestSistema::numberingRecordRule()
 
 namespace {
 
-// The worker processes of a test: killed, if still running, when the test goes.
-struct Workers {
-    std::vector<std::unique_ptr<QProcess>> processes;
-    ~Workers()
-    {
-        for (auto &p : processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(5000);
-            }
-        }
-    }
-};
-
 constexpr int kWorkerWaitMs = 60000;
+// The role of this binary run again as one of the programs taking values.
+const char kContador[] = "contador";
 
 } // namespace
 
@@ -431,44 +492,22 @@ void TestSistema::concurrentProgramsNeverShareAValue()
     { TdtmSistema seeded(inst.environment()); }
     const int workerCount = 3;
     const int rounds = 60;
-    QTemporaryDir barrier;
-    const QString go = barrier.filePath(QStringLiteral("go"));
-    Workers workers;
-    for (int i = 0; i < workerCount; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PLIMO_COUNTER_WORKER"), inst.folder.path());
-        env.insert(QStringLiteral("PLIMO_COUNTER_CALLS"), QString::number(rounds));
-        env.insert(QStringLiteral("PLIMO_COUNTER_READY"), barrier.filePath(QStringLiteral("ready%1").arg(i)));
-        env.insert(QStringLiteral("PLIMO_COUNTER_GO"), go);
-        if (inUnit)
-            env.insert(QStringLiteral("PLIMO_COUNTER_UNIT"), QStringLiteral("1"));
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {});
-        workers.processes.push_back(std::move(p));
-    }
+    testsupport::Workers workers(kWorkerWaitMs);
+    for (int i = 0; i < workerCount; ++i)
+        workers.start({QString::fromLatin1(kContador), inst.folder.path(), QString::number(rounds), QString::number(inUnit)});
     // All connected, then all started at once.
-    QElapsedTimer waited;
-    waited.start();
-    for (int i = 0; i < workerCount; ++i) {
-        QProcess &p = *workers.processes[i];
-        while (!QFile::exists(barrier.filePath(QStringLiteral("ready%1").arg(i)))) {
-            QVERIFY2(p.state() != QProcess::NotRunning, p.readAllStandardError().constData());
-            QVERIFY2(waited.elapsed() < kWorkerWaitMs, "a worker did not get ready");
-            p.waitForFinished(5);
-        }
-    }
-    QFile start(go);
-    QVERIFY(start.open(QIODevice::WriteOnly));
-    start.close();
+    const QString ready = workers.waitUntilReady();
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
+    workers.go();
 
     QSet<int> ids;
     QSet<QString> numbers;
     QHash<QString, QList<QString>> fresh;  // values given out of each new counter
-    for (auto &p : workers.processes) {
-        QVERIFY2(p->waitForFinished(kWorkerWaitMs), "a worker did not finish");
-        QVERIFY2(p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0, p->readAllStandardError().constData());
-        const QStringList lines = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString done = workers.waitUntilDone();
+    QVERIFY2(done.isEmpty(), qPrintable(done));
+    for (int w = 0; w < workers.count(); ++w) {
+        const QStringList lines =
+            QString::fromLatin1(workers.process(w).readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), rounds);
         for (int round = 0; round < rounds; ++round) {
             const QStringList parts = lines[round].split(QLatin1Char(' '));
@@ -604,45 +643,18 @@ void TestSistema::clockFromTheServer()
 
 namespace {
 
-// The dialogs of a worker: nobody is there to answer, so the first box ends it, and the
-// test reads why.
-class WorkerDialogs : public ui::Dialogs {
-public:
-    WorkerDialogs() { install(this); }
-    ~WorkerDialogs() override { uninstall(this); }
-    Button message(const QString &text, Kind, Buttons, Button) override { return end(text); }
-    bool inputQuery(const QString &, const QString &prompt, QString &, bool) override { end(prompt); }
-
-private:
-    [[noreturn]] static Button end(const QString &text)
-    {
-        std::fprintf(stderr, "worker: unexpected box: %s\n", text.toUtf8().constData());
-        os::processEnd(3);
-    }
-};
-
 // Worker mode: one of the "programs" of the concurrency test. It connects, says it is
 // ready, and starts when the test says go; it gives up when go never comes.
-int counterWorker(const QString &folder, int calls)
+int counterWorker(const QStringList &arguments, int argc, char **argv)
 {
-    WorkerDialogs dialogs;
+    testsupport::WorkerDialogs dialogs;
+    const QString folder = arguments.value(0);
+    const int calls = arguments.value(1).toInt();
+    const bool inUnit = arguments.value(2).toInt() != 0;
     TdtmSistema sistema(TdtmSistema::Environment{folder, {}, folder + QStringLiteral("/impressora.ini")});
-    QFile ready(qEnvironmentVariable("PLIMO_COUNTER_READY"));
-    if (!ready.open(QIODevice::WriteOnly))
-        return 4;
-    ready.close();
-    const QString go = qEnvironmentVariable("PLIMO_COUNTER_GO");
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(go)) {
-        if (waited.elapsed() > kWorkerWaitMs) {
-            std::fputs("worker: the test never said go\n", stderr);
-            return 5;
-        }
-        QThread::usleep(200);
-    }
+    if (!testsupport::waitForGo(argc, argv, kWorkerWaitMs))
+        return 5;
     QTextStream out(stdout);
-    const bool inUnit = qEnvironmentVariableIsSet("PLIMO_COUNTER_UNIT");
     for (int i = 0; i < calls; ++i) {
         const QString novo = QStringLiteral("DWQ_NOVA_%1").arg(i);
         std::optional<ds::UnitOfWork> unit;
@@ -665,10 +677,9 @@ int counterWorker(const QString &folder, int calls)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QString workerFolder = qEnvironmentVariable("PLIMO_COUNTER_WORKER");
-    if (!workerFolder.isEmpty()) {
+    if (const auto arguments = testsupport::workerArguments(QString::fromLatin1(kContador), argc, argv)) {
         db::prepareEmbeddedEngine();
-        return counterWorker(workerFolder, qEnvironmentVariableIntValue("PLIMO_COUNTER_CALLS"));
+        return counterWorker(*arguments, argc, argv);
     }
     TestSistema test;
     return testsupport::execTest(test, argc, argv);

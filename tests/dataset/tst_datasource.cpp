@@ -4,6 +4,7 @@
 
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataSource)
+PLIMO_TEST_GUILESS_MAIN(TestDataSource)
 #include "tst_datasource.moc"

@@ -6,6 +6,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "db/Error.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -378,5 +379,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEvents)
+PLIMO_TEST_GUILESS_MAIN(TestEvents)
 #include "tst_events.moc"

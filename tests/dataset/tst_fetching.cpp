@@ -9,6 +9,7 @@
 #include "dataset/RowValues.h"
 #include "dataset/SqlClauses.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -795,6 +796,35 @@ private slots:
         QCOMPARE(sql::ascendingColumn(text), column);
     }
 
+    // Every column a list is ordered by, with its direction and where its rows without a value
+    // come (the server's own: first going up, last going down), written "column:A|D:F|L".
+    void orderColumnsRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("one column") << "SELECT * FROM T ORDER BY tx_nome" << "TX_NOME:A:F";
+        QTest::newRow("descending") << "SELECT * FROM T ORDER BY TX_NOME DESC" << "TX_NOME:D:L";
+        QTest::newRow("two columns, qualified") << "SELECT * FROM PEDIDOS P ORDER BY P.DT_PEDIDO descending, P.CD_PEDIDO"
+                                                << "P.DT_PEDIDO:D:L P.CD_PEDIDO:A:F";
+        QTest::newRow("nulls placed") << "SELECT * FROM T ORDER BY A NULLS LAST, B DESC NULLS FIRST, C ASC" << "A:A:L B:D:F C:A:F";
+        QTest::newRow("expression") << "SELECT * FROM T ORDER BY A, UPPER(B)" << "";
+        QTest::newRow("by place") << "SELECT * FROM T ORDER BY 2" << "";
+        QTest::newRow("collation") << "SELECT * FROM T ORDER BY A COLLATE PT_BR" << "";
+        QTest::newRow("rows picked by the order") << "SELECT FIRST 10 * FROM T ORDER BY A" << "";
+        QTest::newRow("no order") << "SELECT * FROM T" << "";
+    }
+
+    void orderColumnsRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, columns);
+        QStringList read;
+        for (const sql::OrderColumn &c : sql::orderColumns(text))
+            read << (c.qualifier.isEmpty() ? QString() : c.qualifier + QLatin1Char('.')) + c.column + (c.descending ? QStringLiteral(":D") : QStringLiteral(":A"))
+                        + (c.nullsFirst ? QStringLiteral(":F") : QStringLiteral(":L"));
+        QCOMPARE(read.join(QLatin1Char(' ')), columns);
+    }
+
     // "Último" and rows far from the start: the last rows come from the end of the result,
     // the ones between are read only when asked for, and the walk over all of them is the
     // database's order, whichever end each row came from.
@@ -1491,5 +1521,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFetching)
+PLIMO_TEST_GUILESS_MAIN(TestFetching)
 #include "tst_fetching.moc"

@@ -6,6 +6,7 @@
 #include "core/Money.h"
 #include "dataset/Query.h"
 #include "support/SkippedMidnights.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -484,5 +485,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFields)
+PLIMO_TEST_GUILESS_MAIN(TestFields)
 #include "tst_fields.moc"

@@ -2,6 +2,7 @@
 #include "core/Money.h"
 #include "dataset/FilterExpression.h"
 #include "support/SkippedMidnights.h"
+#include "support/TestMain.h"
 
 #include <QTest>
 
@@ -355,5 +356,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFilterExpression)
+PLIMO_TEST_GUILESS_MAIN(TestFilterExpression)
 #include "tst_filterexpression.moc"

@@ -1,6 +1,7 @@
 // Where a value falls between two others: the guess that tells which end of a long list a row
 // is nearer.
 #include "dataset/Interpolation.h"
+#include "support/TestMain.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -59,5 +60,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestInterpolation)
+PLIMO_TEST_GUILESS_MAIN(TestInterpolation)
 #include "tst_interpolation.moc"

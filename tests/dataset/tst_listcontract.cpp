@@ -11,6 +11,7 @@
 #include "dataset/UnitOfWork.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -166,6 +167,16 @@ ListShape descendingList()
     return products(QStringLiteral("descendente"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS"),
                     {QStringLiteral("CD_EAN DESC"), QStringLiteral("TX_DESCRICAO DESC")}, 1);
 }
+// Products by maker's code going up (rows without one first), then by description going down
+// (rows without one last): runs of one maker split by description; two more orders of two
+// columns and one with the rows without a value put last.
+ListShape twoColumnList()
+{
+    return products(QStringLiteral("duas colunas"), QStringLiteral("SELECT * FROM DWQ_PRODUTOS"),
+                    {QStringLiteral("CD_PRODUTO_FABRICANTE, TX_DESCRICAO DESC"), QStringLiteral("TX_DESCRICAO DESC, CD_EAN"),
+                     QStringLiteral("CD_EAN NULLS LAST")},
+                    1);
+}
 // A count's lines as the data module declares them, with the places' mark of the count.
 ListShape countLines()
 {
@@ -189,7 +200,7 @@ ListShape countLines()
 
 ListShape listNamed(const QString &name)
 {
-    for (const ListShape &s : {productList(), activeList(), makerList(), countLines(), descendingList()})
+    for (const ListShape &s : {productList(), activeList(), makerList(), countLines(), descendingList(), twoColumnList()})
         if (s.name == name)
             return s;
     return {};
@@ -221,15 +232,28 @@ QString shown(const QVariant &v)
 
 QVariant stored(const QString &shownValue) { return shownValue == kNull ? QVariant() : QVariant(shownValue); }
 
-// The database's order of two order values (ASCII text): nulls first going up, last going down.
-int compareOrder(const QString &a, const QString &b, bool descending)
+// One column of a list's order as its text says it.
+struct OrderItem {
+    QString column;
+    bool descending = false;
+    bool nullsFirst = true;  // the database's own: first going up, last going down
+};
+
+// The order of two rows (values as shown) by the items, then by their keys going up: the place
+// a row without equals has, and which row of a run comes next by key.
+int compareRows(const QStringList &a, int keyA, const QStringList &b, int keyB, const QList<std::pair<int, OrderItem>> &items)
 {
-    int c;
-    if (a == kNull || b == kNull)
-        c = (a == kNull ? 0 : 1) - (b == kNull ? 0 : 1);
-    else
-        c = a.compare(b);
-    return descending ? -c : c;
+    for (const auto &[c, item] : items) {
+        const QString &x = a.value(c, kNull), &y = b.value(c, kNull);
+        int order;
+        if (x == kNull || y == kNull)
+            order = x == y ? 0 : ((x == kNull) == item.nullsFirst ? -1 : 1);
+        else
+            order = item.descending ? -x.compare(y) : x.compare(y);
+        if (order != 0)
+            return order;
+    }
+    return keyA < keyB ? -1 : keyA > keyB ? 1 : 0;
 }
 
 struct Mismatch {
@@ -862,12 +886,36 @@ public:
     // The column the list is ordered by now, and whether from the highest value down.
     QString orderColumn(bool *descending = nullptr) const
     {
+        const OrderItem first = orderItems().value(0);
+        if (descending)
+            *descending = first.descending;
+        return first.column;
+    }
+
+    // Every column the list is ordered by now, as its text says.
+    QList<OrderItem> orderItems() const
+    {
         const QString sql = m_q->effectiveSql();
         const qsizetype at = sql.lastIndexOf(QLatin1String("ORDER BY"), -1, Qt::CaseInsensitive);
-        const QStringList words = sql.mid(at + 8).simplified().split(QLatin1Char(' '));
-        if (descending)
-            *descending = words.size() > 1 && words[1].startsWith(QLatin1String("DESC"), Qt::CaseInsensitive);
-        return words.first().toUpper();
+        QList<OrderItem> items;
+        for (const QString &text : sql.mid(at + 8).split(QLatin1Char(','))) {
+            const QStringList words = text.simplified().toUpper().split(QLatin1Char(' '));
+            OrderItem item;
+            item.column = words.first();
+            item.descending = words.value(1).startsWith(QLatin1String("DESC"));
+            const qsizetype nulls = words.indexOf(QStringLiteral("NULLS"));
+            item.nullsFirst = nulls > 0 ? words.value(nulls + 1) == QLatin1String("FIRST") : !item.descending;
+            items << item;
+        }
+        return items;
+    }
+    // The same with each column's place among the compared ones.
+    QList<std::pair<int, OrderItem>> placedOrderItems() const
+    {
+        QList<std::pair<int, OrderItem>> placed;
+        for (const OrderItem &item : orderItems())
+            placed << std::pair{columnIndex(item.column), item};
+        return placed;
     }
 
     // Keys near the current row of the model (another workstation writes where the user is).
@@ -900,28 +948,31 @@ private:
     // The statement read whole on the other connection: what the list reads now.
     void snapshot()
     {
-        bool descending = false;
-        const int orderAt = columnIndex(orderColumn(&descending));
+        const QList<std::pair<int, OrderItem>> items = placedOrderItems();
+        QStringList order;
+        for (const auto &[c, item] : items)
+            order << QStringLiteral("D.%1%2 NULLS %3").arg(item.column, item.descending ? QStringLiteral(" DESC") : QString(),
+                                                           item.nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
         // Only the compared columns come over (a few of a wide table), in the list's order.
         QStringList columns;
         for (const QString &c : m_shape.columns)
             columns << QStringLiteral("D.") + c;
         db::Statement st(*m_other);
-        st.prepare(QStringLiteral("SELECT %1 FROM (%2\n) D ORDER BY D.%3%4")
-                       .arg(columns.join(QStringLiteral(", ")), m_q->effectiveSql(), orderColumn(), descending ? QStringLiteral(" DESC") : QString()));
+        st.prepare(QStringLiteral("SELECT %1 FROM (%2\n) D ORDER BY %3")
+                       .arg(columns.join(QStringLiteral(", ")), m_q->effectiveSql(), order.join(QStringLiteral(", "))));
         bindParams(st);
         st.execute();
         Model fresh;
         fresh.nextRun = m_m.nextRun;
-        QString previous;
+        QStringList previous;
         while (st.fetch()) {
             QStringList row;
             for (const QString &c : m_shape.columns)
                 row << shown(st.value(c));
             const int key = row.first().toInt();
-            if (fresh.keys.isEmpty() || row[orderAt] != previous)
+            if (fresh.keys.isEmpty() || compareRows(row, 0, previous, 0, items) != 0)
                 ++fresh.nextRun;
-            previous = row[orderAt];
+            previous = row;
             fresh.keys << key;
             fresh.runs << fresh.nextRun;
             fresh.values.insert(key, row);
@@ -959,17 +1010,25 @@ private:
             adoptPosition(lo, hi - 1, QStringLiteral("key %1, current before").arg(key));
             m_m.curKey = key;
         } else {
-            bool descending = false;
-            const int c = columnIndex(orderColumn(&descending));
-            const QString value = was.value(c, kNull);
-            int below = 0, upTo = 0;
-            for (int i = 0; i < n; ++i) {
-                const int cmp = compareOrder(m_m.values[m_m.keys[i]][c], value, descending);
-                below += cmp < 0 ? 1 : 0;
-                upTo += cmp <= 0 ? 1 : 0;
+            // Gone: the row that followed it in the list's order, keys ordering the rows of one
+            // run; the last row where none did.
+            const QList<std::pair<int, OrderItem>> items = placedOrderItems();
+            int next = 0;
+            for (int k : std::as_const(m_m.keys))
+                if (compareRows(m_m.values[k], k, was, key, items) > 0
+                    && (next == 0 || compareRows(m_m.values[k], k, m_m.values[next], next, items) < 0))
+                    next = k;
+            QStringList order;
+            for (const auto &[c, item] : items)
+                order << QStringLiteral("%1 = %2").arg(item.column, was.value(c, kNull));
+            const QString what = QStringLiteral("after key %1, gone (%2)").arg(key).arg(order.join(QStringLiteral(", ")));
+            if (next == 0) {
+                adoptPosition(n - 1, n - 1, QStringLiteral("the last row, none comes ") + what);
+            } else {
+                const auto [lo, hi] = m_m.runRange(m_m.at[next]);
+                adoptPosition(lo, hi - 1, QStringLiteral("key %1, the row that comes ").arg(next) + what);
+                m_m.curKey = next;
             }
-            adoptPosition(qMax(0, below - 1), qMin(n - 1, upTo),
-                          QStringLiteral("a row next to where key %1 (gone, %2 = %3) was").arg(key).arg(m_shape.columns.value(c), value));
         }
         check();
     }
@@ -1573,6 +1632,95 @@ private slots:
         });
     }
 
+    // Another workstation deletes the current row (and, far down, every row before it), then a
+    // refresh: the row that followed it in the list's order is current, the rows of one run
+    // taken by their keys; the last row where none followed. For every order the lists use:
+    // one column, descending, two columns in opposite directions, rows without a value last.
+    void goneRowLeavesTheRowAfterIt_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("place");
+        const QStringList places{QStringLiteral("inside a run"), QStringLiteral("inside the rows without a value"),
+                                 QStringLiteral("last of its run"), QStringLiteral("last row"), QStringLiteral("far, the rows before gone")};
+        const QList<std::pair<QString, int>> orders{{QStringLiteral("produtos"), 2}, {QStringLiteral("descendente"), 1},
+                                                    {QStringLiteral("duas colunas"), 1}, {QStringLiteral("duas colunas"), 2},
+                                                    {QStringLiteral("duas colunas"), 3}};
+        for (const auto &[list, order] : orders)
+            for (const QString &place : places)
+                QTest::addRow("%s %d, %s", qPrintable(list), order, qPrintable(place)) << list << order << place;
+        QTest::addRow("contagem, inside a run") << QStringLiteral("contagem") << 1 << QStringLiteral("inside a run");
+    }
+    void goneRowLeavesTheRowAfterIt()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, order);
+        QFETCH(QString, place);
+        freshDatabase();
+        const ListShape shape = listNamed(list);
+        Contract c(*m_db, shape);
+        HOLDS(c, list, [&] {
+            c.open();
+            if (shape.orderingItems.size() > 1)
+                c.order(order);
+            const Model &m = c.model();
+            const int firstColumn = c.columnIndex(c.orderColumn());
+            const auto deletable = [&](int key) { return shape.lines || deletableProduct(key); };
+            // The keys of a run of at least 5 rows (the rows without a value in the first column,
+            // or not), the one nearest two thirds down.
+            const auto runKeys = [&](bool withoutValue) {
+                QList<int> best;
+                for (int i = 0; i < m.size();) {
+                    const auto [lo, hi] = m.runRange(i);
+                    if (hi - lo >= 5 && (m.values[m.keys[lo]][firstColumn] == kNull) == withoutValue
+                        && (best.isEmpty() || qAbs(lo - m.size() * 2 / 3) < qAbs(m.at[best.first()] - m.size() * 2 / 3))) {
+                        best.clear();
+                        for (int j = lo; j < hi; ++j)
+                            best << m.keys[j];
+                    }
+                    i = hi;
+                }
+                std::sort(best.begin(), best.end());
+                return best;
+            };
+            int gone = 0;
+            QList<int> before;  // also deleted
+            if (place == QLatin1String("last row")) {
+                // The highest key of the last run: no row follows it.
+                const auto [lo, hi] = m.runRange(m.size() - 1);
+                gone = *std::max_element(m.keys.begin() + lo, m.keys.begin() + hi);
+            } else {
+                QList<int> keys = runKeys(place == QLatin1String("inside the rows without a value"));
+                QVERIFY2(keys.size() >= 5, "the data have no such run");
+                while (!deletable(keys.last()))
+                    keys.removeLast();
+                if (place == QLatin1String("last of its run"))
+                    gone = keys.last();
+                else
+                    gone = keys[keys.size() / 2];
+                if (place == QLatin1String("far, the rows before gone")) {
+                    const int lo = m.runRange(m.at[gone]).first;
+                    for (int i = 0; i < lo; ++i)
+                        if (deletable(m.keys[i]))
+                            before << m.keys[i];
+                }
+            }
+            QVERIFY2(deletable(gone), "the row chosen cannot be deleted");
+            c.locateKey(gone);
+            for (qsizetype i = 0; i < before.size(); i += 400) {
+                QStringList chunk;
+                for (int k : before.mid(i, 400))
+                    chunk << QString::number(k);
+                c.otherExec(QStringLiteral("delete %1 rows before it").arg(chunk.size()),
+                            QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(shape.table, shape.key, chunk.join(QLatin1Char(','))));
+            }
+            c.otherExec(QStringLiteral("delete key %1").arg(gone), QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(shape.table, shape.key).arg(gone));
+            c.refresh();
+            c.step(-3);
+            c.step(6);
+        });
+    }
+
     // The list's own edit of its order column, then a jump: the jump's record number counts
     // the rows the list shows, the edited row where the list keeps it. Moving to the row before
     // the jump's run shows it: inside a run any place would do.
@@ -1909,19 +2057,31 @@ private slots:
 
     // ---- random steps
 
+    // A row per seed: a row's run is bounded by its steps, not by the machine's speed, and a
+    // loaded machine takes one seed's time per row, far within the program's limit per row.
     void randomSteps_data()
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("others");
+        QTest::addColumn<quint32>("seed");
         for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("ativos"), QStringLiteral("contagem"), QStringLiteral("fabricantes")}) {
-            QTest::addRow("%s", qPrintable(list)) << list << false;
-            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true;
+            for (const quint32 seed : {1u, 2u, 3u}) {
+                QTest::addRow("%s, seed %u", qPrintable(list), seed) << list << false << seed;
+                QTest::addRow("%s, other workstation, seed %u", qPrintable(list), seed) << list << true << seed;
+            }
         }
+        // Orders from the highest value down and of two columns, where rows go and come.
+        for (const QString &list : {QStringLiteral("descendente"), QStringLiteral("duas colunas")})
+            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true;
     }
     void randomSteps()
     {
         QFETCH(QString, list);
         QFETCH(bool, others);
+        QFETCH(quint32, seed);
+        // A replay or a soak runs once per list, in the row of the first seed.
+        if ((qEnvironmentVariableIsSet("PLIMO_CONTRATO_SEED") || environmentNumber("PLIMO_CONTRATO_SOAK", 0) > 0) && seed != 1u)
+            QSKIP("replays and soaks run in the first seed's row");
         const ListShape shape = listNamed(list);
         const int steps = environmentNumber("PLIMO_CONTRATO_PASSOS", 120);
         if (qEnvironmentVariableIsSet("PLIMO_CONTRATO_SEED")) {
@@ -1947,11 +2107,9 @@ private slots:
         // The other zone's run only checks dates: these steps hold none.
         if (qEnvironmentVariableIsSet("TZ"))
             QSKIP("random steps run in the first run only");
-        for (const quint32 seedNo : {1u, 2u, 3u}) {
-            const QString why = randomSequence(shape, others, seedNo, steps);
-            if (!why.isEmpty())
-                QFAIL(qPrintable(why));
-        }
+        const QString why = randomSequence(shape, others, seed, steps);
+        if (!why.isEmpty())
+            QFAIL(qPrintable(why));
     }
 };
 
@@ -1962,5 +2120,5 @@ private slots:
     return true;
 }();
 
-QTEST_MAIN(TestListContract)
+PLIMO_TEST_MAIN(TestListContract)
 #include "tst_listcontract.moc"

@@ -2,6 +2,7 @@
 // over its rows.
 #include "core/Money.h"
 #include "dataset/MemTable.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMemTable)
+PLIMO_TEST_GUILESS_MAIN(TestMemTable)
 #include "tst_memtable.moc"

@@ -7,6 +7,8 @@
 #include "dataset/UnitOfWork.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
+#include "support/TestThread.h"
 
 #include <QtTest>
 #include <thread>
@@ -368,6 +370,11 @@ private slots:
                                           << true << false;
         QTest::newRow("another column") << QStringLiteral("UPDATE ITENS SET NR_QTD = 99 WHERE ID = 1") << grupo << QVariant(20)
                                         << false << false;
+        // Money is kept to the ten-thousandth: a change of less than a cent is a change.
+        QTest::newRow("money less than a cent") << QStringLiteral("UPDATE ITENS SET VL_PRECO = 2.504 WHERE ID = 1")
+                                                << QStringLiteral("VL_PRECO") << QVariant(5.0) << true << false;
+        QTest::newRow("money a ten-thousandth") << QStringLiteral("UPDATE ITENS SET VL_PRECO = 2.4999 WHERE ID = 1")
+                                                << QStringLiteral("VL_PRECO") << QVariant(5.0) << true << false;
         QTest::newRow("the row deleted") << QStringLiteral("DELETE FROM ITENS WHERE ID = 1") << nome
                                          << QVariant(QStringLiteral("Ana Luiza")) << true << true;
         // What reading rounds off is no change: money kept as a double, a float, a time
@@ -462,7 +469,7 @@ private slots:
         // The database's errors reach no handler here: one that did would fail the test.
         bool handled = false;
         m_db->connection.onError = [&](const db::Error &, bool &) { handled = true; };
-        std::thread committer([&] {
+        testsupport::TestThread committer([&] {
             QThread::msleep(300);
             theirs.commit();
         });
@@ -629,5 +636,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestQuery)
+PLIMO_TEST_GUILESS_MAIN(TestQuery)
 #include "tst_query.moc"

@@ -7,6 +7,7 @@
 #include "dataset/UnitOfWork.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -140,5 +141,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUnitOfWork)
+PLIMO_TEST_GUILESS_MAIN(TestUnitOfWork)
 #include "tst_unitofwork.moc"

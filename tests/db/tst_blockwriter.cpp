@@ -3,6 +3,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlockWriter)
+PLIMO_TEST_GUILESS_MAIN(TestBlockWriter)
 #include "tst_blockwriter.moc"

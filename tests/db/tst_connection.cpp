@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "support/Environment.h"
 #include "support/Firebird.h"
+#include "support/FormTest.h"
 #include "support/TestDatabase.h"
 
 #include "core/Abort.h"
@@ -367,7 +368,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("PLIMO_TEST_CHILD_DB"))
         return childMain(qEnvironmentVariable("PLIMO_TEST_CHILD_DB"));
     TestConnection test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 
 #include "tst_connection.moc"

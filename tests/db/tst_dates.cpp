@@ -3,6 +3,7 @@
 #include "support/TestDatabase.h"
 
 #include "core/CalendarTime.h"
+#include "support/TestMain.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -150,5 +151,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDates)
+PLIMO_TEST_GUILESS_MAIN(TestDates)
 #include "tst_dates.moc"

@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "support/Environment.h"
+#include "support/FormTest.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -411,7 +412,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("PLIMO_ENGINE_CHILD"))
         return childMain(qEnvironmentVariable("PLIMO_ENGINE_CHILD"));
     TestEmbeddedEngine test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 
 #include "tst_embeddedengine.moc"

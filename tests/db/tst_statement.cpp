@@ -8,6 +8,7 @@
 
 #include "core/CalendarTime.h"
 #include "core/Money.h"
+#include "support/TestMain.h"
 
 #include <ibase.h>
 
@@ -476,5 +477,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStatement)
+PLIMO_TEST_GUILESS_MAIN(TestStatement)
 #include "tst_statement.moc"

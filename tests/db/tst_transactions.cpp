@@ -2,6 +2,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QtTest>
 
@@ -239,5 +240,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTransactions)
+PLIMO_TEST_GUILESS_MAIN(TestTransactions)
 #include "tst_transactions.moc"

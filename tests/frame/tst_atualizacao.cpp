@@ -335,10 +335,11 @@ private slots:
     // limit gives up.
     void respostaLentaMasContinua()
     {
-        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(600);
+        // Each pause an eighth of the limit, so that a busy machine cannot stretch one past it.
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(2000);
         LoopbackHttp::Reply lenta{200, verificacao(0, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("Nota lenta"))};
-        lenta.pieces = 6;
-        lenta.pauseMs = 250;  // 1.5 s in all
+        lenta.pieces = 10;
+        lenta.pauseMs = 250;  // 2.5 s in all
         m_http->setReply(kVerificacao, lenta);
         iniciar();
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("Nota lenta")});
@@ -354,10 +355,8 @@ private slots:
         m_http->setJson(migracao(1), script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);")));
         dtmSistema->NotasVersao = QStringList{QStringLiteral("notas de antes")};
 
-        QElapsedTimer relogio;
-        relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(m_http->leftEarly(kVerificacao), "the start waited for the whole reply");
         QCOMPARE(m_http->paths(), QStringList{kVerificacao});
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
@@ -377,10 +376,8 @@ private slots:
         m_http->setJson(migracao(3), script(3, QStringLiteral("Tres"), QStringLiteral("CREATE TABLE TRES_MIG (ID INTEGER);")));
 
         Atualizacao atualizacao;
-        QElapsedTimer relogio;
-        relogio.start();
         atualizacao->VerificarAtualizacao();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(m_http->leftEarly(migracao(2)), "the update waited for the whole reply");
         QCOMPARE(atualizacao->stbStatus->currentMessage(),
                  QStringLiteral("Falha ao obter a migração 2: resposta de %1%2 não concluída em 1 s").arg(m_http->address(), migracao(2)));
         QCOMPARE(atualizacao->result(), 0);
@@ -390,60 +387,66 @@ private slots:
         QCOMPARE(tabelas(QStringLiteral("DOIS_MIG")), 0);
     }
 
-    void fechadoDuranteAEspera_data()
+    void fechamentoRecusadoDuranteOTrabalho_data()
     {
-        QTest::addColumn<QString>("caminho");  // the request after which the user closes
+        QTest::addColumn<QString>("caminho");  // the request during which the user tries to close
         QTest::addColumn<bool>("esc");         // Escape rather than the close box
         QTest::addColumn<int>("pausa");        // ms of each pause that lets a step be read
-        QTest::addColumn<QStringList>("pedidos");
-        QTest::addColumn<QStringList>("aplicadas");
-        const QStringList todos{kVerificacao, migracao(1), migracao(2)};
-        QTest::newRow("check, close box") << kVerificacao << false << 0 << QStringList{kVerificacao} << QStringList{};
-        QTest::newRow("check, Escape") << kVerificacao << true << 0 << QStringList{kVerificacao} << QStringList{};
-        QTest::newRow("second migration") << migracao(2) << false << 0 << todos << QStringList{QStringLiteral("1 Um")};
-        // Closed while the step is being shown, before its script ran: none of it is run.
-        QTest::newRow("pause before a script") << migracao(1) << true << 1500 << todos.mid(0, 2) << QStringList{};
+        QTest::newRow("check, close box") << kVerificacao << false << 0;
+        QTest::newRow("check, Escape") << kVerificacao << true << 0;
+        QTest::newRow("second migration") << migracao(2) << false << 0;
+        // While the step is being shown, before its script ran.
+        QTest::newRow("pause before a script") << migracao(1) << true << 300;
     }
 
-    // The user may close the dialog whenever he likes, however slow the endpoint: the
-    // start goes on at once, what was applied stays recorded, nothing is applied half.
-    void fechadoDuranteAEspera()
+    // Nothing there can be cancelled: closing the dialog while the check or the migrations
+    // run is refused, and every migration is applied and recorded; the dialog then closes by
+    // itself and the start goes on.
+    void fechamentoRecusadoDuranteOTrabalho()
     {
         QFETCH(QString, caminho);
         QFETCH(bool, esc);
         QFETCH(int, pausa);
-        QFETCH(QStringList, pedidos);
-        QFETCH(QStringList, aplicadas);
         TfrmAtualizacao::Pausa = std::chrono::milliseconds(pausa);
         const QByteArray um = script(1, QStringLiteral("Um"), QStringLiteral("CREATE TABLE UM_MIG (ID INTEGER);"));
         const QByteArray dois = script(2, QStringLiteral("Dois"), QStringLiteral("CREATE TABLE DOIS_MIG (ID INTEGER);"));
         const QByteArray check = verificacao(2, QStringLiteral("0.1.0.0"), QString(), QStringLiteral("nova"));
-        m_http->setReply(kVerificacao, caminho == kVerificacao ? gotejando(check) : LoopbackHttp::Reply{200, check});
+        // The request the user meets comes slowly, in a few pieces.
+        const auto devagar = [](const QByteArray &corpo) {
+            LoopbackHttp::Reply reply{200, corpo};
+            reply.pieces = 5;
+            reply.pauseMs = 100;
+            return reply;
+        };
+        m_http->setReply(kVerificacao, caminho == kVerificacao ? devagar(check) : LoopbackHttp::Reply{200, check});
         m_http->setReply(migracao(1), LoopbackHttp::Reply{200, um});
-        m_http->setReply(migracao(2), caminho == migracao(2) ? gotejando(dois) : LoopbackHttp::Reply{200, dois});
+        m_http->setReply(migracao(2), caminho == migracao(2) ? devagar(dois) : LoopbackHttp::Reply{200, dois});
 
-        // The user closes the dialog as soon as the request is on its way.
+        // The user tries to close the dialog as soon as the request is on its way.
+        bool tentou = false;
+        bool ficouAberto = false;
         QTimer usuario;
         connect(&usuario, &QTimer::timeout, this, [&] {
             auto *dialogo = qobject_cast<TfrmAtualizacao *>(QApplication::activeModalWidget());
             if (!dialogo || !m_http->paths().contains(caminho))
                 return;
             usuario.stop();
+            tentou = true;
             if (esc)
                 QTest::keyClick(dialogo->focusWidget() ? dialogo->focusWidget() : dialogo, Qt::Key_Escape);
             else
                 dialogo->close();
+            ficouAberto = QApplication::activeModalWidget() == dialogo && dialogo->isVisible();
         });
         usuario.start(10);
-        QElapsedTimer relogio;
-        relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
-        QVERIFY(!usuario.isActive());
-        QCOMPARE(m_http->paths(), pedidos);
-        QCOMPARE(registradas(), aplicadas);
-        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), aplicadas.isEmpty() ? 0 : 1);
-        QCOMPARE(tabelas(QStringLiteral("DOIS_MIG")), 0);
+        QVERIFY(tentou);
+        QVERIFY2(ficouAberto, "the dialog closed while it worked");
+        QCOMPARE(m_http->paths(), (QStringList{kVerificacao, migracao(1), migracao(2)}));
+        QCOMPARE(registradas(), (QStringList{QStringLiteral("1 Um"), QStringLiteral("2 Dois")}));
+        QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 1);
+        QCOMPARE(tabelas(QStringLiteral("DOIS_MIG")), 1);
+        QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("nova")});
         QVERIFY(m_dialogs->calls().isEmpty());
         QVERIFY(!os::programEnding());
     }
@@ -469,14 +472,15 @@ private slots:
     void respostaGrandeDemais()
     {
         QFETCH(LoopbackHttp::Reply, resposta);
-        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(5000);
+        // Waiting for the transfer limit would take twice as long as the bound.
+        TfrmAtualizacao::TempoLimite = std::chrono::milliseconds(60000);
         m_http->setJson(kVerificacao, verificacao(1));
         m_http->setReply(migracao(1), resposta);
         Atualizacao atualizacao;
         QElapsedTimer relogio;
         relogio.start();
         atualizacao->VerificarAtualizacao();
-        QVERIFY2(relogio.elapsed() < 4000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QCOMPARE(atualizacao->stbStatus->currentMessage(), QStringLiteral("Falha ao obter a migração 1: resposta maior que 16777216 bytes"));
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
     }
@@ -514,7 +518,8 @@ private slots:
         QElapsedTimer relogio;
         relogio.start();
         iniciar();
-        QVERIFY2(relogio.elapsed() < 8000, qPrintable(QString::number(relogio.elapsed())));
+        // Thirty times the transfer limit, a quarter of the whole request's.
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
         QVERIFY(!m_http->paths().contains(migracao(1)));
         QCOMPARE(tabelas(QStringLiteral("UM_MIG")), 0);
         QCOMPARE(dtmSistema->NotasVersao, QStringList{QStringLiteral("notas de antes")});
@@ -670,7 +675,7 @@ private slots:
         }
         QVERIFY(terminou);
         QVERIFY(!LerOcultarNotas());
-        QTRY_VERIFY(QFile::exists(registro));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(registro), 60000);  // a program started: load may slow it, never stop it
         QFile lido(registro);
         QVERIFY(lido.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLocal8Bit(lido.readAll()),

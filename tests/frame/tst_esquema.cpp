@@ -5,9 +5,16 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "os/Process.h"
+#include "os/IniFile.h"
+#include "support/Environment.h"
+#include "support/FirebirdServer.h"
 #include "support/FormTest.h"
+#include "support/Inventory.h"
 #include "support/Installation.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestThread.h"
+#include "support/TestDatabase.h"
+#include "support/Workers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,12 +27,33 @@
 #include <QThread>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using testsupport::Installation;
 using testsupport::ScriptedDialogs;
 
 namespace {
+
+// The role of this binary run again as a whole program starting: its one argument is the
+// program folder.
+const char kPrograma[] = "programa";
+
+// A program's start, from its connection to its last data module, as the program makes
+// them: the first rows of a new database, its own schema files between the system module
+// and the others, then the others. Any box ends it (WorkerDialogs).
+int programaEmOutroProcesso(const QString &pasta, int argc, char **argv)
+{
+    testsupport::WorkerDialogs dialogs;
+    if (!testsupport::waitForGo(argc, argv))
+        return 5;
+    const testsupport::DataModules modulos(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")}, [] {
+        const frame::ResultadoEsquema esquema = frame::AtualizarEsquemaNaPartida();
+        if (!esquema.ok())
+            frame::RecusarPartida(esquema);
+    });
+    return 0;
+}
 
 // The files a database of the first version was made of.
 const QStringList kPrimeiros = {QStringLiteral("010-sis.sql"), QStringLiteral("020-brm.sql"), QStringLiteral("030-ywq.sql"),
@@ -183,6 +211,67 @@ private slots:
         QCOMPARE(instalacao.scalar(QStringLiteral("SELECT MAX(DT_APLICACAO) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'")), quando);
     }
 
+    // A change the database already holds, as it is or in a wider form (a column widened by
+    // hand, columns added by hand), counts as done and is never narrowed back; an ALTER TABLE
+    // that finds part of it there gets the rest, in time for the statements after it.
+    void heldInAWiderOrEqualForm_data()
+    {
+        QTest::addColumn<QStringList>("antes");   // made by hand before the start
+        QTest::addColumn<QString>("arquivo");     // a file of the program after its own; empty: none
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("esperado");
+        const QString tamanho = QStringLiteral(
+            "SELECT LIST(TRIM(R.RDB$FIELD_NAME) || '=' || F.RDB$CHARACTER_LENGTH, ' ') FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+            "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = '%1' AND R.RDB$FIELD_NAME IN (%2)");
+        const QString colunas = QStringLiteral(
+            "SELECT LIST(TRIM(RDB$FIELD_NAME), ' ') FROM (SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+            "RDB$RELATION_NAME = 'DWQ_INVENTARIO_PRODUTOS' AND RDB$FIELD_NAME STARTING WITH 'TX_T' ORDER BY RDB$FIELD_NAME)");
+        QTest::newRow("070 over a wider unit")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_ENTRADAS_PRODUTOS ALTER COLUMN TX_UNIDADE TYPE VARCHAR(10)")} << QString()
+            << tamanho.arg(QStringLiteral("DWQ_ENTRADAS_PRODUTOS"), QStringLiteral("'TX_UNIDADE'")) << "TX_UNIDADE=10";
+        QTest::newRow("a whole number already wider")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD NR_TESTE INTEGER")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ALTER NR_TESTE TYPE SMALLINT;\n"
+            << "SELECT F.RDB$FIELD_TYPE FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+               "WHERE R.RDB$RELATION_NAME = 'DWQ_INVENTARIO_PRODUTOS' AND R.RDB$FIELD_NAME = 'NR_TESTE'"
+            << "8";
+        QTest::newRow("two columns added, one there")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(5)")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(5), ADD TX_TESTE_B VARCHAR(7);\n"
+               "UPDATE DWQ_INVENTARIO_PRODUTOS SET TX_TESTE_B = 'x';\n"
+            << colunas << "TX_TESTE_A TX_TESTE_B";
+        QTest::newRow("a column there, narrower")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(3)")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(8), ADD TX_TESTE_B VARCHAR(7);\n"
+            << tamanho.arg(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), QStringLiteral("'TX_TESTE_A', 'TX_TESTE_B'"))
+            << "TX_TESTE_A=8 TX_TESTE_B=7";
+        QTest::newRow("a column there, wider")
+            << QStringList{QStringLiteral("ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(12)")}
+            << "ALTER TABLE DWQ_INVENTARIO_PRODUTOS ADD TX_TESTE_A VARCHAR(8);\n"
+            << tamanho.arg(QStringLiteral("DWQ_INVENTARIO_PRODUTOS"), QStringLiteral("'TX_TESTE_A'")) << "TX_TESTE_A=12";
+    }
+
+    void heldInAWiderOrEqualForm()
+    {
+        QFETCH(QStringList, antes);
+        QFETCH(QString, arquivo);
+        QFETCH(QString, consulta);
+        QFETCH(QString, esperado);
+        const Installation instalacao(kPrimeiros);
+        for (const QString &sql : antes)
+            instalacao.exec(sql);
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        QStringList esperados = arquivosDoPrograma();
+        if (!arquivo.isEmpty()) {
+            arquivos << frame::ArquivoEsquema{QStringLiteral("899-teste.sql"), arquivo};
+            esperados << QStringLiteral("899-teste.sql");
+        }
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        QVERIFY2(resultado.ok(), qPrintable(resultado.motivo + QLatin1Char(' ') + resultado.detalhes));
+        QCOMPARE(registrados(instalacao), esperados);
+        QCOMPARE(instalacao.scalar(consulta).toString().simplified(), esperado);
+    }
+
     // A file that fails stops the start at it, by name and reason, unrecorded with the ones
     // after it; once mended it is applied at the next start, what it made before counting
     // as done.
@@ -198,9 +287,11 @@ private slots:
         const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
         QVERIFY(!resultado.ok());
         QCOMPARE(resultado.arquivoComFalha, QStringLiteral("125-teste.sql"));
-        QVERIFY2(resultado.motivo.contains(QStringLiteral("ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)")), qPrintable(resultado.motivo));
-        QVERIFY2(resultado.motivo.contains(QStringLiteral("DWQ_NAO_EXISTE")) && resultado.motivo.contains(QStringLiteral("falhou")),
-                 qPrintable(resultado.motivo));
+        QCOMPARE(resultado.motivo,
+                 QStringLiteral("o banco de dados recusou o comando \"ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)\"."));
+        // The server's own words, for whoever mends the database.
+        QVERIFY2(resultado.detalhes.contains(QStringLiteral("does not exist")) && resultado.detalhes.contains(QStringLiteral("DWQ_NAO_EXISTE")),
+                 qPrintable(resultado.detalhes));
         QCOMPARE(resultado.naoAplicados, (QStringList{QStringLiteral("125-teste.sql"), QStringLiteral("126-teste.sql")}));
         QCOMPARE(resultado.aplicados, arquivosDoPrograma());
         QCOMPARE(registrados(instalacao), arquivosDoPrograma());
@@ -212,7 +303,7 @@ private slots:
         QFile log(instalacao.folder.filePath(QStringLiteral("log/") + logs.first()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString texto = QString::fromLatin1(log.readAll());
-        QVERIFY2(texto.contains(QStringLiteral("125-teste.sql: ")) && texto.contains(QStringLiteral("DWQ_NAO_EXISTE")), qPrintable(texto));
+        QVERIFY2(texto.contains(QStringLiteral("125-teste.sql: ")) && texto.contains(resultado.detalhes), qPrintable(texto));
 
         // The user is told which and why, and the program ends before any screen.
         {
@@ -226,16 +317,74 @@ private slots:
         QCOMPARE(m_dialogs->calls().size(), 1);
         const ScriptedDialogs::Call aviso = m_dialogs->calls().first();
         QCOMPARE(aviso.kind, ui::Dialogs::Error);
-        QVERIFY2(aviso.text.startsWith(QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
-                                                      "Arquivo: 125-teste.sql\rMotivo: o comando \"ALTER TABLE DWQ_NAO_EXISTE")),
-                 qPrintable(aviso.text));
-        QVERIFY2(aviso.text.contains(QStringLiteral("Também ficaram por aplicar: 126-teste.sql")), qPrintable(aviso.text));
+        QCOMPARE(aviso.text,
+                 QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
+                                "Arquivo: 125-teste.sql\rMotivo: o banco de dados recusou o comando \"ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5)\".\r\r"
+                                "Também ficaram por aplicar: 126-teste.sql\r\r"
+                                "O sistema será encerrado agora. Mostre esta mensagem ao administrador do sistema: o banco de dados precisa "
+                                "ser corrigido para que este arquivo possa ser aplicado. Feito isso, abra o sistema novamente e a atualização será concluída.\r\r"
+                                "Detalhes (também no registro de erros): ")
+                     + resultado.detalhes);
         m_dialogs = std::make_unique<ScriptedDialogs>();
 
         instalacao.exec(QStringLiteral("CREATE TABLE DWQ_NAO_EXISTE (ID INTEGER)"));
         const frame::ResultadoEsquema depois = partida(instalacao, arquivos);
         QVERIFY2(depois.ok(), qPrintable(depois.motivo));
         QCOMPARE(depois.aplicados, (QStringList{QStringLiteral("125-teste.sql"), QStringLiteral("126-teste.sql")}));
+    }
+
+    // A file whose ALTER TABLE adds two columns, one of them there already (added by hand):
+    // the file is done only once both are there. The start adds the other one, or stops at the
+    // file unrecorded; it never records the file with the column missing.
+    void alterAddingTwoColumnsOneThere()
+    {
+        const Installation instalacao(kPrimeiros);
+        instalacao.exec(QStringLiteral("ALTER TABLE DWQ_ESTOQUES ADD TX_UM VARCHAR(5)"));
+        const QString nome = QStringLiteral("127-teste.sql");
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        arquivos << frame::ArquivoEsquema{nome, QStringLiteral("ALTER TABLE DWQ_ESTOQUES ADD TX_UM VARCHAR(5), ADD TX_DOIS VARCHAR(5);\n")};
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        const bool feito = instalacao.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                                            "'DWQ_ESTOQUES' AND RDB$FIELD_NAME = 'TX_DOIS'"))
+                               .toInt()
+                           == 1;
+        QCOMPARE(registrados(instalacao).contains(nome), feito);
+        QCOMPARE(resultado.ok(), feito);
+        if (feito) {
+            QVERIFY(resultado.aplicados.contains(nome));
+            return;
+        }
+        QCOMPARE(resultado.arquivoComFalha, nome);
+        QCOMPARE(resultado.naoAplicados, QStringList{nome});
+    }
+
+    // The last file failing: the user's message names it and its reason, and no other file as
+    // left to apply.
+    void refusalWithOneFileLeft()
+    {
+        const Installation instalacao(kPrimeiros);
+        const QString nome = QStringLiteral("127-teste.sql");
+        QList<frame::ArquivoEsquema> arquivos = frame::ArquivosEsquema();
+        arquivos << frame::ArquivoEsquema{nome, QStringLiteral("ALTER TABLE DWQ_NAO_EXISTE ADD TX_NOVO VARCHAR(5);\n")};
+        const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
+        QVERIFY(!resultado.ok());
+        QCOMPARE(resultado.naoAplicados, QStringList{nome});
+        {
+            const os::ProcessEndTrap trap;
+            try {
+                frame::RecusarPartida(resultado);
+                QFAIL("the start went on");
+            } catch (const os::ProcessEnded &) {
+            }
+        }
+        QCOMPARE(m_dialogs->calls().size(), 1);
+        const QString texto = m_dialogs->calls().first().text;
+        m_dialogs = std::make_unique<ScriptedDialogs>();
+        QVERIFY2(texto.startsWith(QStringLiteral("Não foi possível atualizar o banco de dados para esta versão do programa.\r\r"
+                                                 "Arquivo: 127-teste.sql\rMotivo: ")
+                                  + resultado.motivo + QStringLiteral("\r\r")),
+                 qPrintable(texto));
+        QVERIFY2(!texto.contains(QStringLiteral("ficaram por aplicar")), qPrintable(texto));
     }
 
     // While another start holds the database for its files, this one waits for it and then
@@ -262,19 +411,17 @@ private slots:
         db::Statement::exec(outra, QStringLiteral("UPDATE PMQ_ESQUEMA SET DT_APLICACAO = CURRENT_TIMESTAMP WHERE TX_ARQUIVO = '(trava)'"),
                             {}, &trava);
         // The other program, done after a second: it recorded a file meanwhile.
-        std::thread outroPrograma;
+        std::optional<testsupport::TestThread> outroPrograma;
         if (solta)
-            outroPrograma = std::thread([&] {
+            outroPrograma.emplace([&] {
                 QThread::msleep(1000);
                 db::Statement::exec(outra, QStringLiteral("INSERT INTO PMQ_ESQUEMA (TX_ARQUIVO) VALUES ('070-dwq-unidades.sql')"));
                 trava.rollback();
             });
-        const auto junta = qScopeGuard([&] {
-            if (outroPrograma.joinable())
-                outroPrograma.join();
-        });
 
-        frame::EsperaEsquema = std::chrono::seconds(4);
+        // The one that lets go does so well within this start's patience, however busy the
+        // machine; the one that holds on is given up on after a few seconds.
+        frame::EsperaEsquema = std::chrono::seconds(solta ? 60 : 4);
         const frame::ResultadoEsquema resultado = partida(instalacao);
         if (solta) {
             QVERIFY2(resultado.ok(), qPrintable(resultado.motivo));
@@ -337,6 +484,66 @@ private slots:
         QCOMPARE(registrados(instalacao), arquivosDoPrograma());
     }
 
+    // Two programs making their first start at the same moment on a new database, never
+    // opened before: both start, neither shows a box, and the database holds one of each
+    // first row and every file recorded once. Locally and through a server, over several
+    // rounds (how far the two overlap is the system's to decide).
+    void twoFirstStartsOnANewDatabase_data()
+    {
+        QTest::addColumn<bool>("servidor");
+        QTest::newRow("local file") << false;
+        QTest::newRow("server") << true;
+    }
+
+    void twoFirstStartsOnANewDatabase()
+    {
+        QFETCH(bool, servidor);
+        std::unique_ptr<testsupport::FirebirdServer> servidorFb;
+        if (servidor) {
+            TESTSUPPORT_REQUIRE(testsupport::FirebirdServer::unavailable());
+            servidorFb = std::make_unique<testsupport::FirebirdServer>();
+            QVERIFY2(servidorFb->start(), qPrintable(servidorFb->error()));
+        }
+        const int pedidas = qEnvironmentVariableIntValue("PLIMO_RODADAS");
+        const int rodadas = pedidas > 0 ? pedidas : 3;
+        for (int rodada = 1; rodada <= rodadas; ++rodada) {
+            const QString onde = QStringLiteral("round %1: ").arg(rodada);
+            const testsupport::TestDatabase banco;
+            QTemporaryDir pasta;
+            db::Connection conexao;
+            {
+                os::IniFile ini(pasta.filePath(QStringLiteral("sistema.ini")));
+                const QString endereco = servidorFb ? servidorFb->address(banco.path()) : banco.path();
+                ini.writeString(QStringLiteral("Dados"), QStringLiteral("Dir"), endereco);
+                conexao.setDatabaseName(endereco);
+                if (servidorFb) {
+                    ini.writeString(QStringLiteral("Dados"), QStringLiteral("Senha"), servidorFb->password());
+                    conexao.setPassword(servidorFb->password());
+                }
+                ini.writeString(QStringLiteral("Sistema"), QStringLiteral("AjustarDataHora"), QStringLiteral("0"));
+            }
+            testsupport::Workers programas(120000);
+            for (int i = 0; i < 2; ++i)
+                programas.start({QString::fromLatin1(kPrograma), pasta.path()});
+            const QString prontos = programas.waitUntilReady();
+            QVERIFY2(prontos.isEmpty(), qPrintable(onde + prontos));
+            programas.go();
+            const QString feitos = programas.waitUntilDone();
+            QVERIFY2(feitos.isEmpty(), qPrintable(onde + feitos));
+
+            conexao.connect();
+            const auto conta = [&](const char *sql) { return db::Statement::scalar(conexao, QString::fromLatin1(sql)).toInt(); };
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_GRUPOS"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_USUARIOS"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_EMPRESA"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_VERSAO"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_INTERNET"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM SIS_BACKUP"), 1);
+            QCOMPARE(conta("SELECT COUNT(*) FROM PMQ_ESQUEMA WHERE TX_ARQUIVO <> '(trava)'"), int(arquivosDoPrograma().size()));
+            conexao.disconnect();
+        }
+    }
+
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::chrono::seconds m_espera{};
@@ -344,6 +551,10 @@ private:
 
 int main(int argc, char **argv)
 {
+    if (const auto argumentos = testsupport::workerArguments(QString::fromLatin1(kPrograma), argc, argv)) {
+        QApplication app(argc, argv);
+        return programaEmOutroProcesso(argumentos->value(0), argc, argv);
+    }
     if (qEnvironmentVariableIsSet("PLIMO_ESQUEMA_PASTA")) {
         QApplication app(argc, argv);
         return partidaEmOutroProcesso();

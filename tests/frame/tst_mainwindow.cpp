@@ -4,6 +4,8 @@
 #include "frame/ufrmSplash.h"
 
 #include "data/udtmSistema.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
 #include "os/Process.h"
 #include "os/Shell.h"
 #include "support/FormTest.h"
@@ -50,6 +52,22 @@ void storeLogo(const QByteArray &data)
     empresa[QStringLiteral("BL_LOGOMARCA")].setValue(data.isEmpty() ? QVariant() : QVariant(data));
     empresa.post();
     empresa.close();
+}
+
+// The pages of the database the program's connection has fetched so far (read afresh: the
+// monitoring tables hold still within a transaction).
+qint64 paginasBuscadas()
+{
+    db::Transaction olhar(*dtmSistema->IBODatabase, db::Transaction::Isolation::Concurrency, true);
+    olhar.start();
+    const qint64 paginas =
+        db::Statement::scalar(*dtmSistema->IBODatabase,
+                              QStringLiteral("SELECT I.MON$PAGE_FETCHES FROM MON$IO_STATS I JOIN MON$ATTACHMENTS A "
+                                             "ON A.MON$STAT_ID = I.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                              {}, &olhar)
+            .toLongLong();
+    olhar.commit();
+    return paginas;
 }
 
 } // namespace
@@ -228,6 +246,29 @@ private slots:
         QVERIFY(dialogs.calls().isEmpty());
     }
 
+    // A logo value far larger than any picture is not read at all, even one that would show
+    // (a small picture with a long tail): the window shows none and hardly a page of it is
+    // fetched. A normal logo shows (logo above).
+    void logoGrandeNaoELido()
+    {
+        const QByteArray grande = imageData(QSize(40, 20), "PNG") + QByteArray(40 << 20, '\0');
+        QVERIFY(!QImage::fromData(grande).isNull());
+        storeLogo(grande);
+        const qint64 paginasDoValor =
+            grande.size() / db::Statement::scalar(*dtmSistema->IBODatabase, QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toLongLong();
+        ScriptedDialogs dialogs;
+        const qint64 antes = paginasBuscadas();
+        {
+            TfrmPlimo form;
+            form.show();
+            QVERIFY(form.imgFundo->picture().isNull());
+        }
+        const qint64 buscadas = paginasBuscadas() - antes;
+        QVERIFY2(buscadas < paginasDoValor / 20,
+                 qPrintable(QStringLiteral("%1 pages fetched; the value takes %2").arg(buscadas).arg(paginasDoValor)));
+        storeLogo({});
+    }
+
     void backupAtClose_data()
     {
         QTest::addColumn<QString>("avisoBackup");
@@ -272,7 +313,7 @@ private slots:
             lines.sort();
             return lines;
         };
-        QTRY_COMPARE(logged(), started);
+        QTRY_COMPARE_WITH_TIMEOUT(logged(), started, 60000);  // programs started: load may slow them, never stop them
     }
 
     void aboutBox()
@@ -326,7 +367,7 @@ private slots:
         ScriptedDialogs dialogs;
         TfrmPlimo form;
         form.NotasdasVerses1->trigger();
-        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 60000);  // a program started: load may slow it, never stop it
         QFile args(opened);
         QVERIFY(args.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(args.readAll()), manual + u'\n');

@@ -2,6 +2,7 @@
 
 #include "support/Environment.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSingleInstance)
+PLIMO_TEST_MAIN(TestSingleInstance)
 #include "tst_singleinstance.moc"

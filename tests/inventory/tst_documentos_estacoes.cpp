@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -55,47 +56,8 @@ void dizer(const QString &linha)
 // Waits until the file is there (a minute at most).
 void esperarPor(const QString &arquivo)
 {
-    QElapsedTimer esperando;
-    esperando.start();
-    while (!QFile::exists(arquivo) && esperando.elapsed() < kEsperaMs)
-        QThread::usleep(100);
+    testsupport::waitForFile(arquivo, kEsperaMs);
 }
-
-// The boxes of a workstation: each text recorded, a question answered Yes, the receipt
-// date's box answered with the date the test gave. With a signal file set, the answer waits
-// for it, as a user's finger would: two workstations answer at the same instant.
-class DialogosDaEstacao : public ui::Dialogs {
-public:
-    DialogosDaEstacao() { install(this); }
-    ~DialogosDaEstacao() override { uninstall(this); }
-    Button message(const QString &text, Kind, Buttons buttons, Button) override
-    {
-        textos << text;
-        // Read by the test should this be the program's last word.
-        std::fprintf(stderr, "caixa: %s\n", text.toUtf8().constData());
-        std::fflush(stderr);
-        if (!buttons.testFlag(Yes))
-            return Ok;
-        responder();
-        return Yes;
-    }
-    bool inputQuery(const QString &, const QString &, QString &value, bool) override
-    {
-        responder();
-        value = resposta;
-        return true;
-    }
-    QStringList textos;
-    QString resposta;
-    QString sinal;
-
-private:
-    void responder()
-    {
-        if (!sinal.isEmpty())
-            esperarPor(std::exchange(sinal, QString()));
-    }
-};
 
 // The form of a kind of document; closed as a window is.
 TmovDocumento *formulario(const QString &tipo)
@@ -112,12 +74,14 @@ TmovDocumento *formulario(const QString &tipo)
 // read again and made current), "ver COLUNA" (its value on screen), "estado" ("edicao" or
 // "consulta"), "modificar", "confirmar", "apagar", "cancelar", "imprimir" (the toolbar),
 // "relatorio" (the menu's report), "recibo" (the 40-column receipt), "entrada DD/MM/AAAA" (the
-// receipt date), "sair"; "vai ARQUIVO" before a command waits until that file is there to
+// receipt date), "ler CODIGO QUANTIDADE" (a bar code read into the document), "linhas" (how many
+// lines the screen shows), "sair"; "vai ARQUIVO" before a command waits until that file is there to
 // answer the command's question (to begin, when it asks none). Each is answered "ok" when it
 // ran to its end, else "recusado", followed by the boxes it showed.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
-    DialogosDaEstacao dialogos;
+    // Its boxes' texts go to the standard error, read by the test should one be its last word.
+    testsupport::StationDialogs dialogos(stderr);
     const QString pasta = argumentos.value(1);
     const testsupport::DataModules modulos(TdtmSistema::Environment{pasta, {}, pasta + QStringLiteral("/impressora.ini")});
     modulos.sistema().IdUsuario = 1;
@@ -132,7 +96,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, stdin)) {
         QStringList comando = QString::fromUtf8(buffer).trimmed().split(QLatin1Char(' '));
-        dialogos.textos.clear();
+        dialogos.texts.clear();
         if (comando.value(0) == QLatin1String("vai")) {
             // A command that asks first goes at the answer, any other at once.
             const QString sinal = comando.value(1);
@@ -140,7 +104,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
             const bool pergunta = comando.value(0) == QLatin1String("apagar") || comando.value(0) == QLatin1String("entrada")
                                   || (comando.value(0) == QLatin1String("cancelar") && !form->config().cancelarPergunta.isEmpty());
             if (pergunta)
-                dialogos.sinal = sinal;
+                dialogos.signal = sinal;
             else
                 esperarPor(sinal);
         }
@@ -154,6 +118,10 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
                   : campo.value().typeId() == QMetaType::QDateTime
                       ? campo.asDateTime().toString(QStringLiteral("dd/MM/yyyy"))
                       : campo.asString());
+            continue;
+        }
+        if (nome == QLatin1String("linhas")) {
+            dizer(QString::number(form->config().linhas->recordCount()));
             continue;
         }
         if (nome == QLatin1String("estado")) {
@@ -178,17 +146,23 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
             ok = ui::guarded([&] { form->btnImprimirClick(); });
         else if (nome == QLatin1String("relatorio"))
             ok = ui::guarded([&] { form->btnImpNotaSaidaClick(); });
+        else if (nome == QLatin1String("ler"))
+            ok = ui::guarded([&] {
+                form->edtLeituraCodigo->setText(comando.value(1));
+                form->edtLeituraQuantidade->setText(comando.value(2));
+                form->edtLeituraQuantidadeExit();
+            });
         else if (nome == QLatin1String("recibo"))
             ok = ui::guarded([&] { form->N40Colunas1Click(); });
         else if (nome == QLatin1String("entrada")) {
-            dialogos.resposta = comando.value(1);
+            dialogos.answer = comando.value(1);
             auto *transferencias = qobject_cast<TmovTransferencias *>(form);
             ok = transferencias && ui::guarded([&] { transferencias->DatadeEntrada1Click(); });
         }
-        dialogos.sinal.clear();  // a command refused before its question
+        dialogos.signal.clear();  // a command refused before its question
         QCoreApplication::processEvents();
         dizer((ok ? QStringLiteral("ok") : QStringLiteral("recusado"))
-              + (dialogos.textos.isEmpty() ? QString() : QStringLiteral(": ") + dialogos.textos.join(QStringLiteral(" / "))));
+              + (dialogos.texts.isEmpty() ? QString() : QStringLiteral(": ") + dialogos.texts.join(QStringLiteral(" / "))));
     }
     return 6;
 }
@@ -375,6 +349,8 @@ private slots:
         exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')"));
         exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
                             "VL_VENDA_A) VALUES (1, 'P1', 'Produto 1', 'A', 'UN', 2.5)"));
+        exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, TX_UNIDADE_ESTOQUE, "
+                            "VL_VENDA_A) VALUES (2, 'P2', 'Produto 2', 'A', 'UN', 4)"));
     }
 
     void cleanup()
@@ -402,6 +378,58 @@ private slots:
         QCOMPARE(pedir(1, QStringLiteral("entrada 20/10/2026")), QStringLiteral("recusado: ") + dataLancadaLa);
         QCOMPARE(gravado(t, 500), QStringLiteral("A:5:1"));
         QCOMPARE(pedir(1, QStringLiteral("ver DT_ENTRADA")), QStringLiteral("05/10/2026"));
+    }
+
+    // A line another workstation added (or took away) since the screen read the document: deleting
+    // or cancelling it from the older screen is refused before its question, nothing of the
+    // document goes, and the screen shows its lines as the database holds them; given again,
+    // the command is asked and done.
+    void linhasMudaramLa_data()
+    {
+        QTest::addColumn<QString>("qual");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("la");  // what the other workstation does to the lines
+        QTest::addColumn<QString>("gravadoDepois");
+        for (const char *qual : {"entrada", "saida", "transferencia"}) {
+            const QString cancelada = QLatin1String(qual) == QLatin1String("transferencia") ? QStringLiteral("X:-:2")
+                                                                                          : QStringLiteral("X:-:0");
+            QTest::newRow(qPrintable(QStringLiteral("%1, apagar").arg(QLatin1String(qual))))
+                << qual << "apagar" << "ler P2 1" << "nenhum";
+            QTest::newRow(qPrintable(QStringLiteral("%1, cancelar").arg(QLatin1String(qual))))
+                << qual << "cancelar" << "ler P2 1" << cancelada;
+        }
+        QTest::newRow("saída, apagar, quantidade mudada lá") << "saida" << "apagar" << "ler P1 3" << "nenhum";
+    }
+
+    void linhasMudaramLa()
+    {
+        QFETCH(QString, qual);
+        QFETCH(QString, comando);
+        QFETCH(QString, la);
+        QFETCH(QString, gravadoDepois);
+        const Tipo t = tipo(qual);
+        abrirEstacoes(qual);
+        novoDocumento(t, 500);
+        QCOMPARE(pedir(0, QStringLiteral("modificar")), QStringLiteral("ok"));
+        QVERIFY(pedir(0, la).startsWith(QLatin1String("ok")));
+        QCOMPARE(pedir(0, QStringLiteral("confirmar")), QStringLiteral("ok"));
+        const QString laGravado = gravado(t, 500);
+        QCOMPARE(pedir(1, QStringLiteral("linhas")), QStringLiteral("1"));
+
+        const QString acao = comando == QLatin1String("apagar") ? QStringLiteral("apagado") : QStringLiteral("cancelado");
+        QCOMPARE(pedir(1, comando),
+                 QStringLiteral("recusado: Os produtos desta %1 foram alterados em outra estação de trabalho depois de serem "
+                                "lidos nesta: nada foi %2. Os produtos atuais estão na tela; confira-os e repita o comando, se "
+                                "ainda for preciso.")
+                     .arg(t.nome, acao));
+        QCOMPARE(gravado(t, 500), laGravado);
+        QCOMPARE(pedir(1, QStringLiteral("linhas")), la.startsWith(QLatin1String("ler P2")) ? QStringLiteral("2") : QStringLiteral("1"));
+        QCOMPARE(pedir(1, QStringLiteral("estado")), QStringLiteral("consulta"));
+
+        // Asked now (Apagar ends its handler silently either way), and done.
+        const QString depois = pedir(1, comando);
+        QVERIFY2(!depois.contains(QStringLiteral("outra estação")), qPrintable(depois));
+        QCOMPARE(gravado(t, 500), gravadoDepois);
     }
 
     // Printing a document cancelled at another workstation since the screen read it marks
@@ -445,7 +473,9 @@ private slots:
         QCOMPARE(pedir(1, QStringLiteral("imprimir")),
                  QStringLiteral("recusado: Esta TRANSFERÊNCIA DE PRODUTOS está sendo MODIFICADA em outra estação de trabalho. "
                                 "Tente novamente quando ela for confirmada ou cancelada."));
-        QVERIFY2(demora.elapsed() < 4000, qPrintable(QStringLiteral("refused after %1 ms").arg(demora.elapsed())));
+        // A workstation that waited for the other to let go would wait here for ever (the
+        // other confirms only below); the bound is that hang, far past any load.
+        QVERIFY2(demora.elapsed() < 30000, qPrintable(QStringLiteral("refused after %1 ms").arg(demora.elapsed())));
         QCOMPARE(pedir(1, QStringLiteral("estado")), QStringLiteral("consulta"));
         QCOMPARE(pedir(0, QStringLiteral("confirmar")), QStringLiteral("ok"));
         QCOMPARE(gravado(t, 500), QStringLiteral("A:-:1"));

@@ -11,10 +11,12 @@
 #include "inventory/RelatorioEtiquetas.h"
 #include "inventory/uimpEtiquetasProdutos.h"
 #include "report/Document.h"
+#include "report/Layout.h"
 #include "report/Report.h"
 #include "support/Inventory.h"
 #include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/DbGrid.h"
 
 #include <QAbstractItemModelTester>
@@ -115,8 +117,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
         m_pdf = m_dir->filePath("etiquetas.pdf");
         m_vistos = 0;
@@ -135,10 +136,7 @@ private slots:
     {
         if (m_form)
             m_form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TdtmSistema::setVisualizador({});
-        m_dialogs.reset();
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
         m_dir.reset();
     }
 
@@ -271,6 +269,53 @@ private slots:
         QCOMPARE(m_dialogs->calls().first().caption, QStringLiteral("Impressão de Etiquetas"));
         QCOMPARE(m_dialogs->calls().first().text, QStringLiteral("Posição de Impressão"));
         QCOMPARE(m_dialogs->calls().first().value, QStringLiteral("1"));
+        QCOMPARE(m_form->tblEtiquetas->recordCount(), brancos + 2);
+        QCOMPARE(this->brancos(), brancos);
+    }
+
+    // The position is a label of the first sheet of the layout in use (the built-in sheet of
+    // three, or a template stored for the report): the last one is taken, one beyond the sheet
+    // is refused saying how many a sheet holds, and nothing is filled or shown.
+    void posicaoDentroDaFolha_data()
+    {
+        QTest::addColumn<bool>("folhaA4");  // a stored template of 3 x 10 labels on A4
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<int>("brancos");   // -1: refused
+        const QString folhaDe3 =
+            QStringLiteral("A Posição de Impressão deve ser de 1 a 3: cada folha tem 3 etiquetas. Nada foi impresso.");
+        QTest::newRow("modelo próprio, última") << false << "3" << 2;
+        QTest::newRow("modelo próprio, além") << false << "4" << -1;
+        QTest::newRow("modelo próprio, muito além") << false << "400000" << -1;
+        QTest::newRow("A4, última") << true << "30" << 29;
+        QTest::newRow("A4, além") << true << "31" << -1;
+    }
+    void posicaoDentroDaFolha()
+    {
+        QFETCH(bool, folhaA4);
+        QFETCH(QString, resposta);
+        QFETCH(int, brancos);
+        if (folhaA4) {
+            report::Layout a4 = inventory::etiquetas::layout();
+            a4.page.paper = report::Paper::A4;
+            a4.page.top = a4.page.bottom = 8.5;
+            a4.report.band(report::BandKind::Detail)->height = 28;  // ten rows in 280 mm
+            exec("INSERT INTO SIS_RELATORIOS (ID_RELATORIO, TX_RELATORIO, TL_RELATORIO) VALUES (900, :N, :T)",
+                 {{"N", inventory::etiquetas::NomeModelo}, {"T", report::toJson(a4)}});
+        }
+        produto(1, "P1", "UM", 2);
+        abrir();
+        visualizar(resposta);
+        if (brancos < 0) {
+            const QString porFolha = folhaA4 ? QStringLiteral("30") : QStringLiteral("3");
+            QCOMPARE(m_dialogs->texts().mid(1),
+                     QStringList{QStringLiteral("A Posição de Impressão deve ser de 1 a %1: cada folha tem %1 etiquetas. "
+                                                "Nada foi impresso.").arg(porFolha)});
+            QCOMPARE(m_vistos, 0);
+            QCOMPARE(m_form->tblEtiquetas->active() ? m_form->tblEtiquetas->recordCount() : 0, 0);
+            return;
+        }
+        QCOMPARE(m_dialogs->texts().size(), 1);  // the question only
+        QCOMPARE(m_vistos, 1);
         QCOMPARE(m_form->tblEtiquetas->recordCount(), brancos + 2);
         QCOMPARE(this->brancos(), brancos);
     }
@@ -469,5 +514,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEtiquetas)
+PLIMO_TEST_MAIN(TestEtiquetas)
 #include "tst_etiquetas.moc"

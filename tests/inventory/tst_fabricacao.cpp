@@ -12,6 +12,8 @@
 #include "report/Report.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
+#include "support/UserInput.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
@@ -103,8 +105,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         if (scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_CONFIGURACAO")).toInt() == 0)
             exec("INSERT INTO DWQ_CONFIGURACAO (ID_CONFIGURACAO) VALUES (1)");
         exec("UPDATE DWQ_CONFIGURACAO SET TP_ARREDONDAMENTO = '0'");
@@ -112,12 +113,7 @@ private slots:
 
     void cleanup()
     {
-        TdtmSistema::setVisualizador({});
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        frame::esquecerComandos();
-        os::Clock::reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // "Atualizar Preço de Custo" while the product is being modified: the rows priced at
@@ -261,6 +257,7 @@ private slots:
         const QStringList unidades{QStringLiteral("CX\tCX"), QStringLiteral("UN\tUN"), QStringLiteral("KG\tKG")};
         QCOMPARE(form->edtUnidade->mappedItems(), unidades);
         // The grid's unit cell offers the same list, and what is chosen there is the row's unit.
+        testsupport::mostrarPaginas(form->wwDBGrid2);
         ui::DatasetModel *modelo = form->wwDBGrid2->datasetModel();
         const ui::GridColumn &celula = modelo->column(2);
         QCOMPARE(celula.fieldName, QStringLiteral("TX_UNIDADE"));
@@ -388,5 +385,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFabricacao)
+PLIMO_TEST_MAIN(TestFabricacao)
 #include "tst_fabricacao.moc"

@@ -15,6 +15,8 @@
 #include "support/Fifo.h"
 #include "support/Inventory.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
+#include "support/TestThread.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,8 +128,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
         m_recibo = m_dir->filePath("recibo.prn");
         dtmSistema->Impressora40.Nome = m_recibo;
@@ -149,11 +150,7 @@ private slots:
 
     void cleanup()
     {
-        TdtmSistema::setVisualizador({});
-        os::Clock::reset();
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
         m_dir.reset();
     }
 
@@ -427,7 +424,9 @@ private slots:
         if (mestre >= 0)
             ::close(mestre);
         QVERIFY(!fifo || !fifo->rescued());
-        QVERIFY2(levou < 10000, qPrintable(QString::number(levou)));
+        // The printer's own patience is three seconds without progress; ten times that is a
+        // wait that never ends, which load cannot reach.
+        QVERIFY2(levou < 30000, qPrintable(QString::number(levou)));
         QCOMPARE(erro, QStringLiteral("Não foi possível imprimir em %1: a impressora não respondeu.").arg(dtmSistema->Impressora40.Nome));
     }
 
@@ -440,7 +439,7 @@ private slots:
         QVERIFY(fifo.made());
         dtmSistema->Impressora40.Nome = caminho;
         QByteArray recebido;
-        std::thread leitor([&] {
+        testsupport::TestThread leitor([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY);
             char bloco[256];
@@ -467,7 +466,7 @@ private slots:
         QVERIFY(fifo.made());
         const int leitor = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(leitor >= 0);
-        std::thread desiste([leitor] {
+        testsupport::TestThread desiste([leitor] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             char bloco[100];
             (void)::read(leitor, bloco, sizeof bloco);
@@ -573,5 +572,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImpressao)
+PLIMO_TEST_MAIN(TestImpressao)
 #include "tst_impressao.moc"

@@ -16,6 +16,8 @@
 #include "support/Inventory.h"
 #include "support/Modal.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
+#include "support/UserInput.h"
 #include "ui/DbGrid.h"
 #include "ui/DbEdit.h"
 #include "ui/DbLookupCombo.h"
@@ -112,8 +114,7 @@ private slots:
     void init()
     {
         os::Clock::setNow([] { return hoje; });
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Loja')"));
         exec(QStringLiteral("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Depósito')"));
         exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, CD_EAN, CD_PRODUTO_FABRICANTE, TX_DESCRICAO, "
@@ -129,11 +130,7 @@ private slots:
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        TdtmSistema::setVisualizador({});
-        os::Clock::reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Every box of the count shows its longest value whole, on a 1280-pixel screen.
@@ -374,6 +371,44 @@ private slots:
         QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 3.5);
         QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 5.0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+    }
+
+    // A sheet goes into an open count and into a cancelled one (which counts in no balance);
+    // a processed count refuses it, unchanged: its quantities are the base of later balances.
+    void planilhaPorSituacao_data()
+    {
+        QTest::addColumn<QString>("situacao");
+        QTest::addColumn<QString>("recusa");
+        QTest::newRow("aberto") << "A" << QString();
+        QTest::newRow("cancelado") << "X" << QString();
+        QTest::newRow("processado") << "P" << QStringLiteral("Este inventário foi PROCESSADO e não pode ser MODIFICADO.");
+    }
+
+    void planilhaPorSituacao()
+    {
+        QFETCH(QString, situacao);
+        QFETCH(QString, recusa);
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("contagem.xls"));
+        xls::gravar(arquivo, {{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")},
+                              {QStringLiteral("ABC"), 1.0},
+                              {QStringLiteral("P11"), 3.0}});
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        exec(QStringLiteral("UPDATE DWQ_INVENTARIO SET TP_SITUACAO = '%1'").arg(situacao));
+        dtmDarvo->tblInventario->refresh();
+        const qsizetype antes = m_dialogs->texts().size();
+        if (recusa.isEmpty())
+            m_dialogs->answerFile(arquivo);
+        form->PlanilhaInventario1->trigger();
+        // Allowed: the file is asked for, and nothing else is said.
+        QCOMPARE(m_dialogs->texts().mid(antes), recusa.isEmpty() ? QStringList{QString()} : QStringList{recusa});
+        QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_CONTAGEM AS INTEGER), ' ') "
+                        "FROM (SELECT * FROM DWQ_INVENTARIO_PRODUTOS ORDER BY ID_PRODUTO)").toString(),
+                 recusa.isEmpty() ? QStringLiteral("10:3 11:3") : QStringLiteral("10:2"));
+        QCOMPARE(scalar("SELECT TP_SITUACAO FROM DWQ_INVENTARIO").toString(), situacao);
     }
 
     // "Apagar" on a count still being added discards only it: the processed count shown
@@ -656,6 +691,56 @@ private slots:
         QCOMPARE(contagemGravada(10), 36.0);
         QCOMPARE(contagemGravada(11), comoGrava == QLatin1String("ler") ? 5.0 : 1.0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+    }
+
+    // A line the list itself gave another product shows that product's code once saved, in
+    // the line and in the grid: also a product the location's list does not hold (kept only
+    // in the warehouse), whose code comes from the line as the database holds it.
+    void linhaMostraOCodigoDoProdutoNovo_data()
+    {
+        QTest::addColumn<int>("produto");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("comoGrava");
+        QTest::newRow("listado, Confirmar das linhas") << 11 << "P11" << "linhas";
+        QTest::newRow("só no depósito, Confirmar das linhas") << 12 << "P12" << "linhas";
+        QTest::newRow("só no depósito, Confirmar do formulário") << 12 << "P12" << "formulario";
+        QTest::newRow("só no depósito, outra linha na grade") << 12 << "P12" << "grade";
+    }
+
+    void linhaMostraOCodigoDoProdutoNovo()
+    {
+        QFETCH(int, produto);
+        QFETCH(QString, codigo);
+        QFETCH(QString, comoGrava);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        ler(*form, QStringLiteral("P11"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 10));
+        const int item = linhas[QStringLiteral("ID_ITEM")].asInteger();
+        if (produto == 11) {  // a product has one line: the other one goes first
+            linhas.locate(QStringLiteral("ID_PRODUTO"), 11);
+            linhas.remove();
+            QVERIFY(linhas.locate(QStringLiteral("ID_ITEM"), item));
+        }
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), QStringLiteral("ABC"));
+        linhas.edit();
+        linhas[QStringLiteral("ID_PRODUTO")].setAsInteger(produto);
+        if (comoGrava == QLatin1String("linhas"))
+            QVERIFY(form->navProdutos->click(Nav::Post));
+        else if (comoGrava == QLatin1String("formulario"))
+            QVERIFY(form->navPrincipal->click(Nav::Post));
+        else
+            QVERIFY(linhas.locate(QStringLiteral("ID_PRODUTO"), 11));  // leaving the line saves it
+        QCOMPARE(scalar(QStringLiteral("SELECT ID_PRODUTO FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = %1").arg(item)).toInt(), produto);
+        QVERIFY(linhas.locate(QStringLiteral("ID_ITEM"), item));
+        QCOMPARE(linhas[QStringLiteral("CD_PRODUTO")].asString(), codigo);
+        const QAbstractItemModel *grade = form->grdProdutos->model();
+        QCOMPARE(grade->index(linhas.recNo() - 1, 0).data().toString(), codigo);
         QCOMPARE(m_dialogs->texts(), QStringList());
     }
 
@@ -987,7 +1072,7 @@ private slots:
 
     // A block of IDs: the first returned and the counter at the last, so that the next single
     // ID follows the block; a table never numbered starts at 1; a block drawn inside a unit of
-    // work that does not commit is drawn again.
+    // work that does not commit stays drawn: IDs are never handed back.
     void reservarCodigos()
     {
         exec(QStringLiteral("DELETE FROM SIS_CODIGOS WHERE TX_TABELA IN ('TESTE_A', 'TESTE_B')"));
@@ -1001,7 +1086,7 @@ private slots:
             ds::UnitOfWork unidade(*dtmSistema->IBODatabase);
             QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 100), 12);
         }
-        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 12);
+        QCOMPARE(dtmSistema->ReservarCodigos(QStringLiteral("TESTE_A"), 1), 112);
     }
 
     // "Registrar Estoque Atual" numbers its new lines in one block: distinct IDs, the counter
@@ -1062,6 +1147,7 @@ private slots:
             return g->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
         };
         ui::DbGrid *procura = form->grdProcurar;
+        testsupport::mostrarPaginas(procura);
         QMap<QString, QColor> porNumero;
         for (int r = 0; r < procura->model()->rowCount(); ++r)
             porNumero.insert(procura->model()->index(r, 0).data().toString(), fundo(procura, r));
@@ -1072,6 +1158,7 @@ private slots:
                  QColor(Qt::white));
 
         ui::DbGrid *linhas = form->grdProdutos;
+        testsupport::mostrarPaginas(linhas);
         QMap<QString, QColor> porProduto;
         for (int r = 0; r < linhas->model()->rowCount(); ++r)
             porProduto.insert(linhas->model()->index(r, 0).data().toString(), fundo(linhas, r));
@@ -1230,5 +1317,5 @@ private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
 };
 
-QTEST_MAIN(TestInventarios)
+PLIMO_TEST_MAIN(TestInventarios)
 #include "tst_inventarios.moc"

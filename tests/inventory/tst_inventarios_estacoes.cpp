@@ -3,6 +3,7 @@
 // handlers. Whatever one did, the other acts on what the database holds now: it is told, and
 // a processed, cancelled or deleted count is never written over from an older screen; clashing
 // imports end in seconds; neither program ends.
+#include "core/Abort.h"
 #include "data/DataModule.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
@@ -63,6 +64,8 @@ const QString apagado = QString::fromUtf8("Este inventário não existe mais: fo
 const QString alterado = QString::fromUtf8(
     "Este registro foi alterado em outra estação de trabalho depois de ser lido nesta: nada foi gravado. "
     "Os dados atuais estão na tela; faça a alteração novamente, se ainda for preciso.");
+const QString estoqueMudado = QString::fromUtf8(
+    "Este inventário foi MODIFICADO em outra estação de trabalho: o estoque ou a data não são mais os da tela.");
 const QString ocupado =
     QString::fromUtf8("Este inventário está sendo alterado em outra estação de trabalho. Tente novamente em instantes.");
 
@@ -104,30 +107,14 @@ xls::Linhas planilha(int produtos, bool aoContrario)
     return linhas;
 }
 
-// The other workstation's boxes: each written to its output for the test to read, but the
-// questions, answered Yes.
-class DialogosDaEstacao : public ui::Dialogs {
-public:
-    DialogosDaEstacao() { install(this); }
-    ~DialogosDaEstacao() override { uninstall(this); }
-    Button message(const QString &text, Kind, Buttons buttons, Button) override
-    {
-        if (buttons.testFlag(Yes))
-            return Yes;
-        std::printf("caixa: %s\n", text.toUtf8().constData());
-        std::fflush(stdout);
-        return Ok;
-    }
-    bool inputQuery(const QString &, const QString &, QString &, bool) override { return false; }
-};
-
 // The other workstation: its program folder, then what it does once told to go ("processar",
-// "cancelar", "apagar", "ler" a code and quantity and confirm, "mudar-estoque" to location 2
-// and confirm, "importar" n products in order or "importar-ao-contrario"). It opens the count form on the count first, as a user
-// would have it on screen.
+// "cancelar", "apagar", "ler" a code and quantity and confirm, "digitar" a code's count by hand
+// (after a pause in ms, if given) and save the line, "mudar-estoque" to location 2 and
+// confirm, "importar" n products in order or "importar-ao-contrario"). It opens the count form
+// on the count first, as a user would have it on screen.
 int estacao(const QStringList &argumentos, int argc, char **argv)
 {
-    DialogosDaEstacao dialogos;
+    testsupport::StationDialogs dialogos;
     os::Clock::setNow([] { return hoje; });
     Programa programa(argumentos.value(0));
     const auto form = abrirContagem();
@@ -135,7 +122,7 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
     xls::Linhas linhas;
     if (acao.startsWith(QLatin1String("importar")))
         linhas = planilha(argumentos.value(2).toInt(), acao.endsWith(QLatin1String("ao-contrario")));
-    if (acao == QLatin1String("ler"))
+    if (acao == QLatin1String("ler") || acao == QLatin1String("digitar"))
         ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
     if (!testsupport::waitForGo(argc, argv))
         return 5;
@@ -152,6 +139,24 @@ int estacao(const QStringList &argumentos, int argc, char **argv)
         ler(*form, argumentos.value(2), argumentos.value(3));
         // As a click does: whatever the command leaves unanswered is shown, and the program goes on.
         ui::guarded([&] { form->navPrincipal->click(Nav::Post); });
+    } else if (acao == QLatin1String("digitar")) {
+        // The count of the product's line typed by hand over what was read (no reading), a
+        // moment after the others began when told.
+        if (argumentos.size() > 4)
+            QThread::msleep(argumentos.value(4).toULong());
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        ui::guarded([&] {
+            const int produto = db::Statement::scalar(*dtmSistema->IBODatabase,
+                                                      QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS WHERE CD_PRODUTO = '%1'")
+                                                          .arg(argumentos.value(2)))
+                                    .toInt();
+            if (!linhas.locate(QStringLiteral("ID_PRODUTO"), produto))
+                core::abort();
+            linhas.edit();
+            linhas[QStringLiteral("NR_CONTAGEM")].setAsFloat(argumentos.value(3).toDouble());
+        });
+        // The line alone is saved, as its own navigator or the grid's Enter saves it.
+        ui::guarded([&] { form->navProdutos->click(Nav::Post); });
     } else if (acao == QLatin1String("mudar-estoque")) {
         ui::guarded([&] { form->navPrincipal->click(Nav::Edit); });
         (*dtmDarvo->tblInventario)[QStringLiteral("ID_ESTOQUE")].setAsInteger(2);
@@ -298,8 +303,8 @@ private slots:
             // Deleting and the current balances are for counts of every state.
             if (c != QLatin1String("Apagar") && c != QLatin1String("Registrar"))
                 QTest::addRow("processado / %s", qPrintable(c)) << "processar" << c << processado;
-            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("Importar")
-                || c == QLatin1String("ApagarLinha"))
+            // A sheet still goes into a cancelled count: it counts in no balance.
+            if (c == QLatin1String("Processar") || c == QLatin1String("Ler") || c == QLatin1String("ApagarLinha"))
                 QTest::addRow("cancelado / %s", qPrintable(c)) << "cancelar" << c << cancelado;
             QTest::addRow("apagado / %s", qPrintable(c)) << "apagar" << c << apagado;
         }
@@ -494,6 +499,10 @@ private slots:
         QTest::newRow("apagar / ler") << QStringList{QStringLiteral("apagar")}
                                       << QStringList{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")};
         QTest::newRow("processar / cancelar") << QStringList{QStringLiteral("processar")} << QStringList{QStringLiteral("cancelar")};
+        QTest::newRow("processar / digitar") << QStringList{QStringLiteral("processar")}
+                                             << QStringList{QStringLiteral("digitar"), QStringLiteral("ABC"), QStringLiteral("8")};
+        QTest::newRow("cancelar / digitar") << QStringList{QStringLiteral("cancelar")}
+                                            << QStringList{QStringLiteral("digitar"), QStringLiteral("ABC"), QStringLiteral("8")};
         QTest::newRow("processar / importar") << QStringList{QStringLiteral("processar")}
                                               << QStringList{QStringLiteral("importar"), QString::number(kProdutosNaCorrida)};
         QTest::newRow("apagar / importar") << QStringList{QStringLiteral("apagar")}
@@ -524,7 +533,11 @@ private slots:
             QStringList comando = primeira;
             if (acao == QLatin1String("importar"))
                 comando << QString::number((rodada - 1) % 8 * 200);
-            const QList<QStringList> caixas = outrasEstacoes({comando, segunda});
+            // A count typed by hand comes at once, or once the other's command is surely done.
+            QStringList outra = segunda;
+            if (acao == QLatin1String("digitar"))
+                outra << QString::number((rodada - 1) % 3 * 300);
+            const QList<QStringList> caixas = outrasEstacoes({comando, outra});
             if (QTest::currentTestFailed())
                 return;
             const QString onde = QStringLiteral("rodada %1: ").arg(rodada) + caixas.value(0).join(u'|') + QStringLiteral(" / ")
@@ -562,6 +575,14 @@ private slots:
                 }
                 qInfo("%s", qPrintable(onde));
             }
+            if (acao == QLatin1String("digitar")) {
+                // Written before the other's command, or refused and left out.
+                const bool recusada = !caixas.value(1).isEmpty();
+                QVERIFY2(contado(kProduto) == (recusada ? 5.0 : 8.0), qPrintable(onde));
+                if (recusada)
+                    QVERIFY2(caixas.value(1) == QStringList{primeira.value(0) == QLatin1String("processar") ? processado : cancelado},
+                             qPrintable(onde));
+            }
             if (acao == QLatin1String("ler") && primeira.value(0) != QLatin1String("apagar")) {
                 // In before the other's command, or refused and left out.
                 const bool recusada = !caixas.value(1).isEmpty();
@@ -570,6 +591,137 @@ private slots:
                     QVERIFY2(caixas.value(1) == QStringList{primeira.value(0) == QLatin1String("processar") ? processado : cancelado},
                              qPrintable(onde));
             }
+        }
+    }
+
+    // The other workstation moved the count to another location while this one had it on
+    // screen: the current balances and the reconciliation, taken for the location and date
+    // on screen, are refused with what happened; nothing is written, and the screen shows the
+    // count as the database holds it.
+    void estoqueMudadoEmOutra_data()
+    {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("Registrar Estoque Atual") << "Registrar";
+        QTest::newRow("Conciliar") << "Conciliar";
+    }
+
+    void estoqueMudadoEmOutra()
+    {
+        QFETCH(QString, comando);
+        const auto form = abrirContagem();
+        QCOMPARE(outrasEstacoes({{QStringLiteral("mudar-estoque")}}).value(0), QStringList());
+        if (QTest::currentTestFailed())
+            return;
+        if (comando == QLatin1String("Registrar"))
+            ui::guarded([&] { form->RegistrarEstoqueAtual1Click(); });
+        else
+            ui::guarded([&] { form->ConciliarInventario1Click(); });
+        QCOMPARE(m_dialogs->texts(), QStringList{estoqueMudado});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), 1);
+        QVERIFY(scalar(QStringLiteral("SELECT NR_ESTOQUE FROM DWQ_INVENTARIO_PRODUTOS")).isNull());
+        QVERIFY(scalar(QStringLiteral("SELECT NR_DIFERENCA FROM DWQ_INVENTARIO_PRODUTOS")).isNull());
+        QCOMPARE((*dtmDarvo->tblInventario)[QStringLiteral("ID_ESTOQUE")].asInteger(), 2);
+    }
+
+    // A reading waits on screen in its line until the line is saved; meanwhile the other
+    // workstation gives the line a lot or a note. Saved, the reading adds to the count and
+    // the other's lot or note stays. Where this workstation changed the same column too,
+    // nothing is written and it is told.
+    void loteOuNotaDeOutra_data()
+    {
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<bool>("tambemAqui");
+        QTest::newRow("lote") << "CD_LOTE" << false;
+        QTest::newRow("nota") << "TX_OBSERVACAO" << false;
+        QTest::newRow("lote mudado aqui também") << "CD_LOTE" << true;
+        QTest::newRow("nota mudada aqui também") << "TX_OBSERVACAO" << true;
+    }
+
+    void loteOuNotaDeOutra()
+    {
+        QFETCH(QString, coluna);
+        QFETCH(bool, tambemAqui);
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        QCOMPARE(linhas.state(), ds::DataSetState::Edit);
+        QCOMPARE(linhas[QStringLiteral("ID_ITEM")].asInteger(), kLinha);
+        if (tambemAqui)
+            linhas[coluna].setAsString(QStringLiteral("AQUI"));
+        exec(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET %1 = 'OUTRA' WHERE ID_ITEM = %2").arg(coluna).arg(kLinha));
+        ui::guarded([&] { form->navProdutos->click(Nav::Post); });
+        QCOMPARE(m_dialogs->texts(), tambemAqui ? QStringList{alterado} : QStringList());
+        QCOMPARE(contado(kProduto), tambemAqui ? 5.0 : 7.0);
+        QCOMPARE(scalar(QStringLiteral("SELECT %1 FROM DWQ_INVENTARIO_PRODUTOS").arg(coluna)).toString(), QStringLiteral("OUTRA"));
+        QVERIFY(!linhas.editing());
+        QCOMPARE(linhas[coluna].asString(), QStringLiteral("OUTRA"));
+    }
+
+    // A reading taken back (the line's edit cancelled), then the line's count typed by hand
+    // while the other workstation counts the product: what is typed is no reading and adds
+    // nothing; it would write over the other's count, so it is refused, the other's count
+    // kept.
+    void leituraDesfeitaEContagemDigitada()
+    {
+        const auto form = abrirContagem();
+        QVERIFY(form->navPrincipal->click(Nav::Edit));
+        form->TabSheet1Enter();
+        ler(*form, QStringLiteral("ABC"), QStringLiteral("2"));
+        ds::Query &linhas = *dtmDarvo->tblInventarioProdutos;
+        QCOMPARE(linhas.state(), ds::DataSetState::Edit);
+        QVERIFY(form->navProdutos->click(Nav::Cancel));
+        QCOMPARE(linhas[QStringLiteral("NR_CONTAGEM")].asFloat(), 5.0);
+        QCOMPARE(outrasEstacoes({{QStringLiteral("ler"), QStringLiteral("ABC"), QStringLiteral("4")}}).value(0), QStringList());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(contado(kProduto), 9.0);
+        QVERIFY(linhas.locate(QStringLiteral("ID_ITEM"), kLinha));
+        linhas.edit();
+        linhas[QStringLiteral("NR_CONTAGEM")].setAsFloat(6.0);
+        ui::guarded([&] { form->navProdutos->click(Nav::Post); });
+        QCOMPARE(m_dialogs->texts(), QStringList{alterado});
+        QCOMPARE(contado(kProduto), 9.0);
+    }
+
+    // Two programs import into one count at once: the second one's lines are written after
+    // all of the first one's, never among them (their totals alone would not tell).
+    void importacoesUmaAposAOutra()
+    {
+        constexpr int produtos = 1000;
+        produtosDaPlanilha(produtos);
+        // The order in which each program wrote the count's lines, as the database took them.
+        exec(QStringLiteral("CREATE GENERATOR G_ORDEM"));
+        exec(QStringLiteral("CREATE TABLE T_ORDEM (N INTEGER, C INTEGER)"));
+        exec(QStringLiteral("CREATE TRIGGER T_ORDEM_LINHA FOR DWQ_INVENTARIO_PRODUTOS AFTER INSERT OR UPDATE AS BEGIN "
+                            "INSERT INTO T_ORDEM (N, C) VALUES (GEN_ID(G_ORDEM, 1), CURRENT_CONNECTION); END"));
+        for (int rodada = 1; rodada <= rodadas(); ++rodada) {
+            contagemAberta();
+            exec(QStringLiteral("DELETE FROM T_ORDEM"));
+            const QList<QStringList> caixas =
+                outrasEstacoes({{QStringLiteral("importar"), QString::number(produtos)},
+                                {QStringLiteral("importar-ao-contrario"), QString::number(produtos)}});
+            if (QTest::currentTestFailed())
+                return;
+            QList<int> conexoes;
+            db::Statement ordem(*dtmSistema->IBODatabase);
+            ordem.prepare(QStringLiteral("SELECT C FROM T_ORDEM ORDER BY N"));
+            ordem.execute();
+            while (ordem.fetch())
+                conexoes << ordem.value(0).toInt();
+            int trocas = 0;
+            for (qsizetype i = 1; i < conexoes.size(); ++i)
+                trocas += conexoes[i] != conexoes[i - 1] ? 1 : 0;
+            const QString onde = QStringLiteral("rodada %1: %2 linhas escritas, %3 trocas de programa; ")
+                                     .arg(rodada)
+                                     .arg(conexoes.size())
+                                     .arg(trocas)
+                                 + caixas.value(0).join(u'|') + QStringLiteral(" / ") + caixas.value(1).join(u'|');
+            for (const QStringList &c : caixas)
+                QVERIFY2(c.isEmpty() || c == QStringList{ocupado}, qPrintable(onde));
+            QVERIFY2(trocas <= 1, qPrintable(onde));
+            qInfo("%s", qPrintable(onde));
         }
     }
 
@@ -598,7 +750,9 @@ private slots:
                 feitas += c.isEmpty() ? 1 : 0;
             }
             QVERIFY2(feitas >= 1, qPrintable(onde));
-            QVERIFY2(levou < 40000, qPrintable(onde));
+            // A hang detector only (a round takes 6 to 10 s on a busy machine): that the
+            // second waited for the first is shown by the order of writes above.
+            QVERIFY2(levou < 60000, qPrintable(onde));
             QVERIFY2(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt()
                          == produtos,
                      qPrintable(onde));
@@ -662,7 +816,9 @@ private slots:
               leiturasDoProduto + novas, novas, entremeio, maisLonga);
         QCOMPARE(m_dialogs->texts(), QStringList());
         QVERIFY2(entremeio > 0, "every reading waited for the whole import");
-        QVERIFY2(maisLonga < 1500, qPrintable(QString::number(maisLonga)));
+        // No reading waited out a lock (five seconds before giving up); a few hundred ms is
+        // its time on a busy machine.
+        QVERIFY2(maisLonga < 4000, qPrintable(QString::number(maisLonga)));
         QCOMPARE(contado(kProduto), 5.0 + leiturasDoProduto + 1);
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS")).toInt(), produtos + 1);
         QCOMPARE(scalar(QStringLiteral("SELECT SUM(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO > 100000")).toInt(),

@@ -31,8 +31,7 @@ class TestManutencao : public QObject {
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         exec("INSERT INTO DWQ_CLASSES (ID_CLASSE, TX_DESCRICAO) VALUES (1, 'Geral')");
         exec("INSERT INTO DWQ_GRUPOS (ID_GRUPO, ID_CLASSE, TX_DESCRICAO) VALUES (1, 1, 'Ferragens')");
         exec("INSERT INTO DWQ_GRUPOS (ID_GRUPO, ID_CLASSE, TX_DESCRICAO) VALUES (2, 1, 'Tintas')");
@@ -42,9 +41,7 @@ private slots:
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Every product of the chosen group gets its cost moved by the percentage, kept to four

@@ -1,5 +1,7 @@
 // The movement documents: entries, exits and transfers, typed line by line and by bar code,
 // numbered, confirmed, printed, cancelled and deleted, read back from the database.
+#include "core/Cp1252.h"
+#include "data/ErrorLog.h"
 #include "data/udtmDarvo.h"
 #include "frame/Comandos.h"
 #include "frame/ufrmPlimo.h"
@@ -19,17 +21,21 @@
 #include "support/Inventory.h"
 #include "support/Larguras.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/DbComboBox.h"
 #include "ui/DbDateEdit.h"
 #include "ui/DbEdit.h"
 #include "ui/Guard.h"
 #include "ui/DbGrid.h"
 #include "ui/DbNavigator.h"
+#include "xls/Planilha.h"
 
+#include <QPlainTextEdit>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -94,10 +100,36 @@ std::unique_ptr<TmovDocumento, Fechar> criarDocumento(inventory::Movimento movim
     return std::unique_ptr<TmovDocumento, Fechar>(form);
 }
 
+// A document of the kind being added on its form (a transfer's from the first location to the
+// second).
+std::unique_ptr<TmovDocumento, Fechar> documentoNovo(inventory::Movimento movimento)
+{
+    std::unique_ptr<TmovDocumento, Fechar> form = criarDocumento(movimento);
+    form->navPrincipal->click(Nav::Insert);  // a transfer's handler adds the row itself
+    ds::Query &cabecalho = *form->config().cabecalho;
+    if (movimento == inventory::Movimento::Transferencia && cabecalho.editing()) {
+        cabecalho[QStringLiteral("ID_ESTOQUE_SAIDA")].setAsInteger(1);
+        cabecalho[QStringLiteral("ID_ESTOQUE_ENTRADA")].setAsInteger(2);
+    }
+    return form;
+}
+
 template <typename F>
 bool guardado(F f)
 {
     return ui::guarded(f);
+}
+
+// The bytes this process has read so far through the system's read calls.
+qint64 bytesLidos()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &linha : io.readAll().split('\n'))
+        if (linha.startsWith("rchar:"))
+            return linha.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -117,8 +149,7 @@ private slots:
     void init()
     {
         os::Clock::setNow([] { return hoje; });
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_impressos.clear();
         TmovDocumento::impressao() = {
             [this](inventory::Movimento, QWidget *) { m_impressos << QStringLiteral("relatorio"); },
@@ -144,11 +175,8 @@ private slots:
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
         TmovDocumento::impressao() = {inventory::imprimirRelatorio, inventory::imprimirRecibo};
-        os::Clock::reset();
     }
 
     // A new entry takes the first number when confirmed; the same code read twice adds
@@ -992,6 +1020,104 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT TX_UNIDADE FROM %1").arg(linhas)).toString(), QStringLiteral("CAIXA"));
     }
 
+    // A product another workstation deleted after this screen listed it: read by bar code, or
+    // chosen on a line that was not saved yet, it is told once, its line is dropped, and the
+    // user's other lines are saved at Confirmar.
+    void produtoApagadoEmOutraEstacao_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("linhas");
+        QTest::addColumn<bool>("naLinha");  // chosen on a line before the deletion, else read after it
+        const QString mensagemLida = QStringLiteral("O produto \"P14\" não existe mais: foi apagado em outra estação de trabalho.");
+        const struct {
+            const char *nome;
+            inventory::Movimento movimento;
+            const char *linhas;
+        } tipos[] = {{"entrada", inventory::Movimento::Entrada, "DWQ_ENTRADAS_PRODUTOS"},
+                     {"saida", inventory::Movimento::Saida, "DWQ_SAIDAS_PRODUTOS"},
+                     {"transferencia", inventory::Movimento::Transferencia, "DWQ_TRANSFERENCIAS_PRODUTOS"}};
+        for (const auto &t : tipos) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, lido").arg(QLatin1String(t.nome))))
+                << int(t.movimento) << QString::fromLatin1(t.linhas) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, na linha").arg(QLatin1String(t.nome))))
+                << int(t.movimento) << QString::fromLatin1(t.linhas) << true;
+        }
+    }
+
+    void produtoApagadoEmOutraEstacao()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, linhas);
+        QFETCH(bool, naLinha);
+        m_inventory->exec(QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, "
+                                         "TX_UNIDADE_ESTOQUE, VL_VENDA_A) VALUES (14, 'P14', 'Bucha', 'A', 'UN', 3)"));
+        const std::unique_ptr<TmovDocumento, Fechar> form = documentoNovo(inventory::Movimento(movimento));
+        ds::Query &cabecalho = *form->config().cabecalho;
+        QCOMPARE(cabecalho.state(), ds::DataSetState::Insert);
+        form->TabSheet1Enter();  // the products listed, P14 among them
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        ds::Query &itens = *form->config().linhas;
+        if (naLinha) {
+            // Chosen on a new line of the grid, as its product box does.
+            itens.append();
+            itens[QStringLiteral("ID_PRODUTO")].setAsInteger(14);
+            form->edtDescricaoExit();
+        }
+        m_inventory->exec(QStringLiteral("DELETE FROM DWQ_PRODUTOS WHERE ID_PRODUTO = 14"));
+        if (!naLinha)
+            ler(*form, QStringLiteral("P14"), QStringLiteral("5"));
+        ler(*form, QStringLiteral("111"), QStringLiteral("3"));
+        const QString esperada = naLinha ? QStringLiteral("O produto \"P14\" não existe mais: foi apagado em outra estação de "
+                                                          "trabalho. A linha dele que ainda não estava gravada foi descartada.")
+                                         : QStringLiteral("O produto \"P14\" não existe mais: foi apagado em outra estação de trabalho.");
+        QCOMPARE(m_dialogs->texts(), QStringList{esperada});
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(m_dialogs->texts(), QStringList{esperada});
+        QCOMPARE(scalar(QStringLiteral("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') FROM "
+                                       "(SELECT * FROM %1 ORDER BY ID_ITEM)").arg(linhas)).toString(),
+                 QStringLiteral("10:2 11:3"));
+        QCOMPARE(cabecalho[QStringLiteral("NR_ITENS")].asInteger(), 5);
+    }
+
+    // Remarks with characters the database has no place for are refused at Confirmar, naming
+    // the box as the user reads it, whether the column keeps them as text or as bytes; nothing
+    // is stored in their stead, and the document stays open to be put right.
+    void observacoesForaDaPagina_data()
+    {
+        QTest::addColumn<int>("movimento");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("entrada") << int(inventory::Movimento::Entrada) << QStringLiteral("DWQ_ENTRADAS");
+        QTest::newRow("saida") << int(inventory::Movimento::Saida) << QStringLiteral("DWQ_SAIDAS");
+        QTest::newRow("transferencia") << int(inventory::Movimento::Transferencia) << QStringLiteral("DWQ_TRANSFERENCIAS");
+    }
+
+    void observacoesForaDaPagina()
+    {
+        QFETCH(int, movimento);
+        QFETCH(QString, tabela);
+        const std::unique_ptr<TmovDocumento, Fechar> form = documentoNovo(inventory::Movimento(movimento));
+        ds::Query &cabecalho = *form->config().cabecalho;
+        QCOMPARE(cabecalho.state(), ds::DataSetState::Insert);
+        ler(*form, QStringLiteral("P10"), QStringLiteral("2"));
+        auto *memo = form->findChild<QPlainTextEdit *>(QStringLiteral("edtObservacoes"));
+        QVERIFY(memo);
+        QCOMPARE(memo->accessibleName(), QStringLiteral("Observações"));
+        memo->setFocus();
+        memo->insertPlainText(QStringLiteral("Obs 中文 📦"));
+        // As the button does it: the program's guard shows the refusal.
+        QVERIFY(!guardado([&] { form->navPrincipal->click(Nav::Post); }));
+        QCOMPARE(m_dialogs->texts(), QStringList{"\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文, 📦."});
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), 0);
+        QVERIFY(cabecalho.editing());
+
+        memo->selectAll();
+        memo->insertPlainText(QStringLiteral("Obs ação"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        const QVariant gravada = scalar(QStringLiteral("SELECT TL_OBSERVACOES FROM %1").arg(tabela));
+        QCOMPARE(gravada.typeId() == QMetaType::QByteArray ? cp1252::decode(gravada.toByteArray()) : gravada.toString(),
+                 QStringLiteral("Obs ação"));
+    }
+
     // The model goes through a real .xls file and comes back as a new exit with the same lines.
     void saidaModeloEmArquivo()
     {
@@ -1074,6 +1200,108 @@ private slots:
         QCOMPARE(scalar("SELECT LIST(ID_PRODUTO || ':' || CAST(NR_QUANTIDADE AS INTEGER), ' ') "
                         "FROM (SELECT * FROM DWQ_SAIDAS_PRODUTOS ORDER BY ID_ITEM)").toString(), linhas);
         QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toDouble(), linhas.size() > 4 ? 5.0 : 4.0);
+    }
+
+    // A file above the import's size limit is refused by the exit's "Importar Modelo" before
+    // it is read: the process reads almost none of its bytes, and no exit nor reason is made.
+    void saidaImportaModeloGrandeDemais()
+    {
+        QTemporaryDir pasta;
+        const QString arquivo = pasta.filePath(QStringLiteral("Enorme.xls"));
+        {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(65) * 1024 * 1024));
+        }
+        auto form = criar<TmovSaidas>();
+        const qint64 antes = bytesLidos();
+        QVERIFY(!guardado([&] { form->importarArquivo(arquivo); }));
+        const qint64 lidos = bytesLidos() - antes;
+        QVERIFY2(lidos < 1024 * 1024, qPrintable(QString::number(lidos)));
+        QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("A planilha %1 tem 65 MB, mais do que os 64 MB que esta importação "
+                                                                "aceita. Nada foi importado.").arg(arquivo)});
+        QVERIFY(!dtmDarvo->tblSaidas->editing());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO WHERE TX_DESCRICAO = 'Enorme'").toInt(), 0);
+    }
+
+    // A model of thousands of lines comes in whole, each line with its own ID, in order, taken
+    // from the lines' counter in one block: the counter stands at the last, and a line read
+    // afterwards takes the next.
+    void saidaImportaModeloLongo()
+    {
+        constexpr int produtos = 2500;  // more than one reading of the products
+        m_inventory->exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1000; BEGIN WHILE (I < %1) DO BEGIN "
+                                         "INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO, "
+                                         "TX_UNIDADE_ESTOQUE, VL_VENDA_A) VALUES (:I, 'L' || :I, 'Item', 'A', 'UN', 1.5); "
+                                         "I = I + 1; END END").arg(1000 + produtos));
+        m_inventory->exec(QStringLiteral("INSERT INTO SIS_CODIGOS (TX_TABELA, ID_CODIGO) VALUES ('DWQ_SAIDAS_PRODUTOS', 700)"));
+        xls::Linhas modelo{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")}};
+        for (int i = 0; i < produtos; ++i)
+            modelo.append({double(1000 + (i * 7) % produtos), 2.0});
+        modelo.append({10.0, 1.0});
+        auto form = criar<TmovSaidas>();
+        form->importarModelo(QStringLiteral("/tmp/Longo.xls"), modelo);
+        QCOMPARE(m_dialogs->texts(), QStringList());
+        ler(*form, QStringLiteral("P12"), QStringLiteral("1"));
+        QVERIFY(form->navPrincipal->click(Nav::Post));
+        QCOMPARE(scalar("SELECT COUNT(*) || ' ' || COUNT(DISTINCT ID_ITEM) || ' ' || MIN(ID_ITEM) || ' ' || MAX(ID_ITEM) "
+                        "FROM DWQ_SAIDAS_PRODUTOS").toString(), QStringLiteral("2502 2502 701 3202"));
+        QCOMPARE(scalar("SELECT ID_CODIGO FROM SIS_CODIGOS WHERE TX_TABELA = 'DWQ_SAIDAS_PRODUTOS'").toInt(), 3202);
+        // In the model's order, each with its product.
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_SAIDAS_PRODUTOS WHERE ID_ITEM <= 3200 "
+                        "AND ID_PRODUTO <> 1000 + MOD((ID_ITEM - 701) * 7, 2500)").toInt(), 0);
+        QCOMPARE(scalar("SELECT ID_PRODUTO || ':' || ID_ITEM FROM DWQ_SAIDAS_PRODUTOS WHERE ID_ITEM > 3200 ORDER BY ID_ITEM ROWS 1")
+                     .toString(), QStringLiteral("10:3201"));
+        QCOMPARE(scalar("SELECT NR_ITENS FROM DWQ_SAIDAS").toInt(), 2 * produtos + 2);
+        QCOMPARE(scalar("SELECT VL_TOTAL FROM DWQ_SAIDAS").toDouble(), 1.5 * 2 * produtos + 2.5);
+    }
+
+    // The rows of unknown products are told in one box of bounded size: the first twenty, then
+    // how many more; the whole list then goes to the day's error log. An ID is shown as the
+    // whole number it is.
+    void saidaImportaModeloDesconhecidos_data()
+    {
+        QTest::addColumn<int>("desconhecidos");
+        QTest::addColumn<QString>("final");
+        QTest::addColumn<bool>("noLog");
+        QTest::newRow("um") << 1 << QString() << false;
+        QTest::newRow("vinte") << 20 << QString() << false;
+        QTest::newRow("vinte e um") << 21 << QStringLiteral("\re mais 1 linha. A lista completa foi gravada no log de erros do sistema (pasta log).")
+                                    << true;
+        QTest::newRow("mil e cem") << 1100
+                                   << QStringLiteral("\re mais 1.080 linhas. A lista completa foi gravada no log de erros do sistema (pasta log).")
+                                   << true;
+    }
+
+    void saidaImportaModeloDesconhecidos()
+    {
+        QFETCH(int, desconhecidos);
+        QFETCH(QString, final);
+        QFETCH(bool, noLog);
+        xls::Linhas modelo{{QStringLiteral("ID_PRODUTO"), QStringLiteral("NR_QUANTIDADE")}, {10.0, 1.0}};
+        QStringList todas;
+        for (int i = 0; i < desconhecidos; ++i) {
+            modelo.append({100000.0 + i, 1.0});
+            todas << QStringLiteral("linha %1 (produto %2)").arg(i + 3).arg(100000 + i);
+        }
+        modelo.append({11.0, 1.0});
+        const QString log = errorLogPath(dtmSistema->PastaSistema, hoje.date());
+        QFile::remove(log);
+        auto form = criar<TmovSaidas>();
+        form->importarModelo(QStringLiteral("/tmp/Desconhecidos.xls"), modelo);
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QStringLiteral("Produtos não encontrados, não importados:\r") + todas.mid(0, 20).join(QLatin1Char('\r')) + final});
+        QCOMPARE(dtmDarvo->tblSaidasProdutos->recordCount(), 2);
+        QFile arquivo(log);
+        QCOMPARE(arquivo.exists(), noLog);
+        if (noLog) {
+            QVERIFY(arquivo.open(QIODevice::ReadOnly));
+            const QString texto = QString::fromLatin1(arquivo.readAll());
+            for (const QString &l : std::as_const(todas))
+                QVERIFY2(texto.contains(QStringLiteral("\r\n") + l + QStringLiteral("\r\n")), qPrintable(l));
+            QVERIFY(texto.contains(QStringLiteral("Desconhecidos.xls")));
+        }
+        QVERIFY(form->navPrincipal->click(Nav::Post));
     }
 
     // ---------------------------------------------------------------- transfers
@@ -1240,5 +1468,5 @@ private:
     QStringList m_impressos;
 };
 
-QTEST_MAIN(TestMovimentos)
+PLIMO_TEST_MAIN(TestMovimentos)
 #include "tst_movimentos.moc"

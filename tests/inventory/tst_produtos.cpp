@@ -77,19 +77,14 @@ class TestProdutos : public QObject {
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (1, 'Depósito')");
         exec("INSERT INTO DWQ_ESTOQUES (ID_ESTOQUE, TX_DESCRICAO) VALUES (2, 'Loja')");
     }
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        frame::esquecerComandos();
-        os::Clock::reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Leaving the EAN box: the length rules of the form. A 13-character code passes whatever its

@@ -27,17 +27,12 @@ class TestProdutosFaixas : public QObject {
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
     }
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        frame::esquecerComandos();
-        os::Clock::reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Typed into a box of a new product and confirmed: a value the column holds is saved; one

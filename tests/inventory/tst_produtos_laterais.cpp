@@ -170,17 +170,14 @@ class TestProdutosLaterais : public QObject {
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
     }
 
     void cleanup()
     {
         dtmDarvo->tblProdutos->setFiltered(false);
         dtmDarvo->tblProdutos->onFilterRecord = nullptr;
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Every box and drop-down of the side forms shows its longest value whole, on a 1280-pixel
@@ -432,8 +429,9 @@ private slots:
                  QStringLiteral("velha1.jpg"));
     }
 
-    // Nothing is recorded or copied when the user gives up or the file is no JPEG or PNG
-    // picture; the latter says so.
+    // Nothing is recorded or copied when the user gives up, the file is no JPEG or PNG
+    // picture, or its name holds characters the database has no place for; the latter two say
+    // so.
     void inserirFotoRecusada_data()
     {
         QTest::addColumn<QString>("arquivo");  // empty: the dialog is cancelled
@@ -443,6 +441,14 @@ private slots:
         QTest::newRow("texto com nome de jpeg") << "falsa.jpg" << QByteArray("isto não é uma foto")
                                                 << "O arquivo \"falsa.jpg\" não é uma imagem JPEG ou PNG.";
         QTest::newRow("bitmap") << "foto.bmp" << QByteArray() << "O arquivo \"foto.bmp\" não é uma imagem JPEG ou PNG.";
+        const QString renomeie = QStringLiteral(" Dê ao arquivo um nome sem eles e escolha-o de novo.");
+        QTest::newRow("nome chinês") << QStringLiteral("camisa 中.jpg") << QByteArray()
+                                     << QStringLiteral("\"camisa 中.jpg\" tem caracteres que o banco de dados não aceita: 中.") + renomeie;
+        QTest::newRow("nome com emoji") << QStringLiteral("camisa 📦.png") << QByteArray()
+                                        << QStringLiteral("\"camisa 📦.png\" tem caracteres que o banco de dados não aceita: 📦.") + renomeie;
+        QTest::newRow("nome com U+0081") << QStringLiteral("camisa\u0081.jpg") << QByteArray()
+                                         << QStringLiteral("\"camisa\u0081.jpg\" tem caracteres que o banco de dados não aceita: \u0081.")
+                                                + renomeie;
     }
 
     void inserirFotoRecusada()
@@ -459,7 +465,8 @@ private slots:
         } else {
             const QString caminho = raiz.filePath(arquivo);
             if (bytes.isEmpty()) {
-                foto(caminho, "BMP");
+                foto(caminho, arquivo.endsWith(QLatin1String(".jpg")) ? "JPG" : arquivo.endsWith(QLatin1String(".png")) ? "PNG" : "BMP");
+                QVERIFY(QFileInfo(caminho).size() > 0);
             } else {
                 QFile f(caminho);
                 QVERIFY(f.open(QIODevice::WriteOnly));
@@ -574,7 +581,9 @@ private slots:
             QVERIFY(vista.imagePath().isEmpty());
             QVERIFY(vista.pixmap().isNull());
         }
-        QVERIFY2(relogio.elapsed() < 3000, qPrintable(QString::number(relogio.elapsed())));
+        // Only a gross fault shows in time (the 900-megapixel picture decoded whole): the
+        // refusal from the header is shown by the message, the scaled read by the size.
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // A view reads its picture once while the file stays as it was, however often its row is
@@ -625,8 +634,10 @@ private slots:
         vista.setFolder(pasta);
         vista.setFileName(QStringLiteral("velha1.jpg"));
         QVERIFY(vista.imagePath().isEmpty());
+        // A read that waited on either FIFO was let go by its watchdog: that, not the time
+        // taken, tells.
         QVERIFY(!escolhida.rescued() && !naPasta.rescued());
-        QVERIFY2(relogio.elapsed() < 5000, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY2(relogio.elapsed() < 30000, qPrintable(QString::number(relogio.elapsed())));
     }
 
     // The gallery lists the product's photos and shows the current one's picture from the

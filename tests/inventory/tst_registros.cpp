@@ -68,16 +68,12 @@ class TestRegistros : public QObject {
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
     }
 
     void cleanup()
     {
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        frame::esquecerComandos();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Each register command of the main window opens its form modally, owned by the window,

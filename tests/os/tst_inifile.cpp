@@ -1,4 +1,5 @@
 #include "os/IniFile.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+PLIMO_TEST_GUILESS_MAIN(TestIniFile)
 #include "tst_inifile.moc"

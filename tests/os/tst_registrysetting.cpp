@@ -1,5 +1,6 @@
 #include "core/CalendarTime.h"
 #include "os/RegistrySetting.h"
+#include "support/TestMain.h"
 
 #include <QFile>
 #include <QSettings>
@@ -189,5 +190,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRegistrySetting)
+PLIMO_TEST_GUILESS_MAIN(TestRegistrySetting)
 #include "tst_registrysetting.moc"

@@ -2,15 +2,35 @@
 #include "db/EmbeddedEngine.h"
 #include "db/Statement.h"
 #include "os/Process.h"
+#include "support/FormTest.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <csignal>
+
+namespace {
+
+// Whether the process has taken SIGTERM over from its default (the program blocks it and
+// reads it from a descriptor): sent before that, it would simply kill the process.
+bool termTaken(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigBlk:") || line.startsWith("SigCgt:"))
+            if (line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ULL << (SIGTERM - 1)))
+                return true;
+    return false;
+}
+
+} // namespace
 
 // A session logging out sends SIGTERM: the program must end, detached from its database,
 // also while the embedded engine has threads of its own running.
@@ -59,6 +79,8 @@ private slots:
         child.start(program, {});
         QVERIFY(child.waitForStarted(20000));
         QTest::qWait(500);  // on its way to the message, or showing it
+        // However slow the machine, the signal goes only once the program takes it.
+        QTRY_VERIFY_WITH_TIMEOUT(termTaken(child.processId()), 20000);
         QCOMPARE(child.state(), QProcess::Running);
         ::kill(pid_t(child.processId()), SIGTERM);
         const bool ended = child.waitForFinished(20000);
@@ -96,7 +118,7 @@ int main(int argc, char *argv[])
         return worker(path, argc, argv);
     QCoreApplication app(argc, argv);
     TestSignals test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 
 #include "tst_signals.moc"

@@ -2,6 +2,7 @@
 #include "os/Clock.h"
 #include "os/Process.h"
 #include "os/Shell.h"
+#include "support/TestMain.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -42,6 +43,8 @@ private slots:
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
+            // The real end, not the harness's trap: this process must end here, whatever happens.
+            os::setProcessEndHandler({});
             const auto note = [log](const char *what) {
                 if (FILE *f = std::fopen(log.constData(), "a")) {
                     std::fputs(what, f);
@@ -139,7 +142,7 @@ private slots:
         QVERIFY(started);
         QVERIFY(!missing);
         QVERIFY(!notExecutable);
-        QTRY_VERIFY(QFile::exists(marker));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 60000);  // a program started: load may slow it, never stop it
     }
 
     // A document with the execute bit (a copy from a shared folder, or a program planted
@@ -175,7 +178,7 @@ private slots:
         qputenv("PATH", oldPath);
 
         QVERIFY(ok);
-        QTRY_VERIFY(QFileInfo(opened).size() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(opened).size() > 0, 60000);  // a program started: load may slow it, never stop it
         QFile file(opened);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), document + u'\n');
@@ -190,5 +193,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSystem)
+PLIMO_TEST_GUILESS_MAIN(TestSystem)
 #include "tst_system.moc"

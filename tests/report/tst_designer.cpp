@@ -2,6 +2,7 @@
 // panel, elements added and deleted, a band made taller, and what "Salvar" hands over.
 #include "support/ReportFixture.h"
 #include "report/DesignerWidget.h"
+#include "support/TestMain.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDesigner)
+PLIMO_TEST_MAIN(TestDesigner)
 #include "tst_designer.moc"

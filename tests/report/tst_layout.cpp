@@ -1,6 +1,7 @@
 // Layouts as template bytes: what is saved comes back the same, and bytes that are not
 // a layout of ours are refused without touching the layout in use.
 #include "support/ReportFixture.h"
+#include "support/TestMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLayout)
+PLIMO_TEST_MAIN(TestLayout)
 #include "tst_layout.moc"

@@ -7,6 +7,7 @@
 #include "report/Painting.h"
 #include "report/PdfJoin.h"
 #include "support/SkippedMidnights.h"
+#include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -608,5 +609,5 @@ private slots:
     void unwritablePdfIsAFailure() { QVERIFY(!exportProducts(m_dir.filePath("nao/existe/relatorio.pdf"))); }
 };
 
-QTEST_MAIN(TestOutput)
+PLIMO_TEST_MAIN(TestOutput)
 #include "tst_output.moc"

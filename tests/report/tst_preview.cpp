@@ -3,6 +3,7 @@
 #include "support/ReportFixture.h"
 #include "report/Document.h"
 #include "report/PreviewWidget.h"
+#include "support/TestMain.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreview)
+PLIMO_TEST_MAIN(TestPreview)
 #include "tst_preview.moc"

@@ -124,8 +124,7 @@ private:
 private slots:
     void init()
     {
-        m_inventory = std::make_unique<Inventory>();
-        m_dialogs = std::make_unique<ScriptedDialogs>();
+        testsupport::startScreens(m_inventory, m_dialogs);
         m_dir = std::make_unique<QTemporaryDir>();
         m_modelos.clear();
         m_codigos.clear();
@@ -180,12 +179,7 @@ private slots:
 
     void cleanup()
     {
-        TdtmSistema::setVisualizador({});
-        os::Clock::reset();
-        m_dialogs.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_inventory.reset();
-        frame::esquecerComandos();
+        testsupport::endScreens(m_inventory, m_dialogs);
     }
 
     // Every box and drop-down of the screen shows its longest value whole, on a 1280-pixel screen.

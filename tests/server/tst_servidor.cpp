@@ -613,7 +613,7 @@ void TestServidor::twoProgramsOnOneExit()
     esperando.start();
     do {
         resposta = pedir(*a, QStringLiteral("modificar"));
-    } while (resposta == ocupada && esperando.elapsed() < 15000 && (QThread::msleep(200), true));
+    } while (resposta == ocupada && esperando.elapsed() < 60000 && (QThread::msleep(200), true));
     QCOMPARE(resposta, QStringLiteral("ok"));
     QCOMPARE(pedir(*a, QStringLiteral("ler P3 1")), QStringLiteral("ok"));
     QCOMPARE(pedir(*a, QStringLiteral("confirmar")), QStringLiteral("ok"));

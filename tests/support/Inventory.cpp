@@ -1,7 +1,12 @@
 #include "support/Inventory.h"
 
 #include "data/DataModule.h"
+#include "frame/Comandos.h"
+#include "os/Clock.h"
 #include "support/Login.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCoreApplication>
 
 namespace testsupport {
 
@@ -41,5 +46,21 @@ Inventory::Inventory(const QStringList &schemaFiles, const std::function<void()>
 }
 
 Inventory::~Inventory() = default;
+
+void startScreens(std::unique_ptr<Inventory> &inventory, std::unique_ptr<ScriptedDialogs> &dialogs)
+{
+    inventory = std::make_unique<Inventory>();
+    dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void endScreens(std::unique_ptr<Inventory> &inventory, std::unique_ptr<ScriptedDialogs> &dialogs)
+{
+    TdtmSistema::setVisualizador({});
+    os::Clock::reset();
+    dialogs.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    inventory.reset();
+    frame::esquecerComandos();
+}
 
 } // namespace testsupport

@@ -55,4 +55,14 @@ private:
     DataModules m_modules;
 };
 
+class ScriptedDialogs;
+
+// The init and cleanup every test of the program's screens shares. startScreens makes the
+// program's data modules over a fresh database and the scripted dialogs. endScreens ends
+// whatever the test left, however it ended: the dialogs, the windows it closed (deleted now,
+// before the data modules they show), the data modules, the commands the screens gave the
+// main window, the fake clock and the report preview of the test.
+void startScreens(std::unique_ptr<Inventory> &inventory, std::unique_ptr<ScriptedDialogs> &dialogs);
+void endScreens(std::unique_ptr<Inventory> &inventory, std::unique_ptr<ScriptedDialogs> &dialogs);
+
 } // namespace testsupport

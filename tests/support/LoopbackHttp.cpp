@@ -124,6 +124,14 @@ QStringList LoopbackHttp::paths() const
     return list;
 }
 
+bool LoopbackHttp::leftEarly(const QString &path) const
+{
+    for (qsizetype i = m_requests.size() - 1; i >= 0; --i)
+        if (m_requests[i].path == path)
+            return m_requests[i].bodySent < m_requests[i].bodySize;
+    return false;
+}
+
 void LoopbackHttp::take(QTcpSocket *socket)
 {
     m_sockets << socket;
@@ -151,9 +159,10 @@ void LoopbackHttp::read(QTcpSocket *socket)
         if (colon > 0)
             request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
-    m_requests << request;
-
     const Reply reply = m_replies.value(request.path, Reply{404, "{}", true});
+    request.bodySize = reply.answer ? reply.body.size() : 0;
+    m_requests << request;
+    const qsizetype index = m_requests.size() - 1;
     if (!reply.answer)
         return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
@@ -164,15 +173,17 @@ void LoopbackHttp::read(QTcpSocket *socket)
     socket->write(head);
     if (reply.pieces <= 1 && reply.pauseMs <= 0) {
         socket->write(reply.body);
+        m_requests[index].bodySent = reply.body.size();
         socket->disconnectFromHost();
         return;
     }
     // The body a piece at a time; the timer goes with the socket.
     const qsizetype size = (reply.body.size() + reply.pieces - 1) / qMax(reply.pieces, 1);
     auto *timer = new QTimer(socket);
-    connect(timer, &QTimer::timeout, socket, [socket, timer, body = reply.body, size, sent = qsizetype(0)]() mutable {
+    connect(timer, &QTimer::timeout, socket, [this, index, socket, timer, body = reply.body, size, sent = qsizetype(0)]() mutable {
         socket->write(body.mid(sent, size));
-        sent += size;
+        sent = qMin(sent + size, body.size());
+        m_requests[index].bodySent = sent;
         if (sent >= body.size()) {
             timer->stop();
             socket->disconnectFromHost();

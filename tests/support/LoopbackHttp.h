@@ -45,9 +45,15 @@ public:
         QString path;
         QString query;
         QHash<QByteArray, QByteArray> headers;  // names in lower case
+        qsizetype bodySize = 0;  // of the reply set for it
+        qsizetype bodySent = 0;  // handed to the connection so far
     };
     const QList<Request> &requests() const { return m_requests; }
     QStringList paths() const;
+    // Whether the client went its way before the last reply to path had all gone out: a
+    // body that trickles stops once the client has closed. Load slows both sides alike, so
+    // this tells "gave up before the end" without timing anything.
+    bool leftEarly(const QString &path) const;
 
     static QSslCertificate certificate();
 

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QTabWidget>
 #include <QTest>
 
 namespace testsupport {
@@ -22,6 +23,17 @@ inline void escolher(QComboBox *caixa, const QString &texto)
     QVERIFY2(i >= 0, qPrintable(texto));
     caixa->setCurrentIndex(i);
     emit caixa->activated(i);
+}
+
+// Going to the pages that hold a control, as the user does to reach it: a grid or box on a
+// page not shown has no rows.
+inline void mostrarPaginas(QWidget *w)
+{
+    for (QWidget *pagina = w; pagina && pagina->parentWidget(); pagina = pagina->parentWidget())
+        if (auto *paginas = qobject_cast<QTabWidget *>(pagina->parentWidget()->parentWidget());
+            paginas && paginas->indexOf(pagina) >= 0)
+            paginas->setCurrentWidget(pagina);
+    QCoreApplication::processEvents();
 }
 
 } // namespace testsupport

@@ -106,21 +106,26 @@ std::optional<QStringList> workerArguments(const QString &role, int argc, char *
     return own;
 }
 
+bool waitForFile(const QString &path, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(path)) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::usleep(100);
+    }
+    return true;
+}
+
 bool waitForGo(int argc, char **argv, int timeoutMs)
 {
     if (argc < kFirstOwn || !touch(QString::fromLocal8Bit(argv[3])))
         return false;
-    const QString go = QString::fromLocal8Bit(argv[4]);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(go)) {
-        if (waited.elapsed() > timeoutMs) {
-            std::fputs("worker: the test never said go\n", stderr);
-            return false;
-        }
-        QThread::usleep(200);
-    }
-    return true;
+    if (waitForFile(QString::fromLocal8Bit(argv[4]), timeoutMs))
+        return true;
+    std::fputs("worker: the test never said go\n", stderr);
+    return false;
 }
 
 void WorkerDialogs::end(const QString &text)
@@ -128,6 +133,33 @@ void WorkerDialogs::end(const QString &text)
     std::fprintf(stderr, "worker: unexpected box: %s\n", text.toUtf8().constData());
     std::fflush(stderr);
     os::processEnd(3);
+}
+
+ui::Dialogs::Button StationDialogs::message(const QString &text, Kind, Buttons buttons, Button)
+{
+    texts << text;
+    if (buttons.testFlag(Yes)) {
+        waitForSignal();
+        return Yes;
+    }
+    std::fprintf(m_output, "caixa: %s\n", text.toUtf8().constData());
+    std::fflush(m_output);
+    return Ok;
+}
+
+bool StationDialogs::inputQuery(const QString &, const QString &, QString &value, bool)
+{
+    waitForSignal();
+    if (answer.isNull())
+        return false;
+    value = answer;
+    return true;
+}
+
+void StationDialogs::waitForSignal()
+{
+    if (!signal.isEmpty())
+        waitForFile(std::exchange(signal, QString()), 60000);
 }
 
 } // namespace testsupport

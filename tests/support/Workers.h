@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +62,32 @@ public:
 
 private:
     [[noreturn]] static void end(const QString &text);
+};
+
+// Waits until the file is there; false when it is not there within timeoutMs.
+bool waitForFile(const QString &path, int timeoutMs);
+
+// The boxes of another workstation of a two-workstation test, none of them waiting for a
+// user: each text kept in `texts`, and each one that asks nothing written to `output` as
+// "caixa: <text>" for the test to read; a question answered Yes; an input box answered with
+// `answer` (cancelled while there is none). With `signal` set, the next answer waits until
+// that file is there (a minute at most), as a user's finger would: two workstations answer
+// at one instant.
+class StationDialogs : public ui::Dialogs {
+public:
+    explicit StationDialogs(std::FILE *output = stdout) : m_output(output) { install(this); }
+    ~StationDialogs() override { uninstall(this); }
+    Button message(const QString &text, Kind, Buttons buttons, Button) override;
+    bool inputQuery(const QString &, const QString &, QString &value, bool) override;
+
+    QStringList texts;
+    QString answer;
+    QString signal;
+
+private:
+    void waitForSignal();
+
+    std::FILE *m_output;
 };
 
 } // namespace testsupport

@@ -2,7 +2,9 @@
 // text the database's character set has no place for, named by the box's caption.
 #include "UiFixture.h"
 
+#include "core/Cp1252.h"
 #include "dataset/Field.h"
+#include "support/TestMain.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/Guard.h"
@@ -22,7 +24,7 @@ namespace {
 const QString kTabela = QStringLiteral(
     "CREATE TABLE LIMITES (ID INTEGER NOT NULL PRIMARY KEY, PR_VALOR NUMERIC(9,2), NR_QTD INTEGER, "
     "NR_CURTO SMALLINT, PR_CURTO NUMERIC(4,1), NR_MILESIMOS NUMERIC(9,3), NR_LONGO NUMERIC(15,4), "
-    "TX_CODIGO VARCHAR(20), TL_NOTA BLOB SUB_TYPE 1)");
+    "TX_CODIGO VARCHAR(20), TL_NOTA BLOB SUB_TYPE 1, TL_BINARIO BLOB SUB_TYPE 0)");
 
 } // namespace
 
@@ -44,6 +46,8 @@ private slots:
         db->exec(QStringLiteral("INSERT INTO LIMITES (ID, TX_CODIGO) VALUES (1, 'P1')"));
         limites = db->query(QStringLiteral("SELECT * FROM LIMITES"));
         limites->open();
+        // Remarks kept in a binary blob, declared so, as some of the program's datasets do.
+        QCOMPARE(limites->fieldByName(QStringLiteral("TL_BINARIO"))->dataType(), ds::FieldType::Blob);
         source = std::make_unique<ds::DataSource>(limites.get());
         window = std::make_unique<QWidget>();
         using namespace ui::screen;
@@ -57,6 +61,7 @@ private slots:
             edit("edtLongo", QStringLiteral("Fator"), "NR_LONGO"),
             edit("edtCodigo", QStringLiteral("Código"), "TX_CODIGO"),
             memo("edtNota", QStringLiteral("Observações"), "TL_NOTA"),
+            memo("edtBinario", QStringLiteral("Observações Internas"), "TL_BINARIO"),
         });
         window->show();
         window->activateWindow();
@@ -151,6 +156,111 @@ private slots:
         }
     }
 
+    // The C1 controls U+0080..U+009F are no characters of the code page (its bytes 0x80..0x9F
+    // stand for €, ‚, ƒ ...): pasted into a box, or given to a grid's cell, one is refused as 中
+    // is, and nothing is written.
+    void c1ControlsAreRefused_data()
+    {
+        QTest::addColumn<int>("code");
+        for (const int code : {0x80, 0x81, 0x85, 0x8D, 0x9F})
+            QTest::addRow("U+%04X", code) << code;
+    }
+
+    void c1ControlsAreRefused()
+    {
+        QFETCH(int, code);
+        const QString c{QChar(char16_t(code))};
+        const QString message = QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: %1.").arg(c);
+        auto *caixa = qobject_cast<QLineEdit *>(window->findChild<QWidget *>(QStringLiteral("edtCodigo")));
+        QVERIFY(caixa);
+        focusOn(caixa);
+        caixa->selectAll();
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+        QApplication::sendEvent(caixa, &tecla);
+        // As pasted: no keyboard types a control character.
+        caixa->insert(c);
+        QCOMPARE(limites->state(), ds::DataSetState::Edit);
+        QVERIFY(!ui::guarded([&] { limites->post(); }));
+        settle();
+        QCOMPARE(dialogs->texts(), QStringList{message});
+        QCOMPARE(db->scalar(QStringLiteral("SELECT TX_CODIGO FROM LIMITES")).toString(), QStringLiteral("P1"));
+        limites->cancel();
+
+        auto *grade = new ui::DbGrid(window.get());
+        grade->setDataSource(source.get());
+        grade->setColumns({ui::GridColumn{QStringLiteral("TX_CODIGO"), QStringLiteral("Código"), 10}});
+        grade->show();  // added to the window shown: a grid nobody sees has no rows
+        QAbstractItemModel *model = grade->model();
+        QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("P") + c, Qt::EditRole));
+        QCOMPARE(dialogs->texts(), (QStringList{message, message}));
+        if (limites->editing())
+            limites->post();
+        QCOMPARE(db->scalar(QStringLiteral("SELECT TX_CODIGO FROM LIMITES")).toString(), QStringLiteral("P1"));
+    }
+
+    // Text the code page has no place for, put into each kind of box (pasted: a keyboard may
+    // type no control character), is refused naming the box, whatever the column keeps it in;
+    // nothing is written and the box keeps it. Accented letters of the code page go through.
+    void textoForaDaPagina_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refused");  // the characters named, empty when accepted
+        const struct {
+            const char *box, *column, *caption;
+        } caixas[] = {{"edtCodigo", "TX_CODIGO", "Código"},
+                      {"edtNota", "TL_NOTA", "Observações"},
+                      {"edtBinario", "TL_BINARIO", "Observações Internas"}};
+        const struct {
+            const char *name;
+            QString text, refused;
+        } textos[] = {
+            {"CJK and emoji", QStringLiteral("Obs 中文 📦"), QStringLiteral("中, 文, 📦")},
+            {"U+0080", QStringLiteral("A\u0080B"), QStringLiteral("\u0080")},
+            {"U+0081", QStringLiteral("A\u0081B"), QStringLiteral("\u0081")},
+            {"U+009F", QStringLiteral("A\u009FB"), QStringLiteral("\u009F")},
+            {"accents", QStringLiteral("Ação é ü Ñ € “x”"), QString()},
+        };
+        for (const auto &c : caixas)
+            for (const auto &t : textos)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.box), QLatin1String(t.name))))
+                    << QString::fromLatin1(c.box) << QString::fromLatin1(c.column) << t.text
+                    << (t.refused.isEmpty() ? QString()
+                                            : QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2.")
+                                                  .arg(QString::fromUtf8(c.caption), t.refused));
+    }
+
+    void textoForaDaPagina()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, refused);
+        auto *caixa = window->findChild<QWidget *>(box);
+        QVERIFY(caixa);
+        const QVariant before = db->scalar(QStringLiteral("SELECT %1 FROM LIMITES").arg(column));
+        focusOn(caixa);
+        if (auto *linha = qobject_cast<QLineEdit *>(caixa)) {
+            linha->selectAll();
+            linha->insert(text);
+        } else {
+            qobject_cast<QPlainTextEdit *>(caixa)->insertPlainText(text);
+        }
+        QCOMPARE(limites->state(), ds::DataSetState::Edit);
+        const bool posted = ui::guarded([&] { limites->post(); });
+        settle();
+        QCOMPARE(posted, refused.isEmpty());
+        QCOMPARE(dialogs->texts(), refused.isEmpty() ? QStringList() : QStringList{refused});
+        const QVariant now = db->scalar(QStringLiteral("SELECT %1 FROM LIMITES").arg(column));
+        if (!refused.isEmpty()) {
+            QCOMPARE(now, before);
+            return;
+        }
+        const QString stored = now.typeId() == QMetaType::QByteArray ? cp1252::decode(now.toByteArray()) : now.toString();
+        QCOMPARE(stored, text);
+    }
+
     // A grid's cell is refused as a box is, named by its column's title.
     void gridCellRefusesWhatItsColumnCannotHold()
     {
@@ -158,6 +268,7 @@ private slots:
         grade->setDataSource(source.get());
         grade->setColumns({ui::GridColumn{QStringLiteral("PR_VALOR"), QStringLiteral("Margem"), 10},
                            ui::GridColumn{QStringLiteral("TX_CODIGO"), QStringLiteral("Código"), 10}});
+        grade->show();  // added to the window shown: a grid nobody sees has no rows
         QAbstractItemModel *model = grade->model();
         QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("21474836,48"), Qt::EditRole));
         QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("P中"), Qt::EditRole));
@@ -170,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestColumnLimits)
+PLIMO_TEST_MAIN(TestColumnLimits)
 #include "tst_columnlimits.moc"

@@ -18,6 +18,7 @@
 #include "ui/IncrementalSearch.h"
 #include "support/Larguras.h"
 #include "support/SkippedMidnights.h"
+#include "support/TestMain.h"
 
 #include <QAbstractItemView>
 #include <QImage>
@@ -580,5 +581,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestControls)
+PLIMO_TEST_MAIN(TestControls)
 #include "tst_controls.moc"

@@ -1,4 +1,5 @@
 #include "support/ScriptedDialogs.h"
+#include "support/TestMain.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -179,5 +180,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDialogs)
+PLIMO_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 
 #include "dataset/Field.h"
+#include "support/TestMain.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
 #include "ui/DbLookupCombo.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTabWidget>
 
 using testsupport::ScriptedDialogs;
 using uitest::focusOn;
@@ -33,6 +35,20 @@ Editor *openEditor(ui::DbGrid *grid)
             return editor;
     return nullptr;
 }
+
+// A list that tells how often it counted its rows.
+class CountingQuery : public ds::Query {
+public:
+    using ds::Query::Query;
+    int counts = 0;
+
+protected:
+    int countRows() override
+    {
+        ++counts;
+        return ds::Query::countRows();
+    }
+};
 
 } // namespace
 
@@ -359,6 +375,71 @@ private slots:
         QCOMPARE(f->items.recNo(), 5);  // a title click moves no row
     }
 
+    // A view on a page not shown asks nothing of its list when the list changes (a refresh at
+    // each activation of the window): not its count, not its rows. Shown, it counts once and
+    // has every row; hidden again, it stops asking.
+    void hiddenViewCountsWhenShown_data()
+    {
+        QTest::addColumn<bool>("combo");
+        QTest::newRow("grid") << false;
+        QTest::newRow("lookup combo") << true;
+    }
+    void hiddenViewCountsWhenShown()
+    {
+        QFETCH(bool, combo);
+        f->db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 3000) DO BEGIN "
+                                  "INSERT INTO GRUPOS VALUES (:I, 'G' || :I); I = I + 1; END END"));
+        CountingQuery list(&f->db.connection);
+        list.setSql(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
+        list.open();
+        QVERIFY(!list.allFetched());
+        ds::DataSource source(&list);
+
+        const std::unique_ptr<QTabWidget> pages(f->add<QTabWidget>());  // gone before the list
+        pages->addTab(new QWidget, QStringLiteral("Principal"));
+        auto *back = new QWidget;
+        auto *backLayout = new QVBoxLayout(back);
+        pages->addTab(back, QStringLiteral("Componentes"));
+        QAbstractItemModel *model = nullptr;
+        if (combo) {
+            auto *box = new ui::DbLookupCombo(back);
+            box->setLookup(&list, QStringLiteral("ID_GRUPO"), QStringLiteral("TX_GRUPO"));
+            box->setDataSource(&f->itemsSource);
+            box->setDataField(QStringLiteral("ID_GRUPO"));
+            backLayout->addWidget(box);
+            model = box->model();
+        } else {
+            auto *view = new ui::DbGrid(back);
+            view->setDataSource(&source);
+            backLayout->addWidget(view);
+            model = view->model();
+        }
+        QAbstractItemModelTester watch(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(f->show());
+        QVERIFY(!back->isVisible());
+        list.counts = 0;  // made before the window was shown, the view had its rows
+        for (int activation = 0; activation < 3; ++activation) {
+            ds::commitAndRefresh(&f->db.connection);
+            f->items.next();
+        }
+        QCOMPARE(list.counts, 0);
+        QCOMPARE(model->rowCount(), 0);
+
+        pages->setCurrentWidget(back);
+        QCOMPARE(list.counts, 1);
+        QCOMPARE(model->rowCount(), 2903);  // three groups and 2900 more
+        QCOMPARE(model->index(2902, model->columnCount() - 1).data().toString(), QStringLiteral("G2999"));
+        if (combo)
+            QCOMPARE(qobject_cast<QComboBox *>(model->parent())->currentText(), QStringLiteral("Tintas"));
+
+        pages->setCurrentIndex(0);
+        ds::commitAndRefresh(&f->db.connection);
+        const int counted = list.counts;
+        ds::commitAndRefresh(&f->db.connection);
+        f->items.next();
+        QCOMPARE(list.counts, counted);
+    }
+
     void manyRows()
     {
         // The model reads the rows where they are: twenty thousand rows cost nothing to show.
@@ -375,5 +456,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGrid)
+PLIMO_TEST_MAIN(TestGrid)
 #include "tst_grid.moc"

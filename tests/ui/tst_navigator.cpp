@@ -4,6 +4,7 @@
 
 #include "core/Abort.h"
 #include "dataset/Field.h"
+#include "support/TestMain.h"
 #include "ui/DbNavigator.h"
 
 #include <QAbstractButton>
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNavigator)
+PLIMO_TEST_MAIN(TestNavigator)
 #include "tst_navigator.moc"

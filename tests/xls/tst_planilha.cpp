@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "xls/Planilha.h"
 #include "support/Environment.h"
+#include "support/FormTest.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -840,6 +841,6 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestPlanilha test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execTest(test, argc, argv);
 }
 #include "tst_planilha.moc"

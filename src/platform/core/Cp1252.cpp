@@ -64,6 +64,14 @@ QStringList unencodable(const QString &text)
     return out;
 }
 
+QString refusal(const QString &name, const QString &text)
+{
+    const QStringList bad = unencodable(text);
+    if (bad.isEmpty())
+        return {};
+    return QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2.").arg(name, bad.join(QStringLiteral(", ")));
+}
+
 QByteArray encode(const QString &text)
 {
     QByteArray out;

@@ -13,5 +13,9 @@ QByteArray encode(const QString &text);
 // The characters of text with no place in the code page, each once, in the order they come
 // (a character outside the 16-bit range is one item, both halves together).
 QStringList unencodable(const QString &text);
+// Why text cannot be stored in the database, naming where it was typed: "\"Observações\" tem
+// caracteres que o banco de dados não aceita: 中, 文."; empty when it can. Every place that takes
+// text for the database refuses it with these words, never storing '?' in its stead.
+QString refusal(const QString &name, const QString &text);
 
 } // namespace cp1252

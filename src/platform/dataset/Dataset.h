@@ -206,6 +206,15 @@ protected:
     virtual bool sameOrderValue(const QVariant &a, const QVariant &b) const { return a == b; }
     // The rows of the current reading before the first with a value (-1: it cannot tell).
     virtual int countBefore(const QVariant &value) { Q_UNUSED(value); return -1; }
+    // The first row of the current reading after a row, in the store's order with the rows
+    // of equal order values taken by their keys, going up (found: whether any row comes after
+    // it). False when the store cannot tell: no order of columns, no key.
+    virtual bool rowAfter(const Row &row, Row &after, bool &found)
+    {
+        Q_UNUSED(row); Q_UNUSED(after);
+        found = false;
+        return false;
+    }
     // The dataset's filter (none: null) offered to the store for its own reading: true when
     // the store now gives only the rows that pass it, so that it still counts, orders and
     // reads around them; false leaves the filter to the dataset.
@@ -362,6 +371,10 @@ private:
     // Where a row with the order value would be in a list just opened: the first row from the
     // value on, or the last one; -1 where the store cannot tell.
     int wherePlaced(const QVariant &value);
+    // Where a row gone from the store leaves the list: at the row that followed it in the
+    // store's order (rowAfter), the last row where none did; -1 where that cannot be told.
+    // fromEnd: the row is looked for from the end first.
+    int placeAfterGone(const Row &gone, bool fromEnd);
     // Gaps: placeholders for rows the store counted and no reading gave yet.
     struct Gap {
         quint64 id = 0;

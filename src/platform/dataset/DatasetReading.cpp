@@ -575,6 +575,41 @@ int Dataset::wherePlaced(const QVariant &value)
     return viewHas(last) ? last : -1;
 }
 
+int Dataset::placeAfterGone(const Row &gone, bool fromEnd)
+{
+    Row after;
+    bool follows = false;
+    if (!rowAfter(gone, after, follows))
+        return wherePlaced(orderValue(gone));
+    if (!follows) {
+        // None followed it: the last row.
+        if (!reachEnd(firstBatch))
+            fetchAll();
+        const int last = int(m_view.size()) - 1;
+        return viewHas(last) ? last : -1;
+    }
+    const QList<Field *> keys = keyFieldList();
+    const QString key = rowKey(after, keys);
+    // Around its value, where the store reads so; else sought among the rows read in turn.
+    if (const QVariant value = orderValue(after); value.isValid() && !value.isNull())
+        if (const int at = jumpTo(value, key); at >= 0)
+            return at;
+    const auto holds = [&](int i) {
+        const Row &r = m_rows[m_view[i]];
+        return !r.placeholder && rowKey(r, keys) == key;
+    };
+    if (fromEnd && reachEnd(firstBatch)) {
+        for (int i = int(m_view.size()) - 1; i >= 0 && i < m_view.size() && viewHas(i); --i)
+            if (holds(i))
+                return i;
+        return -1;
+    }
+    for (int i = 0; viewHas(i); ++i)
+        if (holds(i))
+            return i;
+    return -1;
+}
+
 int Dataset::locateThroughStore(const QList<Field *> &fields, const QVariantList &wanted, bool &answered)
 {
     answered = false;
@@ -758,6 +793,7 @@ void Dataset::reload(bool keepPosition)
     reopenKeepingIds(farRow ? 0 : firstBatch);
     if (keepPosition) {
         int found = -1;
+        bool gone = false;
         for (int i = 0; found < 0 && currentId != 0 && i < m_view.size() && !inGap(i); ++i)
             if (m_rows[m_view[i]].id == currentId)
                 found = i;
@@ -770,20 +806,22 @@ void Dataset::reload(bool keepPosition)
             QList<Row> now;
             if (m_allFetched || !findRows(keys, keyValues, now))
                 now.clear();
-            if (!now.isEmpty() && canLeaveGaps())
+            if (!now.isEmpty() && canLeaveGaps()) {
                 found = jumpTo(orderValue(now.first()), rowKey(now.first(), keys));
-            else if (now.isEmpty() && (!m_allFetched || viewPositionOf(currentId) < 0))
-                found = wherePlaced(orderValue(currentRow));
+            } else if (now.isEmpty() && (!m_allFetched || viewPositionOf(currentId) < 0)) {
+                gone = true;
+                found = placeAfterGone(currentRow, fromEnd >= 0 && fromEnd < oldPos);
+            }
         }
-        if (found < 0 && currentId != 0 && fromEnd >= 0 && fromEnd < oldPos && reachEnd(fromEnd + firstBatch))
+        if (!gone && found < 0 && currentId != 0 && fromEnd >= 0 && fromEnd < oldPos && reachEnd(fromEnd + firstBatch))
             for (int i = int(m_view.size()) - 1; found < 0 && i >= 0 && !inGap(i); --i)
                 if (m_rows[m_view[i]].id == currentId)
                     found = i;
-        for (int i = 0; found < 0 && currentId != 0 && viewHas(i); ++i)
+        for (int i = 0; !gone && found < 0 && currentId != 0 && viewHas(i); ++i)
             if (m_rows[m_view[i]].id == currentId)
                 found = i;
         if (found < 0 && viewHas(0)) {
-            // Gone, where no order tells where it was: the row at its place.
+            // Gone, where the store cannot tell what followed it: the row at its place.
             found = qBound(0, oldPos, int(m_view.size()) - 1);
             viewHas(found);
             found = qBound(0, found, int(m_view.size()) - 1);

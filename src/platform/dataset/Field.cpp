@@ -142,8 +142,13 @@ QVariant Field::convert(const QVariant &value) const
     case FieldType::Blob:
         if (mt == QMetaType::QByteArray)
             return value;
-        if (isText)
+        if (isText) {
+            // A blob that holds text (remarks typed in a memo) is stored in the code page:
+            // a character it has no place for is refused, never stored as '?'.
+            if (const QString refused = cp1252::refusal(displayLabel(), text); !refused.isEmpty())
+                throw Error(refused);
             return cp1252::encode(text);
+        }
         conversionError(*this, value);
     case FieldType::Boolean:
         if (isText) {

@@ -34,6 +34,8 @@ public:
     db::Connection *connection() const { return m_connection; }
     // Reads and writes in this transaction instead of the connection's own.
     void setTransaction(db::Transaction *transaction);
+    // The transaction set by setTransaction; null for none.
+    db::Transaction *transaction() const { return m_transaction; }
 
     QString sql() const { return m_sql; }
     void setSql(const QString &sql);  // closes the query when open, then replaces the text
@@ -108,6 +110,7 @@ protected:
     bool sameOrderValue(const QVariant &a, const QVariant &b) const override;
     int countBefore(const QVariant &value) override;
     bool findRows(const QList<Field *> &fields, const QVariantList &values, QList<Row> &rows, bool now) override;
+    bool rowAfter(const Row &row, Row &after, bool &found) override;
     bool filterInStore(const FilterExpression *filter, bool caseInsensitive) override;
     QVariant deferredValue(const QVariant &stored) const override;
     void insertData(Row &row, const QVector<bool> &assigned) override;
@@ -196,6 +199,17 @@ private:
     std::unique_ptr<db::Statement> prepareAroundCount(const QString &pattern, const QString &from, const QString &column);
     // The field of the column the text is ordered by, ascending; null when none.
     Field *orderField() const;
+    // Every column the text is ordered by, with its direction and where the rows without a
+    // value come; empty when an item of the order is not a column of the rows by name.
+    struct OrderedField {
+        Field *field;
+        bool descending;
+        bool nullsFirst;
+    };
+    QList<OrderedField> orderedFields() const;
+    // The first row of the text's rows, in the reading transaction, that the condition (over
+    // "D.") takes in the order given (false when none, or when it cannot be asked).
+    bool firstRowWhere(const QString &condition, const QVariantMap &params, const QString &order, Row &row, bool &asked);
     // The places counted with the value itself, and the nearest below and above it, as this
     // side orders values; null where there is none.
     struct NearestPlaces {

@@ -49,6 +49,75 @@ QVariantList firstRowValues(db::Statement &st)
     return values;
 }
 
+// A column of the order with a row's value in it, for conditions over the text's rows ("D.").
+struct ValueInOrder {
+    QString column;
+    bool descending;
+    bool nullsFirst;
+    QVariant value;
+};
+
+bool noValue(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+// A column's name as a condition over "D." can name it without quotes.
+bool plainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QString parameterFor(const QVariant &value, QVariantMap &params)
+{
+    const QString name = QStringLiteral("ORDEM_%1").arg(params.size());
+    params.insert(name, bindable(value));
+    return QLatin1Char(':') + name;
+}
+
+// The rows with the same value in the column (none: those without one).
+QString sameValue(const ValueInOrder &c, QVariantMap &params)
+{
+    if (noValue(c.value))
+        return QStringLiteral("D.%1 IS NULL").arg(c.column);
+    return QStringLiteral("D.%1 = %2").arg(c.column, parameterFor(c.value, params));
+}
+
+// The rows that come after the value in the column's order; empty where none can.
+QString comesAfter(const ValueInOrder &c, QVariantMap &params)
+{
+    if (noValue(c.value))
+        return c.nullsFirst ? QStringLiteral("D.%1 IS NOT NULL").arg(c.column) : QString();
+    const QString beyond = QStringLiteral("D.%1 %2 %3").arg(c.column, c.descending ? QStringLiteral("<") : QStringLiteral(">"),
+                                                             parameterFor(c.value, params));
+    return c.nullsFirst ? beyond : QStringLiteral("(%1 OR D.%2 IS NULL)").arg(beyond, c.column);
+}
+
+// The rows after the values in the order of the columns, each breaking the ties of those
+// before it; empty where none can.
+QString comesAfterAll(const QList<ValueInOrder> &columns, QVariantMap &params)
+{
+    QStringList after, same;
+    for (const ValueInOrder &c : columns) {
+        const QString beyond = comesAfter(c, params);
+        if (!beyond.isEmpty())
+            after << (same.isEmpty() ? beyond : QStringLiteral("(%1 AND %2)").arg(same.join(QStringLiteral(" AND ")), beyond));
+        same << sameValue(c, params);
+    }
+    return after.isEmpty() ? QString() : QStringLiteral("(%1)").arg(after.join(QStringLiteral(" OR ")));
+}
+
+// Whether a text names the table by the qualifier: the table itself, or an alias given it.
+bool namesTable(const QString &text, const QString &qualifier, const QString &table)
+{
+    if (table.isEmpty())
+        return false;
+    if (qualifier.compare(table, Qt::CaseInsensitive) == 0)
+        return true;
+    const QRegularExpression alias(QStringLiteral("\\b%1\\s+(AS\\s+)?%2\\b")
+                                       .arg(QRegularExpression::escape(table), QRegularExpression::escape(qualifier)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    return alias.match(text).hasMatch();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the first reading
@@ -655,6 +724,127 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
         m_findStatements.clear();
         return false;
     }
+}
+
+// ---------------------------------------------------------------- the row after a row
+
+QList<Query::OrderedField> Query::orderedFields() const
+{
+    const QString text = effectiveSql();
+    QList<OrderedField> fields;
+    for (const sql::OrderColumn &c : sql::orderColumns(text)) {
+        Field *f = nullptr;
+        if (c.qualifier.isEmpty()) {
+            // By its name in the rows (a column's alias names it so too).
+            f = findField(c.column);
+            if (f && (!m_columnFields.contains(f) || f->fieldName() != c.column))
+                f = nullptr;
+        } else {
+            // A table's column, named in the rows by its own name or another.
+            for (Field *candidate : m_columnFields)
+                if (candidate && candidate->originColumn().compare(c.column, Qt::CaseInsensitive) == 0
+                    && namesTable(text, c.qualifier, candidate->originRelation())) {
+                    if (f)
+                        return {};  // (which of them the server orders by is not known here)
+                    f = candidate;
+                }
+        }
+        if (!f || !plainName(f->fieldName()))
+            return {};
+        fields << OrderedField{f, c.descending, c.nullsFirst};
+    }
+    return fields;
+}
+
+bool Query::firstRowWhere(const QString &condition, const QVariantMap &params, const QString &order, Row &row, bool &asked)
+{
+    asked = false;
+    try {
+        db::QuietErrors quiet(*m_connection);
+        db::Statement st(*m_connection, readingTransaction());
+        st.prepare(QStringLiteral("SELECT FIRST 1 D.* FROM (%1\n) D WHERE %2\nORDER BY %3").arg(sql::forCounting(effectiveSql()), condition, order));
+        st.setDeferBlobs(true);
+        if (st.columns().size() != m_columnFields.size())
+            return false;
+        bindWith(st, params);
+        st.execute();
+        const bool found = st.fetch();
+        if (found)
+            readRow(st, row);
+        st.close();
+        asked = true;
+        return found;
+    } catch (const std::exception &) {
+        return false;  // a text the server cannot take as a derived table
+    }
+}
+
+bool Query::rowAfter(const Row &row, Row &after, bool &found)
+{
+    found = false;
+    if (!m_statement || !m_plainSelect)
+        return false;
+    const QList<OrderedField> order = orderedFields();
+    const QList<Field *> keys = keyFieldList();
+    if (order.isEmpty() || keys.isEmpty() || !std::all_of(keys.begin(), keys.end(), [](const Field *k) { return plainName(k->fieldName()); }))
+        return false;
+    const auto orderValues = [&](const Row &r) {
+        QList<ValueInOrder> values;
+        for (const OrderedField &o : order)
+            values << ValueInOrder{o.field->fieldName(), o.descending, o.nullsFirst, r.values.value(o.field->index())};
+        return values;
+    };
+    // Rows of one order value are taken by their keys, going up.
+    QStringList byKey;
+    QList<ValueInOrder> keyValues;
+    for (const Field *k : keys) {
+        byKey << QStringLiteral("D.") + k->fieldName();
+        keyValues << ValueInOrder{k->fieldName(), false, true, row.values.value(k->index())};
+    }
+    const auto sameRun = [&](const Row &r, QVariantMap &params) {
+        QStringList same;
+        for (const ValueInOrder &c : orderValues(r))
+            same << sameValue(c, params);
+        return same.join(QStringLiteral(" AND "));
+    };
+    bool asked = false;
+    // The next row of its own run, by key.
+    {
+        QVariantMap params;
+        QString condition = sameRun(row, params);
+        const QString afterKey = comesAfterAll(keyValues, params);
+        if (!afterKey.isEmpty())
+            condition += QStringLiteral(" AND ") + afterKey;
+        if (firstRowWhere(condition, params, byKey.join(QStringLiteral(", ")), after, asked)) {
+            found = true;
+            return true;
+        }
+        if (!asked)
+            return false;
+    }
+    // Else the first row of the next run (the order as the text's, so that the server follows
+    // its index where it has one), then that run's first row by key.
+    QVariantMap params;
+    const QString beyond = comesAfterAll(orderValues(row), params);
+    if (beyond.isEmpty())
+        return true;  // (the last value there can be: nothing comes after it)
+    QStringList sorted;
+    for (const OrderedField &o : order) {
+        QString item = QStringLiteral("D.") + o.field->fieldName();
+        if (o.descending)
+            item += QStringLiteral(" DESC");
+        if (o.nullsFirst == o.descending)  // (the server's own placement is left unsaid)
+            item += o.nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        sorted << item;
+    }
+    Row next;
+    if (!firstRowWhere(beyond, params, sorted.join(QStringLiteral(", ")), next, asked))
+        return asked;
+    params.clear();
+    if (!firstRowWhere(sameRun(next, params), params, byKey.join(QStringLiteral(", ")), after, asked))
+        return false;  // (the run was there a moment ago, in the same transaction)
+    found = true;
+    return true;
 }
 
 } // namespace ds

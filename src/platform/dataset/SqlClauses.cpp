@@ -80,7 +80,9 @@ Clause readClauses(const QString &text)
     Clause c;
     for (int i = 0; i < words.size(); ++i) {
         const QString &w = words[i].upper;
-        if (w == QLatin1String("FIRST") || w == QLatin1String("SKIP") || w == QLatin1String("ROWS")
+        // (NULLS FIRST places rows in the order, it picks none)
+        const bool nullsPlaced = i > 0 && words[i - 1].upper == QLatin1String("NULLS");
+        if ((w == QLatin1String("FIRST") && !nullsPlaced) || w == QLatin1String("SKIP") || w == QLatin1String("ROWS")
             || w == QLatin1String("FETCH") || w == QLatin1String("OFFSET"))
             c.limited = true;
         if (w == QLatin1String("ORDER") && i + 1 < words.size() && words[i + 1].upper == QLatin1String("BY")) {
@@ -251,6 +253,30 @@ QString ascendingColumn(const QString &text)
                                           QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = plain.match(items.first());
     return m.hasMatch() ? m.captured(1).toUpper() : QString();
+}
+
+QList<OrderColumn> orderColumns(const QString &text)
+{
+    QStringList items;
+    if (!orderItems(text, items))
+        return {};
+    static const QRegularExpression named(QStringLiteral("^(?:([A-Za-z][A-Za-z0-9_$]*)\\s*\\.\\s*)?([A-Za-z][A-Za-z0-9_$]*)"
+                                                         "(?:\\s+(ASC|ASCENDING|DESC|DESCENDING))?(?:\\s+NULLS\\s+(FIRST|LAST))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QList<OrderColumn> columns;
+    for (const QString &item : std::as_const(items)) {
+        const QRegularExpressionMatch m = named.match(item);
+        if (!m.hasMatch())
+            return {};
+        OrderColumn c;
+        c.qualifier = m.captured(1).toUpper();
+        c.column = m.captured(2).toUpper();
+        c.descending = m.captured(3).toUpper().startsWith(QLatin1String("DESC"));
+        const QString nulls = m.captured(4).toUpper();
+        c.nullsFirst = nulls.isEmpty() ? !c.descending : nulls == QLatin1String("FIRST");
+        columns << c;
+    }
+    return columns;
 }
 
 QString reversedOrder(const QString &text)

@@ -57,4 +57,18 @@ QString ascendingColumn(const QString &text);
 // change mark.
 QStringList tablesRead(const QString &selectSql);
 
+// One item of a text's outer ORDER BY that is a column by name.
+struct OrderColumn {
+    QString qualifier;  // the table or alias named before it, in upper case; empty when none
+    QString column;     // in upper case
+    bool descending = false;
+    bool nullsFirst = true;  // where the rows without a value come
+};
+// The items of the text's outer ORDER BY, when every one is a column by name, with its
+// direction and where the rows without a value come: the server puts them first going up and
+// last going down unless a NULLS FIRST or NULLS LAST says otherwise. Empty when there is no
+// such order, when an item is anything else (an expression, a place, a collation), or when
+// rows are picked by the order (FIRST, SKIP, ROWS).
+QList<OrderColumn> orderColumns(const QString &text);
+
 } // namespace ds::sql

@@ -150,15 +150,18 @@ bool compactChangeMark(Connection &connection, const QString &table)
         Transaction work(connection, Transaction::Isolation::Concurrency, false);
         work.start();
         Statement::exec(connection,
+                        // One pass: each row seen is summed and deleted; their sum goes back
+                        // as one row of this transaction's own.
                         QStringLiteral("EXECUTE BLOCK (T VARCHAR(31) = :T) AS"
-                                       " DECLARE S DOUBLE PRECISION; DECLARE N INTEGER;"
+                                       " DECLARE S DOUBLE PRECISION = 0; DECLARE N INTEGER = 0; DECLARE P DOUBLE PRECISION;"
                                        " BEGIN"
-                                       "  SELECT SUM(NR_PESO), COUNT(*) FROM PMQ_MARCAS WHERE TX_TABELA = :T INTO :S, :N;"
-                                       "  IF (N > 1) THEN"
+                                       "  FOR SELECT NR_PESO FROM PMQ_MARCAS WHERE TX_TABELA = :T INTO :P AS CURSOR C DO"
                                        "  BEGIN"
-                                       "   DELETE FROM PMQ_MARCAS WHERE TX_TABELA = :T;"
-                                       "   INSERT INTO PMQ_MARCAS (TX_TABELA, ID_TRANSACAO, NR_PESO) VALUES (:T, CURRENT_TRANSACTION, :S);"
+                                       "   S = S + P; N = N + 1;"
+                                       "   DELETE FROM PMQ_MARCAS WHERE CURRENT OF C;"
                                        "  END"
+                                       "  IF (N > 0) THEN"
+                                       "   INSERT INTO PMQ_MARCAS (TX_TABELA, ID_TRANSACAO, NR_PESO) VALUES (:T, CURRENT_TRANSACTION, :S);"
                                        " END"),
                         {{QStringLiteral("T"), table.toUpper()}}, &work);
         work.commit();

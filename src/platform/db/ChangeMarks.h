@@ -40,9 +40,9 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables);
 // How many mark rows a table may gather before a reading of its mark compacts them.
 inline constexpr int kMarkRowsKept = 64;
 
-// Compacts the mark rows of table now (when it has more than one), in a short no-wait
-// transaction of its own; false when it gave up on a clash or any other failure. For the
-// readings above and for tests.
+// Compacts the mark rows of table now: the rows its snapshot sees become one row with their
+// summed weight, in a short no-wait transaction of its own; false when it gave up on a clash
+// or any other failure. For the readings above and for tests.
 bool compactChangeMark(class Connection &connection, const QString &table);
 
 } // namespace db

@@ -3,6 +3,8 @@
 
 #include "core/Cp1252.h"
 
+#include <QStringDecoder>
+
 #include <ibase.h>
 
 namespace db {
@@ -34,12 +36,19 @@ Error toError(const Firebird::IStatus *status)
     const ISC_STATUS *vector = status->getErrors();
     const long code = vector[0] == isc_arg_gds ? long(vector[1]) : 0;
     const int sqlCode = int(isc_sqlcode(vector));
-    // The server's texts come in the attachment's character set.
+    // The server's texts come in the attachment's character set, except the texts of the
+    // metadata (an exception's message, a name), which this server sends in UTF-8 whatever
+    // the attachment's: a line that reads as UTF-8 is taken so (Windows-1252 text with
+    // accents practically never does).
     QStringList lines;
     char buffer[1024];
     const ISC_STATUS *cursor = vector;
-    while (fb_interpret(buffer, sizeof buffer, &cursor))
-        lines << cp1252::decode(buffer, qsizetype(qstrlen(buffer)));
+    while (fb_interpret(buffer, sizeof buffer, &cursor)) {
+        const QByteArrayView bytes(buffer, qsizetype(qstrlen(buffer)));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString comoUtf8 = utf8(bytes);
+        lines << (utf8.hasError() ? cp1252::decode(buffer, bytes.size()) : comoUtf8);
+    }
     QList<long> codes;
     for (const ISC_STATUS *item = vector; *item != isc_arg_end;) {
         if (item[0] == isc_arg_gds)

@@ -11,13 +11,8 @@ QString columnRefusal(const ds::Field &field, const QVariant &value, const QStri
 {
     if (!value.isValid() || value.isNull())
         return {};
-    if (field.dataType() == ds::FieldType::String || field.dataType() == ds::FieldType::Memo) {
-        const QStringList bad = cp1252::unencodable(value.toString());
-        if (!bad.isEmpty())
-            return QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2.")
-                .arg(box, bad.join(QStringLiteral(", ")));
-        return {};
-    }
+    if (field.dataType() == ds::FieldType::String || field.dataType() == ds::FieldType::Memo)
+        return cp1252::refusal(box, value.toString());
     if (!ds::isNumeric(field.dataType()) || !field.isData() || !field.bound())
         return {};
     auto *query = qobject_cast<ds::Query *>(field.dataset());

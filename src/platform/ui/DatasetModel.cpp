@@ -8,6 +8,8 @@
 #include "ui/Guard.h"
 #include "ui/Support_p.h"
 
+#include <QEvent>
+#include <QWidget>
 #include <optional>
 
 namespace ui {
@@ -91,6 +93,31 @@ void DatasetModel::setReadOnly(bool on)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void DatasetModel::setView(QWidget *view)
+{
+    if (m_view == view)
+        return;
+    if (m_view)
+        m_view->removeEventFilter(this);
+    m_view = view;
+    if (view)
+        view->installEventFilter(this);
+    sync();
+}
+
+// A window being built (or checked before it is shown) has all its views' rows; once it is
+// shown, a view on a page not shown has none.
+bool DatasetModel::viewShown() const { return !m_view || m_view->isVisible() || !m_view->window()->isVisible(); }
+
+// Hidden, the view keeps the shape it had until the list changes (then it drops its rows
+// without counting them); shown, it counts once and shows the rows again.
+bool DatasetModel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Show && !m_shape.seen)
+        sync();
+    return QAbstractTableModel::eventFilter(watched, event);
+}
+
 DatasetModel::Shape DatasetModel::liveShape() const
 {
     ds::Dataset *d = dataSet();
@@ -98,6 +125,11 @@ DatasetModel::Shape DatasetModel::liveShape() const
         return {};
     Shape shape;
     shape.active = true;
+    // Counting a long list costs a reading of all its rows: a view nobody sees does not ask.
+    if (!viewShown()) {
+        shape.seen = false;
+        return shape;
+    }
     shape.records = d->recordCount();
     if (d->state() == ds::DataSetState::Insert)
         shape.insertAt = d->recNo() - 1;
@@ -141,7 +173,7 @@ void DatasetModel::resetAll()
 void DatasetModel::sync()
 {
     const Shape now = liveShape();
-    if (now.active != m_shape.active) {
+    if (now.active != m_shape.active || now.seen != m_shape.seen) {
         resetAll();
         return;
     }

@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <functional>
@@ -12,6 +13,8 @@ class DataSource;
 class Dataset;
 class Field;
 } // namespace ds
+
+class QWidget;
 
 namespace ui {
 
@@ -65,6 +68,12 @@ public:
     ds::Field *field(int column) const;
     // The field a change of the column is written to (a lookup field's key field).
     ds::Field *targetField(int column) const;
+    // The widget showing the rows. While it is hidden in a window that is shown (on a page not
+    // shown) the model neither counts nor reads the list: it has no rows, and it asks for them
+    // again when the widget is shown. A model without a widget always has its rows.
+    void setView(QWidget *view);
+    // Whether the rows are asked of the dataset now.
+    bool seen() const { return m_shape.seen; }
     // No cell can be edited.
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
@@ -105,9 +114,12 @@ private:
         bool active = false;
         int records = 0;
         int insertAt = -1;
+        bool seen = true;  // false: a hidden view's, with no rows whatever the list holds
         bool operator==(const Shape &) const = default;
     };
     Shape liveShape() const;
+    bool viewShown() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resetAll();
     void sync();
     void rowChanged();
@@ -118,6 +130,7 @@ private:
     void updateIndicator();
 
     std::unique_ptr<Link> m_link;
+    QPointer<QWidget> m_view;
     QList<GridColumn> m_columns;    // as given
     QList<GridColumn> m_effective;  // as shown
     QVector<ds::Field *> m_fields;

@@ -169,6 +169,7 @@ DbGrid::DbGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, release);
     connect(m_model, &QAbstractItemModel::modelReset, this, release);
     setModel(m_model);
+    m_model->setView(this);  // a grid on a page not shown counts no rows
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);

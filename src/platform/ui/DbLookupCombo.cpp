@@ -19,6 +19,7 @@ DbLookupCombo::DbLookupCombo(QWidget *parent)
     : QComboBox(parent), DataControl(this), m_source(new ds::DataSource(this)), m_model(new DatasetModel(this))
 {
     m_model->setDataSource(m_source);
+    m_model->setView(this);  // a box on a page not shown counts no rows of its list
     setModel(m_model);
     setInsertPolicy(QComboBox::NoInsert);
     // Long lists (every product) must not be measured item by item.

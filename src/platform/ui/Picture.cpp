@@ -2,18 +2,18 @@
 
 #include "os/RegularFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
 namespace ui {
 
-Picture readPicture(const QString &path, const QSize &fit)
+namespace {
+
+Picture readFrom(QIODevice &device, const QSize &fit)
 {
     Picture picture;
-    QFile file;
-    if (!os::openRegularFile(file, path))
-        return picture;
-    QImageReader reader(&file);
+    QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QByteArray format = reader.format();
@@ -51,6 +51,25 @@ Picture readPicture(const QString &path, const QSize &fit)
     else
         picture.format.clear();
     return picture;
+}
+
+} // namespace
+
+Picture readPicture(const QString &path, const QSize &fit)
+{
+    QFile file;
+    if (!os::openRegularFile(file, path))
+        return {};
+    return readFrom(file, fit);
+}
+
+Picture readPicture(const QByteArray &data, const QSize &fit)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    if (data.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return {};
+    return readFrom(buffer, fit);
 }
 
 } // namespace ui

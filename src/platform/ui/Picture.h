@@ -13,6 +13,10 @@ inline constexpr qint64 maxPicturePixels = qint64(8192) * 8192;
 // A JPEG is decoded already scaled down (a fraction of its pixels): a phone's photo of a hundred
 // megapixels and more is read in about a second.
 inline constexpr qint64 maxJpegPixels = qint64(16384) * 16384;
+// The most bytes of a picture kept in the database (a logo) the program reads: a picture of the
+// most pixels above takes a few megabytes as a JPEG or PNG; a value of hundreds would hold the
+// program for seconds and its memory for nothing. A larger value is not read at all.
+inline constexpr qint64 maxStoredPictureBytes = qint64(32) << 20;
 
 // A picture file read for showing.
 struct Picture {
@@ -29,5 +33,7 @@ struct Picture {
 // maxJpegPixels), as its header says, is TooLarge without being decoded; so is one the image
 // library refuses to hold for its size.
 Picture readPicture(const QString &path, const QSize &fit);
+// The same for a picture held in memory (read from the database within maxStoredPictureBytes).
+Picture readPicture(const QByteArray &data, const QSize &fit);
 
 } // namespace ui
