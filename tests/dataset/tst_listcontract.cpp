@@ -2072,7 +2072,7 @@ private slots:
         }
         // Orders from the highest value down and of two columns, where rows go and come.
         for (const QString &list : {QStringLiteral("descendente"), QStringLiteral("duas colunas")})
-            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true;
+            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true << 1u;
     }
     void randomSteps()
     {
