@@ -8,6 +8,7 @@
 #include "DatasetFixture.h"
 
 #include "dataset/Query.h"
+#include "dataset/UnitOfWork.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/TestMain.h"
@@ -748,6 +749,75 @@ public:
     }
 
 
+    // ---- a list left alone; units of work around its moves
+
+    // The list left alone until it holds no snapshot: the database may clear every row version
+    // older than now. Where rows were still to be read, the next operation reads the list
+    // again as a refresh does, the same row current; where every row was read, nothing changes.
+    void idle(bool inEdit = false)
+    {
+        note(inEdit ? QStringLiteral("left alone in edit until it holds no snapshot, then cancelled")
+                    : QStringLiteral("left alone until it holds no snapshot"));
+        const int oldest = nextTransaction();
+        if (inEdit) {
+            m_q->edit();
+            m_q->fieldByName(m_shape.plainColumn)->setAsString(QStringLiteral("E"));
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (snapshotsHeld() > 0) {
+            if (waited.elapsed() > 10000)
+                fail(QStringLiteral("the list still holds a snapshot after 10 s idle (%1 ms set)").arg(ds::snapshotIdleTime()));
+            QTest::qWait(qMax(10, ds::snapshotIdleTime() / 4));
+        }
+        if (inEdit)
+            m_q->cancel();
+        // Nothing of this program holds the versions back: not the list, not its connection's
+        // reading of single rows, not its default transaction.
+        db::Statement::exec(*m_other, QStringLiteral("UPDATE DWQ_FABRICANTES SET TX_NOME = TX_NOME WHERE ID_FABRICANTE = 1"));
+        const int snapshotNow = oldestSnapshot();
+        if (snapshotNow < oldest)
+            fail(QStringLiteral("the database's oldest snapshot is %1, older than transaction %2 begun when the list was left alone")
+                     .arg(snapshotNow).arg(oldest));
+        if (m_q->allFetched())
+            check();
+        else
+            keepingCurrent([&] { m_q->recordCount(); });
+    }
+
+    // Steps inside a unit of work of the list's connection, committed or rolled back; the unit
+    // also writes a row of the list's table of its own (neither that nor another workstation's
+    // writes show before the list's next refresh).
+    void inUnitOfWork(bool commit, int ownWriteKey, const std::function<void()> &steps)
+    {
+        note(QStringLiteral("unit of work begins"));
+        ds::UnitOfWork unit(m_db.connection);
+        if (ownWriteKey != 0)
+            db::Statement::exec(m_db.connection, QStringLiteral("UPDATE %1 SET %2 = 'U' WHERE %3 = %4")
+                                                      .arg(m_shape.table, m_shape.plainColumn, m_shape.key)
+                                                      .arg(ownWriteKey));
+        steps();
+        note(commit ? QStringLiteral("unit of work committed") : QStringLiteral("unit of work rolled back"));
+        if (commit)
+            unit.commit();
+        else
+            unit.rollback();
+        check();
+    }
+
+    // Snapshots (concurrency transactions) the list's connection holds now.
+    int snapshotsHeld()
+    {
+        if (m_attachment == 0)
+            m_attachment = db::Statement::scalar(m_db.connection, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+        return db::Statement::scalar(*m_other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :A "
+                                                               "AND MON$ISOLATION_MODE = 1"),
+                                     {{QStringLiteral("A"), m_attachment}})
+            .toInt();
+    }
+    int nextTransaction() { return databaseNumber(QStringLiteral("MON$NEXT_TRANSACTION")); }
+    int oldestSnapshot() { return databaseNumber(QStringLiteral("MON$OLDEST_SNAPSHOT")); }
+
     int nextOtherKey() { return m_nextOtherKey++; }
     int lastOtherKey() const { return m_nextOtherKey - 1; }
     db::Connection &other() { return *m_other; }
@@ -858,6 +928,12 @@ public:
     }
 
 private:
+    int databaseNumber(const QString &column)
+    {
+        return db::Statement::scalar(*m_other, QStringLiteral("SELECT %1 FROM MON$DATABASE").arg(column)).toInt();
+    }
+    int m_attachment = 0;
+
     void opened()
     {
         snapshot();
@@ -1285,10 +1361,16 @@ int environmentNumber(const char *name, int otherwise)
 
 } // namespace
 
+static int attachmentOf(db::Connection &c)
+{
+    return db::Statement::scalar(c, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+}
+
 class TestListContract : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<dstest::Database> m_db;
+    const int m_idleTime = ds::snapshotIdleTime();  // as the program has it; a test may shorten it
 
     void freshDatabase()
     {
@@ -1360,7 +1442,11 @@ private:
 private slots:
 
     void init() { DSTEST_REQUIRE_DATABASE(); }
-    void cleanup() { m_db.reset(); }
+    void cleanup()
+    {
+        m_db.reset();
+        ds::setSnapshotIdleTime(m_idleTime);
+    }
 
     // ---- fixed sequences
 
@@ -1767,6 +1853,208 @@ private slots:
         });
     }
 
+    // ---- a list left alone; units of work around its moves
+
+    // A list left alone holds no snapshot once its idle time is over, wherever it stood (its
+    // first rows, the end, the middle after a jump, every row read). The rows it had still to
+    // read come from a reading as a refresh's, the same row current; another workstation's
+    // writes of the meantime show then, and only then.
+    void idleListHoldsNoSnapshot_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("at");
+        QTest::addColumn<bool>("others");
+        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("contagem")})
+            for (const QString &at : {QStringLiteral("first rows"), QStringLiteral("last"), QStringLiteral("middle"), QStringLiteral("whole")}) {
+                QTest::addRow("%s, %s", qPrintable(list), qPrintable(at)) << list << at << false;
+                QTest::addRow("%s, %s, other workstation", qPrintable(list), qPrintable(at)) << list << at << true;
+            }
+    }
+    void idleListHoldsNoSnapshot()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, at);
+        QFETCH(bool, others);
+        ds::setSnapshotIdleTime(40);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        // Another workstation deletes a row near the current one (one a count line does not
+        // name, for products) and adds one.
+        const auto otherWrites = [&](int offset) {
+            if (!others)
+                return;
+            const Model &m = c.model();
+            int i = qBound(0, qMax(m.cur, 0) + offset, m.size() - 1);
+            while (i < m.size() - 1 && !c.shape().lines && !deletableProduct(m.keys[i]))
+                ++i;
+            c.otherExec(QStringLiteral("delete key %1").arg(m.keys[i]),
+                        QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(c.shape().table, c.shape().key).arg(m.keys[i]));
+            const int k = c.nextOtherKey();
+            c.otherExec(QStringLiteral("add key %1").arg(k),
+                        c.shape().lines ? QStringLiteral("INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM) "
+                                                         "VALUES (%1, 1, 7, 3)").arg(k)
+                                        : QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, CD_PRODUTO, TX_DESCRICAO, TP_SITUACAO) "
+                                                         "VALUES (%1, 'P0100', 'C PRODUTO 1', 'A')").arg(k));
+        };
+        HOLDS(c, list + QStringLiteral(", ") + at, [&] {
+            c.open();
+            if (at == QLatin1String("last"))
+                c.last();
+            else if (at == QLatin1String("middle"))
+                c.locateKey(c.model().keys[c.model().size() / 2]);
+            else if (at == QLatin1String("whole"))
+                c.walk();
+            c.refreshCurrentRow();  // (a row read as the database holds it now)
+            otherWrites(-3);
+            c.idle();
+            c.step(30);
+            c.step(-70);
+            otherWrites(5);
+            c.idle();
+            c.setRecNo(c.model().size() / 3);
+            c.last();
+            c.idle();
+            c.step(-100);
+            c.walk();
+            c.idle();
+            c.refresh();
+            c.last();
+            otherWrites(-40);
+            c.idle(true);  // a form left in edit keeps nothing either
+            c.step(-60);
+            c.walk();
+        });
+    }
+
+    // Moves inside a unit of work of the list's connection, committed or rolled back, with
+    // another workstation deleting rows the list has still to read: the list opened before the
+    // unit reads in its own snapshot (its gaps filled and its counts taken there, never in the
+    // unit's transaction), and moves on after the unit as before it. A list opened inside the
+    // unit reads what the unit sees, and moves on after it.
+    void unitOfWorkAroundMoves_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("others");
+        QTest::addColumn<bool>("openInside");
+        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("contagem"), QStringLiteral("por chave")})
+            for (const bool commit : {true, false}) {
+                const char *how = commit ? "commit" : "rollback";
+                QTest::addRow("%s, %s", qPrintable(list), how) << list << commit << false << false;
+                QTest::addRow("%s, %s, other workstation", qPrintable(list), how) << list << commit << true << false;
+                QTest::addRow("%s, %s, opened inside", qPrintable(list), how) << list << commit << false << true;
+            }
+    }
+    void unitOfWorkAroundMoves()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, commit);
+        QFETCH(bool, others);
+        QFETCH(bool, openInside);
+        freshDatabase();
+        // (in an order of one row per value, a row out of its place shows)
+        Contract c(*m_db, list == QLatin1String("por chave")
+                              ? products(list, QStringLiteral("SELECT * FROM DWQ_PRODUTOS"), {QStringLiteral("ID_PRODUTO")}, 1)
+                              : listNamed(list));
+        // Another workstation deletes three rows around a place the list has not read.
+        const auto otherDeletes = [&](int place) {
+            if (!others)
+                return;
+            const Model &m = c.model();
+            QStringList keys;
+            for (int i = place; i < m.size() && keys.size() < 3; i += 7)
+                if (c.shape().lines || deletableProduct(m.keys[i]))
+                    keys << QString::number(m.keys[i]);
+            c.otherExec(QStringLiteral("delete keys ") + keys.join(QLatin1Char(',')),
+                        QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(c.shape().table, c.shape().key, keys.join(QLatin1Char(','))));
+        };
+        HOLDS(c, list, [&] {
+            if (!openInside) {
+                c.open();
+                c.locateKey(c.model().keys[c.model().size() / 2]);  // (a jump: the rows between not read)
+                // (rows the list has not read: it meets them going back from the end)
+                otherDeletes(c.model().size() - c.model().size() / 8);
+            }
+            const int ownWrite = openInside ? 0 : c.model().keys[c.model().size() - 5];
+            c.inUnitOfWork(commit, ownWrite, [&] {
+                if (openInside)
+                    c.open();
+                const int n = c.model().size();
+                c.last();
+                c.step(-(n / 8 + 30));  // past the rows deleted
+                otherDeletes(n / 8);
+                c.setRecNo(n / 4 + 2);
+                c.locateKey(c.model().keys[n / 8 + 3]);
+                c.step(15);
+                c.last();
+                c.step(-20);
+            });
+            // Back from the end further than the unit read: the readings begun inside it.
+            const int n = c.model().size();
+            c.step(-(n / 4));
+            c.step(60);
+            c.setRecNo(n / 3);
+            c.first();
+            c.step(n / 6);
+            c.refresh();
+            c.walk();
+        });
+    }
+
+    // A refresh (a window activated again) of a list whose tables nobody wrote since its last
+    // reading takes that reading's counts over instead of counting again, far down the list
+    // too; where another workstation wrote one of its tables, it counts, and the rows and the
+    // count are the database's.
+    void refreshCountsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("written");  // the table another workstation writes, if any
+        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("contagem")}) {
+            QTest::addRow("%s, nothing written", qPrintable(list)) << list << QString();
+            QTest::addRow("%s, products written", qPrintable(list)) << list << QStringLiteral("DWQ_PRODUTOS");
+            QTest::addRow("%s, lines written", qPrintable(list)) << list << QStringLiteral("DWQ_INVENTARIO_PRODUTOS");
+        }
+    }
+    void refreshCountsOnlyWhatChanged()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, written);
+        freshDatabase();
+        Contract c(*m_db, listNamed(list));
+        const int attachment = attachmentOf(m_db->connection);
+        const auto reads = [&] {
+            return db::Statement::scalar(*m_db->otherConnection(),
+                                         QStringLiteral("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
+                                                        "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                                                        "WHERE A.MON$ATTACHMENT_ID = :A"),
+                                         {{QStringLiteral("A"), attachment}})
+                .toLongLong();
+        };
+        const bool listsTable = written == c.shape().table || (written == QLatin1String("DWQ_PRODUTOS") && c.shape().lines);
+        qint64 refreshReads = 0;
+        HOLDS(c, list, [&] {
+            c.open();
+            c.last();
+            c.locateKey(c.model().keys[c.model().size() * 3 / 4]);  // (far from the start)
+            c.refresh();
+            if (written == QLatin1String("DWQ_PRODUTOS"))
+                c.otherExec(QStringLiteral("a product renamed"), QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'X' WHERE ID_PRODUTO = 2999"));
+            else if (!written.isEmpty())
+                c.otherExec(QStringLiteral("a line deleted"), QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 7"));
+            const qint64 before = reads();
+            c.refresh();
+            refreshReads = reads() - before;
+            c.step(-50);
+            c.last();
+            c.walk();
+        });
+        const int rows = c.model().size();
+        if (!listsTable)
+            QVERIFY2(refreshReads < rows / 2, qPrintable(QStringLiteral("a refresh with its tables unchanged read %1 records of a list of %2 rows").arg(refreshReads).arg(rows)));
+        else
+            QVERIFY2(refreshReads >= rows, qPrintable(QStringLiteral("a refresh after a write to its table read %1 records of a list of %2 rows: it did not count").arg(refreshReads).arg(rows)));
+    }
+
     // ---- random steps
 
     // A row per seed: a row's run is bounded by its steps, not by the machine's speed, and a
@@ -1784,7 +2072,7 @@ private slots:
         }
         // Orders from the highest value down and of two columns, where rows go and come.
         for (const QString &list : {QStringLiteral("descendente"), QStringLiteral("duas colunas")})
-            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true;
+            QTest::addRow("%s, other workstation", qPrintable(list)) << list << true << 1u;
     }
     void randomSteps()
     {

@@ -294,7 +294,7 @@ void Dataset::computeLookups(Row &row)
 
 void Dataset::withRow(int viewRow, const std::function<void()> &fn)
 {
-    if (viewRow < 0 || !viewHas(viewRow))
+    if (viewRow < 0 || (!rowRead(viewRow) && resumeLater()) || !viewHas(viewRow))
         return;
     Row &row = m_rows[m_view[viewRow]];
     ensureCalculated(row);
@@ -305,7 +305,11 @@ void Dataset::withRow(int viewRow, const std::function<void()> &fn)
 
 QVariant Dataset::rowValue(int viewRow, int fieldIndex)
 {
-    if (viewRow < 0 || fieldIndex < 0 || fieldIndex >= m_fields.size() || !viewHas(viewRow))
+    if (viewRow < 0 || fieldIndex < 0 || fieldIndex >= m_fields.size())
+        return {};
+    if (!rowRead(viewRow) && resumeLater())
+        return {};
+    if (!viewHas(viewRow))
         return {};
     Row &row = m_rows[m_view[viewRow]];
     if (!m_fields[fieldIndex]->isData())
@@ -437,7 +441,7 @@ void Dataset::close()
 void Dataset::refresh()
 {
     requireActive();
-    checkBrowseMode();
+    leaveEditing();  // (the rows are read again below, lost or not)
     run(beforeRefresh);
     reload(true);
     run(afterRefresh);
@@ -1097,6 +1101,14 @@ void Dataset::gotoBookmark(const Bookmark &bookmark)
 
 void Dataset::checkBrowseMode()
 {
+    leaveEditing();
+    // Every move, search and write starts here: a reading lost meanwhile is read again
+    // before the list's places are reckoned.
+    resumeReading();
+}
+
+void Dataset::leaveEditing()
+{
     requireActive();
     if (!editing())
         return;
@@ -1155,6 +1167,7 @@ void Dataset::edit()
         return;
     }
     requireModifiable();
+    resumeReading();  // the row edited is the one the list will show after the next move
     run(beforeEdit);
     Row &row = m_rows[m_view[m_current]];
     ensureCalculated(row);
@@ -1279,6 +1292,7 @@ void Dataset::remove()
         cancel();
         return;
     }
+    resumeReading();
     if (m_view.isEmpty())
         throw Error(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio."));
     requireModifiable();

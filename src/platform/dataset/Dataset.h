@@ -170,6 +170,16 @@ protected:
     // Whether every reading since openData sees the store as it was then (a snapshot):
     // counts and readings from elsewhere in the order then meet exactly.
     virtual bool readsSnapshot() const { return false; }
+    // Whether openData, run now, would read in a snapshot (readsSnapshot right after it).
+    virtual bool opensSnapshot() const { return readsSnapshot(); }
+    // The store's reading ended before every row of it was read (its snapshot is not kept
+    // while the list sits idle, READING.md): the rows are read again, as a refresh reads
+    // them, before any more is asked of the store.
+    virtual bool readingLost() const { return false; }
+    // Every row of the store is here: its reading is needed no more.
+    virtual void readingFinished() {}
+    // openData runs to read again a reading that was lost (not an open or a refresh).
+    bool resuming() const { return m_resuming; }
     // Readings from elsewhere in the store's order, one forward and one backward at a time:
     // backwards from the last row; forwards from the first row with a value, or from the
     // first row after those with a value (after those without one: every row with one);
@@ -333,6 +343,14 @@ private:
     // The rows read again from the store, those read before keeping their identity by key;
     // the rows the store holds now.
     void reopenKeepingIds(int firstRows);
+    // Reads the rows again where the store's reading was lost, keeping the current row;
+    // true when it did.
+    bool resumeReading();
+    // A row asked for by a control (a grid's cell) whose reading was lost: read again once
+    // the control's own work is over, and the controls told.
+    bool resumeLater();
+    // Posts or cancels a row in edit or insert (checkBrowseMode without reading again).
+    void leaveEditing();
     // Rows not read yet are in the view in the store's own order: no filter or sort of
     // the view's own decides where they go, so the store can be asked for them.
     bool storeOrdersUnread() const;
@@ -439,6 +457,8 @@ private:
     bool m_allFetched = true;    // the store has handed over every row of this open
     int m_fetchBatch = 0;        // rows asked of the store at a time (grows while walking)
     bool m_countTold = false;    // a count was given to the controls before all rows were here
+    bool m_resuming = false;     // a lost reading is being read again
+    bool m_resumeQueued = false;
     // Rows written here since the open, by key: a store reading outside a snapshot may hand
     // them over again.
     QSet<QString> m_touchedKeys;

@@ -6,6 +6,7 @@
 #include "dataset/DatasetDetail.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 namespace ds {
 
@@ -113,6 +114,7 @@ void Dataset::fetchMore(int count)
 
 void Dataset::fetchFinished()
 {
+    readingFinished();
     m_touchedKeys.clear();
     m_pendingIds.clear();
     m_heldKeys.clear();
@@ -131,6 +133,10 @@ bool Dataset::viewHas(int viewIndex)
 {
     if (viewIndex < 0)
         return false;
+    // (the operations that reckon places read a lost reading again before they do; this is
+    // for the rest, which must not take the end of a lost reading for the end of the rows)
+    if (viewIndex >= m_view.size() || inGap(viewIndex))
+        resumeReading();
     // A placeholder is read from the nearer side of its gap.
     for (int g = gapAt(viewIndex); g >= 0; g = gapAt(viewIndex)) {
         const Gap &gap = m_gaps[g];
@@ -148,6 +154,7 @@ bool Dataset::viewHas(int viewIndex)
 
 void Dataset::fetchAll()
 {
+    resumeReading();
     while (!m_allFetched)
         fetchMore(largestBatch);
 }
@@ -160,6 +167,7 @@ bool Dataset::isEmpty() const
 int Dataset::recordCount() const
 {
     auto *self = const_cast<Dataset *>(this);
+    self->resumeReading();
     if (!m_allFetched && !filteredInMemory()) {
         if (!m_gaps.isEmpty())
             return int(m_view.size());  // every row not read holds its place
@@ -703,6 +711,33 @@ void Dataset::rowDeleted(const Row &row, int viewPos)
 
 // ---------------------------------------------------------------- reading again
 
+bool Dataset::resumeReading()
+{
+    if (m_resuming || !active() || m_allFetched || editing() || !readingLost())
+        return false;
+    // As a refresh reads: the current row kept by its key, the others as the store holds
+    // them now. Nothing of the reading that ended is trusted (READING.md).
+    m_resuming = true;
+    const auto done = qScopeGuard([this] { m_resuming = false; });
+    reload(true);
+    return true;
+}
+
+bool Dataset::resumeLater()
+{
+    if (m_allFetched || editing() || !readingLost())
+        return false;
+    if (!m_resumeQueued) {
+        m_resumeQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_resumeQueued = false;
+            if (active() && !editing())
+                resumeReading();
+        }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
 void Dataset::reopenKeepingIds(int firstRows)
 {
     // Rows read again keep their identity by key, so that the current row and the
@@ -754,7 +789,7 @@ void Dataset::reload(bool keepPosition)
     // A row far from the first ones is found again around its key or from the end: the
     // first rows are not read for it, only when the list is walked back to them.
     const bool farRow = keepPosition && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch
-                        && storeOrdersRows() && readsSnapshot();
+                        && storeOrdersRows() && opensSnapshot();
     reopenKeepingIds(farRow ? 0 : firstBatch);
     if (keepPosition) {
         int found = -1;

@@ -167,6 +167,133 @@ std::shared_ptr<Query::Snapshot> Query::takeSnapshot()
 
 db::Transaction *Query::snapshotTransaction() const { return m_snapshot ? &m_snapshot->transaction : nullptr; }
 
+namespace {
+int g_snapshotIdleTime = 5000;
+} // namespace
+
+int snapshotIdleTime() { return g_snapshotIdleTime; }
+void setSnapshotIdleTime(int msecs) { g_snapshotIdleTime = qMax(0, msecs); }
+
+void Query::touchSnapshot(int msecs) const
+{
+    if (!m_snapshot)
+        return;
+    if (!m_idleTimer) {
+        auto *self = const_cast<Query *>(this);
+        m_idleTimer = new QTimer(self);
+        m_idleTimer->setSingleShot(true);
+        QObject::connect(m_idleTimer, &QTimer::timeout, self, &Query::snapshotIdle);
+    }
+    if (msecs < 0 && allFetched() && m_idleTimer->isActive())
+        return;  // (ending at once already)
+    m_idleTimer->start(msecs < 0 ? g_snapshotIdleTime : msecs);
+}
+
+void Query::readingFinished()
+{
+    // Every row is here: nothing more is read in the snapshot (the next turn of the event
+    // loop, so that the work under way, a refresh placing its row, still has it).
+    touchSnapshot(0);
+}
+
+void Query::snapshotIdle()
+{
+    if (!m_snapshot)
+        return;
+    // Kept while rows may still be read in it for work under way: a unit of work (what the
+    // list wrote in it is in no other reading), a refresh of every list. Not for a row left in
+    // edit: a form may stay so all day; the rows are read again after its post.
+    if (!allFetched() && (UnitOfWork::current(m_connection) || g_round)) {
+        touchSnapshot();
+        return;
+    }
+    endSnapshot();
+}
+
+QString Query::countedText() const
+{
+    QString text = effectiveSql();
+    const QVariantMap params = paramValues();
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        text += QChar(0x1E) + it.key() + QLatin1Char('=') + detail::canonicalKey(it.value());
+    return text;
+}
+
+void Query::reuseCounts()
+{
+    if (m_markRead || !readsSnapshot())
+        return;
+    m_markRead = true;
+    if (!m_tablesRead)
+        m_tablesRead = sql::tablesRead(effectiveSql());
+    if (m_tablesRead->isEmpty())
+        return;
+    // One reading of the mark per snapshot and tables serves every list counting in it.
+    const QString tables = m_tablesRead->join(QLatin1Char(','));
+    if (const auto it = m_snapshot->marks.constFind(tables); it != m_snapshot->marks.constEnd()) {
+        m_mark = *it;
+    } else {
+        try {
+            db::QuietErrors quiet(*m_connection);
+            m_mark = db::readChangeMark(m_snapshot->transaction, *m_tablesRead);
+        } catch (const std::exception &) {
+            m_mark = {};  // (unknown: nothing is taken over)
+        }
+        m_snapshot->marks.insert(tables, m_mark);
+    }
+    if (!(m_mark == m_counted.mark) || m_counted.text != countedText())
+        return;
+    // Nothing written to the tables since those counts: they hold in this snapshot too.
+    if (m_lastCount < 0)
+        m_lastCount = m_counted.rows;
+    if (m_countedPlaces.isEmpty())
+        m_countedPlaces = m_counted.places;
+    if (!m_valueEnds.read && m_counted.endsRead)
+        m_valueEnds = {true, m_counted.low, m_counted.high};
+}
+
+void Query::keepCounts()
+{
+    if (!m_markRead || !m_mark.known() || (m_lastCount < 0 && m_countedPlaces.isEmpty() && !m_valueEnds.read))
+        return;
+    m_counted = {m_mark, countedText(), m_lastCount, m_countedPlaces, m_valueEnds.read, m_valueEnds.low, m_valueEnds.high};
+}
+
+void Query::endSnapshot()
+{
+    if (!m_snapshot)
+        return;
+    keepCounts();
+    m_markRead = false;
+    for (int r = 0; r < ReadingCount; ++r)
+        closeReadingOf(Readings(r));
+    m_cursorOpen = false;
+    m_forward = m_backward = -1;
+    // Places and ends counted belong to the snapshot.
+    m_countedPlaces.clear();
+    m_valueEnds = {};
+    m_readingLost = active() && !allFetched();
+    releaseSnapshot();
+}
+
+void Query::releaseSnapshot()
+{
+    if (m_idleTimer)
+        m_idleTimer->stop();
+    // The snapshot ends with the last list reading in it: it would keep old versions of rows
+    // from being cleared.
+    if (const std::shared_ptr<Snapshot> was = std::exchange(m_snapshot, nullptr); was && was.use_count() == 1) {
+        if (was->transaction.active() && m_connectionAlive && m_connection->connected()) {
+            try {
+                db::QuietErrors quiet(*m_connection);
+                was->transaction.commit();
+            } catch (const std::exception &) {
+                // (a lost connection ends it all the same)
+            }
+        }
+    }
+}
+
 Query::Query(db::Connection *connection, QObject *parent)
     : Dataset(parent), m_connection(connection), m_connectionAlive(connection)
 {
@@ -223,6 +350,9 @@ void Query::dropStatements()
     m_lastCount = -1;
     m_valueEnds = {};
     m_endsAtIndexEnds.reset();
+    m_tablesRead.reset();
+    m_markRead = false;
+    m_counted = {};
     m_findStatements.clear();
     m_findFailed = false;
     m_dml.clear();
@@ -554,18 +684,22 @@ void Query::openData(QList<Row> &rows, int firstRows)
     db::Statement &st = statement();
     if (!st.isSelect())
         throw Error(QStringLiteral("%1: só uma consulta SELECT pode ser aberta; este texto deve ser executado.").arg(objectName()));
+    keepCounts();
+    m_markRead = false;
     closeData();
     // Every reading of this open sees the database as it is now: counts, readings from the
     // end and around a row meet the first reading exactly (READING.md). A query reading in a
-    // transaction of its own, or in a unit of work, sees what that transaction sees.
-    if (m_plainSelect && !m_transaction && !UnitOfWork::current(m_connection))
+    // transaction of its own, or opened in a unit of work, sees what that transaction sees;
+    // one open before the unit that reads its rows again keeps a reading of its own.
+    if (m_plainSelect && !m_transaction && (!UnitOfWork::current(m_connection) || resuming()))
         m_snapshot = takeSnapshot();
+    touchSnapshot();
     m_countedPlaces.clear();
     m_lastCount = -1;
     m_valueEnds = {};
     if (m_plainSelect || m_transaction)
         st.setTransaction(readingTransaction());
-    if (UnitOfWork *unit = unitOfWork())
+    if (UnitOfWork *unit = unitOfWork(); unit && !m_snapshot)
         unit->readIn(this);
     reading(MainReading, st).start([this](db::Statement &s) { bindParams(s); });
     m_cursorOpen = true;
@@ -630,11 +764,24 @@ db::Transaction *Query::readingTransaction() const
 {
     if (m_transaction)
         return m_transaction;
+    // A list opened before a unit of work goes on in its own snapshot: its gaps and counts
+    // are of that snapshot, and no reading of it is left open in the unit's transaction.
+    if (db::Transaction *snapshot = snapshotTransaction(); snapshot && snapshot->active()) {
+        touchSnapshot();
+        return snapshot;
+    }
     // Inside a unit of work the query reads what the unit has written so far.
     if (UnitOfWork *unit = UnitOfWork::current(m_connection))
         return &unit->transaction();
-    if (db::Transaction *snapshot = snapshotTransaction(); snapshot && snapshot->active())
-        return snapshot;
+    return &m_connection->readTransaction();
+}
+
+db::Transaction *Query::nowTransaction() const
+{
+    if (m_transaction)
+        return m_transaction;
+    if (UnitOfWork *unit = UnitOfWork::current(m_connection))
+        return &unit->transaction();
     return &m_connection->readTransaction();
 }
 
@@ -663,18 +810,8 @@ void Query::closeData()
         closeReadingOf(Readings(r));
     m_cursorOpen = false;
     m_forward = m_backward = -1;
-    // The snapshot ends with the last open reading in it: it would keep old versions of rows
-    // from being cleared.
-    if (const std::shared_ptr<Snapshot> was = std::exchange(m_snapshot, nullptr); was && was.use_count() == 1) {
-        if (was->transaction.active() && m_connectionAlive && m_connection->connected()) {
-            try {
-                db::QuietErrors quiet(*m_connection);
-                was->transaction.commit();
-            } catch (const std::exception &) {
-                // (a lost connection ends it all the same)
-            }
-        }
-    }
+    m_readingLost = false;
+    releaseSnapshot();
 }
 
 void Query::initNewRow()

@@ -3,6 +3,9 @@
 #include "dataset/Dataset.h"
 
 #include <QPointer>
+#include <QTimer>
+
+#include "db/ChangeMarks.h"
 #include <QVariantMap>
 #include <memory>
 #include <optional>
@@ -96,6 +99,9 @@ protected:
     bool restartRows() override;
     int countRows() override;
     bool readsSnapshot() const override;
+    bool opensSnapshot() const override;
+    bool readingLost() const override { return m_readingLost; }
+    void readingFinished() override;
     bool readsElsewhere() override { return canReadAround() || prepareEnd(); }
     bool openReading(ReadingStart start, const QVariant &value) override;
     bool readRows(bool forward, QList<Row> &rows, int count) override;
@@ -141,6 +147,9 @@ private:
     // Where the query reads: its own transaction, a unit of work in progress, else the
     // snapshot of its current open (see READING.md), else the connection's read transaction.
     db::Transaction *readingTransaction() const;
+    // Where the database is read as it is now, one row at a time: the query's own transaction,
+    // a unit of work in progress (what it wrote so far), else the connection's read transaction.
+    db::Transaction *nowTransaction() const;
     UnitOfWork *unitOfWork() const;
     void writeUnlessChanged(db::Statement &st, const QString &where, const QVariantMap &params, const Row &row);
     // Own columns that can be read back after a write (blobs are not).
@@ -261,6 +270,37 @@ private:
     std::shared_ptr<Snapshot> m_snapshot;
     std::shared_ptr<Snapshot> takeSnapshot();
     db::Transaction *snapshotTransaction() const;
+    // The snapshot is kept while the list reads in it, and ends after snapshotIdleTime() of
+    // no reading, at once when every row is here (READING.md).
+    void touchSnapshot(int msecs = -1) const;
+    void snapshotIdle();
+    // Ends this list's part in its snapshot; what was not read yet is read again when needed.
+    void endSnapshot();
+    void releaseSnapshot();
+    mutable QTimer *m_idleTimer = nullptr;
+    bool m_readingLost = false;
+
+    // Counts kept from one snapshot to the next where the change mark of the tables the text
+    // reads, read in each snapshot, proves that no transaction writing them committed between
+    // the two (READING.md).
+    struct Counted {
+        db::ChangeMark mark;  // of the snapshot the counts were taken in
+        QString text;         // the text and parameters counted
+        int rows = -1;
+        QList<std::pair<QVariant, int>> places;
+        bool endsRead = false;
+        QVariant low, high;
+    };
+    Counted m_counted;           // of the last snapshot that counted anything
+    bool m_markRead = false;     // the mark of this open's snapshot is read
+    db::ChangeMark m_mark;       // it
+    QString countedText() const;
+    // Reads this open's mark (once) and takes the counts of the last snapshot when it equals
+    // theirs.
+    void reuseCounts();
+    // The counts of this open, kept for the next snapshot's (with its mark).
+    void keepCounts();
+    std::optional<QStringList> m_tablesRead;
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
     bool m_countFailed = false;
@@ -290,6 +330,12 @@ private:
     int m_orderingItemNo = 0;
     int m_rowsAffected = -1;
 };
+
+// How long a list's snapshot outlives its last reading, in milliseconds (a few seconds:
+// long enough for a user's walk through a list, short enough that an idle program holds no
+// old row versions). For tests, which need not wait so long.
+int snapshotIdleTime();
+void setSnapshotIdleTime(int msecs);
 
 // Commits the connection's default transaction and refreshes its open queries that are
 // browsing; a query in edit or insert is left untouched.

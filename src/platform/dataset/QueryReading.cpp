@@ -126,6 +126,7 @@ bool Query::rowsPending() const { return m_cursorOpen && m_statement; }
 
 void Query::fetchRows(QList<Row> &rows, int count)
 {
+    touchSnapshot();
     if (rowsPending())
         m_cursorOpen = reading(MainReading, *m_statement).read(rows, count);
 }
@@ -140,6 +141,11 @@ bool Query::restartRows()
     return true;
 }
 
+bool Query::opensSnapshot() const
+{
+    return m_plainSelect && !m_transaction && (!UnitOfWork::current(m_connection) || resuming());
+}
+
 bool Query::readsSnapshot() const
 {
     db::Transaction *snapshot = snapshotTransaction();
@@ -150,6 +156,9 @@ int Query::countRows()
 {
     if (m_countFailed || !m_statement)
         return -1;
+    reuseCounts();
+    if (m_lastCount >= 0)
+        return m_lastCount;  // (counted in this snapshot, or proven to hold in it)
     try {
         db::QuietErrors quiet(*m_connection);
         if (!m_countStatement)
@@ -391,6 +400,7 @@ bool Query::openReading(ReadingStart start, const QVariant &value)
 
 bool Query::readRows(bool forward, QList<Row> &rows, int count)
 {
+    touchSnapshot();
     if (forward)
         return m_forward >= 0 && m_readings[m_forward] && m_readings[m_forward]->read(rows, count);
     // Before a value: the rows with a lower one, last first, then those without one.
@@ -423,6 +433,7 @@ int Query::countBefore(const QVariant &value)
 {
     if (!value.isValid() || value.isNull() || !canReadAround())
         return -1;
+    reuseCounts();
     db::Statement *st = aroundStatement(AroundCount);
     int n = countFromPlaces(value);
     if (n < 0) {
@@ -440,6 +451,7 @@ int Query::countBefore(const QVariant &value)
 
 const Query::ValueEnds &Query::valueEnds()
 {
+    reuseCounts();
     if (m_valueEnds.read)
         return m_valueEnds;
     m_valueEnds = {true, {}, {}};
@@ -694,9 +706,9 @@ bool Query::findRows(const QList<Field *> &fields, const QVariantList &values, Q
         }
         db::Statement &st = **it;
         st.close();
-        // Now: as the database holds the rows now, outside this open's snapshot.
-        db::Transaction *reading = readingTransaction();
-        st.setTransaction(now && reading == snapshotTransaction() ? &m_connection->readTransaction() : reading);
+        // Now: as the database holds the rows now, outside this open's snapshot (inside a unit
+        // of work, with what the unit wrote).
+        st.setTransaction(now ? nowTransaction() : readingTransaction());
         bindWith(st, params);
         st.execute();
         while (st.fetch()) {

@@ -20,6 +20,7 @@ struct Query::Snapshot {
     }
     db::Transaction transaction;
     QHash<QString, int> counts;  // by statement and parameters
+    QHash<QString, db::ChangeMark> marks;  // by the tables they are of
 };
 
 // The rows of one of the query's statements, read a batch at a time.
