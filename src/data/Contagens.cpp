@@ -125,9 +125,9 @@ void exigir(const Cabecalho &cabecalho, Exige exige)
     if (exige == Exige::Existir)
         return;
     if (cabecalho.situacao == QLatin1String("P"))
-        throw Recusada(QStringLiteral("Este inventário foi PROCESSADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
+        throw Recusada(QStringLiteral("Este inventário foi PROCESSADO em outra estação de trabalho. O comando não foi feito."), Recusada::Motivo::Mudou);
     if (exige == Exige::Aberto && cabecalho.situacao == QLatin1String("X"))
-        throw Recusada(QStringLiteral("Este inventário foi CANCELADO em outra estação de trabalho."), Recusada::Motivo::Mudou);
+        throw Recusada(QStringLiteral("Este inventário foi CANCELADO em outra estação de trabalho. O comando não foi feito."), Recusada::Motivo::Mudou);
 }
 
 Cabecalho segurarExigindo(db::Connection &conexao, db::Transaction &transacao, int inventario, Exige exige)

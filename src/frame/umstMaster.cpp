@@ -248,8 +248,13 @@ void TmstMaster::keyPressEvent(QKeyEvent *event)
 bool TmstMaster::event(QEvent *event)
 {
     const bool result = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         frame::guarded([&] { FormActivate(); });
+        // What the first activation shows (the status panels' texts, a grid's rows) can widen
+        // the form after it took the middle of the screen: it takes it again.
+        if (std::exchange(m_centreOnActivation, false))
+            centre();
+    }
     return result;
 }
 
@@ -261,14 +266,27 @@ void TmstMaster::showEvent(QShowEvent *event)
     // The first time, the form takes its size and then, with its frame, the middle of the screen.
     if (!std::exchange(m_shown, true)) {
         fitToContents();
-        const QWidget *owner = parentWidget() ? parentWidget() : this;
-        if (const QScreen *screen = owner->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        centre();
+        m_centreOnActivation = true;
     }
     frame::guarded([&] { FormShow(); });
+}
+
+// The frame in the middle of the owner's screen; one larger than the screen keeps its title
+// bar and its left side on it.
+void TmstMaster::centre()
+{
+    const QWidget *owner = parentWidget() ? parentWidget() : this;
+    const QScreen *screen = owner->screen();
+    if (!screen)
+        return;
+    if (layout())
+        layout()->activate();
+    const QRect free = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(free.center());
+    frame.moveTopLeft({qMax(frame.left(), free.left()), qMax(frame.top(), free.top())});
+    move(frame.topLeft());
 }
 
 QString TmstMaster::MarcadosParaTexto(QAbstractItemView *lista, ds::Dataset &dataset, const QString &fieldName)

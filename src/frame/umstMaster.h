@@ -101,10 +101,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void centre();
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QWidget *m_client = nullptr;
     QList<QLabel *> m_panels;
     bool m_shown = false;
+    bool m_centreOnActivation = false;
 };

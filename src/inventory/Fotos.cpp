@@ -146,8 +146,9 @@ bool inserirFoto(QWidget *, ds::Dataset &fotos, const QString &pastaProdutos)
     // The name is recorded as the file has it: one the database could not store is refused
     // before anything is copied into the folder.
     const QString nomeEscolhido = QFileInfo(escolhido).fileName();
-    if (const QString recusa = cp1252::refusal(nomeEscolhido, nomeEscolhido); !recusa.isEmpty()) {
-        ui::dialogs().message(recusa + QStringLiteral(" Dê ao arquivo um nome sem eles e escolha-o de novo."), ui::Dialogs::Error);
+    if (const QString recusa = cp1252::refusal(nomeEscolhido, nomeEscolhido, QStringLiteral("Dê ao arquivo um nome sem eles e escolha-o de novo."));
+        !recusa.isEmpty()) {
+        ui::dialogs().message(recusa, ui::Dialogs::Error);
         return false;
     }
     ds::Field &imagem = fotos[QStringLiteral("TX_IMAGEM")];

@@ -684,14 +684,17 @@ void TmovInventarios::exigirMesmoCabecalho(const contagens::Cabecalho &agora) co
     const QDateTime data = lido("DT_INVENTARIO").toDateTime();
     if (lido("ID_ESTOQUE").toInt() != agora.estoque || data.date() != agora.data.date() || data.time() != agora.data.time())
         throw contagens::Recusada(S("Este inventário foi MODIFICADO em outra estação de trabalho: o estoque ou a data "
-                                    "não são mais os da tela."),
+                                    "não são mais os da tela. O comando não foi feito."),
                                   contagens::Recusada::Motivo::Mudou);
 }
 
 void TmovInventarios::recusarMudanca(const contagens::Recusada &recusa)
 {
-    ui::dialogs().message(recusa.message(), Dlg::Warning, Dlg::Ok);
-    if (recusa.motivo() != contagens::Recusada::Motivo::Ocupado) {
+    const bool mostra = recusa.motivo() != contagens::Recusada::Motivo::Ocupado;
+    const bool descarta = mostra && linhas().active() && linhas().editing();
+    ui::dialogs().message(recusa.message() + (descarta ? S(" A contagem que ainda estava na tela, sem gravar, foi descartada.") : QString()),
+                          Dlg::Warning, Dlg::Ok);
+    if (mostra) {
         // The screen shows the count as the database holds it, or no more when it is gone.
         if (linhas().active() && linhas().editing())
             linhas().cancel();

@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/Brands.h"
+#include "support/Commands.h"
 #include "support/FormTest.h"
 #include "support/ScriptedDialogs.h"
 #include "support/Sql.h"
@@ -307,10 +308,8 @@ private slots:
         QCOMPARE(m_form->width() > feita, alargada);
         const QRect livre = m_form->screen()->availableGeometry();
         QCOMPARE(livre, QRect(0, 0, 1280, 1024));
-        const QRect janela = m_form->frameGeometry();
-        QVERIFY2(qAbs(janela.left() - (livre.width() - janela.width()) / 2) <= 1
-                     && qAbs(janela.top() - (livre.height() - janela.height()) / 2) <= 1,
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(janela.left()).arg(janela.top()).arg(janela.width()).arg(janela.height())));
+        const QString centro = testsupport::offCentre(*m_form);
+        QVERIFY2(centro.isEmpty(), qPrintable(centro));
     }
 
     void teclas_data()

@@ -537,7 +537,8 @@ private slots:
         QTest::newRow("no limite") << qint64(64)
                                    << QStringLiteral("Não foi possível ler a planilha %1: não é uma planilha do Excel (.xls) que o programa leia.");
         QTest::newRow("acima") << qint64(65)
-                               << QStringLiteral("A planilha %1 tem 65 MB, mais do que os 64 MB que esta importação aceita. Nada foi importado.");
+                               << QStringLiteral("A planilha %1 tem 65 MB, mais do que os 64 MB que esta importação aceita. Nada foi importado."
+                                                  " Divida as linhas em planilhas menores e importe uma de cada vez.");
     }
 
     void planilhaGrandeDemais()

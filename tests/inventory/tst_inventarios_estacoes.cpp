@@ -58,14 +58,17 @@ int rodadas()
     return pedidas > 0 ? pedidas : 3;
 }
 
-const QString processado = QString::fromUtf8("Este inventário foi PROCESSADO em outra estação de trabalho.");
-const QString cancelado = QString::fromUtf8("Este inventário foi CANCELADO em outra estação de trabalho.");
+const QString processado = QString::fromUtf8("Este inventário foi PROCESSADO em outra estação de trabalho. O comando não foi feito.");
+const QString cancelado = QString::fromUtf8("Este inventário foi CANCELADO em outra estação de trabalho. O comando não foi feito.");
 const QString apagado = QString::fromUtf8("Este inventário não existe mais: foi apagado em outra estação de trabalho.");
 const QString alterado = QString::fromUtf8(
     "Este registro foi alterado em outra estação de trabalho depois de ser lido nesta: nada foi gravado. "
     "Os dados atuais estão na tela; faça a alteração novamente, se ainda for preciso.");
 const QString estoqueMudado = QString::fromUtf8(
-    "Este inventário foi MODIFICADO em outra estação de trabalho: o estoque ou a data não são mais os da tela.");
+    "Este inventário foi MODIFICADO em outra estação de trabalho: o estoque ou a data não são mais os da tela. "
+    "O comando não foi feito.");
+// Added to a refusal that drops a line being typed or read into.
+const QString descartada = QString::fromUtf8(" A contagem que ainda estava na tela, sem gravar, foi descartada.");
 const QString ocupado =
     QString::fromUtf8("Este inventário está sendo alterado em outra estação de trabalho. Tente novamente em instantes.");
 
@@ -579,17 +582,19 @@ private slots:
                 // Written before the other's command, or refused and left out.
                 const bool recusada = !caixas.value(1).isEmpty();
                 QVERIFY2(contado(kProduto) == (recusada ? 5.0 : 8.0), qPrintable(onde));
+                // Refused as the line is put in edit, or as it is saved.
+                const QString recusa = primeira.value(0) == QLatin1String("processar") ? processado : cancelado;
                 if (recusada)
-                    QVERIFY2(caixas.value(1) == QStringList{primeira.value(0) == QLatin1String("processar") ? processado : cancelado},
-                             qPrintable(onde));
+                    QVERIFY2(caixas.value(1) == QStringList{recusa} || caixas.value(1) == QStringList{recusa + descartada}, qPrintable(onde));
             }
             if (acao == QLatin1String("ler") && primeira.value(0) != QLatin1String("apagar")) {
                 // In before the other's command, or refused and left out.
                 const bool recusada = !caixas.value(1).isEmpty();
                 QVERIFY2(contado(kProduto) == (recusada ? 5.0 : 9.0), qPrintable(onde));
+                // Refused as the reading is taken, or as it is saved from the line it waited in.
+                const QString recusa = primeira.value(0) == QLatin1String("processar") ? processado : cancelado;
                 if (recusada)
-                    QVERIFY2(caixas.value(1) == QStringList{primeira.value(0) == QLatin1String("processar") ? processado : cancelado},
-                             qPrintable(onde));
+                    QVERIFY2(caixas.value(1) == QStringList{recusa} || caixas.value(1) == QStringList{recusa + descartada}, qPrintable(onde));
             }
         }
     }

@@ -1106,7 +1106,7 @@ private slots:
         memo->insertPlainText(QStringLiteral("Obs 中文 📦"));
         // As the button does it: the program's guard shows the refusal.
         QVERIFY(!guardado([&] { form->navPrincipal->click(Nav::Post); }));
-        QCOMPARE(m_dialogs->texts(), QStringList{"\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文, 📦."});
+        QCOMPARE(m_dialogs->texts(), QStringList{"\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文, 📦. Apague esses caracteres e tente de novo."});
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), 0);
         QVERIFY(cabecalho.editing());
 
@@ -1219,7 +1219,8 @@ private slots:
         const qint64 lidos = bytesLidos() - antes;
         QVERIFY2(lidos < 1024 * 1024, qPrintable(QString::number(lidos)));
         QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("A planilha %1 tem 65 MB, mais do que os 64 MB que esta importação "
-                                                                "aceita. Nada foi importado.").arg(arquivo)});
+                                                                "aceita. Nada foi importado. Divida as linhas em planilhas menores e importe uma de cada "
+                                                                "vez.").arg(arquivo)});
         QVERIFY(!dtmDarvo->tblSaidas->editing());
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_HISTORICO WHERE TX_DESCRICAO = 'Enorme'").toInt(), 0);
     }

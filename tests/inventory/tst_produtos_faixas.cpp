@@ -56,7 +56,7 @@ private slots:
         QTest::newRow("IPI além") << "edtIpiVenda" << "PR_IPI_VENDA" << "99999999" << QVariant() << faixa("IPI");
         QTest::newRow("IPI de compra além") << "edtIpiCompra" << "PR_IPI_COMPRA" << "21474836,48" << QVariant() << faixa("IPI (%)");
         QTest::newRow("código estrangeiro") << "edtCodigoEstoque" << "CD_PRODUTO" << "P中" << QVariant()
-                                            << "\"Código do Produto no Estoque\" tem caracteres que o banco de dados não aceita: 中.";
+                                            << "\"Código do Produto no Estoque\" tem caracteres que o banco de dados não aceita: 中. Apague esses caracteres e tente de novo.";
     }
 
     void confirmar()

@@ -111,13 +111,13 @@ private slots:
         QTest::newRow("NUMERIC(15,4) as double") << "edtLongo" << "NR_LONGO" << "12345678901,5" << QVariant(12345678901.5) << "";
         QTest::newRow("text of the code page") << "edtCodigo" << "TX_CODIGO" << "Ação € “x”" << QVariant("Ação € “x”") << "";
         QTest::newRow("CJK") << "edtCodigo" << "TX_CODIGO" << "P中" << QVariant()
-                             << "\"Código\" tem caracteres que o banco de dados não aceita: 中.";
+                             << "\"Código\" tem caracteres que o banco de dados não aceita: 中. Apague esses caracteres e tente de novo.";
         QTest::newRow("emoji") << "edtCodigo" << "TX_CODIGO" << "P😀1😀" << QVariant()
-                               << "\"Código\" tem caracteres que o banco de dados não aceita: 😀.";
+                               << "\"Código\" tem caracteres que o banco de dados não aceita: 😀. Apague esses caracteres e tente de novo.";
         QTest::newRow("right-to-left mark") << "edtCodigo" << "TX_CODIGO" << QStringLiteral("P\u200F1") << QVariant()
-                                            << QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: \u200F.");
+                                            << QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: \u200F. Apague esses caracteres e tente de novo.");
         QTest::newRow("memo") << "edtNota" << "TL_NOTA" << "nota 中文" << QVariant()
-                              << "\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文.";
+                              << "\"Observações\" tem caracteres que o banco de dados não aceita: 中, 文. Apague esses caracteres e tente de novo.";
     }
 
     void boxRefusesWhatItsColumnCannotHold()
@@ -170,7 +170,7 @@ private slots:
     {
         QFETCH(int, code);
         const QString c{QChar(char16_t(code))};
-        const QString message = QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: %1.").arg(c);
+        const QString message = QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: %1. Apague esses caracteres e tente de novo.").arg(c);
         auto *caixa = qobject_cast<QLineEdit *>(window->findChild<QWidget *>(QStringLiteral("edtCodigo")));
         QVERIFY(caixa);
         focusOn(caixa);
@@ -227,7 +227,7 @@ private slots:
                 QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(c.box), QLatin1String(t.name))))
                     << QString::fromLatin1(c.box) << QString::fromLatin1(c.column) << t.text
                     << (t.refused.isEmpty() ? QString()
-                                            : QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2.")
+                                            : QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2. Apague esses caracteres e tente de novo.")
                                                   .arg(QString::fromUtf8(c.caption), t.refused));
     }
 
@@ -273,7 +273,7 @@ private slots:
         QVERIFY(!model->setData(model->index(0, 0), QStringLiteral("21474836,48"), Qt::EditRole));
         QVERIFY(!model->setData(model->index(0, 1), QStringLiteral("P中"), Qt::EditRole));
         QCOMPARE(dialogs->texts(), (QStringList{QStringLiteral("\"Margem\" aceita valores de -21.474.836,48 a 21.474.836,47."),
-                                                QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: 中.")}));
+                                                QStringLiteral("\"Código\" tem caracteres que o banco de dados não aceita: 中. Apague esses caracteres e tente de novo.")}));
         QVERIFY(model->setData(model->index(0, 0), QStringLiteral("21474836,47"), Qt::EditRole));
         limites->post();
         QCOMPARE(db->scalar(QStringLiteral("SELECT PR_VALOR FROM LIMITES")).toDouble(), 21474836.47);

@@ -684,14 +684,19 @@ private slots:
         xls::gravar(file, {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, 2.0}});
         const qint64 size = QFileInfo(file).size();
         compareRows(xls::ler(file, {256, size}), {{"ID_PRODUTO", "NR_QUANTIDADE"}, {17.0, 2.0}});
-        QFile big(file);
-        QVERIFY(big.resize(qint64(3) * 1024 * 1024 / 2));
-        try {
-            xls::ler(file, {2, 1024 * 1024});
-            QFAIL("no error");
-        } catch (const std::runtime_error &e) {
-            QCOMPARE(QString::fromUtf8(e.what()),
-                     QStringLiteral("A planilha %1 tem 1,5 MB, mais do que os 1 MB que esta importação aceita. Nada foi importado.").arg(file));
+        // A file just over the limit is not told as the size of the limit.
+        const struct { qint64 bytes; const char *shown; } sizes[] = {{qint64(3) * 1024 * 1024 / 2, "1,5"}, {1024 * 1024 + 1, "1,1"}};
+        for (const auto &s : sizes) {
+            QFile big(file);
+            QVERIFY(big.resize(s.bytes));
+            try {
+                xls::ler(file, {2, 1024 * 1024});
+                QFAIL("no error");
+            } catch (const std::runtime_error &e) {
+                QCOMPARE(QString::fromUtf8(e.what()),
+                         QStringLiteral("A planilha %1 tem %2 MB, mais do que os 1 MB que esta importação aceita. Nada foi importado. "
+                                        "Divida as linhas em planilhas menores e importe uma de cada vez.").arg(file, QLatin1String(s.shown)));
+            }
         }
     }
 

@@ -64,12 +64,13 @@ QStringList unencodable(const QString &text)
     return out;
 }
 
-QString refusal(const QString &name, const QString &text)
+QString refusal(const QString &name, const QString &text, const QString &remedy)
 {
     const QStringList bad = unencodable(text);
     if (bad.isEmpty())
         return {};
-    return QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2.").arg(name, bad.join(QStringLiteral(", ")));
+    return QStringLiteral("\"%1\" tem caracteres que o banco de dados não aceita: %2. %3")
+        .arg(name, bad.join(QStringLiteral(", ")), remedy.isEmpty() ? QStringLiteral("Apague esses caracteres e tente de novo.") : remedy);
 }
 
 QByteArray encode(const QString &text)

@@ -1126,11 +1126,13 @@ Linhas ler(const QString &arquivo, const Limites &limites)
             recusar(QStringLiteral("o arquivo é grande demais para uma planilha .xls"));
         if (file.size() > limites.bytes) {
             const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+            // Tenths rounded up: a file just over the limit never reads as the limit itself.
             const auto mb = [&br](qint64 bytes) {
-                const double v = double(bytes) / (1024 * 1024);
+                const double v = std::ceil(double(bytes) * 10 / (1024 * 1024)) / 10;
                 return br.toString(v, 'f', v == std::floor(v) ? 0 : 1);
             };
-            falha(QStringLiteral("A planilha %1 tem %2 MB, mais do que os %3 MB que esta importação aceita. Nada foi importado.")
+            falha(QStringLiteral("A planilha %1 tem %2 MB, mais do que os %3 MB que esta importação aceita. Nada foi importado. "
+                                 "Divida as linhas em planilhas menores e importe uma de cada vez.")
                       .arg(arquivo, mb(file.size()), mb(limites.bytes)));
         }
         // The file's bytes are let go once its workbook stream is out of them.
