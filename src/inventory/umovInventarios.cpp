@@ -1138,18 +1138,22 @@ void TmovInventarios::importarPlanilha(const QString &arquivo)
 {
     // Only the code and the quantity are read, whatever else the sheet holds. A file that
     // cannot be read, or too large for a sheet, stops here, before any line changes.
-    importarLinhas(inventory::lerPlanilhaImportada(arquivo));
+    importarLinhas(inventory::lerPlanilhaImportada(arquivo), arquivo);
 }
 
 // Every row is checked before the count changes. A row that cannot be taken (a code too long
 // for the sheet's column, a quantity that is not a number or is out of range) is warned
 // about with its row and value and skipped, as an unknown product is; the other rows are
-// then added in one unit of work, each to what the database holds at that moment.
-void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
+// then added in one unit of work, each to what the database holds at that moment. One row
+// skipped is told in its own box; several in one box of bounded size, the whole list in the
+// error log: a box per row would hold the user at a sheet of thousands of unknown codes.
+void TmovInventarios::importarLinhas(const xls::Linhas &planilha, const QString &arquivo)
 {
     db::Connection &conexao = *dtmSistema->IBODatabase;
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     QList<QuantidadeDoProduto> leituras;
+    QStringList puladas;       // each row skipped, as its own box tells it
+    QStringList puladasLista;  // the same, each naming its row, for a list of them
     {
         const QScopedValueRollback ocupado(m_ocupado, true);
         stsImportacao->show();
@@ -1168,8 +1172,8 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             if (codigo.isEmpty())
                 continue;
             const auto pularLinha = [&](const QString &motivo) {
-                ui::dialogs().message(S("Linha %1 da planilha: ").arg(r + 1) + motivo + S(" A linha não foi importada."),
-                                      Dlg::Warning, Dlg::Ok);
+                puladas << S("Linha %1 da planilha: ").arg(r + 1) + motivo + S(" A linha não foi importada.");
+                puladasLista << puladas.constLast();
             };
             if (const QStringList fora = cp1252::unencodable(codigo); !fora.isEmpty()) {
                 // Never matched to the product whose code has '?' in their place.
@@ -1189,7 +1193,8 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             const QString unidade = achado ? achar.value(1).toString() : QString();
             achar.close();
             if (!achado) {
-                ui::dialogs().message(S("Produto \"%1\" não encontrado.").arg(texto), Dlg::Warning, Dlg::Ok);
+                puladas << S("Produto \"%1\" não encontrado.").arg(texto);
+                puladasLista << S("Linha %1 da planilha: produto \"%2\" não encontrado.").arg(r + 1).arg(texto);
                 continue;
             }
             const QVariant celula = linha.value(1);
@@ -1212,6 +1217,10 @@ void TmovInventarios::importarLinhas(const xls::Linhas &planilha)
             leituras.append({produto, unidade, std::nearbyint(quantidade)});
         }
     }
+    if (puladas.size() == 1)
+        ui::dialogs().message(puladas.constFirst(), Dlg::Warning, Dlg::Ok);
+    else
+        inventory::avisarNaoImportadas(objectName(), arquivo, S("Linhas da planilha não importadas:"), puladasLista);
     if (leituras.isEmpty())
         return;
     garantirCabecalho();

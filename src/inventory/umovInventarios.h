@@ -88,8 +88,9 @@ public:
     // The spreadsheet import once the file is chosen: every row checked first, a row that
     // cannot be taken warned about and skipped, then the rest added at once.
     void importarPlanilha(const QString &arquivo);
-    // The same with the sheet's rows, the title row first.
-    void importarLinhas(const xls::Linhas &planilha);
+    // The same with the sheet's rows, the title row first (arquivo names the file in the
+    // error log's list of the rows skipped).
+    void importarLinhas(const xls::Linhas &planilha, const QString &arquivo = {});
 
     // The status bar's text (Conciliar's progress and end).
     QString textoStatus() const;

@@ -1,6 +1,7 @@
 // Inventory counts: typed and read by bar code, imported from a spreadsheet, made from the
 // current balances, reconciled, processed, cancelled and deleted; and the product's movement
 // card read against the balances.
+#include "data/ErrorLog.h"
 #include "data/udtmDarvo.h"
 #include "data/udtmSistema.h"
 #include "dataset/Query.h"
@@ -497,6 +498,48 @@ private slots:
         QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 11").toDouble(), 5.0);
         QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 2);
         QCOMPARE(dtmDarvo->tblInventarioProdutos->recordCount(), 2);
+    }
+
+    // Several rows skipped are told in one box, whatever their number: the first rows, then how
+    // many more and where the whole list is; the rows that can be taken are imported.
+    void planilhaComMuitasPuladas_data()
+    {
+        QTest::addColumn<int>("desconhecidos");
+        QTest::addColumn<QString>("final");
+        QTest::newRow("duas") << 1 << QString();
+        QTest::newRow("mil") << 1000
+                             << QStringLiteral("\re mais 981 linhas. A lista completa foi gravada no log de erros do sistema (pasta log).");
+    }
+
+    void planilhaComMuitasPuladas()
+    {
+        QFETCH(int, desconhecidos);
+        QFETCH(QString, final);
+        xls::Linhas planilha{{QStringLiteral("PRODUTO"), QStringLiteral("QUANTIDADE")}, {QStringLiteral("ABC"), 2.0},
+                             {QStringLiteral("P11"), QStringLiteral("dois")}};
+        QStringList todas{QStringLiteral("Linha 3 da planilha: a quantidade \"dois\" do produto \"P11\" não é um número. "
+                                         "A linha não foi importada.")};
+        for (int i = 0; i < desconhecidos; ++i) {
+            planilha.append({QStringLiteral("X%1").arg(i), 1.0});
+            todas << QStringLiteral("Linha %1 da planilha: produto \"X%2\" não encontrado.").arg(i + 4).arg(i);
+        }
+        const QString log = errorLogPath(dtmSistema->PastaSistema, hoje.date());
+        QFile::remove(log);
+        auto form = criar();
+        novaContagem(*form, QDate(2026, 3, 10));
+        QVERIFY(ui::guarded([&] { form->importarLinhas(planilha, QStringLiteral("/tmp/Desconhecidos.xls")); }));
+        QCOMPARE(m_dialogs->texts(),
+                 QStringList{QStringLiteral("Linhas da planilha não importadas:\r") + todas.mid(0, 20).join(QLatin1Char('\r')) + final});
+        QCOMPARE(scalar("SELECT NR_CONTAGEM FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_PRODUTO = 10").toDouble(), 2.0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM DWQ_INVENTARIO_PRODUTOS").toInt(), 1);
+        QFile arquivo(log);
+        QCOMPARE(arquivo.exists(), !final.isEmpty());
+        if (arquivo.exists()) {
+            QVERIFY(arquivo.open(QIODevice::ReadOnly));
+            const QString texto = QString::fromLatin1(arquivo.readAll());
+            QVERIFY(texto.contains(QStringLiteral("/tmp/Desconhecidos.xls")));
+            QVERIFY(texto.contains(QStringLiteral("\r\n") + todas.constLast() + QStringLiteral("\r\n")));
+        }
     }
 
     // Codes in a real file: one of 20 characters (the sheet column's width) is a product's
