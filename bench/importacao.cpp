@@ -5,6 +5,8 @@
 // size of the longest. Then a file above the import's size limit: how long its refusal takes and
 // how much memory the program holds after it.
 // Run by hand: bench_importacao [lines...] (default 5000 65535).
+#include "Registros.h"
+
 #include "frame/Application.h"
 #include "frame/umstMaster.h"
 #include "inventory/Importacao.h"
@@ -41,27 +43,6 @@ struct SemCaixas : ui::Dialogs {
     }
     bool inputQuery(const QString &, const QString &, QString &, bool) override { return false; }
 };
-
-struct Registros {
-    qint64 lidos = 0;   // sequential and indexed reads
-    qint64 gravados = 0;  // inserts and updates
-};
-
-Registros registros(db::Connection &c)
-{
-    db::Statement st(c);
-    st.prepare(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS, R.MON$RECORD_INSERTS + R.MON$RECORD_UPDATES "
-                              "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
-                              "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
-    st.execute();
-    Registros r;
-    if (st.fetch()) {
-        r.lidos = st.value(0).toLongLong();
-        r.gravados = st.value(1).toLongLong();
-    }
-    st.close();
-    return r;
-}
 
 long maxRssMb()
 {
@@ -118,14 +99,14 @@ int main(int argc, char *argv[])
         t.start();
         const xls::Linhas lido = inventory::lerPlanilhaImportada(arquivo);
         linha("  read the file", ms(t));
-        const Registros antes = registros(c);
+        const benchshop::Registros antes = benchshop::registrosDaConexao(c);
         t.restart();
         form->importarModelo(arquivo, lido);
         const double importar = ms(t);
-        const Registros depois = registros(c);
+        const benchshop::Registros depois = benchshop::registrosDaConexao(c);
         linha("  import, up to the new exit on screen", importar);
-        linha("    records read", double(depois.lidos - antes.lidos), "");
-        linha("    records written", double(depois.gravados - antes.gravados), "");
+        linha("    records read", double(depois.lidos() - antes.lidos()), "");
+        linha("    records written", double((depois.incluidos + depois.alterados) - (antes.incluidos + antes.alterados)), "");
         std::printf("    boxes: %d, the longest %lld characters\n", caixas.caixas, qlonglong(caixas.maior));
         t.restart();
         form->navPrincipal->click(ui::DbNavigator::Post);

@@ -17,6 +17,7 @@
 // --idle: the programs' snapshot idle time in ms (a very long one shows how it was when lists
 // held their snapshots until their next refresh).
 #include "Programa.h"
+#include "Registros.h"
 
 #include "dataset/Query.h"
 #include "db/Connection.h"
@@ -95,26 +96,6 @@ bool encher(const QString &banco, int linhas)
     return true;
 }
 
-struct Leituras {
-    qint64 seq = 0, idx = 0, versoes = 0;
-};
-
-// The record reads of this connection's attachment so far.
-Leituras leituras(db::Connection &c)
-{
-    db::Statement st(c);
-    st.prepare(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS, R.MON$RECORD_IDX_READS, R.MON$BACKVERSION_READS "
-                              "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
-                              "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
-    st.execute();
-    Leituras l;
-    if (st.fetch())
-        l = {st.value(0).toLongLong(), st.value(1).toLongLong(), st.value(2).toLongLong()};
-    st.close();
-    return l;
-}
-
-// "Conciliar" of the count on the count form, in this process's program; its time and reads.
 void conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
 {
     std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
@@ -122,15 +103,16 @@ void conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
     QCoreApplication::processEvents();
     darvo.tblInventario->locate(QStringLiteral("ID_INVENTARIO"), contagem);
     QCoreApplication::processEvents();
-    const Leituras antes = leituras(c);
+    const benchshop::Registros antes = benchshop::registrosDaConexao(c);
     QElapsedTimer t;
     t.start();
     form->ConciliarInventario1Click();
     QCoreApplication::processEvents();
     const double s = double(t.nsecsElapsed()) / 1e9;
-    const Leituras depois = leituras(c);
+    const benchshop::Registros depois = benchshop::registrosDaConexao(c);
     std::printf("\"Conciliar\" %s: %.2f s; record reads %lld sequential, %lld indexed, %lld back versions (%s)\n", quando, s,
-                depois.seq - antes.seq, depois.idx - antes.idx, depois.versoes - antes.versoes, qPrintable(form->textoStatus()));
+                depois.sequenciais - antes.sequenciais, depois.indexados - antes.indexados,
+                depois.versoesAntigas - antes.versoesAntigas, qPrintable(form->textoStatus()));
     std::fflush(stdout);
     form->close();
 }

@@ -7,6 +7,8 @@
 // Then what one reading of a mark costs, with few rows and with many.
 // Run by hand: bench_marcas [products] [rounds] [servidor]
 // (servidor: through a Firebird server of the bench's own instead of the local engine)
+#include "Registros.h"
+
 #include "db/ChangeMarks.h"
 #include "db/Connection.h"
 #include "db/EmbeddedEngine.h"
@@ -27,41 +29,6 @@
 namespace {
 
 using db::Statement;
-
-struct Stats {
-    qint64 reads = 0, inserts = 0, updates = 0, deletes = 0, purges = 0, waits = 0, conflicts = 0;
-    qint64 fetches = 0, pageReads = 0, pageWrites = 0;
-    Stats operator-(const Stats &o) const
-    {
-        return {reads - o.reads,         inserts - o.inserts, updates - o.updates,     deletes - o.deletes,
-                purges - o.purges,       waits - o.waits,     conflicts - o.conflicts, fetches - o.fetches,
-                pageReads - o.pageReads, pageWrites - o.pageWrites};
-    }
-};
-
-// The attachment's own figures, in a transaction of their own (the monitoring tables are a
-// snapshot taken at a transaction's first look).
-Stats statsOf(db::Connection &c)
-{
-    db::Transaction t(c);
-    Statement s(c, &t);
-    s.prepare(QStringLiteral(
-        "SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS, R.MON$RECORD_INSERTS, R.MON$RECORD_UPDATES,"
-        " R.MON$RECORD_DELETES, R.MON$RECORD_PURGES + R.MON$RECORD_EXPUNGES + R.MON$RECORD_BACKOUTS, R.MON$RECORD_WAITS,"
-        " R.MON$RECORD_CONFLICTS, I.MON$PAGE_FETCHES, I.MON$PAGE_READS, I.MON$PAGE_WRITES"
-        " FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID"
-        " JOIN MON$IO_STATS I ON I.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
-    s.execute();
-    Stats r;
-    if (s.fetch()) {
-        qint64 *f[] = {&r.reads, &r.inserts, &r.updates, &r.deletes, &r.purges, &r.waits, &r.conflicts, &r.fetches, &r.pageReads, &r.pageWrites};
-        for (int i = 0; i < 10; ++i)
-            *f[i] = s.value(i).toLongLong();
-    }
-    s.close();
-    t.commit();
-    return r;
-}
 
 struct Place {
     QString database;
@@ -122,7 +89,7 @@ void setTriggers(const Place &place, bool on)
 
 struct Result {
     double ms = 0;
-    Stats stats;
+    benchshop::Registros stats;
     int failed = 0;
 };
 
@@ -139,7 +106,7 @@ void workstation(const Place &place, int station, int products, int rounds, Resu
     Statement &newLine = c.kept(QStringLiteral(
         "INSERT INTO DWQ_INVENTARIO_PRODUTOS (ID_ITEM, ID_INVENTARIO, ID_PRODUTO, NR_CONTAGEM) VALUES (:I, 1, :P, 1)"));
     Statement &changeLine = c.kept(QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = NR_CONTAGEM + 1 WHERE ID_ITEM = :I"));
-    const Stats before = statsOf(c);
+    const benchshop::Registros before = benchshop::registrosDaConexao(c);
     QElapsedTimer timer;
     timer.start();
     const auto run = [&](Statement &s, const QVariantMap &params) {
@@ -159,16 +126,16 @@ void workstation(const Place &place, int station, int products, int rounds, Resu
         run(changeLine, {{QStringLiteral("I"), own}});
     }
     result.ms = double(timer.nsecsElapsed()) / 1e6;
-    result.stats = statsOf(c) - before;
+    result.stats = benchshop::registrosDaConexao(c) - before;
 }
 
 void print(const char *who, const Result &r, int operations)
 {
     std::printf("  %-10s %9.0f ms %7.3f ms/post | reads %8lld (%5.2f/post) ins %6lld upd %6lld del %5lld gc %5lld"
                 " | waits %lld conflicts %lld failed %d | pages fetched %8lld read %6lld written %6lld\n",
-                who, r.ms, r.ms / operations, r.stats.reads, double(r.stats.reads) / operations, r.stats.inserts, r.stats.updates,
-                r.stats.deletes, r.stats.purges, r.stats.waits, r.stats.conflicts, r.failed, r.stats.fetches, r.stats.pageReads,
-                r.stats.pageWrites);
+                who, r.ms, r.ms / operations, r.stats.lidos(), double(r.stats.lidos()) / operations, r.stats.incluidos, r.stats.alterados,
+                r.stats.apagados, r.stats.limpos, r.stats.esperas, r.stats.conflitos, r.failed, r.stats.paginasBuscadas, r.stats.paginasLidas,
+                r.stats.paginasGravadas);
 }
 
 int markRows(db::Connection &c)
@@ -186,7 +153,7 @@ void readingCosts(const Place &place)
     const QStringList tables{QStringLiteral("DWQ_PRODUTOS"), QStringLiteral("DWQ_INVENTARIO_PRODUTOS")};
     for (const char *what : {"first reading (asks the triggers, compacts)", "second reading", "third reading"}) {
         const int rows = markRows(c);
-        const Stats before = statsOf(c);
+        const benchshop::Registros before = benchshop::registrosDaConexao(c);
         QElapsedTimer timer;
         timer.start();
         db::Transaction t(c, db::Transaction::Isolation::Concurrency, false, db::Transaction::Access::ReadOnly);
@@ -194,9 +161,9 @@ void readingCosts(const Place &place)
         const db::ChangeMark mark = db::readChangeMark(t, tables);
         t.commit();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
-        const Stats cost = statsOf(c) - before;
+        const benchshop::Registros cost = benchshop::registrosDaConexao(c) - before;
         std::printf("  %-46s %7.2f ms, %5lld record reads, %6lld page fetches (%d mark rows before; known %d)\n", what, ms,
-                    cost.reads, cost.fetches, rows, int(mark.known()));
+                    cost.lidos(), cost.paginasBuscadas, rows, int(mark.known()));
     }
 }
 

@@ -15,6 +15,7 @@
 // products (50 000 unless told); CATALOGO_DIR keeps the catalogue between runs; SO_ATIVACOES=1
 // measures the activations only.
 #include "Catalogo.h"
+#include "Registros.h"
 #include "Programa.h"
 
 #include "dataset/Query.h"
@@ -70,22 +71,6 @@ double cpu()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-// The records the connection's attachment has read so far, by index and not, as the engine's
-// monitoring tables tell them (a transaction of its own: they are a snapshot per transaction).
-qint64 leiturasDoBanco(db::Connection &c)
-{
-    db::Transaction tr(c);
-    tr.start();
-    const qint64 n = db::Statement::scalar(c, QStringLiteral("SELECT COALESCE(R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS, 0) "
-                                                             "FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R "
-                                                             "ON R.MON$STAT_ID = A.MON$STAT_ID "
-                                                             "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
-                                           {}, &tr)
-                         .toLongLong();
-    tr.commit();
-    return n;
-}
-
 // One activation of a window (or n of them): CPU time and records read, medians.
 struct Custo {
     double cpu = 0;
@@ -95,20 +80,20 @@ struct Custo {
 Custo medir(db::Connection &c, int n, const std::function<void(int)> &antes, const std::function<void()> &ativar)
 {
     // What asking the monitoring tables costs by itself is taken off.
-    const qint64 a = leiturasDoBanco(c);
-    const qint64 propria = leiturasDoBanco(c) - a;
+    const qint64 a = benchshop::registrosDaConexao(c).lidos();
+    const qint64 propria = benchshop::registrosDaConexao(c).lidos() - a;
     QList<double> tempos;
     QList<double> leituras;
     for (int i = 0; i < n; ++i) {
         if (antes)
             antes(i);
         QCoreApplication::processEvents();
-        const qint64 r0 = leiturasDoBanco(c);
+        const qint64 r0 = benchshop::registrosDaConexao(c).lidos();
         const double c0 = cpu();
         ativar();
         QCoreApplication::processEvents();
         const double c1 = cpu();
-        const qint64 r1 = leiturasDoBanco(c);
+        const qint64 r1 = benchshop::registrosDaConexao(c).lidos();
         tempos << c1 - c0;
         leituras << double(r1 - r0 - propria);
     }
