@@ -55,6 +55,18 @@ int programaEmOutroProcesso(const QString &pasta, int argc, char **argv)
     return 0;
 }
 
+// The refusal of a start whose schema could not be applied: whether it ended the program.
+bool partidaRecusada(const frame::ResultadoEsquema &resultado)
+{
+    const os::ProcessEndTrap trap;
+    try {
+        frame::RecusarPartida(resultado);
+    } catch (const os::ProcessEnded &) {
+        return true;
+    }
+    return false;
+}
+
 // The files a database of the first version was made of.
 const QStringList kPrimeiros = {QStringLiteral("010-sis.sql"), QStringLiteral("020-brm.sql"), QStringLiteral("030-ywq.sql"),
                                 QStringLiteral("040-grl.sql"), QStringLiteral("050-dwq.sql"),
@@ -306,14 +318,7 @@ private slots:
         QVERIFY2(texto.contains(QStringLiteral("125-teste.sql: ")) && texto.contains(resultado.detalhes), qPrintable(texto));
 
         // The user is told which and why, and the program ends before any screen.
-        {
-            const os::ProcessEndTrap trap;
-            try {
-                frame::RecusarPartida(resultado);
-                QFAIL("the start went on");
-            } catch (const os::ProcessEnded &) {
-            }
-        }
+        QVERIFY(partidaRecusada(resultado));
         QCOMPARE(m_dialogs->calls().size(), 1);
         const ScriptedDialogs::Call aviso = m_dialogs->calls().first();
         QCOMPARE(aviso.kind, ui::Dialogs::Error);
@@ -369,14 +374,7 @@ private slots:
         const frame::ResultadoEsquema resultado = partida(instalacao, arquivos);
         QVERIFY(!resultado.ok());
         QCOMPARE(resultado.naoAplicados, QStringList{nome});
-        {
-            const os::ProcessEndTrap trap;
-            try {
-                frame::RecusarPartida(resultado);
-                QFAIL("the start went on");
-            } catch (const os::ProcessEnded &) {
-            }
-        }
+        QVERIFY(partidaRecusada(resultado));
         QCOMPARE(m_dialogs->calls().size(), 1);
         const QString texto = m_dialogs->calls().first().text;
         m_dialogs = std::make_unique<ScriptedDialogs>();
