@@ -511,6 +511,37 @@ public:
         keepingCurrent([&] { m_q->refresh(); });
     }
 
+    // A window activated again, then another workstation writes before anything asks the list
+    // for places. The refresh may read only its current row (as the database holds it then)
+    // and leave the others to the next operation that reckons places, which reads them as the
+    // database holds them then: the list shows one moment either way, the row current before.
+    void refreshThenOthers(const std::function<void()> &othersWrite)
+    {
+        note(QStringLiteral("refresh(), then another workstation writes before the list is asked for places"));
+        const int key = m_m.curKey != 0 ? m_m.curKey : (m_m.size() > 0 ? currentKey() : 0);
+        const QStringList was = m_m.values.value(key);
+        m_q->refresh();
+        if (!m_q->readingLost()) {
+            readAgain(key, was);  // read whole: the writes show at the next refresh
+            othersWrite();
+            return;
+        }
+        if (currentKey() != key)
+            fail(QStringLiteral("a refresh reading only its current row made key %1 current, not key %2").arg(currentKey()).arg(key));
+        snapshot();
+        if (currentValues() != m_m.values.value(key))
+            fail(QStringLiteral("a refresh reading only its current row shows key %1 as %2; the database holds %3")
+                     .arg(key).arg(currentValues().join(QLatin1Char('|')), m_m.values.value(key).join(QLatin1Char('|'))));
+        const QStringList shown = currentValues();
+        {
+            const QScopedValueRollback unchecked(m_unchecked, true);
+            othersWrite();
+        }
+        note(QStringLiteral("recordCount(): the rows read as the database holds them now"));
+        m_q->recordCount();
+        readAgain(key, shown);
+    }
+
     void order(int item)
     {
         note(QStringLiteral("setOrderingItemNo(%1) (%2)").arg(item).arg(m_shape.orderingItems.value(item - 1)));
@@ -733,7 +764,8 @@ public:
     {
         note(QStringLiteral("other workstation: ") + what);
         db::Statement::exec(*m_other, sql, params);
-        check();
+        if (!m_unchecked)
+            check();
     }
 
     // Writes of another workstation rolled back: nothing of them anywhere.
@@ -745,7 +777,8 @@ public:
         for (const QString &sql : statements)
             db::Statement::exec(*m_other, sql, {}, &t);
         t.rollback();
-        check();
+        if (!m_unchecked)
+            check();
     }
 
 
@@ -995,6 +1028,12 @@ private:
         const int key = m_m.curKey != 0 ? m_m.curKey : (m_m.size() > 0 ? currentKey() : 0);
         const QStringList was = m_m.values.value(key);
         operation();
+        readAgain(key, was);
+    }
+
+    // The list read again now: key (its values were) current where it still is.
+    void readAgain(int key, const QStringList &was)
+    {
         snapshot();
         const int n = m_m.size();
         m_m.curKey = 0;
@@ -1158,6 +1197,7 @@ private:
     Model m_m;
     QStringList m_history;
     int m_step = 0;
+    bool m_unchecked = false;  // another workstation's writes not followed by a check
     int m_nextOwnKey = 100000;
     int m_nextOtherKey = 200000;
 };
@@ -1259,6 +1299,7 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
         {4, [&] { if (n > 0) c.refreshCurrentRow(); }},
         {1, [&] { c.walk(); }},
     };
+    const size_t firstOther = choices.size();
     if (others) {
         const QString table = shape.table, key = shape.key;
         choices.push_back({3, [&] {
@@ -1313,6 +1354,15 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
                                const int k = c.keyNear(rng, 50);
                                c.otherRolledBack({QStringLiteral("UPDATE %1 SET %2 = %2 + 0 WHERE %2 <= 500").arg(table, key),
                                                   QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(table, key).arg(shape.lines || deletableProduct(k) ? k : 0)});
+                           }});
+    }
+    if (others) {
+        const size_t otherChoices = choices.size() - firstOther;
+        choices.push_back({4, [&, otherChoices] {
+                               c.refreshThenOthers([&] {
+                                   for (int w = int(rng() % 3) + 1; w > 0; --w)
+                                       choices[firstOther + rng() % otherChoices].run();
+                               });
                            }});
     }
     int total = 0;
@@ -2001,10 +2051,11 @@ private slots:
         });
     }
 
-    // A refresh (a window activated again) of a list whose tables nobody wrote since its last
-    // reading takes that reading's counts over instead of counting again, far down the list
-    // too; where another workstation wrote one of its tables, it counts, and the rows and the
-    // count are the database's.
+    // A refresh (a window activated again) of a list far from its start reads its current row
+    // again, as the database holds it then, and nothing else: the rows around it are read at
+    // the next operation that reckons places. That one takes the last reading's counts over
+    // where nobody wrote the list's tables since; where another workstation wrote one of
+    // them, it counts, and the rows and the count are the database's.
     void refreshCountsOnlyWhatChanged_data()
     {
         QTest::addColumn<QString>("list");
@@ -2013,6 +2064,7 @@ private slots:
             QTest::addRow("%s, nothing written", qPrintable(list)) << list << QString();
             QTest::addRow("%s, products written", qPrintable(list)) << list << QStringLiteral("DWQ_PRODUTOS");
             QTest::addRow("%s, lines written", qPrintable(list)) << list << QStringLiteral("DWQ_INVENTARIO_PRODUTOS");
+            QTest::addRow("%s, its current row written", qPrintable(list)) << list << QStringLiteral("current");
         }
     }
     void refreshCountsOnlyWhatChanged()
@@ -2030,29 +2082,36 @@ private slots:
                                          {{QStringLiteral("A"), attachment}})
                 .toLongLong();
         };
-        const bool listsTable = written == c.shape().table || (written == QLatin1String("DWQ_PRODUTOS") && c.shape().lines);
-        qint64 refreshReads = 0;
+        const bool listsTable = written == c.shape().table || written == QLatin1String("current")
+                                || (written == QLatin1String("DWQ_PRODUTOS") && c.shape().lines);
+        qint64 refreshReads = -1, placesReads = 0;
         HOLDS(c, list, [&] {
             c.open();
             c.last();
-            c.locateKey(c.model().keys[c.model().size() * 3 / 4]);  // (far from the start)
+            const int current = c.model().keys[c.model().size() * 3 / 4];
+            c.locateKey(current);  // (far from the start)
             c.refresh();
             if (written == QLatin1String("DWQ_PRODUTOS"))
                 c.otherExec(QStringLiteral("a product renamed"), QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'X' WHERE ID_PRODUTO = 2999"));
+            else if (written == QLatin1String("current"))
+                c.otherExec(QStringLiteral("the current row changed"),
+                            QStringLiteral("UPDATE %1 SET %2 = 'OUTRA' WHERE %3 = %4").arg(c.shape().table, c.shape().plainColumn, c.shape().key).arg(current));
             else if (!written.isEmpty())
                 c.otherExec(QStringLiteral("a line deleted"), QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 7"));
             const qint64 before = reads();
-            c.refresh();
-            refreshReads = reads() - before;
+            c.refreshThenOthers([&] { refreshReads = reads() - before; });
+            placesReads = reads() - before - refreshReads;
             c.step(-50);
             c.last();
             c.walk();
         });
         const int rows = c.model().size();
+        QVERIFY2(refreshReads >= 0 && refreshReads < rows / 2,
+                 qPrintable(QStringLiteral("a refresh far from the start read %1 records of a list of %2 rows").arg(refreshReads).arg(rows)));
         if (!listsTable)
-            QVERIFY2(refreshReads < rows / 2, qPrintable(QStringLiteral("a refresh with its tables unchanged read %1 records of a list of %2 rows").arg(refreshReads).arg(rows)));
+            QVERIFY2(placesReads < rows / 2, qPrintable(QStringLiteral("the rows read again with their tables unchanged read %1 records of a list of %2 rows").arg(placesReads).arg(rows)));
         else
-            QVERIFY2(refreshReads >= rows, qPrintable(QStringLiteral("a refresh after a write to its table read %1 records of a list of %2 rows: it did not count").arg(refreshReads).arg(rows)));
+            QVERIFY2(placesReads >= rows, qPrintable(QStringLiteral("the rows read again after a write to their table read %1 records of a list of %2 rows: they were not counted").arg(placesReads).arg(rows)));
     }
 
     // ---- random steps

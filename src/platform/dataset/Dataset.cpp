@@ -443,7 +443,8 @@ void Dataset::refresh()
     requireActive();
     leaveEditing();  // (the rows are read again below, lost or not)
     run(beforeRefresh);
-    reload(true);
+    if (!refreshOnlyCurrentRow())
+        reload(true);
     run(afterRefresh);
 }
 
@@ -451,6 +452,11 @@ bool Dataset::refreshCurrentRow()
 {
     requireActive();
     checkBrowseMode();
+    return readCurrentRowAgain();
+}
+
+bool Dataset::readCurrentRowAgain()
+{
     const QList<Field *> keys = keyFieldList();
     if (keys.isEmpty() || m_current < 0 || m_current >= m_view.size() || inGap(m_current))
         return false;
@@ -834,6 +840,7 @@ int Dataset::recNo() const
 {
     if (m_state == DataSetState::Insert)
         return m_insertAt + 1;
+    const_cast<Dataset *>(this)->resumeReading();  // (a place is reckoned in the rows as read now)
     return m_current < 0 ? 0 : m_current + 1;
 }
 

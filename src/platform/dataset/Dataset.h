@@ -176,6 +176,9 @@ protected:
     // while the list sits idle, READING.md): the rows are read again, as a refresh reads
     // them, before any more is asked of the store.
     virtual bool readingLost() const { return false; }
+    // Ends the store's reading before every row of it was read, as its idle end does
+    // (readingLost() is then true); false where the store cannot.
+    virtual bool loseReading() { return false; }
     // Every row of the store is here: its reading is needed no more.
     virtual void readingFinished() {}
     // openData runs to read again a reading that was lost (not an open or a refresh).
@@ -346,6 +349,14 @@ private:
     // Reads the rows again where the store's reading was lost, keeping the current row;
     // true when it did.
     bool resumeReading();
+    // A refresh of a row far into rows not all read: only that row read again, the rest left
+    // to the next operation that reckons places; false where the refresh must read them now.
+    bool refreshOnlyCurrentRow();
+    // The current row as the store holds it now, by its key; false where it has none.
+    bool readCurrentRowAgain();
+    // The current row is read and far enough from the start that placing it again would
+    // count the rows before it.
+    bool farIntoRows() const;
     // A row asked for by a control (a grid's cell) whose reading was lost: read again once
     // the control's own work is over, and the controls told.
     bool resumeLater();

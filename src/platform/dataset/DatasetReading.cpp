@@ -738,6 +738,25 @@ bool Dataset::resumeLater()
     return true;
 }
 
+bool Dataset::farIntoRows() const
+{
+    return m_current >= 2 * firstBatch && m_current < m_view.size() && !inGap(m_current)
+           && m_rows[m_view[m_current]].id != 0 && !keyFieldList().isEmpty() && storeOrdersRows() && opensSnapshot();
+}
+
+bool Dataset::refreshOnlyCurrentRow()
+{
+    // Placing a row far into the list again counts the list and the rows before the row:
+    // a reading of the catalogue at each activation of a form showing one product. Until
+    // something reckons places (a move, a search, a grid shown counting its rows), the
+    // rows around it are not needed; the row itself is read as the database holds it now.
+    if (m_allFetched || filteredInMemory() || !farIntoRows() || !loseReading())
+        return false;
+    if (!readCurrentRowAgain())
+        reload(true);  // gone, or no longer one of the list's rows: the row that followed it
+    return true;
+}
+
 void Dataset::reopenKeepingIds(int firstRows)
 {
     // Rows read again keep their identity by key, so that the current row and the
@@ -788,8 +807,7 @@ void Dataset::reload(bool keepPosition)
     const int fromEnd = wholeView && oldPos >= 0 ? int(m_view.size()) - 1 - oldPos : -1;
     // A row far from the first ones is found again around its key or from the end: the
     // first rows are not read for it, only when the list is walked back to them.
-    const bool farRow = keepPosition && currentId != 0 && !keys.isEmpty() && oldPos >= 2 * firstBatch
-                        && storeOrdersRows() && opensSnapshot();
+    const bool farRow = keepPosition && farIntoRows();
     reopenKeepingIds(farRow ? 0 : firstBatch);
     if (keepPosition) {
         int found = -1;

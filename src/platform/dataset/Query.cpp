@@ -276,6 +276,13 @@ void Query::endSnapshot()
     releaseSnapshot();
 }
 
+bool Query::loseReading()
+{
+    if (!m_readingLost && m_snapshot && readsSnapshot() && !allFetched())
+        endSnapshot();
+    return m_readingLost;
+}
+
 void Query::releaseSnapshot()
 {
     if (m_idleTimer)

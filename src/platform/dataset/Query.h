@@ -91,6 +91,10 @@ public:
     void execute();
     int rowsAffected() const { return m_rowsAffected; }
 
+    // The rows not read yet are read again, as a refresh reads them, before anything reckons
+    // places: the snapshot they would have come from ended (READING.md).
+    bool readingLost() const override { return m_readingLost; }
+
 protected:
     void openData(QList<Row> &rows, int firstRows) override;
     void closeData() override;
@@ -100,7 +104,7 @@ protected:
     int countRows() override;
     bool readsSnapshot() const override;
     bool opensSnapshot() const override;
-    bool readingLost() const override { return m_readingLost; }
+    bool loseReading() override;
     void readingFinished() override;
     bool readsElsewhere() override { return canReadAround() || prepareEnd(); }
     bool openReading(ReadingStart start, const QVariant &value) override;

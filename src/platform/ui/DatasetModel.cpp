@@ -235,8 +235,8 @@ int DatasetModel::recordOf(int row) const
 int DatasetModel::currentRow() const
 {
     ds::Dataset *d = dataSet();
-    if (!d || !m_shape.active)
-        return -1;
+    if (!d || !m_shape.active || !m_shape.seen)
+        return -1;  // (a hidden view has no rows: its list is not asked for places)
     if (m_shape.insertAt >= 0)
         return m_shape.insertAt;
     const int row = d->recNo() - 1;
