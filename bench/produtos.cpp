@@ -135,23 +135,23 @@ int main(int argc, char *argv[])
     benchshop::Modulos modulos(dir.path(), banco);
     TdtmDarvo &darvo = modulos.darvo;
 
-    QList<double> abrir;
+    db::Connection &conexao = *modulos.sistema.IBODatabase;
     std::unique_ptr<TcadProdutos> form;
-    for (int i = 0; i < 5; ++i) {
-        form.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        darvo.tblProdutos->close();
-        t.restart();
-        form.reset(TmstMaster::Criar<TcadProdutos>());
-        form->show();
-        QCoreApplication::processEvents();
-        abrir << ms(t);
-    }
-    linha("open the form (all products listed, first shown)", mediana(abrir));
+    const Custo abrir = medir(
+        conexao, 5,
+        [&](int) {
+            form.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            darvo.tblProdutos->close();
+        },
+        [&] {
+            form.reset(TmstMaster::Criar<TcadProdutos>());
+            form->show();
+        });
+    custo("open the form (all products listed, first shown)", abrir);
     std::printf("  (memory after opening: %.1f MB)\n", memoria());
 
     ds::Query &p = *darvo.tblProdutos;
-    db::Connection &conexao = *modulos.sistema.IBODatabase;
     const int meio = db::Statement::scalar(conexao, QStringLiteral("SELECT ID_PRODUTO FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO "
                                                                    "ROWS %1 TO %1").arg(cfg.produtos / 2)).toInt();
 
