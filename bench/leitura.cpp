@@ -8,8 +8,9 @@
 //     times; then "Conciliar" of the count, with the programs still open. The database's oldest
 //     snapshot against its next transaction is printed every few seconds.
 //  3. "Conciliar" once more with the programs open (did the first pay for a one-time clearing?),
-//     then once more on a fresh copy: the two fresh runs bracket the hour, and the last one
-//     runs under the same load of the machine as the open ones.
+//     then twice on a fresh copy: the fresh runs bracket the hour, the last ones run under
+//     the same load of the machine as the open ones, and the second of them tells what a
+//     second "Conciliar" of the same lines costs with no program open.
 // Record reads (MON$RECORD_STATS of the program that reconciles) are printed beside the times:
 // they do not depend on the machine's load. Back-version reads are the versions the engine
 // walked past because some transaction might still see them; old versions cleared are the
@@ -241,14 +242,16 @@ int main(int argc, char *argv[])
         return std::pair{pasta, banco};
     };
 
-    const auto numaCopiaNova = [&](const QString &nome, const char *quando) {
+    // "Conciliar" on a fresh copy, and when told, once more there.
+    const auto numaCopiaNova = [&](const QString &nome, const char *quando, const char *deNovo = nullptr) {
         const auto [pastaNova, bancoNovo] = copia(nome);
         benchshop::Modulos modulos(pastaNova, bancoNovo);
-        return conciliar(quando, modulos.darvo, *modulos.sistema.IBODatabase);
+        const Medida primeira = conciliar(quando, modulos.darvo, *modulos.sistema.IBODatabase);
+        return std::pair{primeira, deNovo ? conciliar(deNovo, modulos.darvo, *modulos.sistema.IBODatabase) : Medida{}};
     };
 
     // ---- 1. fresh, nothing else open
-    const Medida novoNoInicio = numaCopiaNova(QStringLiteral("novo"), "on a fresh database");
+    const Medida novoNoInicio = numaCopiaNova(QStringLiteral("novo"), "on a fresh database").first;
 
     // ---- 2. programs open, the lines rewritten three times, then "Conciliar"
     const auto [pasta, banco] = copia(QStringLiteral("aberto"));
@@ -330,11 +333,13 @@ int main(int argc, char *argv[])
     const Medida abertoDeNovo = conciliar("with the programs open, again", modulos->darvo, c);
     modulos.reset();
 
-    // ---- 3. fresh again, under the machine's load of now (the programs still open on their copy)
-    const Medida novoNoFim = numaCopiaNova(QStringLiteral("novo_no_fim"), "on a fresh database, at the end");
+    // ---- 3. fresh again, under the machine's load of now (the programs still open on their
+    // copy), twice: what a second "Conciliar" of the same lines costs with no program open
+    const auto [novoNoFim, novoDeNovo] =
+        numaCopiaNova(QStringLiteral("novo_no_fim"), "on a fresh database, at the end", "on that database, again");
     razao("first open run against the fresh run at the start", aberto, novoNoInicio);
     razao("first open run against the fresh run at the end", aberto, novoNoFim);
-    razao("second open run against the fresh run at the end", abertoDeNovo, novoNoFim);
+    razao("second open run against the second fresh run at the end", abertoDeNovo, novoDeNovo);
 
     QFile stop(parar);
     stop.open(QIODevice::WriteOnly);
