@@ -331,21 +331,23 @@ int main(int argc, char *argv[])
     linha("oldest snapshot behind the next transaction, at the end", double(atrasoNoFim), "transactions");
     const Medida aberto = conciliar("with the programs open, after three rewrites", modulos->darvo, c);
     const Medida abertoDeNovo = conciliar("with the programs open, again", modulos->darvo, c);
-    modulos.reset();
 
-    // ---- 3. fresh again, under the machine's load of now (the programs still open on their
-    // copy), twice: what a second "Conciliar" of the same lines costs with no program open
-    const auto [novoNoFim, novoDeNovo] =
-        numaCopiaNova(QStringLiteral("novo_no_fim"), "on a fresh database, at the end", "on that database, again");
-    razao("first open run against the fresh run at the start", aberto, novoNoInicio);
-    razao("first open run against the fresh run at the end", aberto, novoNoFim);
-    razao("second open run against the second fresh run at the end", abertoDeNovo, novoDeNovo);
-
+    // The programs closed while this one is still attached to their database: let go first,
+    // the one closing its product form waited out the 30 s below on a lock of the engine.
     QFile stop(parar);
     stop.open(QIODevice::WriteOnly);
     stop.close();
     for (Filho &f : filhos)
         if (!f.processo->waitForFinished(30000))
             f.processo->kill();
+    modulos.reset();
+
+    // ---- 3. fresh again, at once, under the machine's load of now, twice: what a second
+    // "Conciliar" of the same lines costs with no program open
+    const auto [novoNoFim, novoDeNovo] =
+        numaCopiaNova(QStringLiteral("novo_no_fim"), "on a fresh database, at the end", "on that database, again");
+    razao("first open run against the fresh run at the start", aberto, novoNoInicio);
+    razao("first open run against the fresh run at the end", aberto, novoNoFim);
+    razao("second open run against the second fresh run at the end", abertoDeNovo, novoDeNovo);
     return 0;
 }
