@@ -7,9 +7,15 @@
 //     workstation does). While they run, the count's lines are rewritten three
 //     times; then "Conciliar" of the count, with the programs still open. The database's oldest
 //     snapshot against its next transaction is printed every few seconds.
+//  3. "Conciliar" once more with the programs open (did the first pay for a one-time clearing?),
+//     then twice on a fresh copy: the fresh runs bracket the hour, the last ones run under
+//     the same load of the machine as the open ones, and the second of them tells what a
+//     second "Conciliar" of the same lines costs with no program open.
 // Record reads (MON$RECORD_STATS of the program that reconciles) are printed beside the times:
 // they do not depend on the machine's load. Back-version reads are the versions the engine
-// walked past because some transaction might still see them.
+// walked past because some transaction might still see them; old versions cleared are the
+// purges, expunges and backouts this program did on the way. The process's CPU time (the
+// engine runs in it) and its page fetches, reads and writes tell work done from time waited.
 //
 // Run by hand:
 //     build-test/bench_leitura [--seconds 120] [--lines 20000] [--idle 5000]
@@ -41,6 +47,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,7 +103,18 @@ bool encher(const QString &banco, int linhas)
     return true;
 }
 
-void conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
+struct Medida {
+    double segundos = 0, cpu = 0;
+};
+
+double cpuDoProcesso()
+{
+    rusage r{};
+    ::getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+Medida conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
 {
     std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
     form->show();
@@ -104,17 +122,26 @@ void conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
     darvo.tblInventario->locate(QStringLiteral("ID_INVENTARIO"), contagem);
     QCoreApplication::processEvents();
     const benchshop::Registros antes = benchshop::registrosDaConexao(c);
+    const double cpu = cpuDoProcesso();
     QElapsedTimer t;
     t.start();
     form->ConciliarInventario1Click();
     QCoreApplication::processEvents();
-    const double s = double(t.nsecsElapsed()) / 1e9;
-    const benchshop::Registros depois = benchshop::registrosDaConexao(c);
-    std::printf("\"Conciliar\" %s: %.2f s; record reads %lld sequential, %lld indexed, %lld back versions (%s)\n", quando, s,
-                depois.sequenciais - antes.sequenciais, depois.indexados - antes.indexados,
-                depois.versoesAntigas - antes.versoesAntigas, qPrintable(form->textoStatus()));
+    const Medida m{double(t.nsecsElapsed()) / 1e9, cpuDoProcesso() - cpu};
+    const benchshop::Registros r = benchshop::registrosDaConexao(c) - antes;
+    std::printf("\"Conciliar\" %s: %.2f s, CPU %.2f s; record reads %lld sequential, %lld indexed, %lld back versions; "
+                "%lld old versions cleared; pages %lld fetched, %lld read, %lld written (%s)\n",
+                quando, m.segundos, m.cpu, r.sequenciais, r.indexados, r.versoesAntigas, r.limpos, r.paginasBuscadas,
+                r.paginasLidas, r.paginasGravadas, qPrintable(form->textoStatus()));
     std::fflush(stdout);
     form->close();
+    return m;
+}
+
+void razao(const char *o_que, const Medida &aberto, const Medida &novo)
+{
+    std::printf("open / fresh, %s: wall time %.2fx, CPU %.2fx\n", o_que, aberto.segundos / novo.segundos, aberto.cpu / novo.cpu);
+    std::fflush(stdout);
 }
 
 // ---------------------------------------------------------------- a program left open
@@ -215,12 +242,16 @@ int main(int argc, char *argv[])
         return std::pair{pasta, banco};
     };
 
+    // "Conciliar" on a fresh copy, and when told, once more there.
+    const auto numaCopiaNova = [&](const QString &nome, const char *quando, const char *deNovo = nullptr) {
+        const auto [pastaNova, bancoNovo] = copia(nome);
+        benchshop::Modulos modulos(pastaNova, bancoNovo);
+        const Medida primeira = conciliar(quando, modulos.darvo, *modulos.sistema.IBODatabase);
+        return std::pair{primeira, deNovo ? conciliar(deNovo, modulos.darvo, *modulos.sistema.IBODatabase) : Medida{}};
+    };
+
     // ---- 1. fresh, nothing else open
-    {
-        const auto [pasta, banco] = copia(QStringLiteral("novo"));
-        benchshop::Modulos modulos(pasta, banco);
-        conciliar("on a fresh database", modulos.darvo, *modulos.sistema.IBODatabase);
-    }
+    const Medida novoNoInicio = numaCopiaNova(QStringLiteral("novo"), "on a fresh database").first;
 
     // ---- 2. programs open, the lines rewritten three times, then "Conciliar"
     const auto [pasta, banco] = copia(QStringLiteral("aberto"));
@@ -257,8 +288,8 @@ int main(int argc, char *argv[])
     }
     std::printf("programs open: %d\n", int(filhos.size()));
 
-    benchshop::Modulos modulos(pasta, banco);
-    db::Connection &c = *modulos.sistema.IBODatabase;
+    auto modulos = std::make_unique<benchshop::Modulos>(pasta, banco);
+    db::Connection &c = *modulos->sistema.IBODatabase;
     const auto numeros = [&] {
         const QVariantList v = [&] {
             db::Statement st(c);
@@ -298,13 +329,25 @@ int main(int argc, char *argv[])
     }
     linha("oldest snapshot behind the next transaction, at most", double(maiorAtraso), "transactions");
     linha("oldest snapshot behind the next transaction, at the end", double(atrasoNoFim), "transactions");
-    conciliar("with the programs open, after three rewrites", modulos.darvo, c);
+    const Medida aberto = conciliar("with the programs open, after three rewrites", modulos->darvo, c);
+    const Medida abertoDeNovo = conciliar("with the programs open, again", modulos->darvo, c);
 
+    // The programs closed while this one is still attached to their database: let go first,
+    // the one closing its product form waited out the 30 s below on a lock of the engine.
     QFile stop(parar);
     stop.open(QIODevice::WriteOnly);
     stop.close();
     for (Filho &f : filhos)
         if (!f.processo->waitForFinished(30000))
             f.processo->kill();
+    modulos.reset();
+
+    // ---- 3. fresh again, at once, under the machine's load of now, twice: what a second
+    // "Conciliar" of the same lines costs with no program open
+    const auto [novoNoFim, novoDeNovo] =
+        numaCopiaNova(QStringLiteral("novo_no_fim"), "on a fresh database, at the end", "on that database, again");
+    razao("first open run against the fresh run at the start", aberto, novoNoInicio);
+    razao("first open run against the fresh run at the end", aberto, novoNoFim);
+    razao("second open run against the second fresh run at the end", abertoDeNovo, novoDeNovo);
     return 0;
 }
