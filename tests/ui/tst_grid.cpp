@@ -3,6 +3,7 @@
 #include "UiFixture.h"
 
 #include "dataset/Field.h"
+#include "db/Statement.h"
 #include "support/TestMain.h"
 #include "ui/DbEdit.h"
 #include "ui/DbGrid.h"
@@ -438,6 +439,62 @@ private slots:
         ds::commitAndRefresh(&f->db.connection);
         f->items.next();
         QCOMPARE(list.counts, counted);
+    }
+
+    // A window activated again on a list far from its start, after another workstation deleted
+    // rows before its current row and changed that row. The row shows as the database holds it
+    // now; a grid shown has the database's rows and its place at once; a grid on a page not
+    // shown has the list count nothing until the list is asked for a place.
+    void refreshFarIntoTheRows_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("grid shown") << true;
+        QTest::newRow("grid on a page not shown") << false;
+    }
+    void refreshFarIntoTheRows()
+    {
+        QFETCH(bool, shown);
+        f->db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 3000) DO BEGIN "
+                                  "INSERT INTO GRUPOS VALUES (:I, 'G' || :I); I = I + 1; END END"));
+        CountingQuery list(&f->db.connection);
+        list.setSql(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
+        list.open();
+        ds::DataSource source(&list);
+        const std::unique_ptr<QTabWidget> pages(f->add<QTabWidget>());  // gone before the list
+        pages->addTab(new QWidget, QStringLiteral("Principal"));
+        auto *back = new QWidget;
+        auto *backLayout = new QVBoxLayout(back);
+        pages->addTab(back, QStringLiteral("Grupos"));
+        auto *view = new ui::DbGrid(back);
+        view->setDataSource(&source);
+        backLayout->addWidget(view);
+        QAbstractItemModelTester watch(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(f->show());
+        if (shown)
+            pages->setCurrentWidget(back);
+        QVERIFY(list.locate(QStringLiteral("ID_GRUPO"), 2000));
+        QCOMPARE(list.recNo(), 1904);  // three groups, then 100 to 1999
+
+        const std::unique_ptr<db::Connection> other = f->db.otherConnection();
+        db::Statement::exec(*other, QStringLiteral("DELETE FROM GRUPOS WHERE ID_GRUPO BETWEEN 500 AND 509"));
+        db::Statement::exec(*other, QStringLiteral("UPDATE GRUPOS SET TX_GRUPO = 'Outro' WHERE ID_GRUPO = 2000"));
+        list.counts = 0;
+        ds::commitAndRefresh(&f->db.connection);
+        QCOMPARE(list[QStringLiteral("TX_GRUPO")].asString(), QStringLiteral("Outro"));
+        if (shown) {
+            QVERIFY(list.counts > 0);
+            QCOMPARE(view->model()->rowCount(), 2893);
+            QCOMPARE(view->currentIndex().row(), 1893);
+            QCOMPARE(cell(*view->model(), 1893, 1), QStringLiteral("Outro"));
+            QCOMPARE(cell(*view->model(), 1892, 1), QStringLiteral("G1999"));
+        } else {
+            QCOMPARE(list.counts, 0);
+            QCOMPARE(view->model()->rowCount(), 0);
+        }
+        QCOMPARE(list.recNo(), 1894);
+        QCOMPARE(list.recordCount(), 2893);
+        list.prior();
+        QCOMPARE(list[QStringLiteral("TX_GRUPO")].asString(), QStringLiteral("G1999"));
     }
 
     void manyRows()
