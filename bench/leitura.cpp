@@ -22,6 +22,7 @@
 // --seconds: how long the programs stay open before "Conciliar" (the rewrites spread over it);
 // --idle: the programs' snapshot idle time in ms (a very long one shows how it was when lists
 // held their snapshots until their next refresh).
+#include "Cpu.h"
 #include "Programa.h"
 #include "Registros.h"
 
@@ -47,7 +48,6 @@
 #include <cstdio>
 #include <memory>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -107,13 +107,6 @@ struct Medida {
     double segundos = 0, cpu = 0;
 };
 
-double cpuDoProcesso()
-{
-    rusage r{};
-    ::getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
 Medida conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
 {
     std::unique_ptr<TmovInventarios> form(TmstMaster::Criar<TmovInventarios>());
@@ -122,12 +115,12 @@ Medida conciliar(const char *quando, TdtmDarvo &darvo, db::Connection &c)
     darvo.tblInventario->locate(QStringLiteral("ID_INVENTARIO"), contagem);
     QCoreApplication::processEvents();
     const benchshop::Registros antes = benchshop::registrosDaConexao(c);
-    const double cpu = cpuDoProcesso();
+    const double cpu = benchshop::cpuDoProcessoMs();
     QElapsedTimer t;
     t.start();
     form->ConciliarInventario1Click();
     QCoreApplication::processEvents();
-    const Medida m{double(t.nsecsElapsed()) / 1e9, cpuDoProcesso() - cpu};
+    const Medida m{double(t.nsecsElapsed()) / 1e9, (benchshop::cpuDoProcessoMs() - cpu) / 1e3};
     const benchshop::Registros r = benchshop::registrosDaConexao(c) - antes;
     std::printf("\"Conciliar\" %s: %.2f s, CPU %.2f s; record reads %lld sequential, %lld indexed, %lld back versions; "
                 "%lld old versions cleared; pages %lld fetched, %lld read, %lld written (%s)\n",

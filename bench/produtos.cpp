@@ -15,6 +15,7 @@
 // products (50 000 unless told); CATALOGO_DIR keeps the catalogue between runs; SO_ATIVACOES=1
 // measures the activations only.
 #include "Catalogo.h"
+#include "Cpu.h"
 #include "Registros.h"
 #include "Programa.h"
 
@@ -63,14 +64,6 @@ void linha(const char *o_que, double valor, const char *unidade = "ms")
     std::printf("%-64s %10.2f %s\n", o_que, valor, unidade);
 }
 
-// The process's CPU time, in milliseconds.
-double cpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // One activation of a window (or n of them): CPU time and records read, medians.
 struct Custo {
     double cpu = 0;
@@ -89,10 +82,10 @@ Custo medir(db::Connection &c, int n, const std::function<void(int)> &antes, con
             antes(i);
         QCoreApplication::processEvents();
         const qint64 r0 = benchshop::registrosDaConexao(c).lidos();
-        const double c0 = cpu();
+        const double c0 = benchshop::cpuDoProcessoMs();
         ativar();
         QCoreApplication::processEvents();
-        const double c1 = cpu();
+        const double c1 = benchshop::cpuDoProcessoMs();
         const qint64 r1 = benchshop::registrosDaConexao(c).lidos();
         tempos << c1 - c0;
         leituras << double(r1 - r0 - propria);

@@ -81,6 +81,24 @@ private:
                           group});
     }
 
+    // 2,900 groups besides the fixture's three: a list longer than its first reading.
+    void addManyGroups()
+    {
+        f->db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 3000) DO BEGIN "
+                                  "INSERT INTO GRUPOS VALUES (:I, 'G' || :I); I = I + 1; END END"));
+    }
+
+    // A window's two pages, the first shown: a view laid on the second is on a page not shown.
+    std::unique_ptr<QTabWidget> twoPages(const QString &backTitle)
+    {
+        std::unique_ptr<QTabWidget> pages(f->add<QTabWidget>());
+        pages->addTab(new QWidget, QStringLiteral("Principal"));
+        auto *back = new QWidget;
+        new QVBoxLayout(back);
+        pages->addTab(back, backTitle);
+        return pages;
+    }
+
 private slots:
     void init()
     {
@@ -388,31 +406,27 @@ private slots:
     void hiddenViewCountsWhenShown()
     {
         QFETCH(bool, combo);
-        f->db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 3000) DO BEGIN "
-                                  "INSERT INTO GRUPOS VALUES (:I, 'G' || :I); I = I + 1; END END"));
+        addManyGroups();
         CountingQuery list(&f->db.connection);
         list.setSql(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
         list.open();
         QVERIFY(!list.allFetched());
         ds::DataSource source(&list);
 
-        const std::unique_ptr<QTabWidget> pages(f->add<QTabWidget>());  // gone before the list
-        pages->addTab(new QWidget, QStringLiteral("Principal"));
-        auto *back = new QWidget;
-        auto *backLayout = new QVBoxLayout(back);
-        pages->addTab(back, QStringLiteral("Componentes"));
+        const std::unique_ptr<QTabWidget> pages = twoPages(QStringLiteral("Componentes"));  // gone before the list
+        QWidget *back = pages->widget(1);
         QAbstractItemModel *model = nullptr;
         if (combo) {
             auto *box = new ui::DbLookupCombo(back);
             box->setLookup(&list, QStringLiteral("ID_GRUPO"), QStringLiteral("TX_GRUPO"));
             box->setDataSource(&f->itemsSource);
             box->setDataField(QStringLiteral("ID_GRUPO"));
-            backLayout->addWidget(box);
+            back->layout()->addWidget(box);
             model = box->model();
         } else {
             auto *view = new ui::DbGrid(back);
             view->setDataSource(&source);
-            backLayout->addWidget(view);
+            back->layout()->addWidget(view);
             model = view->model();
         }
         QAbstractItemModelTester watch(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -454,20 +468,16 @@ private slots:
     void refreshFarIntoTheRows()
     {
         QFETCH(bool, shown);
-        f->db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 100; BEGIN WHILE (I < 3000) DO BEGIN "
-                                  "INSERT INTO GRUPOS VALUES (:I, 'G' || :I); I = I + 1; END END"));
+        addManyGroups();
         CountingQuery list(&f->db.connection);
         list.setSql(QStringLiteral("SELECT * FROM GRUPOS ORDER BY ID_GRUPO"));
         list.open();
         ds::DataSource source(&list);
-        const std::unique_ptr<QTabWidget> pages(f->add<QTabWidget>());  // gone before the list
-        pages->addTab(new QWidget, QStringLiteral("Principal"));
-        auto *back = new QWidget;
-        auto *backLayout = new QVBoxLayout(back);
-        pages->addTab(back, QStringLiteral("Grupos"));
+        const std::unique_ptr<QTabWidget> pages = twoPages(QStringLiteral("Grupos"));  // gone before the list
+        QWidget *back = pages->widget(1);
         auto *view = new ui::DbGrid(back);
         view->setDataSource(&source);
-        backLayout->addWidget(view);
+        back->layout()->addWidget(view);
         QAbstractItemModelTester watch(view->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(f->show());
         if (shown)

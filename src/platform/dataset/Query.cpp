@@ -278,7 +278,7 @@ void Query::endSnapshot()
 
 bool Query::loseReading()
 {
-    if (!m_readingLost && m_snapshot && readsSnapshot() && !allFetched())
+    if (!m_readingLost && readsSnapshot() && !allFetched())
         endSnapshot();
     return m_readingLost;
 }
