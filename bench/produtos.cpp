@@ -167,6 +167,17 @@ int main(int argc, char *argv[])
                                 {{QStringLiteral("P"), 1 + (++escrito * 7919) % cfg.produtos}}, &tr);
             tr.commit();
         };
+        // A write to what the product list orders by, and to what the count's lines order by
+        // (a product's code reaches them through their trigger).
+        const auto outraMudaProduto = [&](const char *coluna) {
+            return [&, coluna](int) {
+                db::Transaction tr(outra);
+                tr.start();
+                db::Statement::exec(outra, QStringLiteral("UPDATE DWQ_PRODUTOS SET %1 = %1 || '.' WHERE ID_PRODUTO = :P").arg(QLatin1String(coluna)),
+                                    {{QStringLiteral("P"), 1 + (++escrito * 7919) % cfg.produtos}}, &tr);
+                tr.commit();
+            };
+        };
         const auto ativar = [&] { form->FormActivate(); };
         const auto ambas = [&](const char *nothing, const char *written) {
             custo(nothing, medir(conexao, 10, {}, ativar));
@@ -187,6 +198,8 @@ int main(int argc, char *argv[])
                 ambas("  first product, nothing changed", "  first product, after another workstation wrote a product");
                 p.locate(QStringLiteral("ID_PRODUTO"), meio);
                 ambas("  middle product, nothing changed", "  middle product, after another workstation wrote a product");
+                custo("  middle product, after another workstation renamed a product (the list's order)",
+                      medir(conexao, 5, outraMudaProduto("TX_DESCRICAO"), ativar));
             });
         form->Button3->click();
         QCoreApplication::processEvents();
@@ -240,6 +253,8 @@ int main(int argc, char *argv[])
         custo("  nothing changed", medir(conexao, 10, {}, ativarContagem));
         custo("  after another workstation wrote a line", medir(conexao, 5, outraEscreveLinha, ativarContagem));
         custo("  after another workstation wrote a product", medir(conexao, 5, outraEscreveProduto, ativarContagem));
+        custo("  after another workstation recoded a product (the lines' order)",
+              medir(conexao, 5, outraMudaProduto("CD_PRODUTO"), ativarContagem));
         std::printf("  (line kept: %s)\n", itens[QStringLiteral("ID_ITEM")].asInteger() == linhaAtual ? "yes" : "NO");
         contar.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -630,6 +630,7 @@ private slots:
             // The change marks take a row per writing transaction on purpose; the readings
             // of the marks keep them few (tests/db/tst_changemarks.cpp).
             counted.remove(QStringLiteral("PMQ_MARCAS"));
+            counted.remove(QStringLiteral("PMQ_MARCAS_COLUNAS"));
             return counted;
         };
         const auto run = [&](const QStringList &statements) {

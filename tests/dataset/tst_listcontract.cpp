@@ -1350,6 +1350,35 @@ void randomStep(Contract &c, std::mt19937 &rng, bool others)
                                                {{QStringLiteral("K"), k}});
                                }
                            }});
+        choices.push_back({3, [&] {
+                               // What the list shows or does not name, and an order value
+                               // written as it was: nothing it counts by changes.
+                               const int k = c.keyNear(rng, 80);
+                               switch (rng() % 3) {
+                               case 0:
+                                   c.otherExec(QStringLiteral("key %1: %2 written").arg(k).arg(shape.plainColumn),
+                                               QStringLiteral("UPDATE %1 SET %2 = :V WHERE %3 = :K").arg(table, shape.plainColumn, key),
+                                               {{QStringLiteral("K"), k}, {QStringLiteral("V"), QStringLiteral("W%1").arg(rng() % 100)}});
+                                   break;
+                               case 1:
+                                   if (shape.lines)
+                                       c.otherExec(QStringLiteral("line %1 counted again").arg(k),
+                                                   QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = NR_CONTAGEM + 1 WHERE ID_ITEM = :K"),
+                                                   {{QStringLiteral("K"), k}});
+                                   else
+                                       c.otherExec(QStringLiteral("key %1: %2 written as it was").arg(k).arg(orderColumn),
+                                                   QStringLiteral("UPDATE DWQ_PRODUTOS SET %1 = %1, TX_LOCALIZACAO = 'Z' WHERE ID_PRODUTO = :K").arg(orderColumn),
+                                                   {{QStringLiteral("K"), k}});
+                                   break;
+                               default: {
+                                   const int p = int(rng() % kLinedProducts) + 1;
+                                   c.otherExec(QStringLiteral("product %1 described anew").arg(p),
+                                               QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = :D WHERE ID_PRODUTO = :P"),
+                                               {{QStringLiteral("P"), p}, {QStringLiteral("D"), orderValue(rng, QStringLiteral("TX_DESCRICAO"))}});
+                                   break;
+                               }
+                               }
+                           }});
         choices.push_back({1, [&] {
                                const int k = c.keyNear(rng, 50);
                                c.otherRolledBack({QStringLiteral("UPDATE %1 SET %2 = %2 + 0 WHERE %2 <= 500").arg(table, key),
@@ -2054,23 +2083,49 @@ private slots:
     // A refresh (a window activated again) of a list far from its start reads its current row
     // again, as the database holds it then, and nothing else: the rows around it are read at
     // the next operation that reckons places. That one takes the last reading's counts over
-    // where nobody wrote the list's tables since; where another workstation wrote one of
-    // them, it counts, and the rows and the count are the database's.
+    // where nobody wrote since what the list counts by (its tables' rows, the columns its text
+    // joins, filters and orders by); where another workstation wrote that, it counts, and the
+    // rows and the count are the database's. Which writes count is said here, by hand.
     void refreshCountsOnlyWhatChanged_data()
     {
         QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("written");  // the table another workstation writes, if any
-        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("contagem")}) {
-            QTest::addRow("%s, nothing written", qPrintable(list)) << list << QString();
-            QTest::addRow("%s, products written", qPrintable(list)) << list << QStringLiteral("DWQ_PRODUTOS");
-            QTest::addRow("%s, lines written", qPrintable(list)) << list << QStringLiteral("DWQ_INVENTARIO_PRODUTOS");
-            QTest::addRow("%s, its current row written", qPrintable(list)) << list << QStringLiteral("current");
-        }
+        QTest::addColumn<QString>("write");   // another workstation's, if any ("current": its current row's plain column)
+        QTest::addColumn<bool>("counted");    // the rows are counted again after it
+        const QString location = QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'X' WHERE ID_PRODUTO = 2999");
+        const QString description = QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'ZZ' WHERE ID_PRODUTO = 5");
+        // (product 5 has lines: its code moves their order column too)
+        const QString code = QStringLiteral("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = 'ZZ' WHERE ID_PRODUTO = 5");
+        const QString sameCode = QStringLiteral("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = CD_PRODUTO, TX_LOCALIZACAO = 'Y' WHERE ID_PRODUTO = 5");
+        const QString newProduct = QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO, TX_LOCALIZACAO) VALUES (9001, 'N')");
+        const QString lineCount = QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = 99 WHERE ID_ITEM = 7");
+        const QString lineGone = QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 7");
+        const QString current = QStringLiteral("current");
+        struct Case {
+            const char *name;
+            QString write;
+            bool productsCounted, linesCounted;
+        };
+        const QList<Case> cases{
+            {"nothing written", QString(), false, false},
+            {"a product's location (in no text)", location, false, false},
+            {"a product's description (the products' order; shown beside the lines)", description, true, false},
+            {"a product's code (the lines' order, through their trigger)", code, false, true},
+            {"a product's code written as it was", sameCode, false, false},
+            {"a product added", newProduct, true, true},
+            {"a line's count (shown only)", lineCount, false, false},
+            {"a line deleted", lineGone, false, true},
+            {"its current row's plain column", current, false, false},
+        };
+        for (const QString &list : {QStringLiteral("produtos"), QStringLiteral("contagem")})
+            for (const Case &k : cases)
+                QTest::addRow("%s, %s", qPrintable(list), k.name) << list << k.write
+                                                                  << (list == QLatin1String("produtos") ? k.productsCounted : k.linesCounted);
     }
     void refreshCountsOnlyWhatChanged()
     {
         QFETCH(QString, list);
-        QFETCH(QString, written);
+        QFETCH(QString, write);
+        QFETCH(bool, counted);
         freshDatabase();
         Contract c(*m_db, listNamed(list));
         const int attachment = attachmentOf(m_db->connection);
@@ -2082,8 +2137,6 @@ private slots:
                                          {{QStringLiteral("A"), attachment}})
                 .toLongLong();
         };
-        const bool listsTable = written == c.shape().table || written == QLatin1String("current")
-                                || (written == QLatin1String("DWQ_PRODUTOS") && c.shape().lines);
         qint64 refreshReads = -1, placesReads = 0;
         HOLDS(c, list, [&] {
             c.open();
@@ -2091,13 +2144,11 @@ private slots:
             const int current = c.model().keys[c.model().size() * 3 / 4];
             c.locateKey(current);  // (far from the start)
             c.refresh();
-            if (written == QLatin1String("DWQ_PRODUTOS"))
-                c.otherExec(QStringLiteral("a product renamed"), QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'X' WHERE ID_PRODUTO = 2999"));
-            else if (written == QLatin1String("current"))
+            if (write == QLatin1String("current"))
                 c.otherExec(QStringLiteral("the current row changed"),
                             QStringLiteral("UPDATE %1 SET %2 = 'OUTRA' WHERE %3 = %4").arg(c.shape().table, c.shape().plainColumn, c.shape().key).arg(current));
-            else if (!written.isEmpty())
-                c.otherExec(QStringLiteral("a line deleted"), QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 7"));
+            else if (!write.isEmpty())
+                c.otherExec(QStringLiteral("another workstation's write"), write);
             const qint64 before = reads();
             c.refreshThenOthers([&] { refreshReads = reads() - before; });
             placesReads = reads() - before - refreshReads;
@@ -2108,10 +2159,10 @@ private slots:
         const int rows = c.model().size();
         QVERIFY2(refreshReads >= 0 && refreshReads < rows / 2,
                  qPrintable(QStringLiteral("a refresh far from the start read %1 records of a list of %2 rows").arg(refreshReads).arg(rows)));
-        if (!listsTable)
-            QVERIFY2(placesReads < rows / 2, qPrintable(QStringLiteral("the rows read again with their tables unchanged read %1 records of a list of %2 rows").arg(placesReads).arg(rows)));
+        if (!counted)
+            QVERIFY2(placesReads < rows / 2, qPrintable(QStringLiteral("the rows read again with what they are counted by unchanged read %1 records of a list of %2 rows").arg(placesReads).arg(rows)));
         else
-            QVERIFY2(placesReads >= rows, qPrintable(QStringLiteral("the rows read again after a write to their table read %1 records of a list of %2 rows: they were not counted").arg(placesReads).arg(rows)));
+            QVERIFY2(placesReads >= rows, qPrintable(QStringLiteral("the rows read again after a write to what they are counted by read %1 records of a list of %2 rows: they were not counted").arg(placesReads).arg(rows)));
     }
 
     // ---- random steps

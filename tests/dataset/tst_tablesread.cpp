@@ -98,6 +98,72 @@ private slots:
         QFETCH(QStringList, tables);
         QCOMPARE(ds::sql::tablesRead(sql), tables);
     }
+
+    // The names a list's counts depend on: a column left out would let counts be kept after a
+    // write that changed them. Only columns merely shown may be left out; where the rows
+    // depend on what is shown, nothing is told and the tables' whole marks prove the counts.
+    void columnsCounted_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("told");
+        QTest::addColumn<QStringList>("counted");  // among the names told
+        QTest::addColumn<QStringList>("shown");    // not among them
+
+        QTest::newRow("products by description")
+            << "SELECT * FROM DWQ_PRODUTOS ORDER BY TX_DESCRICAO" << true << QStringList{"TX_DESCRICAO"} << QStringList{};
+        QTest::newRow("active products") << "SELECT * FROM DWQ_PRODUTOS WHERE TP_SITUACAO = 'A'" << true
+                                         << QStringList{"TP_SITUACAO"} << QStringList{};
+        QTest::newRow("a count's lines with their products")
+            << "SELECT DWQ_INVENTARIO_PRODUTOS.*, DWQ_PRODUTOS.CD_PRODUTO, DWQ_PRODUTOS.TX_DESCRICAO "
+               "FROM DWQ_INVENTARIO_PRODUTOS LEFT JOIN DWQ_PRODUTOS "
+               "ON DWQ_INVENTARIO_PRODUTOS.ID_PRODUTO = DWQ_PRODUTOS.ID_PRODUTO "
+               "WHERE ID_INVENTARIO = :ID_INVENTARIO ORDER BY CD_PRODUTO_ORDEM"
+            << true << QStringList{"ID_PRODUTO", "ID_INVENTARIO", "CD_PRODUTO_ORDEM"} << QStringList{"CD_PRODUTO", "TX_DESCRICAO"};
+        QTest::newRow("a shown column named as itself, by alias, ordered by another")
+            << "SELECT P.ID_PRODUTO, P.CD_PRODUTO CD_PRODUTO, P.VL_CUSTO AS VL_CUSTO FROM DWQ_PRODUTOS P ORDER BY P.TX_DESCRICAO"
+            << true << QStringList{"TX_DESCRICAO"} << QStringList{"ID_PRODUTO", "CD_PRODUTO", "VL_CUSTO"};
+        QTest::newRow("a shown column also ordered by")
+            << "SELECT CD_PRODUTO, TX_DESCRICAO FROM DWQ_PRODUTOS ORDER BY CD_PRODUTO" << true << QStringList{"CD_PRODUTO"}
+            << QStringList{"TX_DESCRICAO"};
+        QTest::newRow("ordered by an alias of a column")
+            << "SELECT F.TX_NOME AS FABRICANTE, P.CD_PRODUTO FROM DWQ_PRODUTOS P JOIN DWQ_FABRICANTES F ON F.ID_FABRICANTE = P.ID_FABRICANTE ORDER BY FABRICANTE"
+            << true << QStringList{"TX_NOME", "ID_FABRICANTE"} << QStringList{"CD_PRODUTO"};
+        QTest::newRow("an expression shown")
+            << "SELECT ID_PRODUTO, COALESCE(VL_CUSTO, 0) * 2 AS DOBRO, (SELECT MAX(NR_CONTAGEM) FROM DWQ_INVENTARIO_PRODUTOS I WHERE I.ID_PRODUTO = P.ID_PRODUTO) M FROM DWQ_PRODUTOS P"
+            << true << QStringList{"VL_CUSTO", "NR_CONTAGEM"} << QStringList{};
+        QTest::newRow("a condition in a subquery")
+            << "SELECT * FROM DWQ_PRODUTOS WHERE ID_PRODUTO IN (SELECT ID_PRODUTO FROM DWQ_PRODUTOS_ESTOQUES WHERE ID_ESTOQUE = 3)"
+            << true << QStringList{"ID_PRODUTO", "ID_ESTOQUE"} << QStringList{};
+        QTest::newRow("IS DISTINCT FROM") << "SELECT CD_PRODUTO FROM DWQ_PRODUTOS WHERE TX_DESCRICAO IS DISTINCT FROM CD_PRODUTO"
+                                          << true << QStringList{"TX_DESCRICAO", "CD_PRODUTO"} << QStringList{};
+        // The rows depend on what is shown or on how many there are.
+        for (const char *sql : {"SELECT DISTINCT TX_LOCALIZACAO FROM DWQ_PRODUTOS",
+                                "SELECT TX_LOCALIZACAO, COUNT(*) FROM DWQ_PRODUTOS GROUP BY TX_LOCALIZACAO",
+                                "SELECT FIRST 10 * FROM DWQ_PRODUTOS ORDER BY VL_CUSTO",
+                                "SELECT * FROM DWQ_PRODUTOS ROWS 5",
+                                "SELECT CD_PRODUTO FROM DWQ_PRODUTOS UNION SELECT CD_PRODUTO FROM DWQ_PRODUTOS_ESTOQUES",
+                                "SELECT CD_PRODUTO, VL_CUSTO FROM DWQ_PRODUTOS ORDER BY 2",
+                                "SELECT CD_PRODUTO, TX_DESCRICAO FROM DWQ_PRODUTOS ORDER BY CD_PRODUTO, 2",
+                                "SELECT ID_PRODUTO, ROW_NUMBER() OVER (ORDER BY VL_CUSTO) FROM DWQ_PRODUTOS",
+                                "SELECT \"CD_PRODUTO\" FROM DWQ_PRODUTOS", "UPDATE DWQ_PRODUTOS SET VL_CUSTO = 1", ""})
+            QTest::newRow(sql) << QString::fromLatin1(sql) << false << QStringList{} << QStringList{};
+    }
+
+    void columnsCounted()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, told);
+        QFETCH(QStringList, counted);
+        QFETCH(QStringList, shown);
+        const std::optional<QStringList> names = ds::sql::columnsCounted(sql);
+        QCOMPARE(names.has_value(), told);
+        if (!names)
+            return;
+        for (const QString &name : counted)
+            QVERIFY2(names->contains(name), qPrintable(name + QStringLiteral(" left out: ") + names->join(QLatin1Char(','))));
+        for (const QString &name : shown)
+            QVERIFY2(!names->contains(name), qPrintable(name + QStringLiteral(" counted though only shown")));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTablesRead)

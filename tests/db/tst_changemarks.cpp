@@ -241,6 +241,138 @@ private slots:
         QCOMPARE(after == before, products == 0 && lines == 0);
     }
 
+    // Marks of what a list counts by: the rows of its tables and the columns it names. Two
+    // readings as lists make them: the products by description, and a count's lines with
+    // their products' codes and descriptions shown, in the order of the lines' own column.
+    void columnMarks_data()
+    {
+        QTest::addColumn<QStringList>("writes");  // one transaction
+        QTest::addColumn<bool>("rollBack");
+        QTest::addColumn<bool>("productsMove");
+        QTest::addColumn<bool>("linesMove");
+
+        const QString location = QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'X' WHERE ID_PRODUTO = 2");
+        const QString description = QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'outra' WHERE ID_PRODUTO = 2");
+        QTest::newRow("a column no list names") << QStringList{location} << false << false << false;
+        QTest::newRow("the products' order, shown beside the lines") << QStringList{description} << false << true << false;
+        QTest::newRow("a code: the lines' order through their trigger")
+            << QStringList{QStringLiteral("UPDATE DWQ_PRODUTOS SET CD_PRODUTO = 'Q1' WHERE ID_PRODUTO = 1")} << false << false << true;
+        QTest::newRow("values written as they were")
+            << QStringList{QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = TX_DESCRICAO, CD_PRODUTO = CD_PRODUTO")} << false
+            << false << false;
+        QTest::newRow("a NULL written over a value") << QStringList{QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = NULL WHERE ID_PRODUTO = 3")}
+                                                     << false << true << false;
+        QTest::newRow("a product added") << QStringList{QStringLiteral("INSERT INTO DWQ_PRODUTOS (ID_PRODUTO) VALUES (10)")} << false
+                                         << true << true;
+        QTest::newRow("a line deleted") << QStringList{QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS WHERE ID_ITEM = 2")} << false
+                                        << false << true;
+        QTest::newRow("a line's count") << QStringList{QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET NR_CONTAGEM = 5")} << false
+                                        << false << false;
+        QTest::newRow("a key changed")
+            << QStringList{QStringLiteral("UPDATE DWQ_INVENTARIO_PRODUTOS SET ID_ITEM = 9 WHERE ID_ITEM = 3")} << false << false << true;
+        QTest::newRow("rolled back") << QStringList{description, QStringLiteral("DELETE FROM DWQ_INVENTARIO_PRODUTOS")} << true << false
+                                     << false;
+        QTest::newRow("a column no list names, then the order") << QStringList{location, description} << false << true << false;
+    }
+
+    void columnMarks()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(bool, rollBack);
+        QFETCH(bool, productsMove);
+        QFETCH(bool, linesMove);
+        Shop shop;
+        const QStringList productColumns{QStringLiteral("ID_PRODUTO"), QStringLiteral("TX_DESCRICAO"), QStringLiteral("ORDER")};
+        const QStringList lineColumns{QStringLiteral("CD_PRODUTO_ORDEM"), QStringLiteral("ID_INVENTARIO"), QStringLiteral("ID_ITEM"),
+                                      QStringLiteral("ID_PRODUTO")};
+        const auto marks = [&] {
+            Transaction snapshot(shop.reader, Transaction::Isolation::Concurrency, false, Transaction::Access::ReadOnly);
+            snapshot.start();
+            const std::pair<ChangeMark, ChangeMark> both{db::readChangeMark(snapshot, {kProdutos}, productColumns),
+                                                         db::readChangeMark(snapshot, {kLinhas, kProdutos}, lineColumns)};
+            snapshot.commit();
+            return both;
+        };
+        const auto before = marks();
+        QCOMPARE(before.first.tables, (QStringList{"DWQ_PRODUTOS.*", "DWQ_PRODUTOS.ID_PRODUTO", "DWQ_PRODUTOS.TX_DESCRICAO"}));
+        QCOMPARE(before.second.tables, (QStringList{"DWQ_INVENTARIO_PRODUTOS.*", "DWQ_INVENTARIO_PRODUTOS.CD_PRODUTO_ORDEM",
+                                                    "DWQ_INVENTARIO_PRODUTOS.ID_INVENTARIO", "DWQ_INVENTARIO_PRODUTOS.ID_ITEM",
+                                                    "DWQ_INVENTARIO_PRODUTOS.ID_PRODUTO", "DWQ_PRODUTOS.*", "DWQ_PRODUTOS.ID_PRODUTO"}));
+
+        Transaction t(shop.writer);
+        t.start();
+        for (const QString &sql : writes)
+            Statement::exec(shop.writer, sql, {}, &t);
+        rollBack ? t.rollback() : t.commit();
+
+        const auto after = marks();
+        QVERIFY(after.first.known() && after.second.known());
+        QCOMPARE(after.first != before.first, productsMove);
+        QCOMPARE(after.second != before.second, linesMove);
+    }
+
+    // A column the table's trigger does not compare (a blob; one added after the trigger was
+    // made) makes the reading naming it fall back on the table's whole mark.
+    void columnsNotMarked()
+    {
+        Shop shop;
+        const auto markOf = [&](db::Connection &c, const QStringList &columns) {
+            Transaction snapshot(c, Transaction::Isolation::Concurrency, false, Transaction::Access::ReadOnly);
+            snapshot.start();
+            const ChangeMark mark = db::readChangeMark(snapshot, {kProdutos}, columns);
+            snapshot.commit();
+            return mark;
+        };
+        QCOMPARE(markOf(shop.reader, {QStringLiteral("TL_DESCRICAO_COMPLETA")}).tables, QStringList{kProdutos});
+        QCOMPARE(markNow(shop.reader, {kProdutos}).tables, QStringList{kProdutos});
+
+        Statement::exec(shop.writer, QStringLiteral("ALTER TABLE DWQ_PRODUTOS ADD TX_NOVA VARCHAR(10)"));
+        db::Connection later;
+        open(later, shop.database.path());
+        const ChangeMark naming = markOf(later, {QStringLiteral("TX_NOVA")});
+        QCOMPARE(naming.tables, QStringList{kProdutos});
+        QCOMPARE(markOf(later, {QStringLiteral("TX_DESCRICAO")}).tables, (QStringList{"DWQ_PRODUTOS.*", "DWQ_PRODUTOS.TX_DESCRICAO"}));
+        Statement::exec(shop.writer, QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_NOVA = 'x'"));
+        QVERIFY(markOf(later, {QStringLiteral("TX_NOVA")}) != naming);
+
+        // Made again for the table, the trigger marks the new column too.
+        Statement::exec(shop.writer, QStringLiteral("EXECUTE PROCEDURE PMQ_GERAR_MARCAS_COLUNAS('DWQ_PRODUTOS')"));
+        db::Connection again;
+        open(again, shop.database.path());
+        const ChangeMark marked = markOf(again, {QStringLiteral("TX_NOVA")});
+        QCOMPARE(marked.tables, (QStringList{"DWQ_PRODUTOS.*", "DWQ_PRODUTOS.TX_NOVA"}));
+        Statement::exec(shop.writer, QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_LOCALIZACAO = 'y'"));
+        QCOMPARE(markOf(again, {QStringLiteral("TX_NOVA")}), marked);
+        Statement::exec(shop.writer, QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_NOVA = 'z'"));
+        QVERIFY(markOf(again, {QStringLiteral("TX_NOVA")}) != marked);
+    }
+
+    // However many transactions wrote a column, a reading of its mark leaves few rows behind.
+    void columnMarksStaySmall()
+    {
+        Shop shop;
+        const QStringList columns{QStringLiteral("TX_DESCRICAO")};
+        const auto descriptionWriters = [&] {
+            Transaction snapshot(shop.reader, Transaction::Isolation::Concurrency, false, Transaction::Access::ReadOnly);
+            snapshot.start();
+            const ChangeMark mark = db::readChangeMark(snapshot, {kProdutos}, columns);
+            snapshot.commit();
+            return int(mark.writers.at(mark.tables.indexOf(QStringLiteral("DWQ_PRODUTOS.TX_DESCRICAO"))));
+        };
+        const auto rows = [&] {
+            return Statement::scalar(shop.writer, QStringLiteral("SELECT COUNT(*) FROM PMQ_MARCAS_COLUNAS WHERE TX_TABELA = 'DWQ_PRODUTOS'"
+                                                                 " AND TX_COLUNA = 'TX_DESCRICAO'"))
+                .toInt();
+        };
+        const int start = descriptionWriters();
+        for (int i = 0; i < 100; ++i)
+            Statement::exec(shop.writer, QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'd%1' WHERE ID_PRODUTO = 1").arg(i));
+        QVERIFY(rows() > db::kMarkRowsKept);
+        QCOMPARE(descriptionWriters(), start + 100);
+        QVERIFY2(rows() <= db::kMarkRowsKept + 1, qPrintable(QString::number(rows())));
+        QCOMPARE(descriptionWriters(), start + 100);
+    }
+
     // A snapshot keeps its mark while others write and compact; a new one sees them.
     void stableInItsSnapshot()
     {

@@ -224,22 +224,33 @@ void Query::reuseCounts()
     if (m_markRead || !readsSnapshot())
         return;
     m_markRead = true;
-    if (!m_tablesRead)
-        m_tablesRead = sql::tablesRead(effectiveSql());
+    if (!m_tablesRead) {
+        const QString text = effectiveSql();
+        m_tablesRead = sql::tablesRead(text);
+        // The counts depend on the names the text counts by, and on the rows' keys.
+        m_columnsCounted = sql::columnsCounted(text);
+        if (m_columnsCounted) {
+            for (const QString &key : keyFields())
+                if (!m_columnsCounted->contains(key.toUpper()))
+                    *m_columnsCounted << key.toUpper();
+            m_columnsCounted->sort();
+        }
+    }
     if (m_tablesRead->isEmpty())
         return;
-    // One reading of the mark per snapshot and tables serves every list counting in it.
-    const QString tables = m_tablesRead->join(QLatin1Char(','));
-    if (const auto it = m_snapshot->marks.constFind(tables); it != m_snapshot->marks.constEnd()) {
+    // One reading of the mark per snapshot, tables and columns serves every list counting in it.
+    const QString marked = m_tablesRead->join(QLatin1Char(',')) + QLatin1Char('|')
+                           + (m_columnsCounted ? m_columnsCounted->join(QLatin1Char(',')) : QStringLiteral("*"));
+    if (const auto it = m_snapshot->marks.constFind(marked); it != m_snapshot->marks.constEnd()) {
         m_mark = *it;
     } else {
         try {
             db::QuietErrors quiet(*m_connection);
-            m_mark = db::readChangeMark(m_snapshot->transaction, *m_tablesRead);
+            m_mark = db::readChangeMark(m_snapshot->transaction, *m_tablesRead, m_columnsCounted);
         } catch (const std::exception &) {
             m_mark = {};  // (unknown: nothing is taken over)
         }
-        m_snapshot->marks.insert(tables, m_mark);
+        m_snapshot->marks.insert(marked, m_mark);
     }
     if (!(m_mark == m_counted.mark) || m_counted.text != countedText())
         return;
@@ -358,6 +369,7 @@ void Query::dropStatements()
     m_valueEnds = {};
     m_endsAtIndexEnds.reset();
     m_tablesRead.reset();
+    m_columnsCounted.reset();
     m_markRead = false;
     m_counted = {};
     m_findStatements.clear();
@@ -523,6 +535,8 @@ void Query::setKeyFields(const QString &fields)
     m_keyFields.clear();
     for (const QString &f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         m_keyFields << f.trimmed().toUpper();
+    m_tablesRead.reset();  // (read again with the columns the counts depend on, keys among them)
+    m_columnsCounted.reset();
 }
 
 QString Query::updateTable() const

@@ -305,6 +305,7 @@ private:
     // The counts of this open, kept for the next snapshot's (with its mark).
     void keepCounts();
     std::optional<QStringList> m_tablesRead;
+    std::optional<QStringList> m_columnsCounted;  // with the tables: what the counts depend on
     std::unique_ptr<db::Statement> m_statement;       // the SQL text
     std::unique_ptr<db::Statement> m_countStatement;  // its count of rows
     bool m_countFailed = false;

@@ -738,4 +738,91 @@ QStringList tablesRead(const QString &selectSql)
     return out;
 }
 
+std::optional<QStringList> columnsCounted(const QString &selectSql)
+{
+    QList<ReadToken> ts;
+    if (!tokens(selectSql, ts))
+        return std::nullopt;
+    while (!ts.isEmpty() && ts.back().kind == ReadToken::Other && ts.back().text == QLatin1String(";"))
+        ts.removeLast();
+    if (ts.isEmpty() || ts.first().kind != ReadToken::Word || ts.first().text != QLatin1String("SELECT"))
+        return std::nullopt;
+    static const QSet<QString> shapeWords{QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("UNION"),
+                                          QStringLiteral("FIRST"), QStringLiteral("SKIP"),   QStringLiteral("ROWS"),
+                                          QStringLiteral("FETCH"), QStringLiteral("OFFSET"), QStringLiteral("OVER"),
+                                          QStringLiteral("WINDOW")};
+    const auto isWord = [&](qsizetype i, const char *w) {
+        return i >= 0 && i < ts.size() && ts[i].kind == ReadToken::Word && ts[i].text == QLatin1String(w);
+    };
+    for (qsizetype i = 0; i < ts.size(); ++i) {
+        if (ts[i].kind != ReadToken::Word)
+            continue;
+        if (shapeWords.contains(ts[i].text))
+            return std::nullopt;
+        if (ts[i].text == QLatin1String("DISTINCT") && !isWord(i - 1, "IS"))
+            return std::nullopt;
+        // ORDER BY 2: an item by its number.
+        if (ts[i].text == QLatin1String("BY") && isWord(i - 1, "ORDER")) {
+            int depth = 0;
+            for (qsizetype j = i + 1; j < ts.size(); ++j) {
+                const bool itemStart = depth == 0 && (j == i + 1 || ts[j - 1].kind == ReadToken::Comma);
+                if (itemStart && ts[j].kind == ReadToken::Other && !ts[j].text.isEmpty() && ts[j].text.at(0).isDigit())
+                    return std::nullopt;
+                depth += ts[j].kind == ReadToken::Open ? 1 : ts[j].kind == ReadToken::Close ? -1 : 0;
+            }
+        }
+    }
+
+    // The outer column list: from the SELECT to its FROM, split at its own commas.
+    qsizetype from = -1;
+    int depth = 0;
+    QList<QList<ReadToken>> items{{}};
+    for (qsizetype i = 1; i < ts.size(); ++i) {
+        const ReadToken &tk = ts[i];
+        if (depth == 0 && tk.kind == ReadToken::Word && tk.text == QLatin1String("FROM") && !isWord(i - 1, "DISTINCT")) {
+            from = i;
+            break;
+        }
+        depth += tk.kind == ReadToken::Open ? 1 : tk.kind == ReadToken::Close ? -1 : 0;
+        if (depth == 0 && tk.kind == ReadToken::Comma)
+            items.append(QList<ReadToken>());
+        else
+            items.last() << tk;
+    }
+    if (from < 0)
+        return std::nullopt;
+
+    const auto isDot = [](const ReadToken &t) { return t.kind == ReadToken::Other && t.text == QLatin1String("."); };
+    const auto isStar = [](const ReadToken &t) { return t.kind == ReadToken::Other && t.text == QLatin1String("*"); };
+    QSet<QString> names;
+    for (const QList<ReadToken> &item : std::as_const(items)) {
+        // A star, a table's star, or a column by name, maybe qualified, maybe named as itself.
+        QList<ReadToken> rest = item;
+        if (rest.size() == 1 && isStar(rest[0]))
+            continue;
+        if (rest.size() == 3 && rest[0].kind == ReadToken::Word && isDot(rest[1]) && isStar(rest[2]))
+            continue;
+        if (rest.size() >= 3 && rest[0].kind == ReadToken::Word && isDot(rest[1]))
+            rest = rest.mid(2);
+        QString alias;
+        if (rest.size() == 3 && rest[1].kind == ReadToken::Word && rest[1].text == QLatin1String("AS") && rest[2].kind == ReadToken::Word)
+            alias = rest[2].text;
+        else if (rest.size() == 2 && rest[1].kind == ReadToken::Word)
+            alias = rest[1].text;
+        const bool plain = !rest.isEmpty() && rest[0].kind == ReadToken::Word
+                           && (rest.size() == 1 || (!alias.isEmpty() && alias == rest[0].text));
+        if (plain)
+            continue;
+        for (const ReadToken &t : item)
+            if (t.kind == ReadToken::Word)
+                names.insert(t.text);
+    }
+    for (qsizetype i = from; i < ts.size(); ++i)
+        if (ts[i].kind == ReadToken::Word)
+            names.insert(ts[i].text);
+    QStringList out(names.begin(), names.end());
+    out.sort();
+    return out;
+}
+
 } // namespace ds::sql

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,16 @@ QString ascendingColumn(const QString &text);
 // its own), a quoted name. A view is listed as a table: its reader tells it by it carrying no
 // change mark.
 QStringList tablesRead(const QString &selectSql);
+
+// The names a SELECT text's counts may depend on (its rows, the rows before a value of its
+// order, its lowest and highest values), in upper case, sorted, each once: every name of the
+// text but the columns it only shows (an item of its outer column list that is a column by
+// name, with no alias or its own name as alias, or a star). Keywords and aliases come with
+// them: a reader takes only the names that are columns of its tables. None when the rows may
+// depend on what is shown or on how many there are (DISTINCT, GROUP BY, HAVING, UNION, FIRST,
+// SKIP, ROWS, FETCH, OFFSET, window functions; an order by the item's number) or the text
+// cannot be read (a quoted name, not a SELECT).
+std::optional<QStringList> columnsCounted(const QString &selectSql);
 
 // One item of a text's outer ORDER BY that is a column by name.
 struct OrderColumn {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace db {
 
 class Transaction;
@@ -12,9 +14,13 @@ class Transaction;
 // its trigger <TABLE>_MC; see schema/150-pmq-marcas.sql). Two marks of the same tables read
 // in two snapshots are equal exactly when no transaction writing any of them committed
 // between the two: what was counted in the first still holds in the second.
+//
+// A mark may also be of some columns of a table (schema/160-pmq-marcas-colunas.sql): then it
+// counts the transactions that added or deleted the table's rows ("TABLE.*") and, apart, those
+// that changed each column ("TABLE.COLUMN"), so that writes to other columns leave it equal.
 struct ChangeMark {
-    QStringList tables;       // upper case, sorted, each once
-    QList<double> writers;    // beside each table: its committed writers (exact integers)
+    QStringList tables;       // what it is of: "TABLE", "TABLE.*", "TABLE.COLUMN"; upper case, sorted, each once
+    QList<double> writers;    // beside each: its committed writers (exact integers)
     bool valid = false;
 
     // Read in a snapshot, of tables that all carry the mark.
@@ -35,7 +41,14 @@ struct ChangeMark {
 // Where a table has gathered more than kMarkRowsKept rows, they are compacted to one in a
 // short transaction of its own that no writer waits on (one that clashes with another
 // compaction gives up quietly). Database errors of the reading go through the connection.
-ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables);
+//
+// With columns (the names a reading's counts depend on, of any of the tables: see
+// ds::sql::columnsCounted), a table whose column marks cover each of those names that is one
+// of its columns is marked by its rows and those columns only; any other table (its trigger
+// <TABLE>_MK missing, or leaving out one of them: a blob, a computed column, a column added
+// after it was made) by its whole mark, as without columns.
+ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables,
+                          const std::optional<QStringList> &columns = std::nullopt);
 
 // How many mark rows a table may gather before a reading of its mark compacts them.
 inline constexpr int kMarkRowsKept = 64;
@@ -44,5 +57,7 @@ inline constexpr int kMarkRowsKept = 64;
 // summed weight, in a short no-wait transaction of its own; false when it gave up on a clash
 // or any other failure. For the readings above and for tests.
 bool compactChangeMark(class Connection &connection, const QString &table);
+// The same for the mark rows of one column of table ("*" for its rows coming and going).
+bool compactColumnMark(class Connection &connection, const QString &table, const QString &column);
 
 } // namespace db
