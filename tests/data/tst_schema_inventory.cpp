@@ -631,6 +631,7 @@ private slots:
             // of the marks keep them few (tests/db/tst_changemarks.cpp).
             counted.remove(QStringLiteral("PMQ_MARCAS"));
             counted.remove(QStringLiteral("PMQ_MARCAS_COLUNAS"));
+            counted.remove(QStringLiteral("PMQ_MARCAS_ESCRITAS"));
             return counted;
         };
         const auto run = [&](const QStringList &statements) {

@@ -347,30 +347,43 @@ private slots:
         QVERIFY(markOf(again, {QStringLiteral("TX_NOVA")}) != marked);
     }
 
-    // However many transactions wrote a column, a reading of its mark leaves few rows behind.
+    // However many transactions wrote a column, a reading of its mark leaves few rows behind,
+    // and the column's count holds across each compaction.
     void columnMarksStaySmall()
     {
         Shop shop;
         const QStringList columns{QStringLiteral("TX_DESCRICAO")};
-        const auto descriptionWriters = [&] {
+        const auto marked = [&] {
             Transaction snapshot(shop.reader, Transaction::Isolation::Concurrency, false, Transaction::Access::ReadOnly);
             snapshot.start();
             const ChangeMark mark = db::readChangeMark(snapshot, {kProdutos}, columns);
             snapshot.commit();
-            return int(mark.writers.at(mark.tables.indexOf(QStringLiteral("DWQ_PRODUTOS.TX_DESCRICAO"))));
+            return std::pair{int(mark.writers.at(mark.tables.indexOf(QStringLiteral("DWQ_PRODUTOS.TX_DESCRICAO")))),
+                             int(mark.writers.at(mark.tables.indexOf(QStringLiteral("DWQ_PRODUTOS.*"))))};
         };
-        const auto rows = [&] {
-            return Statement::scalar(shop.writer, QStringLiteral("SELECT COUNT(*) FROM PMQ_MARCAS_COLUNAS WHERE TX_TABELA = 'DWQ_PRODUTOS'"
-                                                                 " AND TX_COLUNA = 'TX_DESCRICAO'"))
-                .toInt();
+        const auto rows = [&](const QString &table) {
+            return Statement::scalar(shop.writer, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE TX_TABELA = 'DWQ_PRODUTOS'").arg(table)).toInt();
         };
-        const int start = descriptionWriters();
-        for (int i = 0; i < 100; ++i)
-            Statement::exec(shop.writer, QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'd%1' WHERE ID_PRODUTO = 1").arg(i));
-        QVERIFY(rows() > db::kMarkRowsKept);
-        QCOMPARE(descriptionWriters(), start + 100);
-        QVERIFY2(rows() <= db::kMarkRowsKept + 1, qPrintable(QString::number(rows())));
-        QCOMPARE(descriptionWriters(), start + 100);
+        const auto [descriptions, rowsAdded] = marked();
+        for (int round = 1; round <= 3; ++round) {
+            for (int i = 0; i < 100; ++i) {
+                // Every other transaction a product added too; each one a location written.
+                Transaction t(shop.writer);
+                t.start();
+                Statement::exec(shop.writer, QStringLiteral("UPDATE DWQ_PRODUTOS SET TX_DESCRICAO = 'd%1%2', TX_LOCALIZACAO = 'l' WHERE ID_PRODUTO = 1")
+                                                 .arg(round).arg(i), {}, &t);
+                if (i % 2 == 0)
+                    insertProduct(shop.writer, 1000 * round + i, &t);
+                t.commit();
+            }
+            QVERIFY(rows(QStringLiteral("PMQ_MARCAS_ESCRITAS")) > db::kMarkRowsKept);
+            QCOMPARE(marked(), (std::pair{descriptions + 100 * round, rowsAdded + 50 * round}));
+            QVERIFY2(rows(QStringLiteral("PMQ_MARCAS_ESCRITAS")) <= db::kMarkRowsKept + 1,
+                     qPrintable(QString::number(rows(QStringLiteral("PMQ_MARCAS_ESCRITAS")))));
+            QCOMPARE(marked(), (std::pair{descriptions + 100 * round, rowsAdded + 50 * round}));
+        }
+        // A row per column a compaction met, three at most here (description, location, rows).
+        QVERIFY2(rows(QStringLiteral("PMQ_MARCAS_COLUNAS")) <= 3 * 3, qPrintable(QString::number(rows(QStringLiteral("PMQ_MARCAS_COLUNAS")))));
     }
 
     // A snapshot keeps its mark while others write and compact; a new one sees them.

@@ -124,10 +124,12 @@ void askColumns(Transaction &transaction, WatchedTables &cache, const QStringLis
         const QString table = statement.value(0).toString();
         const QString source = statement.value(1).toString();
         WatchedTables::Columns &marked = cache.columns[table];
-        const QString call = QStringLiteral(") THEN EXECUTE PROCEDURE PMQ_MARCAR_COLUNA('") + table + QStringLiteral("', '");
-        marked.rows = source.contains(QStringLiteral("IF (NOT UPDATING") + call + QStringLiteral("*');"));
+        // The list is kept for the table, and holds '*' for rows added and deleted.
+        const bool kept = source.contains(QStringLiteral("WHERE TX_TABELA = '%1' AND ID_TRANSACAO = CURRENT_TRANSACTION INTO :FEITAS;").arg(table))
+                          && source.contains(QStringLiteral("EXECUTE PROCEDURE PMQ_MARCAR_COLUNAS('%1', L);").arg(table));
+        marked.rows = kept && source.contains(QStringLiteral("IF (NOT UPDATING) THEN L = ',*,';"));
         for (const QString &column : std::as_const(marked.all))
-            if (source.contains(QStringLiteral("IF (OLD.%1 IS DISTINCT FROM NEW.%1").arg(column) + call + column + QStringLiteral("');")))
+            if (kept && source.contains(QStringLiteral("IF (OLD.%1 IS DISTINCT FROM NEW.%1) THEN L = L || '%1,';").arg(column)))
                 marked.compared.insert(column);
     }
 }
@@ -193,19 +195,23 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables, c
     std::sort(mark.tables.begin(), mark.tables.end());
 
     // One statement: the transaction's isolation (a row of its own, there even when no table
-    // has a mark row yet) and the sums with the number of rows behind each.
+    // has a mark row yet), the sums with the number of rows behind each, and the columns'
+    // rows of each transaction not compacted yet, with their lists.
+    const QString noList = QStringLiteral("CAST(NULL AS VARCHAR(16000))");
     QString text = QStringLiteral("SELECT CAST(NULL AS VARCHAR(63)), CAST(0 AS DOUBLE PRECISION), 0,"
-                                  " CAST(RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') AS VARCHAR(20)) FROM RDB$DATABASE");
+                                  " CAST(RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') AS VARCHAR(20)), %1 FROM RDB$DATABASE")
+                       .arg(noList);
     if (!wholeTables.isEmpty())
         text += QStringLiteral(" UNION ALL"
-                               " SELECT TX_TABELA, SUM(NR_PESO), COUNT(*), CAST(NULL AS VARCHAR(20)) FROM PMQ_MARCAS"
+                               " SELECT TX_TABELA, SUM(NR_PESO), COUNT(*), CAST(NULL AS VARCHAR(20)), %2 FROM PMQ_MARCAS"
                                " WHERE TX_TABELA IN (%1) GROUP BY TX_TABELA")
-                    .arg(inList(int(wholeTables.size())));
+                    .arg(inList(int(wholeTables.size())), noList);
     QVariantMap params;
     for (int i = 0; i < wholeTables.size(); ++i)
         params.insert(QStringLiteral("T%1").arg(i), wholeTables[i]);
+    QHash<QString, QStringList> columnsOf;  // of each table marked by columns
     if (!byColumns.isEmpty()) {
-        QStringList conditions;
+        QStringList conditions, tableNames;
         for (int i = 0; i < byColumns.size(); ++i) {
             QStringList names;
             for (int j = 0; j < byColumns[i].second.size(); ++j) {
@@ -213,12 +219,17 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables, c
                 params.insert(QStringLiteral("U%1C%2").arg(i).arg(j), byColumns[i].second[j]);
             }
             conditions << QStringLiteral("(TX_TABELA = :U%1 AND TX_COLUNA IN (%2))").arg(i).arg(names.join(QStringLiteral(", ")));
+            tableNames << QStringLiteral(":U%1").arg(i);
             params.insert(QStringLiteral("U%1").arg(i), byColumns[i].first);
+            columnsOf.insert(byColumns[i].first, byColumns[i].second);
         }
         text += QStringLiteral(" UNION ALL"
-                               " SELECT TX_TABELA || '.' || TX_COLUNA, SUM(NR_PESO), COUNT(*), CAST(NULL AS VARCHAR(20))"
-                               " FROM PMQ_MARCAS_COLUNAS WHERE %1 GROUP BY TX_TABELA, TX_COLUNA")
-                    .arg(conditions.join(QStringLiteral(" OR ")));
+                               " SELECT TX_TABELA || '.' || TX_COLUNA, SUM(NR_PESO), COUNT(*), CAST(NULL AS VARCHAR(20)), %2"
+                               " FROM PMQ_MARCAS_COLUNAS WHERE %1 GROUP BY TX_TABELA, TX_COLUNA"
+                               " UNION ALL"
+                               " SELECT TX_TABELA, CAST(0 AS DOUBLE PRECISION), 0, CAST(NULL AS VARCHAR(20)), TX_COLUNAS"
+                               " FROM PMQ_MARCAS_ESCRITAS WHERE TX_TABELA IN (%3)")
+                    .arg(conditions.join(QStringLiteral(" OR ")), noList, tableNames.join(QStringLiteral(", ")));
     }
     Statement &statement = connection.kept(text, &transaction);
     // The kept statement must not go on naming the caller's transaction once this returns.
@@ -231,6 +242,7 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables, c
     statement.execute();
     QString isolation;
     QHash<QString, double> writers;
+    QHash<QString, int> writes;  // a table's rows of transactions not compacted yet
     QStringList crowded;
     while (statement.fetch()) {
         if (statement.value(0).isNull()) {
@@ -238,7 +250,17 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables, c
             continue;
         }
         const QString item = statement.value(0).toString();
-        writers.insert(item, statement.value(1).toDouble());
+        if (!statement.value(4).isNull()) {
+            // One transaction's marks of the table: one writer more of each column it holds.
+            const QString list = statement.value(4).toString();
+            for (const QString &column : columnsOf.value(item))
+                if (list.contains(QLatin1Char(',') + column + QLatin1Char(',')))
+                    writers[item + QLatin1Char('.') + column] += 1;
+            if (++writes[item] == kMarkRowsKept + 1)
+                crowded << item + QStringLiteral(".,");
+            continue;
+        }
+        writers[item] += statement.value(1).toDouble();
         if (statement.value(2).toInt() > kMarkRowsKept)
             crowded << item;
     }
@@ -252,6 +274,8 @@ ChangeMark readChangeMark(Transaction &transaction, const QStringList &tables, c
         const qsizetype dot = item.indexOf(QLatin1Char('.'));
         if (dot < 0)
             compactChangeMark(connection, item);
+        else if (item.mid(dot + 1) == QLatin1String(","))
+            compactColumnWrites(connection, item.left(dot));
         else
             compactColumnMark(connection, item.left(dot), item.mid(dot + 1));
     }
@@ -317,6 +341,33 @@ bool compactColumnMark(Connection &connection, const QString &table, const QStri
                                       "   VALUES (:T, :K, CURRENT_TRANSACTION, :S);"
                                       " END"),
                        {{QStringLiteral("T"), table.toUpper()}, {QStringLiteral("K"), column.toUpper()}});
+}
+
+bool compactColumnWrites(Connection &connection, const QString &table)
+{
+    // Each row seen is deleted, and each column of its list counts one writer more in a row
+    // of this transaction's own.
+    return compactRows(connection,
+                       QStringLiteral("EXECUTE BLOCK (T VARCHAR(31) = :T) AS"
+                                      " DECLARE L VARCHAR(16000); DECLARE C VARCHAR(40); DECLARE I INTEGER; DECLARE J INTEGER;"
+                                      " BEGIN"
+                                      "  FOR SELECT TX_COLUNAS FROM PMQ_MARCAS_ESCRITAS WHERE TX_TABELA = :T INTO :L AS CURSOR R DO"
+                                      "  BEGIN"
+                                      "   I = 1;"
+                                      "   WHILE (I < CHAR_LENGTH(L)) DO"
+                                      "   BEGIN"
+                                      "    J = POSITION(',', L, I + 1);"
+                                      "    C = SUBSTRING(L FROM I + 1 FOR J - I - 1);"
+                                      "    UPDATE OR INSERT INTO PMQ_MARCAS_COLUNAS (TX_TABELA, TX_COLUNA, ID_TRANSACAO, NR_PESO)"
+                                      "    VALUES (:T, :C, CURRENT_TRANSACTION, 1 + COALESCE((SELECT NR_PESO FROM PMQ_MARCAS_COLUNAS"
+                                      "     WHERE TX_TABELA = :T AND TX_COLUNA = :C AND ID_TRANSACAO = CURRENT_TRANSACTION), 0))"
+                                      "    MATCHING (TX_TABELA, TX_COLUNA, ID_TRANSACAO);"
+                                      "    I = J;"
+                                      "   END"
+                                      "   DELETE FROM PMQ_MARCAS_ESCRITAS WHERE CURRENT OF R;"
+                                      "  END"
+                                      " END"),
+                       {{QStringLiteral("T"), table.toUpper()}});
 }
 
 } // namespace db

@@ -57,7 +57,10 @@ inline constexpr int kMarkRowsKept = 64;
 // summed weight, in a short no-wait transaction of its own; false when it gave up on a clash
 // or any other failure. For the readings above and for tests.
 bool compactChangeMark(class Connection &connection, const QString &table);
-// The same for the mark rows of one column of table ("*" for its rows coming and going).
+// The same for the weights of one column of table ("*" for its rows coming and going).
 bool compactColumnMark(class Connection &connection, const QString &table, const QString &column);
+// Moves the rows of table's columns' marks, one per transaction, into weights per column, in
+// the same way (schema/160-pmq-marcas-colunas.sql).
+bool compactColumnWrites(class Connection &connection, const QString &table);
 
 } // namespace db
