@@ -79,12 +79,15 @@ void setTriggers(const Place &place, bool on)
 {
     db::Connection c;
     open(c, place);
-    for (const char *table : {"DWQ_PRODUTOS", "DWQ_INVENTARIO_PRODUTOS"}) {
-        db::Transaction t(c);
-        t.start();
-        Statement::exec(c, QStringLiteral("ALTER TRIGGER %1_MC %2").arg(QLatin1String(table), on ? "ACTIVE" : "INACTIVE"), {}, &t);
-        t.commit();
-    }
+    // The table's mark and its columns' marks.
+    for (const char *table : {"DWQ_PRODUTOS", "DWQ_INVENTARIO_PRODUTOS"})
+        for (const char *suffix : {"_MC", "_MK"}) {
+            db::Transaction t(c);
+            t.start();
+            Statement::exec(c, QStringLiteral("ALTER TRIGGER %1%2 %3").arg(QLatin1String(table), QLatin1String(suffix), on ? "ACTIVE" : "INACTIVE"),
+                            {}, &t);
+            t.commit();
+        }
 }
 
 struct Result {
@@ -205,6 +208,10 @@ int main(int argc, char *argv[])
                     db::Transaction t(c, db::Transaction::Isolation::Concurrency, false, db::Transaction::Access::ReadOnly);
                     t.start();
                     db::readChangeMark(t, {QStringLiteral("DWQ_PRODUTOS"), QStringLiteral("DWQ_INVENTARIO_PRODUTOS")});
+                    // As the count form's lines list reads them.
+                    db::readChangeMark(t, {QStringLiteral("DWQ_PRODUTOS"), QStringLiteral("DWQ_INVENTARIO_PRODUTOS")},
+                                       QStringList{QStringLiteral("CD_PRODUTO_ORDEM"), QStringLiteral("ID_INVENTARIO"),
+                                                   QStringLiteral("ID_ITEM"), QStringLiteral("ID_PRODUTO")});
                     t.commit();
                     ++markReadings;
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
